@@ -1,0 +1,33 @@
+# The two commands of the README: `make test` and `make run`. Both install what is missing first.
+JOBS    ?= $(shell nproc)
+ASAN    ?= build/asan
+RELEASE ?= build/release
+CMAKE_COMMON = -G Ninja -DPON_WERROR=ON
+
+.PHONY: test run bench format check-format deps build build-release
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	cmake -S . -B $(ASAN) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DPON_SANITIZE=ON
+	cmake --build $(ASAN) -j $(JOBS)
+
+build-release: deps
+	cmake -S . -B $(RELEASE) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release -DPON_BENCH=ON
+	cmake --build $(RELEASE) -j $(JOBS)
+
+test: build check-format
+	cd $(ASAN) && ctest -j $(JOBS) --output-on-failure --no-tests=error
+
+run: build-release
+	@scripts/run
+
+bench: build-release
+	@scripts/bench $(RELEASE)
+
+format:
+	@scripts/format
+
+check-format: deps
+	@scripts/format --check

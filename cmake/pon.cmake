@@ -1,0 +1,37 @@
+# Helpers shared by every folder's CMakeLists.txt.
+#
+#   pon_library(NAME [DEPS ...])        static library of every .c/.cpp file in the folder
+#   pon_program(NAME SOURCES ... [DEPS ...])
+#   pon_test(NAME SOURCES ... [DEPS ...] [LABELS ...])   GoogleTest binary, one ctest per test
+
+function(pon_library name)
+    cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${A_DEPS} Threads::Threads)
+endfunction()
+
+function(pon_program name)
+    cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+    add_executable(${name} ${A_SOURCES})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PRIVATE ${A_DEPS} Threads::Threads)
+endfunction()
+
+function(pon_test name)
+    cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+    if(NOT A_TIMEOUT)
+        set(A_TIMEOUT 120)
+    endif()
+    add_executable(${name} ${A_SOURCES})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main
+                          Threads::Threads)
+    set(props TIMEOUT ${A_TIMEOUT}
+        ENVIRONMENT "PON_BUILD_DIR=${PROJECT_BINARY_DIR};PON_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    if(A_LABELS)
+        list(APPEND props LABELS "${A_LABELS}")
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+endfunction()
