@@ -2,7 +2,9 @@
 #
 #   pon_library(NAME [DEPS ...])        static library of every .c/.cpp file in the folder
 #   pon_program(NAME SOURCES ... [DEPS ...])
-#   pon_test(NAME SOURCES ... [DEPS ...] [LABELS ...])   GoogleTest binary, one ctest per test
+#   pon_test(NAME SOURCES ... [DEPS ...] [LABELS ...] [TIMEOUT s])  GoogleTest binary, one ctest
+#                                                   per test case
+#   pon_bench(NAME SOURCES ... [DEPS ...])          Google Benchmark binary bench/bench_NAME
 
 function(pon_library name)
     cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
@@ -25,7 +27,7 @@ function(pon_test name)
         set(A_TIMEOUT 120)
     endif()
     add_executable(${name} ${A_SOURCES})
-    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_LIST_DIR})
     target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main
                           Threads::Threads)
     set(props TIMEOUT ${A_TIMEOUT}
@@ -34,4 +36,12 @@ function(pon_test name)
         list(APPEND props LABELS "${A_LABELS}")
     endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+endfunction()
+
+function(pon_bench name)
+    cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+    add_executable(bench_${name} ${A_SOURCES})
+    set_target_properties(bench_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
+    target_include_directories(bench_${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(bench_${name} PRIVATE ${A_DEPS} benchmark::benchmark Threads::Threads)
 endfunction()
