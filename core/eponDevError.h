@@ -1,0 +1,25 @@
+/* Result codes of the application layer and the driver, with their operator texts. */
+#ifndef PON_CORE_EPONDEVERROR_H
+#define PON_CORE_EPONDEVERROR_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* 0 is success; 1-125 each name one failure. Never combined. */
+typedef uint32_t app_return_code;
+
+#define APP_RETURN_CODE_COUNT 126
+
+extern const char *const errorMsg[APP_RETURN_CODE_COUNT];
+
+/* The code's text (constant, not to be freed); "Unknown return code" for any code above 125. */
+const char *gax_gpon_errorcode_print(app_return_code code);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
