@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "platform/board/board.h"
+
+namespace {
+
+// One private runtime root for the whole binary (lyr_root is read once).
+struct Root {
+    Root() {
+        char t[] = "/tmp/board_test.XXXXXX";
+        dir = mkdtemp(t);
+        setenv("PON_ROOT", dir.c_str(), 1);
+    }
+    std::string dir;
+};
+Root root;
+
+TEST(BoardMgmt, EmulatedLinkCarriesAddressAndFrameBothWays) {
+    int host = board_mgmt_socket();
+    ASSERT_GE(host, 0);
+    ASSERT_TRUE(board_mgmt_is_emulated(host)) << "family 54 exists on this kernel";
+    int board = board_emul_board_socket();
+    ASSERT_GE(board, 0);
+
+    board_mgmt_addr a{{2, 0x13, 0x25, 0, 0, 0}, {2, 1, 2, 3, 4, 5}, 5002, 0};
+    uint8_t inner[20];
+    for (int i = 0; i < 20; i++) inner[i] = uint8_t(i);
+    ASSERT_EQ(board_mgmt_sendto(host, inner, sizeof(inner), &a), ssize_t(16 + sizeof(inner)));
+    board_mgmt_addr got{};
+    uint8_t buf[1600];
+    ASSERT_EQ(board_emul_recv(board, &got, buf, sizeof(buf)), ssize_t(sizeof(inner)));
+    EXPECT_EQ(0, memcmp(&got, &a, 16));
+    EXPECT_EQ(0, memcmp(buf, inner, sizeof(inner)));
+
+    got.port = 5001;
+    ASSERT_GT(board_emul_send(board, &got, inner, 10), 0);
+    board_mgmt_addr back{};
+    ASSERT_EQ(board_mgmt_recvfrom(host, buf, 1550, &back), 10);
+    EXPECT_EQ(back.port, 5001);
+
+    // A datagram shorter than its address, and one from a stranger, are refused.
+    ASSERT_EQ(board_emul_send_raw(board, inner, 7), 7);
+    errno = 0;
+    EXPECT_EQ(board_mgmt_recvfrom(host, buf, 1550, &back), -1);
+    EXPECT_EQ(errno, EBADMSG);
+
+    int stranger = socket(AF_UNIX, SOCK_DGRAM, 0);
+    sockaddr_un sa{};
+    sa.sun_family = AF_UNIX;
+    snprintf(sa.sun_path, sizeof(sa.sun_path), "%s%s", root.dir.c_str(), BOARD_EMUL_HOST_PATH);
+    uint8_t spoof[40] = {};
+    ASSERT_EQ(sendto(stranger, spoof, sizeof(spoof), 0, (sockaddr *)&sa, sizeof(sa)), 40);
+    EXPECT_EQ(board_mgmt_recvfrom(host, buf, 1550, &back), -1);
+    EXPECT_EQ(errno, EBADMSG);
+    close(stranger);
+    close(board);
+    close(host);
+}
+
+TEST(BoardMgmt, HslDebugPathIsUnderTheRoot) {
+    char p[256];
+    ASSERT_NE(board_hsl_debug_path(p, sizeof(p)), nullptr);
+    EXPECT_EQ(std::string(p), root.dir + "/dev/hsl_debug");
+}
+
+} // namespace
