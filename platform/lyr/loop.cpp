@@ -1,0 +1,308 @@
+// The event loop: one-shot registrations of reads, writes, timers and events, served on one
+// thread with poll(2). Registrations may come from any thread: they take the master's lock and
+// wake the loop through an eventfd.
+#include "platform/lyr/lyr.h"
+#include "platform/lyr/lyr_sys.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace {
+
+// Which queue a registration is on.
+enum Queue { Q_NONE, Q_READ, Q_WRITE, Q_TIMER, Q_EVENT, Q_READY };
+
+struct Reg {
+    struct thread t; // first member: a struct thread * given out is a Reg *
+    Queue q;
+    uint64_t seq;
+};
+
+Reg *reg_of(struct thread *t) {
+    return reinterpret_cast<Reg *>(t);
+}
+
+struct TimerOrder {
+    bool operator()(const Reg *a, const Reg *b) const {
+        if (a->t.when_ms != b->t.when_ms) return a->t.when_ms < b->t.when_ms;
+        return a->seq < b->seq;
+    }
+};
+
+// Intrusive FIFO over thread.next/prev.
+struct Fifo {
+    struct thread *head = nullptr, *tail = nullptr;
+    bool empty() const { return head == nullptr; }
+    void push(struct thread *t) {
+        t->next = nullptr;
+        t->prev = tail;
+        if (tail)
+            tail->next = t;
+        else
+            head = t;
+        tail = t;
+    }
+    void remove(struct thread *t) {
+        if (t->prev)
+            t->prev->next = t->next;
+        else
+            head = t->next;
+        if (t->next)
+            t->next->prev = t->prev;
+        else
+            tail = t->prev;
+        t->next = t->prev = nullptr;
+    }
+    struct thread *pop() {
+        struct thread *t = head;
+        if (t) remove(t);
+        return t;
+    }
+};
+
+} // namespace
+
+struct thread_master {
+    std::mutex mu;
+    Fifo read, write, event, ready;
+    std::set<Reg *, TimerOrder> timers;
+    uint64_t seq = 0;
+    int wake_fd = -1;
+    std::atomic<bool> stop{false};
+    std::atomic<std::thread::id> loop_thread;
+
+    Fifo *fifo(Queue q) {
+        switch (q) {
+        case Q_READ: return &read;
+        case Q_WRITE: return &write;
+        case Q_EVENT: return &event;
+        case Q_READY: return &ready;
+        default: return nullptr;
+        }
+    }
+    bool idle() const {
+        return read.empty() && write.empty() && event.empty() && ready.empty() && timers.empty();
+    }
+};
+
+namespace {
+
+void wake(struct thread_master *m) {
+    uint64_t one = 1;
+    // A full counter already means "wake up", so a failed write loses nothing.
+    while (write(m->wake_fd, &one, sizeof one) < 0 && errno == EINTR) {
+    }
+}
+
+void drain_wake(struct thread_master *m) {
+    uint64_t v;
+    while (read(m->wake_fd, &v, sizeof v) < 0 && errno == EINTR) {
+    }
+}
+
+// Takes a registration off whatever queue it is on. Lock held.
+void unqueue(struct thread_master *m, Reg *r) {
+    if (r->q == Q_TIMER)
+        m->timers.erase(r);
+    else if (Fifo *f = m->fifo(r->q))
+        f->remove(&r->t);
+    r->q = Q_NONE;
+}
+
+struct thread *add(struct thread_master *m, enum thread_type type, Queue q, thread_func f,
+                   void *arg, int fdval, uint64_t when_ms) {
+    if (!m || !f) return nullptr;
+    auto *r = new Reg{};
+    r->t.type = type;
+    r->t.master = m;
+    r->t.func = f;
+    r->t.arg = arg;
+    r->t.u.fd = fdval;
+    r->t.when_ms = when_ms;
+    {
+        std::lock_guard<std::mutex> lk(m->mu);
+        r->seq = m->seq++;
+        r->q = q;
+        if (q == Q_TIMER)
+            m->timers.insert(r);
+        else
+            m->fifo(q)->push(&r->t);
+    }
+    // The loop thread itself is not in poll while it registers; any other thread wakes it.
+    if (std::this_thread::get_id() != m->loop_thread.load()) wake(m);
+    return &r->t;
+}
+
+uint64_t deadline_after_ms(long ms) {
+    return lyr_now_ms() + (ms > 0 ? static_cast<uint64_t>(ms) : 0);
+}
+
+} // namespace
+
+extern "C" {
+
+struct thread_master *thread_master_create(void) {
+    int fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (fd < 0) return nullptr;
+    auto *m = new thread_master;
+    m->wake_fd = fd;
+    m->loop_thread.store(std::this_thread::get_id());
+    return m;
+}
+
+void thread_master_free(struct thread_master *m) {
+    if (!m) return;
+    for (Fifo *f : {&m->read, &m->write, &m->event, &m->ready})
+        while (struct thread *t = f->pop()) delete reg_of(t);
+    for (Reg *r : m->timers) delete r;
+    m->timers.clear();
+    close(m->wake_fd);
+    delete m;
+}
+
+struct thread *thread_add_read(struct thread_master *m, thread_func f, void *arg, int fd) {
+    if (fd < 0) return nullptr;
+    return add(m, THREAD_READ, Q_READ, f, arg, fd, 0);
+}
+
+struct thread *thread_add_write(struct thread_master *m, thread_func f, void *arg, int fd) {
+    if (fd < 0) return nullptr;
+    return add(m, THREAD_WRITE, Q_WRITE, f, arg, fd, 0);
+}
+
+struct thread *thread_add_timer(struct thread_master *m, thread_func f, void *arg, long sec) {
+    long ms = sec > 0 ? (sec > LONG_MAX / 1000 ? LONG_MAX : sec * 1000) : 0;
+    return add(m, THREAD_TIMER, Q_TIMER, f, arg, 0, deadline_after_ms(ms));
+}
+
+struct thread *thread_add_timer_msec(struct thread_master *m, thread_func f, void *arg, long ms) {
+    return add(m, THREAD_TIMER, Q_TIMER, f, arg, 0, deadline_after_ms(ms));
+}
+
+struct thread *thread_add_event(struct thread_master *m, thread_func f, void *arg, int val) {
+    return add(m, THREAD_EVENT, Q_EVENT, f, arg, val, 0);
+}
+
+void thread_cancel(struct thread *t) {
+    if (!t || !t->master) return;
+    struct thread_master *m = t->master;
+    Reg *r = reg_of(t);
+    {
+        std::lock_guard<std::mutex> lk(m->mu);
+        if (r->q == Q_NONE) return;
+        unqueue(m, r);
+    }
+    delete r;
+}
+
+void thread_cancel_arg(struct thread_master *m, void *arg) {
+    if (!m) return;
+    std::vector<Reg *> gone;
+    {
+        std::lock_guard<std::mutex> lk(m->mu);
+        for (Fifo *f : {&m->read, &m->write, &m->event, &m->ready})
+            for (struct thread *t = f->head; t; t = t->next)
+                if (t->arg == arg) gone.push_back(reg_of(t));
+        for (Reg *r : m->timers)
+            if (r->t.arg == arg) gone.push_back(r);
+        for (Reg *r : gone) unqueue(m, r);
+    }
+    for (Reg *r : gone) delete r;
+}
+
+struct thread *thread_fetch(struct thread_master *m, struct thread *fetch) {
+    if (!m || !fetch) return nullptr;
+    m->loop_thread.store(std::this_thread::get_id());
+    std::vector<pollfd> pfds;
+    std::vector<Reg *> owners;
+    for (;;) {
+        if (m->stop.load()) return nullptr;
+        std::unique_lock<std::mutex> lk(m->mu);
+        if (struct thread *t = m->ready.pop()) {
+            Reg *r = reg_of(t);
+            *fetch = r->t;
+            fetch->next = fetch->prev = nullptr;
+            lk.unlock();
+            delete r;
+            return fetch;
+        }
+        if (m->idle()) return nullptr;
+
+        // Build this pass's poll set; only this thread removes registrations, so the
+        // pointers stay valid while the lock is released for poll.
+        pfds.clear();
+        owners.clear();
+        pfds.push_back({m->wake_fd, POLLIN, 0});
+        owners.push_back(nullptr);
+        for (struct thread *t = m->read.head; t; t = t->next) {
+            pfds.push_back({t->u.fd, POLLIN, 0});
+            owners.push_back(reg_of(t));
+        }
+        for (struct thread *t = m->write.head; t; t = t->next) {
+            pfds.push_back({t->u.fd, POLLOUT, 0});
+            owners.push_back(reg_of(t));
+        }
+        int timeout = -1;
+        if (!m->event.empty()) {
+            timeout = 0;
+        } else if (!m->timers.empty()) {
+            uint64_t now = lyr_now_ms(), when = (*m->timers.begin())->t.when_ms;
+            uint64_t wait = when > now ? when - now : 0;
+            timeout = wait > INT32_MAX ? INT32_MAX : static_cast<int>(wait);
+        }
+        lk.unlock();
+        int n = poll(pfds.data(), pfds.size(), timeout);
+        int err = errno;
+        if (n < 0 && err != EINTR) {
+            zlog_err(nullptr, "event loop: poll failed: %s", strerror(err));
+            return nullptr;
+        }
+        if (n > 0 && pfds[0].revents) drain_wake(m);
+        lk.lock();
+
+        // Events first, then due timers in deadline order, then descriptors.
+        while (struct thread *t = m->event.pop()) {
+            reg_of(t)->q = Q_READY;
+            m->ready.push(t);
+        }
+        uint64_t now = lyr_now_ms();
+        while (!m->timers.empty() && (*m->timers.begin())->t.when_ms <= now) {
+            Reg *r = *m->timers.begin();
+            m->timers.erase(m->timers.begin());
+            r->q = Q_READY;
+            m->ready.push(&r->t);
+        }
+        if (n > 0) {
+            for (size_t i = 1; i < pfds.size(); ++i) {
+                if (!pfds[i].revents) continue;
+                // Errors and hang-ups are ready too: the handler's read or write sees them.
+                Reg *r = owners[i];
+                unqueue(m, r);
+                r->q = Q_READY;
+                m->ready.push(&r->t);
+            }
+        }
+    }
+}
+
+void thread_call(struct thread *t) {
+    if (t && t->func) t->func(t);
+}
+
+void thread_master_stop(struct thread_master *m) {
+    if (!m) return;
+    m->stop.store(true);
+    wake(m);
+}
+
+} // extern "C"

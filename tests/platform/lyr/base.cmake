@@ -1,0 +1,3 @@
+pon_test(lyr_base_test
+         SOURCES ${CMAKE_CURRENT_LIST_DIR}/loop_test.cpp
+         DEPS lyr)
