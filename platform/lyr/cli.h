@@ -1,0 +1,146 @@
+/* liblyr command tree, CLI contexts and the vty. C-style API; implemented in C++.
+ *
+ * Grammar of a command string: a plain word is a keyword ("show", "0", "802.11b"); <a-b> is a
+ * decimal number within its bounds; an all-upper-case word (WORD, IFNAME, PORT-LIST ...) takes any
+ * one word; A.B.C.D is an IPv4 address and AA:BB:CC:DD:EE:FF a MAC address; (a|b|c) is a choice
+ * of one branch (a branch may be a sequence; an empty branch makes the choice optional); {a|b|c}
+ * is a group whose members may each be given once, in any order, or left out.
+ *
+ * Arguments handed to a handler, in grammar order: the text of every number, free word and
+ * address; every word of a chosen branch (keywords in full); for a group, by the command's layout:
+ *   CLI_GROUP_TYPED (0): every word of each member given, in the order typed;
+ *   CLI_GROUP_SLOTS: per member in grammar order one entry per number, free word, address or
+ *     choice it holds ("" when the member is absent; a choice gives the words of its branch); a
+ *     member of keywords only gives one entry, its first keyword or "".
+ * Absent entries are empty strings, never NULL.
+ *
+ * Everything here runs on the event loop's thread. */
+#ifndef PON_PLATFORM_LYR_CLI_H
+#define PON_PLATFORM_LYR_CLI_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "platform/lyr/lyr.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Node numbers */
+enum {
+    EXEC_MODE = 4,
+    CONFIG_MODE = 5,
+    INTERFACE_MODE = 16,
+    EPON_MODE = 119,
+    INTERFACE_EPON_MODE = 120,
+    DBA_PROFILE_MODE = 121,
+    LINE_PROFILE_MODE = 123,
+    SLA_PROFILE_MODE = 124,
+    SRV_PROFILE_MODE = 125,
+    CLASSIF_MODE = 126,
+    ACL_MODE = 128,
+    TRAFFIC_PROFILE_MODE = 129,
+    ALARM_PROFILE_MODE = 130,
+    OPTICAL_ALARM_PROFILE_MODE = 131,
+    CLI_NODE_MAX = 256
+};
+
+/* Origins of a context */
+enum { CLI_ORIGIN_VTY = 1, CLI_ORIGIN_CONFIG = 2, CLI_ORIGIN_WEB = 4 };
+
+#define CLI_PRIVILEGE_NORMAL 1
+#define CLI_PRIVILEGE_MAX    15
+
+struct cli_tree;
+struct cli_context;
+
+typedef int (*cli_out_func)(void *out_val, const char *fmt, ...)
+    __attribute__((format(printf, 2, 3)));
+typedef int (*cli_handler)(struct cli_context *cli, int argc, char **argv);
+typedef int (*cli_config_writer)(struct cli_context *cli);
+
+enum { CLI_GROUP_TYPED = 0, CLI_GROUP_SLOTS = 1 };
+
+struct cli_command {
+    const char *str;   /* grammar */
+    cli_handler func;  /* several commands may share one */
+    const char **help; /* one text per word of the grammar, NULL-ended */
+    int group_layout;  /* CLI_GROUP_TYPED or CLI_GROUP_SLOTS */
+    int reserved1;
+    int reserved2;
+};
+
+struct cli_context {
+    cli_out_func out_func; /* writes exactly the formatted text */
+    void *out_val;         /* first argument of every out_func call */
+    int origin;            /* CLI_ORIGIN_* */
+    /* Node 16 and 120: the struct interface chosen by "interface IFNAME"; profile nodes: the
+     * profile number, as (void *)(uintptr_t) number. */
+    void *index;
+    unsigned char scratch[1024] __attribute__((aligned(16)));
+    int node;
+    struct ipi_vr *vr;
+    int privilege; /* commands installed above it are refused */
+    struct lib_globals *zg;
+    void *priv; /* the library's */
+};
+
+/* Prints through the context's output function. */
+#define cli_out(cli, ...) ((cli)->out_func((cli)->out_val, __VA_ARGS__))
+int cli_out_line(struct cli_context *cli, const char *fmt, ...)
+    __attribute__((format(printf, 2, 3)));
+
+/* Makes the command tree (zg->ctree) with the default commands of nodes 4 and 5, and the vty
+ * server state (zg->vty_master). 0 on success. */
+int host_vty_init(struct lib_globals *zg);
+/* Reads the saved configuration (config_file NULL or "": none) line by line, then opens the vty
+ * listener on vty_port (0: any free port) on zg->master. 0 on success, -1 when the listener
+ * cannot be opened (the reason is logged). */
+int host_config_start(struct lib_globals *zg, const char *config_file, uint16_t vty_port);
+/* The TCP port the vty listens on (after host_config_start), or 0. */
+uint16_t host_vty_port(struct lib_globals *zg);
+/* Idle time-out of vty sessions in seconds (default 600; 0 never). */
+void host_vty_set_timeout(struct lib_globals *zg, unsigned seconds);
+
+/* Installers. 0 on success; -1 (logged) for a grammar the parser refuses or a bad node. */
+int cli_install(struct cli_tree *ctree, int node, struct cli_command *cmd);
+int cli_install_gen(struct cli_tree *ctree, int node, int privilege, int flags,
+                    struct cli_command *cmd);
+/* exit, end, quit, list, show running-config and write in the node. */
+int cli_install_default(struct cli_tree *ctree, int node);
+/* The node's running-configuration writer (NULL: none). */
+int cli_install_config(struct cli_tree *ctree, int node, cli_config_writer writer);
+
+/* Contexts that collect their output in a buffer (the web data service's; origin as given).
+ * The context starts in node 5 with the privileged virtual router and privilege 1. */
+struct cli_context *cli_context_buf_new(struct lib_globals *zg, int origin);
+void cli_context_free(struct cli_context *cli);
+/* The collected output (NUL-terminated) and its length. */
+const char *cli_context_buf(struct cli_context *cli, size_t *len);
+void cli_context_buf_reset(struct cli_context *cli);
+
+/* Results of cli_execute other than the handler's own result. */
+enum {
+    CLI_ERR_NO_MATCH = -1,
+    CLI_ERR_INCOMPLETE = -2,
+    CLI_ERR_AMBIGUOUS = -3,
+    CLI_ERR_RANGE = -4,
+    CLI_ERR_ADDRESS = -5,
+    CLI_ERR_REPEATED = -6,
+    CLI_ERR_PRIVILEGE = -7,
+    CLI_ERR_INVALID = -8 /* control characters, too long */
+};
+/* Matches one line in the context's node (then its parent nodes) and runs the handler. A refused
+ * line prints its reason through the context and gives a CLI_ERR_* value; otherwise the
+ * handler's result. Blank lines and lines starting with "!" do nothing and give 0. */
+int cli_execute(struct cli_context *cli, const char *line);
+
+/* Writes the running configuration through the context's output (every writer, in order). */
+int cli_running_config(struct cli_context *cli);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

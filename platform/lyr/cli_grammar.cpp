@@ -1,0 +1,618 @@
+// Command grammar parser and line matcher.
+//
+// A line is matched against each candidate form by a backtracking walk over the form's grammar
+// that enumerates every complete reading; the best reading of all forms wins by per-word
+// specificity (compared word by word from the left), then by the fewest optional elements left
+// out, then by install order. Two forms with different handlers that tie are ambiguous.
+#include "platform/lyr/cli_grammar.h"
+
+#include <algorithm>
+#include <bit>
+#include <cctype>
+#include <cstring>
+
+namespace lyr_cli {
+
+namespace {
+
+bool is_sep(char c) {
+    return c == ' ' || c == '\t' || c == '(' || c == ')' || c == '{' || c == '}' || c == '|';
+}
+
+bool all_digits(std::string_view s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+// Decimal digits to a number; false on overflow past 64 bits.
+bool to_u64(std::string_view s, uint64_t &v) {
+    v = 0;
+    for (char c : s) {
+        uint64_t d = static_cast<uint64_t>(c - '0');
+        if (v > (UINT64_MAX - d) / 10) return false;
+        v = v * 10 + d;
+    }
+    return true;
+}
+
+bool is_free_word(std::string_view w) {
+    bool letter = false;
+    for (char c : w) {
+        if (c >= 'A' && c <= 'Z')
+            letter = true;
+        else if (!((c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.'))
+            return false;
+    }
+    return letter;
+}
+
+class Parser {
+  public:
+    explicit Parser(const char *s) : s_(s) {}
+
+    bool parse(Grammar &g) {
+        g_ = &g;
+        if (!seq(g.top, 0)) return false;
+        if (peek() != 0) return fail("unexpected '" + std::string(1, peek()) + "'");
+        if (g.top.empty()) return fail("empty command");
+        return true;
+    }
+
+  private:
+    const char *s_;
+    size_t i_ = 0;
+    Grammar *g_ = nullptr;
+
+    bool fail(std::string why) {
+        g_->error = std::move(why) + " at offset " + std::to_string(i_);
+        return false;
+    }
+    char peek() {
+        while (s_[i_] == ' ' || s_[i_] == '\t') ++i_;
+        return s_[i_];
+    }
+
+    bool seq(Seq &out, int depth) {
+        for (;;) {
+            char c = peek();
+            if (c == 0 || c == ')' || c == '}' || c == '|') return true;
+            Elem e;
+            if (c == '(' || c == '{') {
+                if (depth > 8) return fail("nesting too deep");
+                ++i_;
+                bool group = c == '{';
+                e.kind = group ? Elem::Group : Elem::Choice;
+                for (;;) {
+                    Seq alt;
+                    if (!seq(alt, depth + 1)) return false;
+                    if (alt.empty()) {
+                        if (group) return fail("empty group member");
+                        e.has_empty = true;
+                    } else {
+                        e.alts.push_back(std::move(alt));
+                    }
+                    char d = peek();
+                    if (d == '|') {
+                        ++i_;
+                        continue;
+                    }
+                    if (d != (group ? '}' : ')')) return fail("unclosed bracket");
+                    ++i_;
+                    break;
+                }
+                if (e.alts.empty()) return fail("empty brackets");
+                if (group && e.alts.size() > 32) return fail("more than 32 group members");
+                if (group) make_slots(e);
+            } else {
+                size_t b = i_;
+                while (s_[i_] && !is_sep(s_[i_])) ++i_;
+                if (!word(std::string_view(s_ + b, i_ - b), e)) return false;
+                e.help = g_->words++;
+            }
+            out.push_back(std::move(e));
+        }
+    }
+
+    bool word(std::string_view w, Elem &e) {
+        e.kind = Elem::Word;
+        e.text = std::string(w);
+        if (w.front() == '<') {
+            size_t dash = w.find('-');
+            if (w.back() != '>' || dash == std::string_view::npos)
+                return fail("bad range " + e.text);
+            std::string_view a = w.substr(1, dash - 1), b = w.substr(dash + 1, w.size() - dash - 2);
+            if (!all_digits(a) || !all_digits(b) || a.size() > 10 || b.size() > 10 ||
+                !to_u64(a, e.lo) || !to_u64(b, e.hi) || e.lo > e.hi || e.hi > UINT32_MAX)
+                return fail("bad range " + e.text);
+            e.word = WordKind::Range;
+        } else if (w == "A.B.C.D") {
+            e.word = WordKind::IPv4;
+        } else if (w == "AA:BB:CC:DD:EE:FF") {
+            e.word = WordKind::MAC;
+        } else if (is_free_word(w)) {
+            e.word = WordKind::Free;
+        } else {
+            e.word = WordKind::Keyword;
+        }
+        return true;
+    }
+
+    static void make_slots(Elem &g) {
+        for (const Seq &m : g.alts) {
+            std::vector<std::pair<int, bool>> pos;
+            for (size_t i = 0; i < m.size(); ++i) {
+                if (m[i].kind == Elem::Word && m[i].word != WordKind::Keyword)
+                    pos.emplace_back(static_cast<int>(i), false);
+                else if (m[i].kind != Elem::Word)
+                    pos.emplace_back(static_cast<int>(i), true);
+            }
+            g.slots.push_back(std::move(pos));
+        }
+    }
+};
+
+uint32_t members_mask(size_t n) {
+    return n >= 32 ? UINT32_MAX : ((1u << n) - 1);
+}
+
+const char *first_keyword(const Seq &s) {
+    for (const Elem &e : s) {
+        if (e.kind == Elem::Word && e.word == WordKind::Keyword) return e.text.c_str();
+        if (e.kind != Elem::Word) return nullptr;
+    }
+    return nullptr;
+}
+
+// One matched word of a reading, or (group_end) the point where a group was left.
+struct Event {
+    const Elem *w = nullptr;
+    const Elem *group = nullptr; // the group the word belongs to
+    const Elem *group_end = nullptr;
+    int16_t member = -1;
+    int16_t mpos = -1; // element index within the member
+    bool in_choice = false;
+    uint32_t word = 0; // typed word index
+};
+
+struct Cont {
+    const Seq *seq;
+    size_t pos;
+    const Cont *next;
+    uint32_t used; // members taken, when seq[pos] is a group
+    const Elem *group;
+    int member;
+    int mpos; // -1: this is the member's own sequence
+    bool in_choice;
+    size_t start;
+};
+
+Cont advance(const Cont *k) {
+    Cont c = *k;
+    ++c.pos;
+    c.used = 0;
+    return c;
+}
+
+class Matcher {
+  public:
+    Matcher(const std::vector<std::string_view> &t) : t_(t), n_(t.size()), info_(t.size() + 1) {}
+
+    struct WordInfo {
+        std::vector<std::string_view> prefixed; // keywords this word abbreviates
+        bool exact = false, other = false, range_bad = false, addr_bad = false, repeated = false;
+        std::string expect;
+    };
+
+    // Help collection: words at `probe` are gathered instead of matched.
+    std::vector<HelpItem> *help = nullptr;
+    size_t probe = SIZE_MAX;
+    bool partial = false;
+
+    // Runs one form; true when it has a complete reading (kept in best_*).
+    bool run_form(const Form *f) {
+        form_ = f;
+        have_ = false;
+        // Leading keywords filter most forms out cheaply.
+        size_t lim = std::min(f->g.nlead, std::min(n_, probe));
+        for (size_t j = 0; j < lim; ++j)
+            if (!test_keyword(f->g.top[j], j)) {
+                note_fail(j);
+                return false;
+            }
+        Cont k{&f->g.top, 0, nullptr, 0, nullptr, -1, -1, false, 0};
+        run(&k, 0, 0);
+        return have_;
+    }
+
+    std::vector<WordInfo> &info() { return info_; }
+    size_t fail() const { return fail_; }
+    bool incomplete() const { return incomplete_; }
+
+    std::vector<Event> best_ev;
+    std::vector<uint8_t> best_q;
+    int best_skip = 0;
+
+  private:
+    const std::vector<std::string_view> &t_;
+    size_t n_;
+    std::vector<WordInfo> info_;
+    size_t fail_ = 0;
+    bool incomplete_ = false;
+    const Form *form_ = nullptr;
+    bool have_ = false;
+    std::vector<Event> ev_;
+    std::vector<uint8_t> q_;
+
+    void note_fail(size_t ti) { fail_ = std::max(fail_, ti); }
+
+    bool test_keyword(const Elem &e, size_t ti) {
+        std::string_view tok = t_[ti];
+        if (tok == e.text) {
+            info_[ti].exact = true;
+            return true;
+        }
+        if (std::string_view(e.text).starts_with(tok)) {
+            auto &p = info_[ti].prefixed;
+            if (std::find(p.begin(), p.end(), std::string_view(e.text)) == p.end())
+                p.push_back(e.text);
+            return true;
+        }
+        return false;
+    }
+
+    uint8_t test(const Elem &e, size_t ti) {
+        std::string_view tok = t_[ti];
+        WordInfo &wi = info_[ti];
+        switch (e.word) {
+        case WordKind::Keyword:
+            if (!test_keyword(e, ti)) return Q_NONE;
+            return tok == e.text ? Q_EXACT : Q_PREFIX;
+        case WordKind::Range: {
+            std::string_view d = tok.starts_with('-') ? tok.substr(1) : tok;
+            if (!all_digits(d)) return Q_NONE;
+            uint64_t v = 0;
+            if (d.size() == tok.size() && to_u64(tok, v) && v >= e.lo && v <= e.hi) {
+                wi.other = true;
+                return Q_TYPED;
+            }
+            if (!wi.range_bad) wi.expect = e.text;
+            wi.range_bad = true;
+            return Q_NONE;
+        }
+        case WordKind::IPv4:
+        case WordKind::MAC:
+            if (e.word == WordKind::IPv4 ? valid_ipv4(tok) : valid_mac(tok)) {
+                wi.other = true;
+                return Q_TYPED;
+            }
+            if (std::any_of(tok.begin(), tok.end(), [](char c) { return std::isxdigit(c); })) {
+                if (!wi.addr_bad && !wi.range_bad) wi.expect = e.text;
+                wi.addr_bad = true;
+            }
+            return Q_NONE;
+        case WordKind::Free: wi.other = true; return Q_FREE;
+        }
+        return Q_NONE;
+    }
+
+    void add_help(const Elem &e) {
+        const char *const *h = form_->cmd ? form_->cmd->help : nullptr;
+        std::string text = e.text;
+        std::string desc;
+        if (h) {
+            int i = 0;
+            while (h[i] && i < e.help) ++i;
+            if (i == e.help && h[i]) desc = h[i];
+        }
+        for (const HelpItem &it : *help)
+            if (it.text == text) return;
+        help->push_back({text, desc, e.word == WordKind::Keyword});
+    }
+
+    bool plausible(const Elem &e, std::string_view tok) {
+        switch (e.word) {
+        case WordKind::Keyword: return std::string_view(e.text).starts_with(tok);
+        case WordKind::Range: return all_digits(tok);
+        default: return true;
+        }
+    }
+
+    void complete(int skip) {
+        if (have_) {
+            int c = std::memcmp(q_.data(), best_q.data(), q_.size());
+            if (c < 0 || (c == 0 && skip >= best_skip)) return;
+        }
+        have_ = true;
+        best_ev = ev_;
+        best_q = q_;
+        best_skip = skip;
+    }
+
+    void run(const Cont *k, size_t ti, int skip) {
+        if (!k) {
+            if (help) {
+                if (!partial && ti == probe) {
+                    for (const HelpItem &it : *help)
+                        if (it.text == "<cr>") return;
+                    help->push_back({"<cr>", "", false});
+                }
+                return;
+            }
+            if (ti == n_)
+                complete(skip);
+            else
+                note_fail(ti);
+            return;
+        }
+        const Seq &s = *k->seq;
+        if (k->pos == s.size()) {
+            if (k->member >= 0 && k->mpos < 0 && ti == k->start) return; // a member takes a word
+            run(k->next, ti, skip);
+            return;
+        }
+        const Elem &e = s[k->pos];
+        int mpos = k->mpos < 0 ? static_cast<int>(k->pos) : k->mpos;
+        switch (e.kind) {
+        case Elem::Word: {
+            if (help && ti == probe) {
+                if (!partial || plausible(e, t_[ti])) add_help(e);
+                return;
+            }
+            if (ti == n_) {
+                incomplete_ = true;
+                return;
+            }
+            uint8_t q = test(e, ti);
+            if (q == Q_NONE) {
+                note_fail(ti);
+                return;
+            }
+            Cont nx = advance(k);
+            ev_.push_back({&e, k->group, nullptr, static_cast<int16_t>(k->member),
+                           static_cast<int16_t>(k->group ? mpos : -1), k->in_choice,
+                           static_cast<uint32_t>(ti)});
+            q_.push_back(q);
+            run(&nx, ti + 1, skip);
+            ev_.pop_back();
+            q_.pop_back();
+            return;
+        }
+        case Elem::Choice: {
+            Cont after = advance(k);
+            for (const Seq &alt : e.alts) {
+                Cont a{&alt, 0, &after, 0, k->group, k->member, mpos, true, k->start};
+                run(&a, ti, skip);
+            }
+            if (e.has_empty) run(&after, ti, skip + 1);
+            return;
+        }
+        case Elem::Group: {
+            uint32_t used = k->used;
+            Cont after = advance(k);
+            int missing = std::popcount(members_mask(e.alts.size()) & ~used);
+            Event end;
+            end.group_end = &e;
+            ev_.push_back(end);
+            run(&after, ti, skip + missing);
+            ev_.pop_back();
+            bool at_probe = help && ti == probe;
+            if (ti >= n_ && !at_probe) return;
+            for (size_t m = 0; m < e.alts.size(); ++m) {
+                uint32_t bit = 1u << m;
+                if (used & bit) {
+                    const char *kw = first_keyword(e.alts[m]);
+                    if (!at_probe && kw && std::string_view(kw).starts_with(t_[ti]))
+                        info_[ti].repeated = true;
+                    continue;
+                }
+                Cont ret = *k;
+                ret.used = used | bit;
+                Cont mem{&e.alts[m], 0, &ret, 0, &e, static_cast<int>(m), -1, false, ti};
+                run(&mem, ti, skip);
+            }
+            return;
+        }
+        }
+    }
+};
+
+std::string word_text(const Event &ev, const std::vector<std::string_view> &t) {
+    if (ev.w->word == WordKind::Keyword) return ev.w->text; // abbreviations appear in full
+    return std::string(t[ev.word]);
+}
+
+std::vector<std::string> build_argv(const Form *f, const std::vector<Event> &evs,
+                                    const std::vector<std::string_view> &t) {
+    std::vector<std::string> argv;
+    std::vector<const Event *> pending; // words of the slot-layout group being read
+    for (const Event &ev : evs) {
+        if (ev.group_end) {
+            if (!f->slots) continue;
+            const Elem &g = *ev.group_end;
+            for (size_t m = 0; m < g.alts.size(); ++m) {
+                std::vector<const Event *> words;
+                for (const Event *p : pending)
+                    if (p->group == &g && p->member == static_cast<int>(m)) words.push_back(p);
+                if (g.slots[m].empty()) {
+                    argv.emplace_back(words.empty() ? "" : first_keyword(g.alts[m]));
+                    continue;
+                }
+                for (auto [pos, is_choice] : g.slots[m]) {
+                    bool any = false;
+                    for (const Event *p : words)
+                        if (p->mpos == pos) {
+                            argv.push_back(word_text(*p, t));
+                            any = true;
+                            if (!is_choice) break;
+                        }
+                    if (!any) argv.emplace_back();
+                }
+            }
+            std::erase_if(pending, [&](const Event *p) { return p->group == &g; });
+            continue;
+        }
+        if (ev.group) {
+            if (f->slots)
+                pending.push_back(&ev);
+            else
+                argv.push_back(word_text(ev, t));
+            continue;
+        }
+        if (ev.w->word != WordKind::Keyword || ev.in_choice) argv.push_back(word_text(ev, t));
+    }
+    return argv;
+}
+
+} // namespace
+
+bool Grammar::parse(const char *str) {
+    *this = Grammar();
+    if (!str) {
+        error = "no command string";
+        return false;
+    }
+    Parser p(str);
+    if (!p.parse(*this)) return false;
+    while (nlead < top.size() && top[nlead].kind == Elem::Word &&
+           top[nlead].word == WordKind::Keyword)
+        ++nlead;
+    return true;
+}
+
+std::vector<std::string_view> split_words(std::string_view line) {
+    std::vector<std::string_view> out;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        size_t b = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+        if (i > b) out.push_back(line.substr(b, i - b));
+    }
+    return out;
+}
+
+bool valid_ipv4(std::string_view s) {
+    int parts = 0;
+    size_t i = 0;
+    while (true) {
+        size_t b = i;
+        unsigned v = 0;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9' && i - b < 4) v = v * 10 + (s[i++] - '0');
+        if (i == b || i - b > 3 || v > 255) return false;
+        ++parts;
+        if (i == s.size()) return parts == 4;
+        if (s[i] != '.' || parts == 4) return false;
+        ++i;
+    }
+}
+
+bool valid_mac(std::string_view s) {
+    int parts = 0;
+    size_t i = 0;
+    while (true) {
+        size_t b = i;
+        while (i < s.size() && std::isxdigit(static_cast<unsigned char>(s[i])) && i - b < 3) ++i;
+        if (i == b || i - b > 2) return false;
+        ++parts;
+        if (i == s.size()) return parts == 6;
+        if (s[i] != ':' || parts == 6) return false;
+        ++i;
+    }
+}
+
+Match match_words(const std::vector<const Form *> &forms,
+                  const std::vector<std::string_view> &words) {
+    Match r;
+    Matcher m(words);
+    const Form *best = nullptr;
+    std::vector<Event> best_ev;
+    std::vector<uint8_t> best_q;
+    int best_skip = 0;
+    bool tie = false;
+    for (const Form *f : forms) {
+        if (!m.run_form(f)) continue;
+        if (best) {
+            int c = std::memcmp(m.best_q.data(), best_q.data(), best_q.size());
+            if (c == 0) c = best_skip - m.best_skip;
+            if (c == 0) {
+                // Same specificity: the earlier install wins; different handlers are ambiguous.
+                bool earlier = f->order < best->order;
+                if (f->cmd->func != best->cmd->func) tie = true;
+                if (!earlier) continue;
+            } else if (c < 0) {
+                continue;
+            } else {
+                tie = false;
+            }
+        }
+        best = f;
+        best_ev = m.best_ev;
+        best_q = m.best_q;
+        best_skip = m.best_skip;
+    }
+    auto &info = m.info();
+    if (best) {
+        r.progress = words.size() + 1;
+        for (size_t i = 0; i < best_q.size(); ++i)
+            if (best_q[i] == Q_PREFIX && (info[i].prefixed.size() > 1 || info[i].exact)) {
+                r.err = Err::Ambiguous;
+                r.word = static_cast<int>(i);
+                return r;
+            }
+        if (tie) {
+            r.err = Err::Ambiguous;
+            for (size_t i = 0; i < best_q.size(); ++i)
+                if (best_q[i] != Q_EXACT) {
+                    r.word = static_cast<int>(i);
+                    break;
+                }
+            return r;
+        }
+        r.form = best;
+        r.err = Err::None;
+        r.argv = build_argv(best, best_ev, words);
+        return r;
+    }
+    // No reading: name the word that is wrong.
+    for (size_t i = 0; i < words.size() && i <= m.fail(); ++i)
+        if (info[i].prefixed.size() > 1 && !info[i].exact && !info[i].other) {
+            r.err = Err::Ambiguous;
+            r.word = static_cast<int>(i);
+            r.progress = i + 1;
+            return r;
+        }
+    if (m.incomplete()) {
+        r.err = Err::Incomplete;
+        r.word = static_cast<int>(words.size());
+        r.progress = words.size();
+        return r;
+    }
+    size_t f = m.fail();
+    r.word = static_cast<int>(f);
+    r.progress = f;
+    const auto &wi = info[f];
+    r.expect = wi.expect;
+    if (wi.range_bad)
+        r.err = Err::Range;
+    else if (wi.addr_bad)
+        r.err = Err::Address;
+    else if (wi.repeated)
+        r.err = Err::Repeated;
+    else
+        r.err = Err::NoMatch;
+    return r;
+}
+
+void help_words(const std::vector<const Form *> &forms, const std::vector<std::string_view> &words,
+                bool partial, std::vector<HelpItem> &out) {
+    if (partial && words.empty()) return;
+    Matcher m(words);
+    m.help = &out;
+    m.partial = partial;
+    m.probe = partial ? words.size() - 1 : words.size();
+    for (const Form *f : forms) m.run_form(f);
+}
+
+} // namespace lyr_cli

@@ -1,0 +1,86 @@
+// Command grammar and line matcher of the command tree (internal to liblyr).
+#ifndef PON_PLATFORM_LYR_CLI_GRAMMAR_H
+#define PON_PLATFORM_LYR_CLI_GRAMMAR_H
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/lyr/cli.h"
+
+namespace lyr_cli {
+
+enum class WordKind : uint8_t { Keyword, Range, Free, IPv4, MAC };
+
+// How well one typed word matched: higher is more specific.
+enum Quality : uint8_t { Q_NONE = 0, Q_FREE = 1, Q_TYPED = 2, Q_PREFIX = 3, Q_EXACT = 4 };
+
+struct Elem;
+using Seq = std::vector<Elem>;
+
+struct Elem {
+    enum Kind : uint8_t { Word, Choice, Group } kind = Word;
+    WordKind word = WordKind::Keyword;
+    bool has_empty = false; // choice with an empty branch
+    int help = -1;          // index of the word's help text
+    uint64_t lo = 0, hi = 0;
+    std::string text;      // keyword or placeholder as written
+    std::vector<Seq> alts; // choice branches or group members
+    // Group members' value positions for the slot layout: (element index, is choice); empty for
+    // a member of keywords only.
+    std::vector<std::vector<std::pair<int, bool>>> slots;
+};
+
+struct Grammar {
+    Seq top;
+    int words = 0;
+    size_t nlead = 0; // top[0 .. nlead) are plain keywords
+    std::string error;
+    // false with `error` set when the string is refused.
+    bool parse(const char *str);
+};
+
+struct Form {
+    Grammar g;
+    const cli_command *cmd = nullptr;
+    int privilege = CLI_PRIVILEGE_NORMAL;
+    int order = 0;
+    bool slots = false;
+};
+
+enum class Err { None, NoMatch, Incomplete, Ambiguous, Range, Address, Repeated };
+
+struct Match {
+    const Form *form = nullptr;
+    std::vector<std::string> argv;
+    Err err = Err::NoMatch;
+    int word = -1;       // 0-based index of the offending word
+    std::string expect;  // what was expected there (range, address form)
+    size_t progress = 0; // how far any form got, to pick the most relevant error
+};
+
+// Splits a line into words at blanks.
+std::vector<std::string_view> split_words(std::string_view line);
+
+// Finds the form that the words select among `forms` (any order).
+Match match_words(const std::vector<const Form *> &forms,
+                  const std::vector<std::string_view> &words);
+
+// What may come next. With `partial`, the last word is being typed: the items it may complete
+// to; otherwise the items that may follow every word given. text "<cr>" for a complete command.
+struct HelpItem {
+    std::string text;
+    std::string help;
+    bool keyword = false;
+};
+void help_words(const std::vector<const Form *> &forms, const std::vector<std::string_view> &words,
+                bool partial, std::vector<HelpItem> &out);
+
+bool valid_ipv4(std::string_view s);
+bool valid_mac(std::string_view s);
+
+} // namespace lyr_cli
+
+#endif
