@@ -2,6 +2,7 @@
 // thread with poll(2). Registrations may come from any thread: they take the master's lock and
 // wake the loop through an eventfd.
 #include "platform/lyr/lyr.h"
+#include "platform/lyr/lyr_priv.h"
 #include "platform/lyr/lyr_sys.h"
 
 #include <atomic>
@@ -162,6 +163,7 @@ struct thread_master *thread_master_create(void) {
 
 void thread_master_free(struct thread_master *m) {
     if (!m) return;
+    lyr_signal_master_gone(m);
     for (Fifo *f : {&m->read, &m->write, &m->event, &m->ready})
         while (struct thread *t = f->pop()) delete reg_of(t);
     for (Reg *r : m->timers) delete r;
@@ -227,6 +229,7 @@ struct thread *thread_fetch(struct thread_master *m, struct thread *fetch) {
     std::vector<Reg *> owners;
     for (;;) {
         if (m->stop.load()) return nullptr;
+        lyr_signal_loop_pass(m);
         std::unique_lock<std::mutex> lk(m->mu);
         if (struct thread *t = m->ready.pop()) {
             Reg *r = reg_of(t);

@@ -37,12 +37,16 @@ struct lib_globals {
     void *snmp;                   /* SNMP sub-agent state */
     void *web;                    /* web data service state */
     char progname[64];
+    void *lyr_private; /* the library's own state (virtual routers, hooks) */
 };
 
 /* memory_init (protocol) prepares the allocator; lib_start makes the context, with the
  * privileged virtual router and an empty interface group. Starts no thread. */
 int memory_init(int protocol);
 struct lib_globals *lib_start(void);
+/* Frees the context made by lib_start with its virtual routers and interfaces (tests; the
+ * daemon never tears down). */
+void lib_stop(struct lib_globals *zg);
 /* Zeroed allocation; `type` is a memory-type number kept for accounting only. */
 void *mfh_calloc(int type, size_t size);
 void pal_mem_free(int type, void *ptr);
@@ -135,8 +139,12 @@ void compile_info_init(const char *argv0, int protocol, const char *date, const 
                        unsigned long datenum);
 void print_version(const char *progname);
 
+/* The host name the library keeps (first taken from the system; setting it changes only the
+ * library's copy). get: 0, or -1 when buf is too small. set: 0, or -1 for an empty name, one
+ * longer than 63 characters or one with a blank or control character. */
 int host_name_get(char *buf, size_t len);
 int host_name_set(const char *name);
+/* As inet_pton: 1 for an address, 0 for text that is none, -1 for an unknown family. */
 int pal_inet_pton(int family, const char *text, void *dst);
 
 #ifdef __cplusplus

@@ -49,7 +49,10 @@ enum { LYR_VR_CB_CREATE = 0, LYR_VR_CB_DELETE = 1 };
 typedef int (*lyr_vr_cb)(struct ipi_vr *vr);
 int lyr_vr_add_callback(struct lib_globals *zg, int kind, lyr_vr_cb cb);
 
-/* Interfaces are announced by NSM; these keep the tables. if_get_by_name makes or updates. */
+/* Interfaces are announced by NSM; these keep the tables. if_create makes one in an existing
+ * virtual router, or updates the one of that name (or else of that ifindex): NULL for an
+ * empty name, one longer than INTERFACE_NAMSIZ or an unknown virtual router. The lookups
+ * return NULL for what they do not find; ifg_get_by_name makes nothing. */
 struct interface *if_create(struct lib_globals *zg, uint32_t vr_id, const char *name,
                             uint32_t ifindex);
 void if_delete(struct lib_globals *zg, struct interface *ifp);

@@ -37,14 +37,14 @@ struct listnode *listnode_lookup(struct list *l, void *data);
 #define LISTHEAD(l)  ((l) ? (l)->head : NULL)
 #define LISTCOUNT(l) ((l) ? (l)->count : 0)
 #define GETDATA(n)   ((n)->data)
-/* Walks a list; `data` is each element in turn. The body must not delete nodes. */
-#define LIST_LOOP(l, data, node)                                                                   \
-    for ((node) = LISTHEAD(l); (node) && (((data) = (__typeof__(data))(node)->data), 1);           \
+/* Walks a list; `v` is each element in turn. The body must not delete nodes. */
+#define LIST_LOOP(l, v, node)                                                                      \
+    for ((node) = LISTHEAD(l); (node) && (((v) = (__typeof__(v))(node)->data), 1);                 \
          (node) = (node)->next)
 /* Safe walk: the body may delete the current node. */
-#define LIST_LOOP_DEL(l, data, node, nnode)                                                        \
+#define LIST_LOOP_DEL(l, v, node, nnode)                                                           \
     for ((node) = LISTHEAD(l);                                                                     \
-         (node) && ((nnode) = (node)->next, ((data) = (__typeof__(data))(node)->data), 1);         \
+         (node) && ((nnode) = (node)->next, ((v) = (__typeof__(v))(node)->data), 1);               \
          (node) = (nnode))
 
 /* Prefixes: family AF_INET (2) with a 32-bit address in network byte order, or AF_INET6. */

@@ -36,6 +36,10 @@ const std::string &root_string() {
         const char *r = getenv("PON_ROOT");
         std::string s = r ? r : "";
         while (s.size() > 1 && s.back() == '/') s.pop_back();
+        // A relative root is taken from the starting directory, so a later chdir (daemonizing)
+        // does not move it.
+        char cwd[4096];
+        if (!s.empty() && s[0] != '/' && getcwd(cwd, sizeof cwd)) s = std::string(cwd) + "/" + s;
         return s;
     }();
     return root;

@@ -1,0 +1,26 @@
+/* Internal links between the files of liblyr; not for other folders. */
+#ifndef PON_PLATFORM_LYR_LYR_PRIV_H
+#define PON_PLATFORM_LYR_LYR_PRIV_H
+
+#include "platform/lyr/lyr.h"
+
+/* vr.cpp: the context's virtual routers and interface group. */
+int lyr_vr_state_init(struct lib_globals *zg);
+void lyr_vr_state_free(struct lib_globals *zg);
+
+/* signal.cpp */
+/* lib_start hands its context to a signal layer that was started without one. */
+void lyr_signal_adopt_context(struct lib_globals *zg);
+/* Forgets a context that lib_stop frees. */
+void lyr_signal_drop_context(struct lib_globals *zg);
+/* thread_fetch calls this each pass: moves signal dispatch onto the loop of the context. */
+void lyr_signal_loop_pass(struct thread_master *m);
+/* thread_master_free calls this before the master goes. */
+void lyr_signal_master_gone(struct thread_master *m);
+/* In the child after fork: the dispatch thread did not survive, start it again. */
+void lyr_signal_after_fork(void);
+
+/* process.cpp: the program name from compile_info_init ("" before). */
+const char *lyr_progname(void);
+
+#endif

@@ -1,0 +1,292 @@
+// Virtual routers, interfaces, Ethernet addresses, the host name and address parsing.
+#include "platform/lyr/lyr_if.h"
+#include "platform/lyr/lyr_priv.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+#include <arpa/inet.h>
+#include <unistd.h>
+
+namespace {
+
+struct VrState {
+    std::vector<struct ipi_vr *> vrs; // every virtual router, the privileged one included
+    std::vector<lyr_vr_cb> hooks[2];
+};
+
+VrState *state_of(struct lib_globals *zg) {
+    return zg ? static_cast<VrState *>(zg->lyr_private) : nullptr;
+}
+
+int by_ifindex(void *a, void *b) {
+    uint32_t x = static_cast<struct interface *>(a)->ifindex;
+    uint32_t y = static_cast<struct interface *>(b)->ifindex;
+    return x < y ? -1 : x > y ? 1 : 0;
+}
+
+struct list *if_list_new() {
+    struct list *l = list_new();
+    if (l) l->cmp = by_ifindex;
+    return l;
+}
+
+struct ipi_vr *vr_new(struct lib_globals *zg, uint32_t id, const char *name) {
+    auto *vr = static_cast<struct ipi_vr *>(calloc(1, sizeof(struct ipi_vr)));
+    if (!vr) return nullptr;
+    vr->ifm = if_list_new();
+    if (!vr->ifm) {
+        free(vr);
+        return nullptr;
+    }
+    vr->id = id;
+    vr->zg = zg;
+    snprintf(vr->name, sizeof vr->name, "%s", name ? name : "");
+    return vr;
+}
+
+// Frees a virtual router and every interface it holds.
+void vr_free(struct lib_globals *zg, struct ipi_vr *vr) {
+    struct listnode *n;
+    struct interface *ifp;
+    LIST_LOOP(vr->ifm, ifp, n) {
+        if (zg->ifg) listnode_delete(zg->ifg->if_list, ifp);
+        free(ifp);
+    }
+    list_delete(vr->ifm);
+    free(vr);
+}
+
+std::mutex g_host_mu;
+std::string g_host_name;
+bool g_host_name_read = false;
+
+} // namespace
+
+int lyr_vr_state_init(struct lib_globals *zg) {
+    auto *st = new VrState;
+    zg->lyr_private = st;
+    zg->ifg = static_cast<struct if_group *>(calloc(1, sizeof(struct if_group)));
+    if (zg->ifg) zg->ifg->if_list = if_list_new();
+    zg->vr_privileged = vr_new(zg, 0, "default");
+    if (!zg->ifg || !zg->ifg->if_list || !zg->vr_privileged) {
+        lyr_vr_state_free(zg);
+        return -1;
+    }
+    st->vrs.push_back(zg->vr_privileged);
+    return 0;
+}
+
+void lyr_vr_state_free(struct lib_globals *zg) {
+    VrState *st = state_of(zg);
+    if (st) {
+        for (struct ipi_vr *vr : st->vrs) vr_free(zg, vr);
+        delete st;
+    } else if (zg->vr_privileged) {
+        vr_free(zg, zg->vr_privileged);
+    }
+    zg->lyr_private = nullptr;
+    zg->vr_privileged = nullptr;
+    if (zg->ifg) list_delete(zg->ifg->if_list);
+    free(zg->ifg);
+    zg->ifg = nullptr;
+}
+
+struct ipi_vr *lyr_vr_get_privileged(struct lib_globals *zg) {
+    return zg ? zg->vr_privileged : nullptr;
+}
+
+struct ipi_vr *lyr_vr_lookup_by_id(struct lib_globals *zg, uint32_t id) {
+    VrState *st = state_of(zg);
+    if (!st) return id == 0 ? lyr_vr_get_privileged(zg) : nullptr;
+    for (struct ipi_vr *vr : st->vrs)
+        if (vr->id == id) return vr;
+    return nullptr;
+}
+
+struct ipi_vr *lyr_vr_create(struct lib_globals *zg, uint32_t id, const char *name) {
+    VrState *st = state_of(zg);
+    if (!st) return nullptr;
+    if (struct ipi_vr *vr = lyr_vr_lookup_by_id(zg, id)) return vr;
+    struct ipi_vr *vr = vr_new(zg, id, name);
+    if (!vr) return nullptr;
+    st->vrs.push_back(vr);
+    // A copy: a hook may register further hooks.
+    std::vector<lyr_vr_cb> hooks = st->hooks[LYR_VR_CB_CREATE];
+    for (lyr_vr_cb cb : hooks) cb(vr);
+    return vr;
+}
+
+int lyr_vr_delete(struct lib_globals *zg, uint32_t id) {
+    VrState *st = state_of(zg);
+    if (!st || id == 0) return -1;
+    struct ipi_vr *vr = lyr_vr_lookup_by_id(zg, id);
+    if (!vr) return -1;
+    std::vector<lyr_vr_cb> hooks = st->hooks[LYR_VR_CB_DELETE];
+    for (lyr_vr_cb cb : hooks) cb(vr);
+    std::erase(st->vrs, vr);
+    vr_free(zg, vr);
+    return 0;
+}
+
+int lyr_vr_add_callback(struct lib_globals *zg, int kind, lyr_vr_cb cb) {
+    VrState *st = state_of(zg);
+    if (!st || !cb || (kind != LYR_VR_CB_CREATE && kind != LYR_VR_CB_DELETE)) return -1;
+    st->hooks[kind].push_back(cb);
+    return 0;
+}
+
+/* ---------------------------------------------------------------------------------------------
+ * Interfaces */
+
+struct interface *ifg_lookup_by_index(struct if_group *ifg, uint32_t ifindex) {
+    if (!ifg) return nullptr;
+    struct listnode *n;
+    struct interface *ifp;
+    LIST_LOOP(ifg->if_list, ifp, n) {
+        if (ifp->ifindex == ifindex) return ifp;
+    }
+    return nullptr;
+}
+
+struct interface *if_lookup_by_name(struct list *ifm, const char *name) {
+    if (!name) return nullptr;
+    struct listnode *n;
+    struct interface *ifp;
+    LIST_LOOP(ifm, ifp, n) {
+        if (strcmp(ifp->name, name) == 0) return ifp;
+    }
+    return nullptr;
+}
+
+struct interface *ifg_get_by_name(struct if_group *ifg, const char *name) {
+    return ifg ? if_lookup_by_name(ifg->if_list, name) : nullptr;
+}
+
+struct interface *if_create(struct lib_globals *zg, uint32_t vr_id, const char *name,
+                            uint32_t ifindex) {
+    if (!zg || !zg->ifg || !name || !*name || strlen(name) > INTERFACE_NAMSIZ) return nullptr;
+    struct ipi_vr *vr = lyr_vr_lookup_by_id(zg, vr_id);
+    if (!vr) return nullptr;
+    struct interface *ifp = ifg_get_by_name(zg->ifg, name);
+    if (!ifp && ifindex) ifp = ifg_lookup_by_index(zg->ifg, ifindex);
+    if (ifp) {
+        // Announced again (possibly renamed, renumbered or moved): update in place and re-sort.
+        listnode_delete(zg->ifg->if_list, ifp);
+        if (struct ipi_vr *old = lyr_vr_lookup_by_id(zg, ifp->vr_id))
+            listnode_delete(old->ifm, ifp);
+    } else {
+        ifp = static_cast<struct interface *>(calloc(1, sizeof(struct interface)));
+        if (!ifp) return nullptr;
+    }
+    snprintf(ifp->name, sizeof ifp->name, "%s", name);
+    ifp->ifindex = ifindex;
+    ifp->vr_id = vr_id;
+    listnode_add_sort(zg->ifg->if_list, ifp);
+    listnode_add_sort(vr->ifm, ifp);
+    return ifp;
+}
+
+void if_delete(struct lib_globals *zg, struct interface *ifp) {
+    if (!zg || !ifp) return;
+    if (zg->ifg) listnode_delete(zg->ifg->if_list, ifp);
+    if (struct ipi_vr *vr = lyr_vr_lookup_by_id(zg, ifp->vr_id)) listnode_delete(vr->ifm, ifp);
+    free(ifp);
+}
+
+/* ---------------------------------------------------------------------------------------------
+ * Ethernet addresses */
+
+namespace {
+
+int hexval(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Reads `digits` hex digits at s into v; false when any is not hex.
+bool hex_run(const char *s, int digits, unsigned &v) {
+    v = 0;
+    for (int i = 0; i < digits; ++i) {
+        int h = hexval(s[i]);
+        if (h < 0) return false;
+        v = (v << 4) | static_cast<unsigned>(h);
+    }
+    return true;
+}
+
+} // namespace
+
+int l2_convert_ether_addr(const char *text, uint8_t mac[6]) {
+    if (!text || !mac) return -1;
+    uint8_t out[6];
+    size_t len = strlen(text);
+    unsigned v;
+    if (len == 14 && text[4] == '.' && text[9] == '.') { // HHHH.HHHH.HHHH
+        for (int g = 0; g < 3; ++g) {
+            if (!hex_run(text + g * 5, 4, v)) return -1;
+            out[g * 2] = static_cast<uint8_t>(v >> 8);
+            out[g * 2 + 1] = static_cast<uint8_t>(v);
+        }
+    } else if (len == 17) { // hh:hh:hh:hh:hh:hh
+        for (int i = 0; i < 6; ++i) {
+            if (i < 5 && text[i * 3 + 2] != ':') return -1;
+            if (!hex_run(text + i * 3, 2, v)) return -1;
+            out[i] = static_cast<uint8_t>(v);
+        }
+    } else {
+        return -1;
+    }
+    memcpy(mac, out, sizeof out);
+    return 0;
+}
+
+int l2_is_valid_ether_addr(const uint8_t mac[6]) {
+    if (!mac) return 0;
+    if (mac[0] & 0x01) return 0; // multicast, broadcast included
+    for (int i = 0; i < 6; ++i)
+        if (mac[i]) return 1;
+    return 0;
+}
+
+/* ---------------------------------------------------------------------------------------------
+ * Host name: kept by the library (the prompt and the MIB read it); the system's own host name
+ * is not changed. */
+
+int host_name_get(char *buf, size_t len) {
+    if (!buf || len == 0) return -1;
+    std::lock_guard<std::mutex> lk(g_host_mu);
+    if (!g_host_name_read) {
+        g_host_name_read = true;
+        char sys[256] = "";
+        if (gethostname(sys, sizeof sys - 1) == 0 && sys[0])
+            g_host_name = sys;
+        else
+            g_host_name = "pon";
+    }
+    if (g_host_name.size() >= len) return -1;
+    memcpy(buf, g_host_name.c_str(), g_host_name.size() + 1);
+    return 0;
+}
+
+int host_name_set(const char *name) {
+    // The name ends up in the saved configuration as one word: no blank or control character.
+    if (!name || !*name || strlen(name) > 63) return -1;
+    for (const char *p = name; *p; ++p)
+        if (!isgraph(static_cast<unsigned char>(*p))) return -1;
+    std::lock_guard<std::mutex> lk(g_host_mu);
+    g_host_name = name;
+    g_host_name_read = true;
+    return 0;
+}
+
+int pal_inet_pton(int family, const char *text, void *dst) {
+    if (!text || !dst) return 0;
+    return inet_pton(family, text, dst);
+}
