@@ -81,6 +81,10 @@ struct thread_master {
     int wake_fd = -1;
     std::atomic<bool> stop{false};
     std::atomic<std::thread::id> loop_thread;
+    // The registration being run, kept until the next fetch so that a handler may still
+    // cancel it (a no-op) through the pointer it stored; and the caller's copy of it.
+    Reg *running = nullptr;
+    struct thread *running_copy = nullptr;
 
     Fifo *fifo(Queue q) {
         switch (q) {
@@ -166,6 +170,7 @@ void thread_master_free(struct thread_master *m) {
     lyr_signal_master_gone(m);
     for (Fifo *f : {&m->read, &m->write, &m->event, &m->ready})
         while (struct thread *t = f->pop()) delete reg_of(t);
+    delete m->running;
     for (Reg *r : m->timers) delete r;
     m->timers.clear();
     close(m->wake_fd);
@@ -198,6 +203,7 @@ struct thread *thread_add_event(struct thread_master *m, thread_func f, void *ar
 void thread_cancel(struct thread *t) {
     if (!t || !t->master) return;
     struct thread_master *m = t->master;
+    if (t == m->running_copy) return; // the handler's own copy: it is running already
     Reg *r = reg_of(t);
     {
         std::lock_guard<std::mutex> lk(m->mu);
@@ -225,6 +231,9 @@ void thread_cancel_arg(struct thread_master *m, void *arg) {
 struct thread *thread_fetch(struct thread_master *m, struct thread *fetch) {
     if (!m || !fetch) return nullptr;
     m->loop_thread.store(std::this_thread::get_id());
+    delete m->running;
+    m->running = nullptr;
+    m->running_copy = nullptr;
     std::vector<pollfd> pfds;
     std::vector<Reg *> owners;
     for (;;) {
@@ -235,8 +244,9 @@ struct thread *thread_fetch(struct thread_master *m, struct thread *fetch) {
             Reg *r = reg_of(t);
             *fetch = r->t;
             fetch->next = fetch->prev = nullptr;
-            lk.unlock();
-            delete r;
+            r->q = Q_NONE;
+            m->running = r;
+            m->running_copy = fetch;
             return fetch;
         }
         if (m->idle()) return nullptr;

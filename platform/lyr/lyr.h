@@ -108,7 +108,8 @@ struct thread *thread_add_write(struct thread_master *m, thread_func f, void *ar
 struct thread *thread_add_timer(struct thread_master *m, thread_func f, void *arg, long sec);
 struct thread *thread_add_timer_msec(struct thread_master *m, thread_func f, void *arg, long ms);
 struct thread *thread_add_event(struct thread_master *m, thread_func f, void *arg, int val);
-/* Cancels a registration that has not run yet (also one already fetched for this pass). */
+/* Cancels a registration that has not run yet (also one already fetched for this pass).
+ * Cancelling the registration whose handler is running (or the handler's copy) does nothing. */
 void thread_cancel(struct thread *t);
 /* Cancels every registration whose argument is arg. */
 void thread_cancel_arg(struct thread_master *m, void *arg);

@@ -158,6 +158,23 @@ TEST_F(Loop, CancellingWhatIsReadyInThisPassKeepsItFromRunning) {
     EXPECT_EQ(2, run());
     EXPECT_EQ(0, victim_ran);
     EXPECT_EQ(1, kept_ran);
+
+    // A handler that cleans up its own registration (as on a disconnect) while it runs.
+    static thread *self;
+    static int self_ran;
+    self_ran = 0;
+    self = thread_add_event(
+        m,
+        [](thread *t) {
+            ++self_ran;
+            thread_cancel(self);
+            thread_cancel(t);
+            thread_cancel_arg(t->master, &self);
+            return 0;
+        },
+        &self, 0);
+    EXPECT_EQ(1, run());
+    EXPECT_EQ(1, self_ran);
     for (int fd : {a[0], a[1], b[0], b[1]}) close(fd);
 }
 
