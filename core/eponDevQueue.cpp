@@ -1,0 +1,256 @@
+// Deferred message queues. The queues are in-process, bounded by body bytes like the kernel's
+// message queues, with the same calls, results and printed lines.
+#include "core/eponDevQueue.h"
+#include "core/eponDevQueue_internal.h"
+#include "platform/lyr/lyr.h"
+#include "platform/lyr/lyr_sys.h"
+
+#include <pthread.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+// The admission facade deletes the ONU; it sits above the core, so it is bound weakly: a daemon
+// built without it drops delete requests instead of failing to link.
+extern "C" uint32_t qel_epon_onura_onu_auth_del(uint8_t slot, uint8_t pon, uint8_t onu_id)
+    __attribute__((weak));
+
+namespace {
+
+constexpr int kSubKeys = 14;
+constexpr int kPollMs = 100;
+constexpr int kConsumerPauseMs = 5;
+constexpr int kConsumerPriority = 64;
+
+struct Message {
+    long type;
+    std::vector<unsigned char> body;
+};
+
+struct Queue {
+    std::mutex m;
+    std::condition_variable data; // a message arrived
+    std::condition_variable room; // bytes were freed
+    std::deque<Message> msgs;
+    size_t bytes = 0;
+    size_t capacity = 0;
+    bool live = false;
+};
+
+// Never destroyed: the consumers wait on these until the process ends, and destroying a
+// condition variable that has waiters blocks the exit.
+Queue *const g_queues = new Queue[kSubKeys];
+std::mutex g_create_lock;
+unsigned char queue_used_flag[kSubKeys];
+
+Queue *queue_of(int qid) {
+    if (qid < 0 || qid >= kSubKeys) return nullptr;
+    Queue *q = &g_queues[qid];
+    std::lock_guard<std::mutex> lk(q->m);
+    return q->live ? q : nullptr;
+}
+
+// The kernel's selection rule: 0 the first message, > 0 the first of that type, < 0 the first
+// of the lowest type not above -type.
+std::deque<Message>::iterator pick(std::deque<Message> &msgs, long type) {
+    if (type == 0) return msgs.begin();
+    if (type > 0) {
+        for (auto it = msgs.begin(); it != msgs.end(); ++it)
+            if (it->type == type) return it;
+        return msgs.end();
+    }
+    auto best = msgs.end();
+    for (auto it = msgs.begin(); it != msgs.end(); ++it)
+        if (it->type <= -type && (best == msgs.end() || it->type < best->type)) best = it;
+    return best;
+}
+
+enum class Take { ok, none, too_big };
+
+// Under q->m: takes one message into buf, or reports why not.
+Take take_locked(Queue *q, long type, void *buf, uint32_t size, uint32_t *len) {
+    auto it = pick(q->msgs, type);
+    if (it == q->msgs.end()) return Take::none;
+    if (it->body.size() > size) return Take::too_big; // stays queued, as without MSG_NOERROR
+    auto *out = static_cast<onu_queue_msg *>(buf);
+    out->mtype = it->type;
+    if (!it->body.empty())
+        memcpy(reinterpret_cast<unsigned char *>(buf) + offsetof(onu_queue_msg, body),
+               it->body.data(), it->body.size());
+    *len = static_cast<uint32_t>(it->body.size());
+    q->bytes -= it->body.size();
+    q->msgs.erase(it);
+    q->room.notify_all();
+    return Take::ok;
+}
+
+void default_poll_sleep(uint64_t ms) {
+    lyr_sleep_ms(ms);
+}
+
+int default_extra_process(onu_queue_msg_body *body) {
+    return Onu_Alarm_Adepter(body);
+}
+
+uint32_t default_core_delete(uint8_t slot, uint8_t pon, uint8_t onu_id) {
+    if (!qel_epon_onura_onu_auth_del) return 0;
+    return qel_epon_onura_onu_auth_del(slot, pon, onu_id);
+}
+
+// One consumer: a 5-ms pause, then a blocking receive, one message at a time.
+void consume(int *qid, uint32_t want_kind, void (*handle)(onu_queue_msg &)) {
+    for (;;) {
+        lyr_sleep_ms(kConsumerPauseMs);
+        onu_queue_msg msg;
+        memset(&msg, 0, sizeof msg);
+        uint32_t len = 0;
+        if (gax_queue_get(*qid, 0, &msg, sizeof msg.body, -1, &len) != 0) continue;
+        if (msg.body.kind != want_kind) continue; // not this queue's kind: dropped
+        handle(msg);
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+int gOnuExtraMsg = -1;
+int gOnuCoreMsg = -1;
+
+void (*gax_queue_poll_sleep)(uint64_t ms) = default_poll_sleep;
+int (*gax_onu_extra_process)(onu_queue_msg_body *body) = default_extra_process;
+uint32_t (*gax_onu_core_delete)(uint8_t, uint8_t, uint8_t) = default_core_delete;
+
+int gax_queue_create(int *qid, int subkey, uint32_t bytes) {
+    if (!qid) {
+        printf("Create queue failed cause some parameter is NULL.\r\n");
+        return -1;
+    }
+    if (bytes == 0) {
+        printf("Create queue with queue size %d.\r\n", static_cast<int>(bytes));
+        return -1;
+    }
+    std::lock_guard<std::mutex> create(g_create_lock);
+    if (subkey < 0 || subkey >= kSubKeys || queue_used_flag[subkey]) {
+        printf("Create queue with sub key %d failed cause wrong key or recreating. \r\n", subkey);
+        return -1;
+    }
+    queue_used_flag[subkey] = 1;
+    // A fresh queue: nothing from before survives.
+    Queue *q = &g_queues[subkey];
+    {
+        std::lock_guard<std::mutex> lk(q->m);
+        q->msgs.clear();
+        q->bytes = 0;
+        q->capacity = bytes;
+        q->live = true;
+    }
+    *qid = subkey;
+    return 0;
+}
+
+int gax_queue_put(int qid, const void *msg, uint32_t size, int wait) {
+    if (!msg) {
+        printf("Can not put NULL msg into the queue. \r\n");
+        return -1;
+    }
+    Queue *q = queue_of(qid);
+    const auto *m = static_cast<const onu_queue_msg *>(msg);
+    if (!q || m->mtype <= 0) {
+        printf("Send msg failed.\r\n");
+        return -1;
+    }
+    std::unique_lock<std::mutex> lk(q->m);
+    if (size > q->capacity) {
+        printf("Send msg failed.\r\n");
+        return -1;
+    }
+    if (q->bytes + size > q->capacity) {
+        if (wait == 0) {
+            printf("Send msg failed.\r\n");
+            return -1;
+        }
+        q->room.wait(lk, [&] { return q->bytes + size <= q->capacity; });
+    }
+    const auto *body = reinterpret_cast<const unsigned char *>(msg) + offsetof(onu_queue_msg, body);
+    q->msgs.push_back(Message{m->mtype, std::vector<unsigned char>(body, body + size)});
+    q->bytes += size;
+    q->data.notify_one();
+    return 0;
+}
+
+int gax_queue_get(int qid, long type, void *buf, uint32_t size, int timeout, uint32_t *len) {
+    if (!buf || !len) {
+        printf("Get msg failed cause some parameter is NULL.\r\n");
+        return -1;
+    }
+    *len = 0;
+    if (timeout < -1) return -1;
+    Queue *q = queue_of(qid);
+    if (!q) return -1;
+    if (timeout == -1) {
+        std::unique_lock<std::mutex> lk(q->m);
+        q->data.wait(lk, [&] { return pick(q->msgs, type) != q->msgs.end(); });
+        if (take_locked(q, type, buf, size, len) != Take::ok) return -1;
+        return *len ? 0 : -1; // an empty body counts as no message
+    }
+    int remaining = timeout;
+    for (;;) {
+        remaining -= kPollMs;
+        {
+            std::lock_guard<std::mutex> lk(q->m);
+            Take t = take_locked(q, type, buf, size, len);
+            if (t == Take::ok && *len) return 0;
+            *len = 0;
+        }
+        if (timeout == 0) return -1; // a single try
+        gax_queue_poll_sleep(kPollMs);
+        if (remaining <= 0) return -1;
+    }
+}
+
+int gax_onu_extra_rx_handle(onu_queue_msg *msg) {
+    return gax_queue_put(gOnuExtraMsg, msg, sizeof msg->body, 0) == 0 ? 0 : 1;
+}
+
+int gax_onu_core_rx_handle(onu_queue_msg *msg) {
+    return gax_queue_put(gOnuCoreMsg, msg, sizeof msg->body, 0) == 0 ? 0 : 1;
+}
+
+void *gax_onu_extra_rx_thread(void *) {
+    lyr_thread_set_name("onu_extra");
+    consume(&gOnuExtraMsg, ONU_QUEUE_MSG_ALARM,
+            [](onu_queue_msg &m) { gax_onu_extra_process(&m.body); });
+    return nullptr;
+}
+
+void *gax_onu_core_rx_thread(void *) {
+    lyr_thread_set_name("onu_core");
+    consume(&gOnuCoreMsg, ONU_QUEUE_MSG_AUTH_DEL,
+            [](onu_queue_msg &m) { gax_onu_core_delete(m.body.slot, m.body.pon, m.body.onu_id); });
+    return nullptr;
+}
+
+int qel_epon_dev_queue_init(void) {
+    if (gax_queue_create(&gOnuExtraMsg, 4, ONU_QUEUE_BYTES) != 0) return -1;
+    if (gax_queue_create(&gOnuCoreMsg, 3, ONU_QUEUE_BYTES) != 0) return -1;
+    static const struct {
+        const char *name;
+        void *(*fn)(void *);
+    } threads[] = {{"onu_extra", gax_onu_extra_rx_thread}, {"onu_core", gax_onu_core_rx_thread}};
+    for (const auto &t : threads) {
+        pthread_t tid;
+        if (lyr_rt_thread_create(&tid, t.name, kConsumerPriority, 0, t.fn, nullptr) != 0) {
+            zlog_err(nullptr, "Error: Start onu alarm thread failed");
+            return 5;
+        }
+        pthread_detach(tid);
+    }
+    return 0;
+}
+
+} // extern "C"
