@@ -1,0 +1,9 @@
+// The daemon-wide state declared in ponDaemon.h.
+#include "core/ponDaemon.h"
+
+extern "C" {
+
+struct lib_globals *ponm;
+uint32_t pon_debug;
+
+} // extern "C"
