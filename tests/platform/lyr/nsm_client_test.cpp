@@ -7,6 +7,7 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <fstream>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
@@ -204,6 +205,22 @@ TEST_F(NsmClient, MalformedMessagesAreDroppedAndTheLinkStays) {
     }
     EXPECT_EQ(disconnects, 0);
     EXPECT_EQ(ifg_lookup_by_index(zg->ifg, 5003), nullptr);
+}
+
+TEST_F(NsmClient, MalformedInputIsLoggedAtAFewLinesASecond) {
+    start_and_register();
+    std::string log = root() + "/malformed.log";
+    ASSERT_EQ(zlog_set_sink(log.c_str()), 0);
+    for (int i = 0; i < 200; i++) ASSERT_TRUE(peer.send(raw(NSM_MSG_BRIDGE_ADD, {9})));
+    send_and_sync(raw(NSM_MSG_BRIDGE_ADD, {}));
+    zlog_set_sink(nullptr);
+    std::ifstream in(log);
+    int lines = 0;
+    for (std::string l; std::getline(in, l);) lines += l.find("dropped") != std::string::npos;
+    // Five a second: a run of 200 would need many seconds to reach this.
+    EXPECT_GE(lines, 1);
+    EXPECT_LT(lines, 40);
+    EXPECT_TRUE(seen.empty());
 }
 
 TEST_F(NsmClient, BrokenFramingDropsTheConnectionAndItComesBack) {
