@@ -2,7 +2,7 @@
 JOBS    ?= $(shell nproc)
 ASAN    ?= build/asan
 RELEASE ?= build/release
-CMAKE_COMMON = -G Ninja -DPON_WERROR=ON
+CMAKE_COMMON = -G Ninja -DPON_WERROR=ON -DPON_STRICT_SOURCES=ON
 
 .PHONY: test run bench format check-format deps build build-release
 

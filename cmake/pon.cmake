@@ -26,6 +26,18 @@ function(pon_test name)
     if(NOT A_TIMEOUT)
         set(A_TIMEOUT 120)
     endif()
+    # In a working tree shared by several developers a fragment may name a source that is not
+    # written yet; only the strict build (make test, CI) treats that as an error.
+    foreach(src ${A_SOURCES})
+        if(NOT EXISTS ${src})
+            if(PON_STRICT_SOURCES)
+                message(SEND_ERROR "${name}: missing source ${src}")
+            else()
+                message(WARNING "${name}: skipped, missing source ${src}")
+                return()
+            endif()
+        endif()
+    endforeach()
     add_executable(${name} ${A_SOURCES})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_LIST_DIR})
     target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main
