@@ -1,8 +1,10 @@
 # The two commands of the README: `make test` and `make run`. Both install what is missing first.
+# The test build (sanitizers, warnings as errors) is what CI runs; the release build serves
+# `make run` and `make bench`.
 JOBS    ?= $(shell nproc)
 ASAN    ?= build/asan
 RELEASE ?= build/release
-CMAKE_COMMON = -G Ninja -DPON_WERROR=ON -DPON_STRICT_SOURCES=ON
+CMAKE_COMMON = -G Ninja -DPON_STRICT_SOURCES=ON
 
 .PHONY: test run bench format check-format deps build build-release
 
@@ -10,11 +12,11 @@ deps:
 	@scripts/install-deps
 
 build: deps
-	cmake -S . -B $(ASAN) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DPON_SANITIZE=ON
+	cmake -S . -B $(ASAN) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DPON_SANITIZE=ON -DPON_WERROR=ON
 	cmake --build $(ASAN) -j $(JOBS)
 
 build-release: deps
-	cmake -S . -B $(RELEASE) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release -DPON_BENCH=ON
+	cmake -S . -B $(RELEASE) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release -DPON_BENCH=ON -DPON_TESTS=OFF
 	cmake --build $(RELEASE) -j $(JOBS)
 
 test: build check-format
