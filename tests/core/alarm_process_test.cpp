@@ -790,3 +790,13 @@ TEST(AlarmPath, FacadeEntriesAndReportersRefuseObjectsOutOfRange) {
     EXPECT_EQ(-1, gax_onu_deregistered_event(0, 8, 0));
     EXPECT_EQ(Lines{}, take_reports());
 }
+
+// Before the alarm queue exists (or when it refuses), the report is lost with a line and the
+// raising thread is not held up.
+TEST(AlarmPath, ARefusedPostLosesTheReportWithALine) {
+    if (gOnuExtraMsg != -1) GTEST_SKIP() << "the alarm queue of this process is already made";
+    std::string root = make_private_root();
+    log_capture_start(root + "/zlog-refused");
+    EXPECT_EQ(0u, gax_onu_send_alarm_msg(0, 4, ONU_ALARM_CRITICAL_EVENT, 0, 0, 0));
+    EXPECT_EQ(Lines{"ERROR: Fail to send the alarm message to the queue!"}, take_log());
+}
