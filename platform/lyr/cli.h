@@ -100,6 +100,8 @@ int host_vty_init(struct lib_globals *zg);
 int host_config_start(struct lib_globals *zg, const char *config_file, uint16_t vty_port);
 /* The TCP port the vty listens on (after host_config_start), or 0. */
 uint16_t host_vty_port(struct lib_globals *zg);
+/* Closes every session and the listener and frees the tree (before lib_stop). */
+void host_vty_free(struct lib_globals *zg);
 /* Idle time-out of vty sessions in seconds (default 600; 0 never). */
 void host_vty_set_timeout(struct lib_globals *zg, unsigned seconds);
 

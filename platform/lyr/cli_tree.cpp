@@ -1,0 +1,568 @@
+// The command tree: installation, line execution with fall-back to parent nodes, the default
+// commands, the running configuration, saving it and reading it back.
+#include "platform/lyr/cli.h"
+#include "platform/lyr/cli_tree.h"
+#include "platform/lyr/lyr_sys.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace lyr_cli;
+
+namespace {
+
+constexpr size_t kMaxLine = 4096;
+
+struct Node {
+    bool used = false;
+    bool defaults = false;
+    cli_config_writer writer = nullptr;
+    std::vector<Form *> forms;
+};
+
+} // namespace
+
+struct cli_tree {
+    lib_globals *zg = nullptr;
+    std::array<Node, CLI_NODE_MAX> nodes;
+    std::deque<Form> storage;
+    int order = 0;
+    std::string config_file;
+};
+
+namespace lyr_cli {
+
+int parent_node(int node) {
+    if (node == EXEC_MODE) return 0;
+    if (node == CONFIG_MODE) return EXEC_MODE;
+    return CONFIG_MODE;
+}
+
+std::vector<const Form *> node_forms(cli_tree *t, int node, int privilege) {
+    std::vector<const Form *> out;
+    if (!t || node <= 0 || node >= CLI_NODE_MAX) return out;
+    for (const Form *f : t->nodes[node].forms)
+        if (f->privilege <= privilege) out.push_back(f);
+    return out;
+}
+
+std::string node_prompt(int node) {
+    switch (node) {
+    case EXEC_MODE: return "#";
+    case CONFIG_MODE: return "(config)#";
+    case INTERFACE_MODE: return "(config-if)#";
+    case EPON_MODE: return "(config-epon)#";
+    case INTERFACE_EPON_MODE: return "(config-if-epon)#";
+    case DBA_PROFILE_MODE: return "(config-dba-profile)#";
+    case LINE_PROFILE_MODE: return "(config-ont-lineprofile)#";
+    case SLA_PROFILE_MODE: return "(config-ont-slaprofile)#";
+    case SRV_PROFILE_MODE: return "(config-ont-srvprofile)#";
+    case CLASSIF_MODE: return "(config-ont-classification)#";
+    case ACL_MODE: return "(config-acl)#";
+    default: return "(config-" + std::to_string(node) + ")#";
+    }
+}
+
+} // namespace lyr_cli
+
+namespace {
+
+CtxPriv *priv_of(cli_context *cli) {
+    return static_cast<CtxPriv *>(cli->priv);
+}
+
+int buf_out(void *val, const char *fmt, ...) {
+    auto *cli = static_cast<cli_context *>(val);
+    va_list ap;
+    va_start(ap, fmt);
+    char small[512];
+    va_list ap2;
+    va_copy(ap2, ap);
+    int n = vsnprintf(small, sizeof small, fmt, ap);
+    va_end(ap);
+    if (n > 0) {
+        std::string &b = priv_of(cli)->buf;
+        if (static_cast<size_t>(n) < sizeof small) {
+            b.append(small, static_cast<size_t>(n));
+        } else {
+            size_t at = b.size();
+            b.resize(at + static_cast<size_t>(n) + 1);
+            vsnprintf(b.data() + at, static_cast<size_t>(n) + 1, fmt, ap2);
+            b.resize(at + static_cast<size_t>(n));
+        }
+    }
+    va_end(ap2);
+    return n;
+}
+
+void print_error(cli_context *cli, const Match &m, const std::vector<std::string_view> &words) {
+    // Lines read from the saved configuration go to the log: name the word by position only, so
+    // that no value (a password) reaches the log.
+    bool quote = cli->origin != CLI_ORIGIN_CONFIG;
+    std::string w;
+    if (m.word >= 0 && static_cast<size_t>(m.word) < words.size()) {
+        w = "word " + std::to_string(m.word + 1);
+        if (quote) w += " \"" + std::string(words[static_cast<size_t>(m.word)]) + "\"";
+    }
+    switch (m.err) {
+    case Err::Incomplete: cli_out(cli, "%% Incomplete command.\n"); break;
+    case Err::Ambiguous:
+        if (w.empty())
+            cli_out(cli, "%% Ambiguous command.\n");
+        else
+            cli_out(cli, "%% Ambiguous command at %s.\n", w.c_str());
+        break;
+    case Err::Range:
+        cli_out(cli, "%% Number out of range at %s, expected %s.\n", w.c_str(), m.expect.c_str());
+        break;
+    case Err::Address:
+        cli_out(cli, "%% Malformed address at %s, expected %s.\n", w.c_str(), m.expect.c_str());
+        break;
+    case Err::Repeated: cli_out(cli, "%% Option given twice at %s.\n", w.c_str()); break;
+    default: cli_out(cli, "%% Unknown command at %s.\n", w.c_str()); break;
+    }
+}
+
+int err_code(Err e) {
+    switch (e) {
+    case Err::Incomplete: return CLI_ERR_INCOMPLETE;
+    case Err::Ambiguous: return CLI_ERR_AMBIGUOUS;
+    case Err::Range: return CLI_ERR_RANGE;
+    case Err::Address: return CLI_ERR_ADDRESS;
+    case Err::Repeated: return CLI_ERR_REPEATED;
+    default: return CLI_ERR_NO_MATCH;
+    }
+}
+
+// The order in which node writers run: profiles that others name come first (traffic and DBA
+// before line and service), every profile before the PON interfaces, which come last.
+std::vector<int> writer_order(cli_tree *t) {
+    static const int fixed[] = {EXEC_MODE,         CONFIG_MODE,          INTERFACE_MODE,
+                                EPON_MODE,         TRAFFIC_PROFILE_MODE, DBA_PROFILE_MODE,
+                                SLA_PROFILE_MODE,  ALARM_PROFILE_MODE,   OPTICAL_ALARM_PROFILE_MODE,
+                                LINE_PROFILE_MODE, SRV_PROFILE_MODE,     CLASSIF_MODE,
+                                ACL_MODE};
+    std::vector<int> order(std::begin(fixed), std::end(fixed));
+    for (int n = 1; n < CLI_NODE_MAX; ++n)
+        if (n != INTERFACE_EPON_MODE && std::find(order.begin(), order.end(), n) == order.end())
+            order.push_back(n);
+    order.push_back(INTERFACE_EPON_MODE);
+    std::erase_if(order, [&](int n) { return !t->nodes[n].writer; });
+    return order;
+}
+
+int save_file(const std::string &path, const std::string &text, std::string &why) {
+    std::string tmpl = path + ".XXXXXX";
+    std::vector<char> name(tmpl.begin(), tmpl.end());
+    name.push_back(0);
+    int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) {
+        why = strerror(errno);
+        return -1;
+    }
+    bool ok = fchmod(fd, 0600) == 0 &&
+              lyr_write_all(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+              fsync(fd) == 0;
+    int e = errno;
+    if (lyr_close(fd) != 0 && ok) {
+        ok = false;
+        e = errno;
+    }
+    if (ok && rename(name.data(), path.c_str()) != 0) {
+        ok = false;
+        e = errno;
+    }
+    if (!ok) {
+        unlink(name.data());
+        why = strerror(e);
+        return -1;
+    }
+    return 0;
+}
+
+int cmd_configure(cli_context *cli, int, char **) {
+    cli->node = CONFIG_MODE;
+    cli->index = nullptr;
+    return 0;
+}
+
+int cmd_exit(cli_context *cli, int, char **) {
+    if (cli->node == EXEC_MODE) {
+        if (cli->origin == CLI_ORIGIN_VTY) priv_of(cli)->close = true;
+    } else if (cli->node == CONFIG_MODE) {
+        // The saved configuration is read in the configure node and stays there.
+        if (cli->origin != CLI_ORIGIN_CONFIG) cli->node = EXEC_MODE;
+    } else {
+        cli->node = parent_node(cli->node);
+        cli->index = nullptr;
+    }
+    return 0;
+}
+
+int cmd_end(cli_context *cli, int, char **) {
+    if (cli->node != EXEC_MODE) {
+        cli->node = cli->origin == CLI_ORIGIN_CONFIG ? CONFIG_MODE : EXEC_MODE;
+        cli->index = nullptr;
+    }
+    return 0;
+}
+
+int cmd_list(cli_context *cli, int, char **) {
+    for (const Form *f : node_forms(cli->zg ? cli->zg->ctree : nullptr, cli->node, cli->privilege))
+        cli_out(cli, "  %s\n", f->cmd->str);
+    return 0;
+}
+
+int cmd_show_run(cli_context *cli, int, char **) {
+    cli_out(cli, "Current configuration:\n!\n");
+    return cli_running_config(cli);
+}
+
+int cmd_write(cli_context *cli, int, char **) {
+    cli_tree *t = cli->zg ? cli->zg->ctree : nullptr;
+    if (!t || t->config_file.empty()) {
+        cli_out(cli, "%% No configuration file to write to.\n");
+        return 1;
+    }
+    cli_context *b = cli_context_buf_new(cli->zg, cli->origin);
+    if (!b) {
+        cli_out(cli, "%% Out of memory.\n");
+        return 1;
+    }
+    b->vr = cli->vr;
+    b->privilege = cli->privilege;
+    cli_running_config(b);
+    std::string why;
+    int rc = save_file(t->config_file, priv_of(b)->buf, why);
+    cli_context_free(b);
+    if (rc != 0) {
+        cli_out(cli, "%% Can't save the configuration to %s: %s\n", t->config_file.c_str(),
+                why.c_str());
+        zlog_err(cli->zg, "vty: saving the configuration to %s failed: %s", t->config_file.c_str(),
+                 why.c_str());
+        return 1;
+    }
+    cli_out(cli, "[OK]\n");
+    return 0;
+}
+
+const char *configure_help[] = {"Enter the configuration mode", "Configure from the terminal",
+                                nullptr};
+const char *exit_help[] = {"Leave the current mode", nullptr};
+const char *quit_help[] = {"Leave the current mode", nullptr};
+const char *end_help[] = {"Return to the exec mode", nullptr};
+const char *list_help[] = {"List the commands of this mode", nullptr};
+const char *show_run_help[] = {"Show running system information", "The running configuration",
+                               nullptr};
+const char *write_help[] = {"Save the running configuration to the configuration file", nullptr};
+
+cli_command configure_cmd = {"configure terminal", cmd_configure, configure_help, 0, 0, 0};
+cli_command exit_cmd = {"exit", cmd_exit, exit_help, 0, 0, 0};
+cli_command quit_cmd = {"quit", cmd_exit, quit_help, 0, 0, 0};
+cli_command end_cmd = {"end", cmd_end, end_help, 0, 0, 0};
+cli_command list_cmd = {"list", cmd_list, list_help, 0, 0, 0};
+cli_command show_run_cmd = {"show running-config", cmd_show_run, show_run_help, 0, 0, 0};
+cli_command write_cmd = {"write", cmd_write, write_help, 0, 0, 0};
+
+bool has_control(std::string_view s) {
+    for (unsigned char c : s)
+        if ((c < 0x20 && c != '\t') || c == 0x7f) return true;
+    return false;
+}
+
+void read_config(lib_globals *zg, const std::string &path) {
+    // O_NOFOLLOW where others may plant a link (a world-writable directory).
+    std::string dir =
+        path.substr(0, path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/'));
+    struct stat st;
+    int flags = O_RDONLY | O_CLOEXEC;
+    if (stat(dir.empty() ? "." : dir.c_str(), &st) == 0 && (st.st_mode & S_IWOTH))
+        flags |= O_NOFOLLOW;
+    int fd;
+    do fd = open(path.c_str(), flags);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        zlog_warn(zg, "vty: can't open the configuration file %s: %s", path.c_str(),
+                  strerror(errno));
+        return;
+    }
+    FILE *f = fdopen(fd, "r");
+    if (!f) {
+        lyr_close(fd);
+        return;
+    }
+    cli_context *cli = cli_context_buf_new(zg, CLI_ORIGIN_CONFIG);
+    if (!cli) {
+        fclose(f);
+        return;
+    }
+    cli->privilege = CLI_PRIVILEGE_MAX;
+    char *buf = nullptr;
+    size_t cap = 0;
+    unsigned lineno = 0, failed = 0;
+    ssize_t n;
+    for (;;) {
+        errno = 0;
+        n = getline(&buf, &cap, f);
+        if (n < 0) {
+            if (errno == EINTR) {
+                clearerr(f);
+                continue;
+            }
+            break;
+        }
+        ++lineno;
+        std::string_view line(buf, static_cast<size_t>(n));
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' ' ||
+                                 line.back() == '\t'))
+            line.remove_suffix(1);
+        while (!line.empty() &&
+               (line.front() == ' ' || line.front() == '\t' || line.front() == '\r'))
+            line.remove_prefix(1);
+        if (line.empty() || line.front() == '!') continue;
+        std::string text(line);
+        std::string &out = priv_of(cli)->buf;
+        out.clear();
+        int rc = cli_execute(cli, text.c_str());
+        while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+        for (char &c : out)
+            if (c == '\r' || c == '\n') c = ' ';
+        if (rc < 0) {
+            ++failed;
+            zlog_err(zg, "config %s line %u: %s", path.c_str(), lineno, out.c_str());
+        } else if (!out.empty()) {
+            zlog_info(zg, "config %s line %u: %s", path.c_str(), lineno, out.c_str());
+        }
+    }
+    free(buf);
+    fclose(f);
+    cli_context_free(cli);
+    zlog_info(zg, "vty: read %u lines of %s, %u refused", lineno, path.c_str(), failed);
+}
+
+} // namespace
+
+namespace lyr_cli {
+
+void context_init(cli_context *cli, lib_globals *zg, int origin, int privilege) {
+    cli->origin = origin;
+    cli->zg = zg;
+    cli->node = origin == CLI_ORIGIN_VTY ? EXEC_MODE : CONFIG_MODE;
+    cli->vr = zg ? zg->vr_privileged : nullptr;
+    cli->privilege = privilege;
+}
+
+void context_help(cli_context *cli, const std::string &line, bool partial,
+                  std::vector<HelpItem> &out) {
+    cli_tree *t = cli->zg ? cli->zg->ctree : nullptr;
+    auto words = split_words(line);
+    for (int n = cli->node; n > 0; n = parent_node(n))
+        help_words(node_forms(t, n, cli->privilege), words, partial, out);
+}
+
+cli_tree *tree_new(lib_globals *zg) {
+    auto *t = new (std::nothrow) cli_tree;
+    if (!t) return nullptr;
+    t->zg = zg;
+    if (cli_install_default(t, EXEC_MODE) != 0 || cli_install_default(t, CONFIG_MODE) != 0) {
+        delete t;
+        return nullptr;
+    }
+    return t;
+}
+
+void tree_free(lib_globals *zg) {
+    if (!zg) return;
+    delete zg->ctree;
+    zg->ctree = nullptr;
+}
+
+void config_read(lib_globals *zg, const char *path) {
+    if (!zg || !zg->ctree) return;
+    zg->ctree->config_file = path ? path : "";
+    if (path && *path) read_config(zg, path);
+}
+
+} // namespace lyr_cli
+
+extern "C" {
+
+int cli_out_line(struct cli_context *cli, const char *fmt, ...) {
+    if (!cli || !cli->out_func) return -1;
+    va_list ap;
+    va_start(ap, fmt);
+    char *s = nullptr;
+    int n = vasprintf(&s, fmt, ap);
+    va_end(ap);
+    if (n < 0) return -1;
+    cli->out_func(cli->out_val, "%s", s);
+    free(s);
+    return n;
+}
+
+int cli_install_gen(struct cli_tree *ctree, int node, int privilege, int flags,
+                    struct cli_command *cmd) {
+    if (!ctree || !cmd || !cmd->func || node <= 0 || node >= CLI_NODE_MAX) {
+        zlog_err(ctree ? ctree->zg : nullptr, "cli: refused to install a command in node %d", node);
+        return -1;
+    }
+    Form f;
+    if (!f.g.parse(cmd->str)) {
+        zlog_err(ctree->zg, "cli: bad command \"%s\": %s", cmd->str ? cmd->str : "",
+                 f.g.error.c_str());
+        return -1;
+    }
+    f.cmd = cmd;
+    f.privilege = privilege < CLI_PRIVILEGE_NORMAL ? CLI_PRIVILEGE_NORMAL : privilege;
+    f.order = ctree->order++;
+    f.slots = cmd->group_layout == CLI_GROUP_SLOTS;
+    ctree->storage.push_back(std::move(f));
+    ctree->nodes[node].used = true;
+    ctree->nodes[node].forms.push_back(&ctree->storage.back());
+    return 0;
+}
+
+int cli_install(struct cli_tree *ctree, int node, struct cli_command *cmd) {
+    return cli_install_gen(ctree, node, CLI_PRIVILEGE_NORMAL, 0, cmd);
+}
+
+int cli_install_default(struct cli_tree *ctree, int node) {
+    if (!ctree || node <= 0 || node >= CLI_NODE_MAX) return -1;
+    Node &n = ctree->nodes[node];
+    if (n.defaults) return 0;
+    n.defaults = true;
+    int rc = 0;
+    if (node == EXEC_MODE) rc |= cli_install(ctree, node, &configure_cmd);
+    for (cli_command *c : {&exit_cmd, &quit_cmd, &end_cmd, &list_cmd, &show_run_cmd, &write_cmd})
+        rc |= cli_install(ctree, node, c);
+    return rc ? -1 : 0;
+}
+
+int cli_install_config(struct cli_tree *ctree, int node, cli_config_writer writer) {
+    if (!ctree || node <= 0 || node >= CLI_NODE_MAX) return -1;
+    ctree->nodes[node].used = true;
+    ctree->nodes[node].writer = writer;
+    return 0;
+}
+
+struct cli_context *cli_context_buf_new(struct lib_globals *zg, int origin) {
+    auto *cli = static_cast<cli_context *>(calloc(1, sizeof(cli_context)));
+    if (!cli) return nullptr;
+    auto *p = new (std::nothrow) CtxPriv;
+    if (!p) {
+        free(cli);
+        return nullptr;
+    }
+    p->buffered = true;
+    cli->priv = p;
+    cli->out_func = buf_out;
+    cli->out_val = cli;
+    context_init(cli, zg, origin, CLI_PRIVILEGE_NORMAL);
+    cli->node = CONFIG_MODE;
+    return cli;
+}
+
+void cli_context_free(struct cli_context *cli) {
+    if (!cli) return;
+    delete priv_of(cli);
+    free(cli);
+}
+
+const char *cli_context_buf(struct cli_context *cli, size_t *len) {
+    CtxPriv *p = cli ? priv_of(cli) : nullptr;
+    if (!p) {
+        if (len) *len = 0;
+        return "";
+    }
+    if (len) *len = p->buf.size();
+    return p->buf.c_str();
+}
+
+void cli_context_buf_reset(struct cli_context *cli) {
+    if (cli && cli->priv) priv_of(cli)->buf.clear();
+}
+
+int cli_execute(struct cli_context *cli, const char *line) {
+    if (!cli || !line) return CLI_ERR_INVALID;
+    std::string_view l(line);
+    if (l.size() > kMaxLine || has_control(l)) {
+        cli_out(cli, "%% Invalid command line (control character or too long).\n");
+        return CLI_ERR_INVALID;
+    }
+    auto words = split_words(l);
+    if (words.empty() || words[0].front() == '!') return 0;
+    cli_tree *t = cli->zg ? cli->zg->ctree : nullptr;
+    if (!t) {
+        cli_out(cli, "%% No command tree.\n");
+        return CLI_ERR_NO_MATCH;
+    }
+    int start = (cli->node > 0 && cli->node < CLI_NODE_MAX) ? cli->node : EXEC_MODE;
+    Match best_err;
+    bool have_err = false;
+    int where = 0;
+    Match m;
+    for (int n = start; n > 0; n = parent_node(n)) {
+        std::vector<const Form *> forms;
+        for (const Form *f : t->nodes[n].forms) forms.push_back(f);
+        m = match_words(forms, words);
+        if (m.form) {
+            where = n;
+            break;
+        }
+        if (!have_err || m.progress > best_err.progress) {
+            best_err = m;
+            have_err = true;
+        }
+    }
+    if (!where) {
+        print_error(cli, best_err, words);
+        return err_code(best_err.err);
+    }
+    if (m.form->privilege > cli->privilege) {
+        cli_out(cli, "%% Permission denied.\n");
+        return CLI_ERR_PRIVILEGE;
+    }
+    std::vector<char *> argv;
+    argv.reserve(m.argv.size() + 1);
+    for (std::string &a : m.argv) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int argc = static_cast<int>(m.argv.size());
+
+    if (where == start) return m.form->cmd->func(cli, argc, argv.data());
+    if (where == EXEC_MODE && start != EXEC_MODE) {
+        // An exec command given in a configuration node runs there without leaving it.
+        int node = cli->node;
+        void *index = cli->index;
+        cli->node = EXEC_MODE;
+        int rc = m.form->cmd->func(cli, argc, argv.data());
+        if (cli->node == EXEC_MODE) {
+            cli->node = node;
+            cli->index = index;
+        }
+        return rc;
+    }
+    // A configure-node command given in a sub-node moves the context to the configure node.
+    cli->node = where;
+    cli->index = nullptr;
+    return m.form->cmd->func(cli, argc, argv.data());
+}
+
+int cli_running_config(struct cli_context *cli) {
+    cli_tree *t = cli && cli->zg ? cli->zg->ctree : nullptr;
+    if (!t) return -1;
+    for (int n : writer_order(t)) t->nodes[n].writer(cli);
+    return 0;
+}
+
+} // extern "C"

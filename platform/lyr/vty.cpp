@@ -1,0 +1,761 @@
+// The vty: a telnet server in character mode with line editing, history, help and completion,
+// one CLI context per session. Sessions from addresses other than the loopback log in with the
+// password whose crypt(3) hash is in PON_VTY_PASSWORD_HASH, and are refused without it.
+#include "platform/lyr/cli.h"
+#include "platform/lyr/cli_tree.h"
+#include "platform/lyr/lyr_sys.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <crypt.h>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <netinet/in.h>
+#include <set>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace lyr_cli;
+
+namespace {
+
+constexpr size_t kMaxInput = 1024;
+constexpr size_t kMaxHistory = 50;
+constexpr size_t kMaxOutput = 64u << 20; // a session that reads nothing is dropped
+constexpr int kMaxLoginTries = 3;
+
+enum : unsigned char {
+    T_SE = 240,
+    T_SB = 250,
+    T_WILL = 251,
+    T_WONT = 252,
+    T_DO = 253,
+    T_DONT = 254,
+    T_IAC = 255,
+    O_ECHO = 1,
+    O_SGA = 3,
+    O_NAWS = 31,
+    O_LINEMODE = 34
+};
+
+struct Vty;
+
+struct Server {
+    lib_globals *zg = nullptr;
+    int fd = -1;
+    uint16_t port = 0;
+    unsigned timeout = 600;
+    thread *t_accept = nullptr;
+    std::set<Vty *> sessions;
+    uint64_t last_refusal_log = 0;
+    unsigned refusals_unlogged = 0;
+};
+
+struct Vty {
+    Server *srv = nullptr;
+    int fd = -1;
+    std::string peer;
+    bool login = false;
+    int tries = 0;
+    cli_context *ctx = nullptr;
+    CtxPriv priv;
+    std::string line;
+    size_t cur = 0;
+    std::vector<std::string> hist;
+    size_t hist_pos = 0;
+    std::string out;
+    bool at_line_start = true;
+    bool closing = false;
+    thread *t_read = nullptr, *t_write = nullptr, *t_timer = nullptr;
+    // telnet input state
+    int tstate = 0;
+    unsigned char tcmd = 0;
+    size_t sb_len = 0;
+    bool after_cr = false;
+    int esc = 0; // 1 after ESC, 2 inside ESC [
+};
+
+Server *server_of(lib_globals *zg) {
+    return zg ? static_cast<Server *>(zg->vty_master) : nullptr;
+}
+
+void raw(Vty *v, std::string_view s) {
+    if (v->out.size() + s.size() > kMaxOutput) {
+        v->closing = true;
+        return;
+    }
+    v->out.append(s);
+    if (!s.empty()) v->at_line_start = s.back() == '\n';
+}
+
+// Output of handlers: exact text, with line ends made "\r\n" for the terminal.
+int vty_out(void *val, const char *fmt, ...) {
+    auto *v = static_cast<Vty *>(val);
+    va_list ap;
+    va_start(ap, fmt);
+    char *s = nullptr;
+    int n = vasprintf(&s, fmt, ap);
+    va_end(ap);
+    if (n < 0) return n;
+    std::string t;
+    t.reserve(static_cast<size_t>(n) + 16);
+    char prev = v->out.empty() ? 0 : v->out.back();
+    for (int i = 0; i < n; ++i) {
+        if (s[i] == '\n' && prev != '\r') t.push_back('\r');
+        t.push_back(s[i]);
+        prev = s[i];
+    }
+    free(s);
+    raw(v, t);
+    return n;
+}
+
+std::string prompt(Vty *v) {
+    char host[64];
+    if (host_name_get(host, sizeof host) != 0) snprintf(host, sizeof host, "pon");
+    return std::string(host) + node_prompt(v->ctx->node) + " ";
+}
+
+int on_write(thread *t);
+int on_read(thread *t);
+int on_timeout(thread *t);
+
+void destroy(Vty *v) {
+    Server *s = v->srv;
+    thread_cancel_arg(s->zg->master, v);
+    if (v->fd >= 0) lyr_close(v->fd);
+    s->sessions.erase(v);
+    free(v->ctx);
+    delete v;
+}
+
+// Sends what is buffered; false when the session has gone.
+void flush(Vty *v) {
+    while (!v->out.empty()) {
+        ssize_t n = send(v->fd, v->out.data(), v->out.size(), MSG_NOSIGNAL);
+        if (n > 0) {
+            v->out.erase(0, static_cast<size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!v->t_write) v->t_write = thread_add_write(v->srv->zg->master, on_write, v, v->fd);
+            return;
+        }
+        v->closing = true;
+        v->out.clear();
+        return;
+    }
+}
+
+// Ends the session once its output is out (or at once when the peer is gone).
+void finish(Vty *v) {
+    if (v->closing && (v->out.empty() || !v->t_write)) {
+        destroy(v);
+        return;
+    }
+    if (v->closing) {
+        if (v->t_read) {
+            thread_cancel(v->t_read);
+            v->t_read = nullptr;
+        }
+        return;
+    }
+    if (!v->t_read) v->t_read = thread_add_read(v->srv->zg->master, on_read, v, v->fd);
+}
+
+void arm_timer(Vty *v) {
+    if (v->t_timer) thread_cancel(v->t_timer);
+    v->t_timer = nullptr;
+    if (v->srv->timeout)
+        v->t_timer =
+            thread_add_timer(v->srv->zg->master, on_timeout, v, static_cast<long>(v->srv->timeout));
+}
+
+void show_prompt(Vty *v) {
+    if (!v->at_line_start) raw(v, "\r\n");
+    raw(v, prompt(v));
+}
+
+// Redraws the line from the cursor after a change; `erased` characters were removed.
+void redraw_tail(Vty *v, size_t erased) {
+    std::string s = v->line.substr(v->cur);
+    s.append(erased, ' ');
+    s.append(v->line.size() - v->cur + erased, '\b');
+    raw(v, s);
+}
+
+void replace_line(Vty *v, const std::string &nl) {
+    std::string s(v->cur, '\b');
+    s += nl;
+    size_t old = v->line.size();
+    if (old > nl.size()) {
+        s.append(old - nl.size(), ' ');
+        s.append(old - nl.size(), '\b');
+    }
+    raw(v, s);
+    v->line = nl;
+    v->cur = nl.size();
+}
+
+void insert(Vty *v, std::string_view text) {
+    if (v->line.size() + text.size() > kMaxInput) return;
+    v->line.insert(v->cur, text);
+    raw(v, text);
+    v->cur += text.size();
+    if (v->cur < v->line.size()) redraw_tail(v, 0);
+}
+
+void print_help(Vty *v, const std::vector<HelpItem> &items) {
+    raw(v, "\r\n");
+    if (items.empty()) {
+        raw(v, "% There is no matched command.\r\n");
+        return;
+    }
+    for (const HelpItem &it : items) {
+        char buf[512];
+        snprintf(buf, sizeof buf, "  %-24s %s\r\n", it.text.c_str(), it.help.c_str());
+        raw(v, buf);
+    }
+}
+
+void redisplay(Vty *v) {
+    raw(v, prompt(v));
+    raw(v, v->line);
+    v->cur = v->line.size();
+}
+
+bool partial_line(const std::string &l) {
+    return !l.empty() && l.back() != ' ' && l.back() != '\t';
+}
+
+void do_help(Vty *v) {
+    v->cur = v->line.size();
+    std::vector<HelpItem> items;
+    context_help(v->ctx, v->line, partial_line(v->line), items);
+    print_help(v, items);
+    redisplay(v);
+}
+
+void do_complete(Vty *v) {
+    v->cur = v->line.size();
+    bool partial = partial_line(v->line);
+    std::vector<HelpItem> items;
+    context_help(v->ctx, v->line, partial, items);
+    if (partial) {
+        size_t b = v->line.find_last_of(" \t");
+        b = b == std::string::npos ? 0 : b + 1;
+        std::string typed = v->line.substr(b);
+        std::vector<std::string> kws;
+        bool others = false;
+        for (const HelpItem &it : items) {
+            if (it.keyword)
+                kws.push_back(it.text);
+            else
+                others = true;
+        }
+        if (!kws.empty()) {
+            std::string common = kws[0];
+            for (const std::string &k : kws) {
+                size_t i = 0;
+                while (i < common.size() && i < k.size() && common[i] == k[i]) ++i;
+                common.resize(i);
+            }
+            if (kws.size() == 1 && !others) {
+                insert(v, std::string_view(common).substr(typed.size()));
+                insert(v, " ");
+                return;
+            }
+            if (common.size() > typed.size()) {
+                insert(v, std::string_view(common).substr(typed.size()));
+                return;
+            }
+        }
+    }
+    print_help(v, items);
+    redisplay(v);
+}
+
+void history_add(Vty *v, const std::string &l) {
+    if (l.find_first_not_of(" \t") == std::string::npos) return;
+    if (v->hist.empty() || v->hist.back() != l) v->hist.push_back(l);
+    if (v->hist.size() > kMaxHistory) v->hist.erase(v->hist.begin());
+}
+
+void history_move(Vty *v, int dir) {
+    if (v->hist.empty()) return;
+    if (dir < 0 && v->hist_pos > 0)
+        --v->hist_pos;
+    else if (dir > 0 && v->hist_pos < v->hist.size())
+        ++v->hist_pos;
+    else
+        return;
+    replace_line(v, v->hist_pos < v->hist.size() ? v->hist[v->hist_pos] : std::string());
+}
+
+void log_refusal(Server *s, const char *what, const std::string &peer) {
+    // Rate-limited: a peer that keeps trying cannot fill the log.
+    uint64_t now = lyr_now_ms();
+    if (now - s->last_refusal_log < 1000 && s->last_refusal_log) {
+        ++s->refusals_unlogged;
+        return;
+    }
+    s->last_refusal_log = now;
+    if (s->refusals_unlogged)
+        zlog_warn(s->zg, "vty: %s from %s (%u more refusals not logged)", what, peer.c_str(),
+                  s->refusals_unlogged);
+    else
+        zlog_warn(s->zg, "vty: %s from %s", what, peer.c_str());
+    s->refusals_unlogged = 0;
+}
+
+bool password_ok(const std::string &typed) {
+    const char *hash = getenv("PON_VTY_PASSWORD_HASH");
+    if (!hash || !*hash) return false;
+    auto data = std::make_unique<crypt_data>();
+    memset(data.get(), 0, sizeof(crypt_data));
+    const char *h = crypt_r(typed.c_str(), hash, data.get());
+    if (!h || h[0] == '*') return false;
+    size_t n = strlen(hash);
+    if (strlen(h) != n) return false;
+    unsigned char diff = 0;
+    for (size_t i = 0; i < n; ++i) diff |= static_cast<unsigned char>(h[i] ^ hash[i]);
+    return diff == 0;
+}
+
+void enter(Vty *v) {
+    raw(v, "\r\n");
+    std::string l;
+    l.swap(v->line);
+    v->cur = 0;
+    if (v->login) {
+        if (password_ok(l)) {
+            v->login = false;
+            zlog_info(v->srv->zg, "vty: session from %s logged in", v->peer.c_str());
+            show_prompt(v);
+        } else if (++v->tries >= kMaxLoginTries) {
+            log_refusal(v->srv, "failed login", v->peer);
+            raw(v, "% Bad passwords, too many failures!\r\n");
+            v->closing = true;
+        } else {
+            log_refusal(v->srv, "wrong password", v->peer);
+            raw(v, "% Bad password.\r\nPassword: ");
+        }
+        return;
+    }
+    history_add(v, l);
+    v->hist_pos = v->hist.size();
+    cli_execute(v->ctx, l.c_str());
+    if (v->priv.close) {
+        v->closing = true;
+        return;
+    }
+    show_prompt(v);
+}
+
+void control(Vty *v, unsigned char c) {
+    switch (c) {
+    case 1: // ^A
+        raw(v, std::string(v->cur, '\b'));
+        v->cur = 0;
+        break;
+    case 2: // ^B
+        if (v->cur) {
+            raw(v, "\b");
+            --v->cur;
+        }
+        break;
+    case 3: // ^C
+        raw(v, "^C");
+        v->line.clear();
+        v->cur = 0;
+        show_prompt(v);
+        break;
+    case 4: // ^D
+        if (v->cur < v->line.size()) {
+            v->line.erase(v->cur, 1);
+            redraw_tail(v, 1);
+        }
+        break;
+    case 5: // ^E
+        raw(v, v->line.substr(v->cur));
+        v->cur = v->line.size();
+        break;
+    case 6: // ^F
+        if (v->cur < v->line.size()) {
+            raw(v, v->line.substr(v->cur, 1));
+            ++v->cur;
+        }
+        break;
+    case 8:
+    case 127:
+        if (v->cur) {
+            --v->cur;
+            v->line.erase(v->cur, 1);
+            raw(v, "\b");
+            redraw_tail(v, 1);
+        }
+        break;
+    case 9: do_complete(v); break;
+    case 11: { // ^K
+        size_t gone = v->line.size() - v->cur;
+        v->line.resize(v->cur);
+        redraw_tail(v, gone);
+        break;
+    }
+    case 12: // ^L
+        raw(v, "\r\n");
+        redisplay(v);
+        break;
+    case 14: history_move(v, 1); break;
+    case 16: history_move(v, -1); break;
+    case 21: replace_line(v, ""); break; // ^U
+    case 23: {                           // ^W
+        size_t b = v->cur;
+        while (b && v->line[b - 1] == ' ') --b;
+        while (b && v->line[b - 1] != ' ') --b;
+        size_t gone = v->cur - b;
+        raw(v, std::string(gone, '\b'));
+        v->line.erase(b, gone);
+        v->cur = b;
+        redraw_tail(v, gone);
+        break;
+    }
+    case 26: // ^Z
+        raw(v, "^Z");
+        v->line.clear();
+        v->cur = 0;
+        if (v->ctx->node != EXEC_MODE) {
+            v->ctx->node = EXEC_MODE;
+            v->ctx->index = nullptr;
+        }
+        show_prompt(v);
+        break;
+    default: break;
+    }
+}
+
+void key(Vty *v, unsigned char c) {
+    if (v->after_cr) {
+        v->after_cr = false;
+        if (c == '\n' || c == 0) return;
+    }
+    if (v->esc == 1) {
+        v->esc = (c == '[' || c == 'O') ? 2 : 0;
+        return;
+    }
+    if (v->esc == 2) {
+        if (c >= 0x40 && c <= 0x7e) {
+            v->esc = 0;
+            if (v->login) return;
+            if (c == 'A')
+                history_move(v, -1);
+            else if (c == 'B')
+                history_move(v, 1);
+            else if (c == 'C')
+                control(v, 6);
+            else if (c == 'D')
+                control(v, 2);
+        }
+        return;
+    }
+    if (c == '\r' || c == '\n') {
+        v->after_cr = c == '\r';
+        enter(v);
+        return;
+    }
+    if (c == 27) {
+        v->esc = 1;
+        return;
+    }
+    if (v->login) {
+        // The password is not echoed.
+        if ((c == 8 || c == 127) && !v->line.empty())
+            v->line.pop_back();
+        else if (c >= 0x20 && c < 0x7f && v->line.size() < kMaxInput)
+            v->line.push_back(static_cast<char>(c));
+        return;
+    }
+    if (c == '?') {
+        do_help(v);
+        return;
+    }
+    if (c >= 0x20 && c < 0x7f) {
+        char ch = static_cast<char>(c);
+        insert(v, std::string_view(&ch, 1));
+        return;
+    }
+    control(v, c);
+}
+
+void telnet_reply(Vty *v, unsigned char cmd, unsigned char opt) {
+    unsigned char r[3] = {T_IAC, cmd, opt};
+    raw(v, std::string_view(reinterpret_cast<char *>(r), 3));
+}
+
+void input(Vty *v, const unsigned char *b, size_t n) {
+    for (size_t i = 0; i < n && !v->closing; ++i) {
+        unsigned char c = b[i];
+        switch (v->tstate) {
+        case 0:
+            if (c == T_IAC)
+                v->tstate = 1;
+            else
+                key(v, c);
+            break;
+        case 1:
+            if (c >= T_WILL && c <= T_DONT) {
+                v->tcmd = c;
+                v->tstate = 2;
+            } else if (c == T_SB) {
+                v->sb_len = 0;
+                v->tstate = 3;
+            } else {
+                v->tstate = 0; // IAC IAC (not text here), NOP, GA and the like
+            }
+            break;
+        case 2:
+            // Answer only what we did not ask for, so negotiation can never loop.
+            if (v->tcmd == T_DO && c != O_ECHO && c != O_SGA)
+                telnet_reply(v, T_WONT, c);
+            else if (v->tcmd == T_WILL && c != O_NAWS && c != O_SGA)
+                telnet_reply(v, T_DONT, c);
+            v->tstate = 0;
+            break;
+        case 3: // subnegotiation: skipped up to IAC SE, bounded
+            if (c == T_IAC)
+                v->tstate = 4;
+            else if (++v->sb_len > 256)
+                v->tstate = 0;
+            break;
+        case 4: v->tstate = (c == T_SE) ? 0 : 3; break;
+        }
+    }
+}
+
+int on_timeout(thread *t) {
+    auto *v = static_cast<Vty *>(THREAD_ARG(t));
+    v->t_timer = nullptr;
+    raw(v, "\r\n% Connection timed out.\r\n");
+    v->closing = true;
+    flush(v);
+    finish(v);
+    return 0;
+}
+
+int on_write(thread *t) {
+    auto *v = static_cast<Vty *>(THREAD_ARG(t));
+    v->t_write = nullptr;
+    flush(v);
+    finish(v);
+    return 0;
+}
+
+int on_read(thread *t) {
+    auto *v = static_cast<Vty *>(THREAD_ARG(t));
+    v->t_read = nullptr;
+    unsigned char buf[4096];
+    ssize_t n;
+    do n = recv(v->fd, buf, sizeof buf, 0);
+    while (n < 0 && errno == EINTR);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        finish(v);
+        return 0;
+    }
+    if (n <= 0) {
+        v->closing = true;
+        v->out.clear();
+        destroy(v);
+        return 0;
+    }
+    arm_timer(v);
+    input(v, buf, static_cast<size_t>(n));
+    flush(v);
+    finish(v);
+    return 0;
+}
+
+bool is_loopback(const sockaddr_storage &ss) {
+    if (ss.ss_family == AF_INET) {
+        auto *a = reinterpret_cast<const sockaddr_in *>(&ss);
+        return (ntohl(a->sin_addr.s_addr) >> 24) == 127;
+    }
+    if (ss.ss_family == AF_INET6) {
+        auto *a = reinterpret_cast<const sockaddr_in6 *>(&ss);
+        if (IN6_IS_ADDR_LOOPBACK(&a->sin6_addr)) return true;
+        if (IN6_IS_ADDR_V4MAPPED(&a->sin6_addr)) return a->sin6_addr.s6_addr[12] == 127;
+    }
+    return false;
+}
+
+std::string addr_text(const sockaddr_storage &ss) {
+    char buf[INET6_ADDRSTRLEN] = "?";
+    if (ss.ss_family == AF_INET)
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in *>(&ss)->sin_addr, buf, sizeof buf);
+    else if (ss.ss_family == AF_INET6)
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6 *>(&ss)->sin6_addr, buf,
+                  sizeof buf);
+    return buf;
+}
+
+void start_session(Server *s, int fd, const sockaddr_storage &peer) {
+    auto *v = new (std::nothrow) Vty;
+    if (!v) {
+        lyr_close(fd);
+        return;
+    }
+    v->ctx = static_cast<cli_context *>(calloc(1, sizeof(cli_context)));
+    if (!v->ctx) {
+        delete v;
+        lyr_close(fd);
+        return;
+    }
+    v->srv = s;
+    v->fd = fd;
+    v->peer = addr_text(peer);
+    context_init(v->ctx, s->zg, CLI_ORIGIN_VTY, CLI_PRIVILEGE_MAX);
+    v->ctx->out_func = vty_out;
+    v->ctx->out_val = v;
+    v->ctx->priv = &v->priv;
+    v->priv.session = v;
+    s->sessions.insert(v);
+
+    const unsigned char neg[] = {T_IAC, T_WILL, O_ECHO, T_IAC,     T_WILL,
+                                 O_SGA, T_IAC,  T_DONT, O_LINEMODE};
+    raw(v, std::string_view(reinterpret_cast<const char *>(neg), sizeof neg));
+    if (!is_loopback(peer)) {
+        const char *hash = getenv("PON_VTY_PASSWORD_HASH");
+        if (!hash || !*hash) {
+            log_refusal(s, "session refused (no password is set for remote sessions)", v->peer);
+            raw(v, "\r\n% Access denied.\r\n");
+            v->closing = true;
+            flush(v);
+            finish(v);
+            return;
+        }
+        v->login = true;
+        raw(v, "\r\nUser Access Verification\r\n\r\nPassword: ");
+    } else {
+        raw(v, "\r\n");
+        show_prompt(v);
+    }
+    arm_timer(v);
+    flush(v);
+    finish(v);
+}
+
+int on_accept(thread *t) {
+    auto *s = static_cast<Server *>(THREAD_ARG(t));
+    s->t_accept = nullptr;
+    for (;;) {
+        sockaddr_storage peer{};
+        socklen_t len = sizeof peer;
+        int fd =
+            accept4(s->fd, reinterpret_cast<sockaddr *>(&peer), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR) continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != ECONNABORTED)
+                zlog_err(s->zg, "vty: accept failed: %s", strerror(errno));
+            break;
+        }
+        start_session(s, fd, peer);
+    }
+    s->t_accept = thread_add_read(s->zg->master, on_accept, s, s->fd);
+    return 0;
+}
+
+int open_listener(Server *s, uint16_t port) {
+    const char *addr = getenv("PON_VTY_ADDR");
+    if (!addr || !*addr) addr = "127.0.0.1";
+    sockaddr_storage ss{};
+    socklen_t len;
+    auto *a4 = reinterpret_cast<sockaddr_in *>(&ss);
+    auto *a6 = reinterpret_cast<sockaddr_in6 *>(&ss);
+    if (inet_pton(AF_INET, addr, &a4->sin_addr) == 1) {
+        a4->sin_family = AF_INET;
+        a4->sin_port = htons(port);
+        len = sizeof *a4;
+    } else if (inet_pton(AF_INET6, addr, &a6->sin6_addr) == 1) {
+        a6->sin6_family = AF_INET6;
+        a6->sin6_port = htons(port);
+        len = sizeof *a6;
+    } else {
+        zlog_err(s->zg, "vty: PON_VTY_ADDR \"%s\" is no IPv4 or IPv6 address", addr);
+        return -1;
+    }
+    int fd = socket(ss.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        zlog_err(s->zg, "vty: socket: %s", strerror(errno));
+        return -1;
+    }
+    int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (bind(fd, reinterpret_cast<sockaddr *>(&ss), len) != 0 || listen(fd, 16) != 0) {
+        zlog_err(s->zg, "vty: can't listen on %s port %u: %s", addr, port, strerror(errno));
+        lyr_close(fd);
+        return -1;
+    }
+    len = sizeof ss;
+    getsockname(fd, reinterpret_cast<sockaddr *>(&ss), &len);
+    s->port = ntohs(ss.ss_family == AF_INET ? a4->sin_port : a6->sin6_port);
+    s->fd = fd;
+    s->t_accept = thread_add_read(s->zg->master, on_accept, s, fd);
+    zlog_info(s->zg, "vty: listening on %s port %u", addr, s->port);
+    return 0;
+}
+
+} // namespace
+
+extern "C" {
+
+int host_vty_init(struct lib_globals *zg) {
+    if (!zg) return -1;
+    if (zg->ctree) return 0;
+    zg->ctree = tree_new(zg);
+    if (!zg->ctree) return -1;
+    auto *s = new (std::nothrow) Server;
+    if (!s) return -1;
+    s->zg = zg;
+    zg->vty_master = s;
+    return 0;
+}
+
+int host_config_start(struct lib_globals *zg, const char *config_file, uint16_t vty_port) {
+    Server *s = server_of(zg);
+    if (!s || !zg->master) {
+        zlog_err(zg, "vty: host_config_start before host_vty_init or without an event loop");
+        return -1;
+    }
+    config_read(zg, config_file);
+    if (s->fd >= 0) return 0;
+    return open_listener(s, vty_port);
+}
+
+uint16_t host_vty_port(struct lib_globals *zg) {
+    Server *s = server_of(zg);
+    return s ? s->port : 0;
+}
+
+void host_vty_free(struct lib_globals *zg) {
+    Server *s = server_of(zg);
+    if (s) {
+        while (!s->sessions.empty()) destroy(*s->sessions.begin());
+        if (s->t_accept) thread_cancel(s->t_accept);
+        if (s->fd >= 0) lyr_close(s->fd);
+        delete s;
+        zg->vty_master = nullptr;
+    }
+    tree_free(zg);
+}
+
+void host_vty_set_timeout(struct lib_globals *zg, unsigned seconds) {
+    if (Server *s = server_of(zg)) s->timeout = seconds;
+}
+
+} // extern "C"

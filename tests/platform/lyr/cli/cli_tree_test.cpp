@@ -1,0 +1,286 @@
+// The command tree as handlers meet it: fall-back to parent nodes and where the context ends
+// up, exact argc, privilege, the running-configuration order, saving and reading back.
+#include "platform/lyr/cli.h"
+#include "platform/lyr/lyr.h"
+#include "platform/lyr/lyr_if.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> g_calls; // "name@node:argv..."
+
+int record(cli_context *cli, const char *name, int argc, char **argv) {
+    std::string s = std::string(name) + "@" + std::to_string(cli->node);
+    for (int i = 0; i < argc; ++i) s += std::string(i ? "," : ":") + argv[i];
+    EXPECT_EQ(nullptr, argv[argc]);
+    g_calls.push_back(s);
+    return 0;
+}
+
+int h_interface(cli_context *cli, int argc, char **argv) {
+    record(cli, "interface", argc, argv);
+    cli->index = ifg_get_by_name(cli->zg->ifg, argv[0]);
+    cli->node = argv[0][0] == 'p' ? INTERFACE_EPON_MODE : INTERFACE_MODE;
+    return 0;
+}
+int h_shutdown(cli_context *cli, int argc, char **argv) {
+    return record(cli, "shutdown", argc, argv);
+}
+int h_ont_add(cli_context *cli, int argc, char **argv) {
+    return record(cli, "ont-add", argc, argv);
+}
+int h_show(cli_context *cli, int argc, char **argv) {
+    cli_out(cli, "origin %d", cli->origin);
+    return record(cli, "show", argc, argv);
+}
+int h_dba(cli_context *cli, int argc, char **argv) {
+    record(cli, "dba", argc, argv);
+    cli->node = DBA_PROFILE_MODE;
+    cli->index = reinterpret_cast<void *>(static_cast<uintptr_t>(atoi(argv[1])));
+    return 0;
+}
+int h_commit(cli_context *cli, int argc, char **argv) {
+    return record(cli, "commit", argc, argv);
+}
+int h_debug(cli_context *cli, int argc, char **argv) {
+    return record(cli, "debug", argc, argv);
+}
+int h_traffic(cli_context *cli, int argc, char **argv) {
+    return record(cli, "traffic", argc, argv);
+}
+
+cli_command interface_cmd = {"interface IFNAME", h_interface, nullptr, 0, 0, 0};
+cli_command shutdown_cmd = {"shutdown", h_shutdown, nullptr, 0, 0, 0};
+cli_command ont_add_cmd = {
+    "ont add <1-64> loid-auth LOID password-auth PASSWORD", h_ont_add, nullptr, 0, 0, 0};
+cli_command show_cmd = {"show ont info IFNAME <1-64>", h_show, nullptr, 0, 0, 0};
+cli_command dba_cmd = {"dba-profile (profile-id <0-128>|profile-name PROFILE-NAME|profile-id "
+                       "<0-128> profile-name PROFILE-NAME)",
+                       h_dba,
+                       nullptr,
+                       0,
+                       0,
+                       0};
+cli_command commit_cmd = {"commit", h_commit, nullptr, 0, 0, 0};
+cli_command debug_cmd = {"debug pon alarm", h_debug, nullptr, 0, 0, 0};
+cli_command traffic_cmd = {"traffic-profile profile-id <1-256> profile-name WORD cir "
+                           "<64-10240000> pir <64-10240000> cbs <2000-10240000> pbs "
+                           "<2000-10240000>",
+                           h_traffic,
+                           nullptr,
+                           0,
+                           0,
+                           0};
+
+std::string g_written;
+template <int N> int writer(cli_context *cli) {
+    g_written += std::to_string(N) + " ";
+    return 0;
+}
+int config_writer(cli_context *cli) {
+    cli_out(cli, "interface pon1\n shutdown\r\n!\n");
+    return 0;
+}
+
+class CliTree : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/lyr_cli_XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(tmpl));
+        dir_ = tmpl;
+        setenv("PON_ROOT", dir_.c_str(), 1);
+        memory_init(30);
+        zg_ = lib_start();
+        ASSERT_NE(nullptr, zg_);
+        zg_->master = thread_master_create();
+        ASSERT_EQ(0, host_vty_init(zg_));
+        if_create(zg_, 0, "pon1", 5003);
+        if_create(zg_, 0, "eth0", 1);
+        cli_tree *t = zg_->ctree;
+        for (int n : {CONFIG_MODE, INTERFACE_MODE, INTERFACE_EPON_MODE})
+            ASSERT_EQ(0, cli_install(t, n, &interface_cmd));
+        ASSERT_EQ(0, cli_install_default(t, INTERFACE_EPON_MODE));
+        ASSERT_EQ(0, cli_install_default(t, DBA_PROFILE_MODE));
+        ASSERT_EQ(0, cli_install(t, INTERFACE_EPON_MODE, &shutdown_cmd));
+        ASSERT_EQ(0, cli_install(t, INTERFACE_EPON_MODE, &ont_add_cmd));
+        ASSERT_EQ(0, cli_install(t, EXEC_MODE, &show_cmd));
+        ASSERT_EQ(0, cli_install(t, CONFIG_MODE, &dba_cmd));
+        ASSERT_EQ(0, cli_install(t, CONFIG_MODE, &traffic_cmd));
+        ASSERT_EQ(0, cli_install(t, DBA_PROFILE_MODE, &commit_cmd));
+        ASSERT_EQ(0, cli_install_gen(t, EXEC_MODE, 15, 0, &debug_cmd));
+        g_calls.clear();
+        g_written.clear();
+        cli_ = cli_context_buf_new(zg_, CLI_ORIGIN_WEB);
+        ASSERT_NE(nullptr, cli_);
+    }
+    void TearDown() override {
+        cli_context_free(cli_);
+        host_vty_free(zg_);
+        thread_master_free(zg_->master);
+        lib_stop(zg_);
+        zlog_set_sink(nullptr);
+        std::string cmd = "rm -rf " + dir_;
+        EXPECT_EQ(0, system(cmd.c_str()));
+    }
+    std::string run(const char *line, int *rc = nullptr) {
+        cli_context_buf_reset(cli_);
+        int r = cli_execute(cli_, line);
+        if (rc) *rc = r;
+        return cli_context_buf(cli_, nullptr);
+    }
+    static std::string slurp(const std::string &p) {
+        std::ifstream in(p);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+
+    std::string dir_;
+    lib_globals *zg_ = nullptr;
+    cli_context *cli_ = nullptr;
+};
+
+} // namespace
+
+TEST_F(CliTree, LinesFallBackToParentNodesAndMoveTheContext) {
+    run("interface pon1");
+    EXPECT_EQ(INTERFACE_EPON_MODE, cli_->node);
+    void *pon1 = cli_->index;
+    ASSERT_NE(nullptr, pon1);
+    run("shut");
+    // An exec command runs from the sub-node without leaving it.
+    EXPECT_EQ("origin 4", run("show ont info pon1 3"));
+    EXPECT_EQ(INTERFACE_EPON_MODE, cli_->node);
+    EXPECT_EQ(pon1, cli_->index);
+    run("interface eth0");
+    EXPECT_EQ(INTERFACE_MODE, cli_->node);
+    run("interface pon1");
+    // A configure-node command moves the context there; its handler then enters its node.
+    run("dba-profile profile-id 7");
+    EXPECT_EQ(DBA_PROFILE_MODE, cli_->node);
+    EXPECT_EQ(reinterpret_cast<void *>(7), cli_->index);
+    int rc = 0;
+    EXPECT_EQ("% Unknown command at word 1 \"shutdown\".\n", run("shutdown", &rc));
+    EXPECT_EQ(CLI_ERR_NO_MATCH, rc);
+    EXPECT_EQ(DBA_PROFILE_MODE, cli_->node);
+    run("commit");
+    run("exit");
+    EXPECT_EQ(CONFIG_MODE, cli_->node);
+    EXPECT_EQ(nullptr, cli_->index);
+    std::vector<std::string> want = {
+        "interface@5:pon1",  "shutdown@120",       "show@4:pon1,3", "interface@120:eth0",
+        "interface@16:pon1", "dba@5:profile-id,7", "commit@121"};
+    EXPECT_EQ(want, g_calls);
+}
+
+TEST_F(CliTree, RefusalsNameTheWordAndRunNoHandler) {
+    run("interface pon1");
+    g_calls.clear();
+    struct {
+        const char *line;
+        int rc;
+        const char *text;
+    } cases[] = {
+        {"ont add 65 loid-auth L password-auth P", CLI_ERR_RANGE,
+         "% Number out of range at word 3 \"65\", expected <1-64>.\n"},
+        {"ont add 1 loid-auth L", CLI_ERR_INCOMPLETE, "% Incomplete command.\n"},
+        {"ont add 1 loid-auth L password-auth P extra", CLI_ERR_NO_MATCH,
+         "% Unknown command at word 8 \"extra\".\n"},
+        {"show ont info pon1", CLI_ERR_INCOMPLETE, "% Incomplete command.\n"},
+        {"s", CLI_ERR_AMBIGUOUS, "% Ambiguous command at word 1 \"s\".\n"},
+        {"show\x01 ont", CLI_ERR_INVALID,
+         "% Invalid command line (control character or too long).\n"},
+        {"debug pon alarm", CLI_ERR_PRIVILEGE, "% Permission denied.\n"},
+    };
+    for (auto &c : cases) {
+        int rc = 0;
+        EXPECT_EQ(c.text, run(c.line, &rc)) << c.line;
+        EXPECT_EQ(c.rc, rc) << c.line;
+    }
+    EXPECT_TRUE(g_calls.empty());
+    EXPECT_EQ(INTERFACE_EPON_MODE, cli_->node);
+    cli_->privilege = CLI_PRIVILEGE_MAX;
+    EXPECT_EQ("", run("debug pon alarm"));
+    EXPECT_EQ(std::vector<std::string>{"debug@4"}, g_calls);
+}
+
+TEST_F(CliTree, WritersRunProfilesFirstAndPonInterfacesLast) {
+    cli_tree *t = zg_->ctree;
+    cli_install_config(t, INTERFACE_EPON_MODE, writer<120>);
+    cli_install_config(t, SRV_PROFILE_MODE, writer<125>);
+    cli_install_config(t, LINE_PROFILE_MODE, writer<123>);
+    cli_install_config(t, DBA_PROFILE_MODE, writer<121>);
+    cli_install_config(t, TRAFFIC_PROFILE_MODE, writer<129>);
+    cli_install_config(t, EXEC_MODE, writer<4>);
+    cli_install_config(t, SLA_PROFILE_MODE, writer<124>);
+    cli_install_config(t, OPTICAL_ALARM_PROFILE_MODE, writer<131>);
+    cli_install_config(t, EPON_MODE, nullptr);
+    cli_running_config(cli_);
+    EXPECT_EQ("4 129 121 124 131 123 125 120 ", g_written);
+}
+
+TEST_F(CliTree, SavedConfigurationIsReadLineByLineAndWrittenPrivately) {
+    std::string log = dir_ + "/log", conf = dir_ + "/pon.conf", other = dir_ + "/other";
+    ASSERT_EQ(0, zlog_set_sink(log.c_str()));
+    {
+        std::ofstream o(conf);
+        o << "debug pon alarm\r\n"
+             "!\n"
+             "   \n"
+             "  interface pon1  \r\n"
+             " shutdown\n"
+             " ont add 1 loid-auth L1 password-auth SECRET1 oops\n"
+             " ont add 2 loid-auth L2 password-auth SECRET2\n"
+             "traffic-profile profile-id 1 profile-name t cir 10 pir 64 cbs 2000 pbs 2000\n"
+             "dba-profile profile-id 3\n"
+             " commit\n";
+    }
+    ASSERT_EQ(0, host_config_start(zg_, conf.c_str(), 0));
+    EXPECT_NE(0, host_vty_port(zg_));
+    std::vector<std::string> want = {"debug@4",
+                                     "interface@5:pon1",
+                                     "shutdown@120",
+                                     "ont-add@120:2,L2,SECRET2",
+                                     "dba@5:profile-id,3",
+                                     "commit@121"};
+    EXPECT_EQ(want, g_calls);
+    std::string l = slurp(log);
+    EXPECT_NE(std::string::npos, l.find("line 6: % Unknown command at word 8.")) << l;
+    EXPECT_NE(std::string::npos, l.find("line 8: % Number out of range at word 7, expected "
+                                        "<64-10240000>."))
+        << l;
+    EXPECT_EQ(std::string::npos, l.find("SECRET")) << l;
+
+    // write replaces the file through a private temporary file; a link there is replaced, not
+    // followed.
+    { std::ofstream(other) << "keep\n"; }
+    ASSERT_EQ(0, unlink(conf.c_str()));
+    ASSERT_EQ(0, symlink(other.c_str(), conf.c_str()));
+    cli_install_config(zg_->ctree, INTERFACE_EPON_MODE, config_writer);
+    int rc = -1;
+    EXPECT_EQ("[OK]\n", run("write", &rc));
+    EXPECT_EQ(0, rc);
+    struct stat st;
+    ASSERT_EQ(0, lstat(conf.c_str(), &st));
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(0600u, st.st_mode & 0777);
+    EXPECT_EQ("interface pon1\n shutdown\r\n!\n", slurp(conf));
+    EXPECT_EQ("keep\n", slurp(other));
+    EXPECT_EQ("Current configuration:\n!\ninterface pon1\n shutdown\r\n!\n",
+              run("show running-config"));
+}
+
+TEST_F(CliTree, WriteWithoutConfigurationFileFails) {
+    int rc = 0;
+    EXPECT_EQ("% No configuration file to write to.\n", run("write", &rc));
+    EXPECT_NE(0, rc);
+}

@@ -1,0 +1,326 @@
+// The vty over real sockets: Debian's telnet driven by expect through a session with help,
+// completion, a sub-node, show running-config and write, then a restart on the written file;
+// remote access rules and the idle time-out with a small client of our own.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <crypt.h>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sstream>
+#include <string>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+uint64_t now_ms() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
+}
+
+std::string slurp(const std::string &p) {
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// The host program, started with the given options; reads back the port it listens on.
+class Host {
+  public:
+    Host(const std::string &dir, std::vector<std::string> args, std::vector<std::string> env = {}) {
+        int out[2];
+        EXPECT_EQ(0, pipe(out));
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(out[1], 1);
+            close(out[0]);
+            close(out[1]);
+            setenv("PON_LOG_FILE", (dir + "/host.log").c_str(), 1);
+            setenv("PON_ROOT", dir.c_str(), 1);
+            for (auto &e : env) putenv(strdup(e.c_str()));
+            std::vector<char *> av{const_cast<char *>(CLI_HOST)};
+            for (auto &a : args) av.push_back(const_cast<char *>(a.c_str()));
+            av.push_back(nullptr);
+            execv(CLI_HOST, av.data());
+            _exit(127);
+        }
+        close(out[1]);
+        std::string got;
+        uint64_t end = now_ms() + 60000;
+        while (got.find('\n') == std::string::npos && now_ms() < end) {
+            pollfd p{out[0], POLLIN, 0};
+            if (poll(&p, 1, 1000) <= 0) continue;
+            char b[64];
+            ssize_t n = read(out[0], b, sizeof b);
+            if (n <= 0) break;
+            got.append(b, static_cast<size_t>(n));
+        }
+        close(out[0]);
+        if (sscanf(got.c_str(), "port %d", &port_) != 1) port_ = 0;
+    }
+    ~Host() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    int port() const { return port_; }
+
+  private:
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+// A plain TCP client that waits for texts with a deadline.
+class Client {
+  public:
+    Client(const char *addr, int port) {
+        fd_ = socket(strchr(addr, ':') ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_storage ss{};
+        socklen_t len;
+        if (strchr(addr, ':')) {
+            auto *a = reinterpret_cast<sockaddr_in6 *>(&ss);
+            a->sin6_family = AF_INET6;
+            a->sin6_port = htons(static_cast<uint16_t>(port));
+            inet_pton(AF_INET6, addr, &a->sin6_addr);
+            len = sizeof *a;
+        } else {
+            auto *a = reinterpret_cast<sockaddr_in *>(&ss);
+            a->sin_family = AF_INET;
+            a->sin_port = htons(static_cast<uint16_t>(port));
+            inet_pton(AF_INET, addr, &a->sin_addr);
+            len = sizeof *a;
+        }
+        connected_ = connect(fd_, reinterpret_cast<sockaddr *>(&ss), len) == 0;
+    }
+    ~Client() { close(fd_); }
+    bool connected() const { return connected_; }
+    void send_text(const std::string &s) {
+        ASSERT_EQ(static_cast<ssize_t>(s.size()), write(fd_, s.data(), s.size()));
+    }
+    // Reads until `want` arrived (true) or the peer closed / 60 s passed (false).
+    bool wait_for(const std::string &want) {
+        uint64_t end = now_ms() + 60000;
+        while (buf_.find(want) == std::string::npos) {
+            if (now_ms() > end || closed_) return false;
+            pollfd p{fd_, POLLIN, 0};
+            if (poll(&p, 1, 500) <= 0) continue;
+            char b[4096];
+            ssize_t n = read(fd_, b, sizeof b);
+            if (n <= 0)
+                closed_ = true;
+            else
+                buf_.append(b, static_cast<size_t>(n));
+        }
+        buf_.erase(0, buf_.find(want) + want.size());
+        return true;
+    }
+    bool wait_closed() {
+        wait_for(std::string("\x01never", 6));
+        return closed_;
+    }
+    const std::string &rest() const { return buf_; }
+
+  private:
+    int fd_ = -1;
+    bool connected_ = false, closed_ = false;
+    std::string buf_;
+};
+
+std::string non_loopback_ipv4() {
+    ifaddrs *ifa = nullptr;
+    std::string found;
+    if (getifaddrs(&ifa) != 0) return found;
+    for (ifaddrs *i = ifa; i; i = i->ifa_next) {
+        if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET) continue;
+        auto *a = reinterpret_cast<sockaddr_in *>(i->ifa_addr);
+        if ((ntohl(a->sin_addr.s_addr) >> 24) == 127) continue;
+        char b[INET_ADDRSTRLEN];
+        inet_ntop(AF_INET, &a->sin_addr, b, sizeof b);
+        found = b;
+        break;
+    }
+    freeifaddrs(ifa);
+    return found;
+}
+
+class Vty : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/lyr_vty_XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(tmpl));
+        dir_ = tmpl;
+    }
+    void TearDown() override {
+        if (HasFailure()) std::cerr << "host log:\n" << slurp(dir_ + "/host.log");
+        std::string cmd = "rm -rf " + dir_;
+        EXPECT_EQ(0, system(cmd.c_str()));
+    }
+    std::string dir_;
+};
+
+const char *kSession = R"EXP(
+set timeout 60
+match_max 100000
+set port [lindex $argv 0]
+set out [lindex $argv 1]
+proc fail {what} { puts "\nFAILED: $what"; exit 1 }
+spawn telnet 127.0.0.1 $port
+expect timeout { fail "prompt" } -ex "olt# "
+send "configure terminal\r"
+expect timeout { fail "configure" } -ex "olt(config)# "
+send "interface pon1\r"
+expect timeout { fail "sub-node" } -ex "olt(config-if-epon)# "
+send "ont-isolate ?"
+expect timeout { fail "help" } -re "disable +Disable\r\n +enable +Enable\r\n.*olt\\(config-if-epon\\)# ont-isolate $"
+send "en\t"
+expect timeout { fail "completion" } -ex "enable "
+send "\r"
+expect timeout { fail "isolate" } -ex "olt(config-if-epon)# "
+send "shut\t\r"
+expect timeout { fail "shutdown" } -ex "shutdown \r\nolt(config-if-epon)# "
+send "port encrypt key 200\r"
+expect timeout { fail "encrypt" } -ex "success\r\nolt(config-if-epon)# "
+send "ont add 3 loid-auth L3 password-auth P3\r"
+expect timeout { fail "ont add" } -ex "olt(config-if-epon)# "
+send "ont add 65 loid-auth L password-auth P\r"
+expect timeout { fail "range" } -ex "% Number out of range at word 3 \"65\", expected <1-64>.\r\nolt(config-if-epon)# "
+send "show ont info pon1 3\r"
+expect timeout { fail "exec command" } -ex "ONT pon1/3 LOID L3\r\nolt(config-if-epon)# "
+send "exit\r"
+expect timeout { fail "exit" } -ex "olt(config)# "
+send "dba-profile profile-id 2\r"
+expect timeout { fail "dba" } -ex "olt(config-dba-profile)# "
+send "type4 max 2000\r"
+send "commit\r"
+send "\x1a"
+expect timeout { fail "ctrl-z" } -ex "olt# "
+send "debug pon alarm\r"
+expect timeout { fail "debug" } -ex "olt# "
+send "show running-config\r"
+expect timeout { fail "show run" } -re "show running-config\r\n(.*)olt# $"
+set f [open $out w]
+puts -nonewline $f $expect_out(1,string)
+close $f
+send "write\r"
+expect timeout { fail "write" } -ex "\[OK\]\r\nolt# "
+send "exit\r"
+expect timeout { fail "eof" } eof
+exit 0
+)EXP";
+
+const char *kShow = R"EXP(
+set timeout 60
+match_max 100000
+set port [lindex $argv 0]
+set out [lindex $argv 1]
+spawn telnet 127.0.0.1 $port
+expect timeout { exit 1 } -ex "olt# "
+send "show running-config\r"
+expect timeout { exit 1 } -re "show running-config\r\n(.*)olt# $"
+set f [open $out w]
+puts -nonewline $f $expect_out(1,string)
+close $f
+send "quit\r"
+expect timeout { exit 1 } eof
+exit 0
+)EXP";
+
+int run_expect(const std::string &dir, const char *script, const char *name, int port,
+               const std::string &out) {
+    std::string path = dir + "/" + name;
+    { std::ofstream(path) << script; }
+    std::string cmd = "expect " + path + " " + std::to_string(port) + " " + out + " > " + dir +
+                      "/" + name + ".log 2>&1";
+    int rc = system(cmd.c_str());
+    if (rc != 0) std::cerr << slurp(dir + "/" + name + ".log");
+    return rc;
+}
+
+} // namespace
+
+TEST_F(Vty, TelnetSessionWritesAConfigurationThatReadsBack) {
+    std::string conf = dir_ + "/pon.conf";
+    std::string first = dir_ + "/run1", second = dir_ + "/run2";
+    {
+        Host h(dir_, {"-f", conf, "-P", "0"});
+        ASSERT_NE(0, h.port());
+        ASSERT_EQ(0, run_expect(dir_, kSession, "session.exp", h.port(), first));
+    }
+    std::string run1 = slurp(first);
+    EXPECT_NE(std::string::npos, run1.find("debug pon alarm\r\n")) << run1;
+    EXPECT_NE(std::string::npos, run1.find("dba-profile profile-id 2 profile-name dba-profile_2\r\n"
+                                           " type4 max 2000\r\n"))
+        << run1;
+    EXPECT_NE(std::string::npos, run1.find("interface pon1\r\n shutdown\r\n ont-isolate enable\r\n"
+                                           " port encrypt key-exchange-time 200\r\n ont add 3 "
+                                           "loid-auth L3 password-auth P3\r\n!\r\n!\r\n"
+                                           "interface pon2\r\n"))
+        << run1;
+    std::string saved = slurp(conf);
+    EXPECT_NE(std::string::npos, saved.find("interface pon1\n shutdown\r\n")) << saved;
+
+    Host h2(dir_, {"-f", conf, "-P", "0"});
+    ASSERT_NE(0, h2.port());
+    ASSERT_EQ(0, run_expect(dir_, kShow, "show.exp", h2.port(), second));
+    EXPECT_EQ(run1, slurp(second));
+    EXPECT_NE(std::string::npos,
+              slurp(dir_ + "/host.log").find("lines of " + conf + ", 0 refused"));
+}
+
+TEST_F(Vty, RemoteSessionsNeedThePassword) {
+    std::string addr = non_loopback_ipv4();
+    if (addr.empty()) GTEST_SKIP() << "no address besides the loopback";
+    crypt_data cd{};
+    std::string hash = crypt_r("s3cret", "$6$lyrtest$", &cd);
+    {
+        Host h(dir_, {"-P", "0"}, {"PON_VTY_ADDR=" + addr});
+        ASSERT_NE(0, h.port());
+        Client c(addr.c_str(), h.port());
+        ASSERT_TRUE(c.connected());
+        EXPECT_TRUE(c.wait_for("% Access denied."));
+        EXPECT_TRUE(c.wait_closed());
+        Client local("127.0.0.1", h.port());
+        EXPECT_FALSE(local.connected()); // the listener is on PON_VTY_ADDR only
+    }
+    Host h(dir_, {"-P", "0"}, {"PON_VTY_ADDR=" + addr, "PON_VTY_PASSWORD_HASH=" + hash});
+    ASSERT_NE(0, h.port());
+    Client c(addr.c_str(), h.port());
+    ASSERT_TRUE(c.connected());
+    ASSERT_TRUE(c.wait_for("Password: "));
+    c.send_text("wrong\r\n");
+    ASSERT_TRUE(c.wait_for("% Bad password.\r\nPassword: "));
+    c.send_text("s3cret\r\n");
+    ASSERT_TRUE(c.wait_for("olt# "));
+    c.send_text("show ont info pon1 1\r\n");
+    ASSERT_TRUE(c.wait_for("The ONT is not exist\r\nolt# "));
+    EXPECT_EQ(std::string::npos, c.rest().find("s3cret")) << "the password is not echoed";
+
+    Client bad(addr.c_str(), h.port());
+    ASSERT_TRUE(bad.wait_for("Password: "));
+    for (int i = 0; i < 3; ++i) bad.send_text("nope\r\n");
+    EXPECT_TRUE(bad.wait_for("too many failures"));
+    EXPECT_TRUE(bad.wait_closed());
+    EXPECT_EQ(std::string::npos, slurp(dir_ + "/host.log").find("nope"));
+}
+
+TEST_F(Vty, IdleSessionsAreClosed) {
+    Host h(dir_, {"-P", "0", "-t", "1"});
+    ASSERT_NE(0, h.port());
+    Client idle("127.0.0.1", h.port());
+    ASSERT_TRUE(idle.wait_for("olt# "));
+    EXPECT_TRUE(idle.wait_for("% Connection timed out."));
+    EXPECT_TRUE(idle.wait_closed());
+}
