@@ -141,7 +141,7 @@ extern constexpr sdk_op_desc g_sdk_op_table[SDK_OPCODE_COUNT] = {
     {135, "olt_l2_fdb_sub_counter_get", SDK_REC_olt_l2_fdb_sub_counter, SDK_OP_GET, 1, {SDK_KEY_SUB}, SDK_TAIL_NONE, 4, 4, 0, -1},
     {136, "olt_l2_fdb_sub_counter_set", SDK_REC_olt_l2_fdb_sub_counter, SDK_OP_SET, 1, {SDK_KEY_SUB}, SDK_TAIL_NONE, 4, 4, 0, -1},
     {137, "olt_l2_fdb_flush_set", SDK_REC_olt_l2_fdb_flush, SDK_OP_SET, 1, {SDK_KEY_K}, SDK_TAIL_NONE, 4, 22, 0, -1},
-    {138, "olt_l2_fdb_table_get", SDK_REC_olt_l2_fdb_table, SDK_OP_GET, 1, {SDK_KEY_K}, SDK_TAIL_NONE, 4, 2, 0, -1},
+    {138, "olt_l2_fdb_table_get", SDK_REC_olt_l2_fdb_table, SDK_OP_GET, 1, {SDK_KEY_K}, SDK_TAIL_NONE, 4, 26, 0, -1},
     {139, "olt_l2_fdb_adv_get", SDK_REC_olt_l2_fdb_adv, SDK_OP_GET, 1, {SDK_KEY_K}, SDK_TAIL_MAC, 10, 24, 0, -1},
     {140, "olt_l2_fdb_entry_get", SDK_REC_olt_l2_fdb_entry, SDK_OP_GET, 0, {}, SDK_TAIL_FDB_ENTRY, 24, 24, 0, -1},
     {141, "olt_l2_fdb_entry_add", SDK_REC_olt_l2_fdb_entry_add, SDK_OP_SET, 0, {}, SDK_TAIL_NONE, 0, 24, 0, -1},
