@@ -1,0 +1,259 @@
+// Chip image transfer (l2ftp): the host side, serialised per chip under g_info_mutex.
+#include "platform/lyr/lyr_sys.h"
+#include "sdk/link/link_internal.h"
+
+using namespace sdk_link;
+
+namespace {
+
+constexpr uint16_t kRrq = 1, kData = 3, kAck = 4, kError = 5;
+constexpr uint32_t kBlock = 1024;
+
+sc_olt_record *owner_record(epon_l2ftp *t) {
+    return t->owner;
+}
+
+// The pending timer names its record slot and its arming; an expiry of an older arming, or of
+// a record freed meanwhile, is stale and does nothing.
+void l2ftp_expiry(void *arg) {
+    uintptr_t v = reinterpret_cast<uintptr_t>(arg);
+    sc_olt_record *r = &sc_node.olt[v & 1];
+    uint32_t gen = uint32_t(v >> 1);
+    cs_mutex_lock(g_info_mutex);
+    if (r->in_use && r->l2ftp.tm_gen == gen && r->l2ftp.tm.timer) {
+        r->l2ftp.tm.timer = 0; // a once timer is released when it has fired
+        epon_tmfunc_l2ftp(&r->l2ftp);
+    }
+    cs_mutex_unlock(g_info_mutex);
+}
+
+void cancel_timer(epon_l2ftp *t) {
+    if (t->tm.timer) cs_timer_del(t->tm.timer);
+    t->tm.timer = 0;
+    t->tm_gen++;
+}
+
+void arm_timer(epon_l2ftp *t) {
+    cancel_timer(t);
+    sc_olt_record *r = owner_record(t);
+    if (!r) return;
+    uintptr_t arg = (uintptr_t(t->tm_gen) << 1) | uintptr_t(r - sc_node.olt);
+    t->tm.timer =
+        cs_timer_add(uint32_t(lyr_scaled(90000, 10)), l2ftp_expiry, reinterpret_cast<void *>(arg));
+}
+
+uint8_t *l2ftp_frame(sc_olt_record *r, uint16_t op) {
+    uint8_t *f = epon_frame_alloc(r->mac, r->mac, EPON_FRAME_L2FTP, r->mgmt_port, 0);
+    if (!f) return nullptr;
+    wr16(f + 28, op);
+    wr16(f + 30, uint16_t(r->device_id));
+    wr32(f + 34, r->transfer_id);
+    return f;
+}
+
+} // namespace
+
+extern "C" {
+
+void epon_l2ftp_onu_init(epon_l2ftp *t) {
+    t->block = 1;
+    t->image = nullptr;
+    t->image_len = 0;
+    t->last = 0;
+}
+
+uint32_t epon_l2ftp_image_read(epon_l2ftp *t, uint8_t *dst) {
+    if (t->read_disabled || !t->image) return 0;
+    uint64_t off = uint64_t(t->block - 1) * kBlock;
+    if (off >= t->image_len) return 0;
+    uint64_t n = t->image_len - off;
+    if (n > kBlock) n = kBlock;
+    memcpy(dst, t->image + off, size_t(n));
+    return uint32_t(n);
+}
+
+void epon_l2ftp_send_data(epon_l2ftp *t) {
+    if (!t->image) return;
+    sc_olt_record *r = owner_record(t);
+    uint8_t *f = r ? l2ftp_frame(r, kData) : nullptr;
+    if (!f) {
+        cs_log_msg(7, CS_MOD_L2FTP, "out of memory");
+        return;
+    }
+    uint32_t n = epon_l2ftp_image_read(t, f + 42);
+    if (n < kBlock) t->last = 1;
+    wr16(f + 38, t->block);
+    wr16(f + 40, uint16_t(n));
+    if (cs_pkt_ether_send(f, 42 + n) != 0) epon_frame_free(f);
+    arm_timer(t); // also after a failed send: the time-out sends the block again
+}
+
+void epon_l2ftp_send_error(epon_l2ftp *t, uint32_t reason) {
+    cs_log_msg(7, CS_MOD_L2FTP, "epon_l2ftp_send_error: reason %d\n", reason);
+    sc_olt_record *r = owner_record(t);
+    if (!r) {
+        epon_l2ftp_onu_init(t);
+        return;
+    }
+    uint8_t *f = l2ftp_frame(r, kError);
+    if (f) {
+        wr32(f + 38, reason);
+        if (cs_pkt_ether_send(f, 42) != 0) epon_frame_free(f);
+    }
+    epon_olt_record_free(r);
+}
+
+void epon_tmfunc_l2ftp(epon_l2ftp *t) {
+    if (t->timeout_cnt > 4) {
+        cs_log_msg(7, CS_MOD_L2FTP, "epon_tmfunc_l2ftp:  \n");
+        epon_l2ftp_send_error(t, 2);
+        return;
+    }
+    t->timeout_cnt++;
+    if (t->owner) epon_l2ftp_send_data(t);
+}
+
+void epon_l2ftp_image_ready(epon_l2ftp *t, const uint8_t *image, uint32_t len,
+                            const uint8_t *extra) {
+    cs_mutex_lock(g_info_mutex);
+    if (t->owner) {
+        t->image = image;
+        t->image_len = len;
+        if (extra) memcpy(t->extra, extra, sizeof(t->extra));
+        epon_l2ftp_send_data(t);
+    } else if (t->image) {
+        cs_log_msg(7, CS_MOD_L2FTP, "onu update still in progress\n");
+    } else {
+        epon_l2ftp_onu_init(t);
+        t->image = image;
+        t->image_len = len;
+    }
+    cs_mutex_unlock(g_info_mutex);
+}
+
+void epon_l2ftp_proc(uint8_t *frame) {
+    if (!__atomic_load_n(&sc_node.initialised, __ATOMIC_ACQUIRE)) return;
+    sc_mgmt_frame *b = epon_frame_block(frame);
+    if (b->mgmt_port != 0) {
+        cs_printf("Invalid l2ftp packet: mgmt port 0x%08x\n", b->mgmt_port);
+        return;
+    }
+    if (b->length < 42) {
+        drop_log("short l2ftp frame", b->length, 0);
+        return;
+    }
+    int idx = port_index(b->sock_port);
+    uint16_t op = rd16(frame + 28);
+    uint32_t dev = rd16(frame + 30);
+    if (op > 8) {
+        cs_log_msg(7, CS_MOD_L2FTP, "l2ftp: unexpected opcode\n");
+        return;
+    }
+    if (op == 6 || op == 7 || op == 8) {
+        if (!epon_onu_record_find_by_device_id(frame + 20))
+            cs_printf("l2ftp: cannot find onu record, opcode %d\n", op);
+        else
+            cs_log_msg(7, CS_MOD_L2FTP, "l2ftp: unexpected opcode\n");
+        return;
+    }
+    if (op != kRrq && op != kAck && op != kError) {
+        cs_log_msg(7, CS_MOD_L2FTP, "l2ftp: unexpected opcode\n");
+        return;
+    }
+    cs_mutex_lock(g_info_mutex);
+    sc_olt_record *r = epon_olt_record_find_by_device_id(dev);
+    if (op == kAck || op == kError) {
+        if (!r) {
+            cs_mutex_unlock(g_info_mutex);
+            cs_log_msg(7, CS_MOD_L2FTP, "l2ftp: cannot find olt record, opcode %d\n", op);
+            return;
+        }
+        // Acks and errors come from the chip that asked, on its port, in its transfer.
+        if (memcmp(r->mac, frame + 6, 6) != 0 || r->index != idx ||
+            rd32(frame + 34) != r->transfer_id) {
+            cs_mutex_unlock(g_info_mutex);
+            drop_log("l2ftp frame from another source", dev, b->sock_port);
+            return;
+        }
+        epon_l2ftp *t = &r->l2ftp;
+        if (op == kAck) {
+            if (t->owner != r || !t->image) {
+                cs_mutex_unlock(g_info_mutex);
+                return;
+            }
+            if (rd16(frame + 38) != t->block) {
+                epon_l2ftp_send_data(t);
+            } else {
+                cancel_timer(t);
+                if (!t->last) {
+                    t->block++;
+                    epon_l2ftp_send_data(t);
+                } else if (!t->olt_loader_donwload) {
+                    epon_olt_record_free(r);
+                }
+            }
+            cs_mutex_unlock(g_info_mutex);
+            return;
+        }
+        cancel_timer(t);
+        uint32_t gen = r->gen;
+        cs_mutex_unlock(g_info_mutex);
+        sc_olt_record_retire(r, gen);
+        return;
+    }
+    // Read request.
+    if (idx < 0) {
+        cs_mutex_unlock(g_info_mutex);
+        return;
+    }
+    if (r && r->status == SC_OLT_STATUS_BOOT && !r->l2ftp.image) {
+        if (memcmp(r->mac, frame + 6, 6) != 0) {
+            const uint8_t *o = r->mac, *n = frame + 6;
+            cs_log_msg(7, CS_MOD_L2FTP,
+                       "l2ftp: MAC change:%02x%02x%02x%02x%02x%02x  %02x%02x%02x%02x%02x%02x\n",
+                       o[0], o[1], o[2], o[3], o[4], o[5], n[0], n[1], n[2], n[3], n[4], n[5]);
+            memcpy(r->mac, frame + 6, 6);
+        }
+        cs_mutex_unlock(g_info_mutex);
+        return;
+    }
+    if (r && r->status != SC_OLT_STATUS_BOOT &&
+        (memcmp(r->mac, frame + 6, 6) != 0 || r->index != idx)) {
+        // A registered chip restarts from its own MAC and port; anything else is a stranger.
+        cs_mutex_unlock(g_info_mutex);
+        drop_log("read request naming a registered chip", dev, b->sock_port);
+        return;
+    }
+    if (r) {
+        if (r->status != SC_OLT_STATUS_BOOT)
+            cs_log_msg(7, CS_MOD_L2FTP, "l2ftp: free olt with status %d\n", r->status);
+        cancel_timer(&r->l2ftp);
+        uint32_t gen = r->gen;
+        cs_mutex_unlock(g_info_mutex);
+        sc_olt_record_retire(r, gen);
+        cs_mutex_lock(g_info_mutex);
+    }
+    cs_mutex_unlock(g_info_mutex);
+    r = epon_olt_record_alloc();
+    if (!r) {
+        cs_log_msg(7, CS_MOD_L2FTP, "l2ftp: no more olt record\n");
+        return;
+    }
+    cs_mutex_lock(g_info_mutex);
+    memcpy(r->mac, frame + 6, 6);
+    r->device_id = dev;
+    r->mgmt_port = 0;
+    r->status = SC_OLT_STATUS_BOOT;
+    r->transfer_id = rd32(frame + 34);
+    r->index = uint16_t(idx);
+    r->inusing = 0;
+    r->l2ftp.block = 1;
+    r->l2ftp.owner = r;
+    r->l2ftp.image = nullptr;
+    r->l2ftp.image_len = 0;
+    uint16_t chip = r->index;
+    cs_mutex_unlock(g_info_mutex);
+    raise_status(chip, 2);
+}
+
+} // extern "C"

@@ -1,0 +1,397 @@
+/* The chip link: management frames between the host and its two OLT chips (socket and packet
+ * threads, frames and demultiplexing, chip and request records, hello and registration, image
+ * transfer, requests and responses, chip events, the SDK application threads and packet queues)
+ * and the SDK's CTC OAM device slots. */
+#ifndef PON_SDK_LINK_LINK_H
+#define PON_SDK_LINK_LINK_H
+
+#include <semaphore.h>
+#include <stddef.h>
+#include <stdint.h>
+
+#include "sdk/runtime/sdk_runtime.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- management frames ------------------------------------------------------------------- */
+
+#define SC_MGMT_FRAME_MAX  1550
+#define SC_MGMT_BLOCK_SIZE 1560
+#define SC_PKT_FRAME_MAX   1518
+
+#define EPON_FRAME_HELLO 1
+#define EPON_FRAME_L2FTP 2
+#define EPON_FRAME_MSG   3
+#define EPON_FRAME_PKT   5
+
+#define EPON_MSG_CONTROL 1u
+#define EPON_MSG_REQ     0x04000001u
+#define EPON_MSG_RSP     0x04000002u
+#define EPON_MSG_EVT     0x04000003u
+#define EPON_MSG_EVT_ACK 0x04000004u
+
+/* One management frame in one 1560-byte pool block. */
+typedef struct sc_mgmt_frame {
+    uint32_t length;
+    uint16_t mgmt_port;
+    uint16_t priority;
+    uint16_t sock_port;
+    uint8_t frame[SC_MGMT_FRAME_MAX];
+} sc_mgmt_frame;
+
+extern const uint8_t epon_macaddr_all_olt[6];
+extern const uint8_t epon_macaddr_all_sc[6];
+extern const uint8_t epon_macaddr_all_onu[6];
+/* The host's fixed unicast MAC address (build-time setting). */
+extern const uint8_t sc_host_macaddr[6];
+
+typedef void (*cs_frame_hdl_t)(uint8_t *frame);
+
+void cs_pkt_frame_hdl_reg(cs_frame_hdl_t handler);
+uint32_t cs_pkt_init(uint32_t port, uint32_t reserved);
+void cs_pkt_init_port(uint32_t mgmt_port, uint32_t reserved);
+int32_t cs_pkt_ether_send(uint8_t *frame, uint32_t length);
+void cs_pkt_send_out(uint8_t *frame, uint32_t length, uint16_t mgmt_port);
+
+uint8_t *epon_frame_alloc(const uint8_t *dst, const uint8_t *inner_dst, uint16_t type,
+                          uint16_t mgmt_port, uint16_t priority);
+void epon_frame_free(uint8_t *frame);
+int epon_handle_frame_free(void *pkt_data);
+sc_mgmt_frame *epon_frame_block(uint8_t *frame);
+void cs_ess_frame_proc(uint8_t *frame);
+void cs_ess_msg_proc(uint8_t *msg, uint32_t length, uint32_t device_id);
+void epon_iros_msg_proc(uint8_t *msg);
+
+/* ---- packets (descriptor and receive callbacks of the request API) ----------------------- */
+
+typedef int (*pkt_release_t)(void *data);
+typedef struct pkt_buf {
+    uint8_t *data;
+    uint16_t len;
+    uint16_t spare;
+    pkt_release_t release;
+    uint32_t reserved;
+} pkt_buf;
+
+typedef struct pkt_descriptor {
+    uint16_t msg;
+    uint8_t flag;
+    uint8_t pkt_type;
+    uint16_t port;
+    uint16_t llid;
+    uint16_t len;
+    uint8_t cos;
+    uint8_t buf_num;
+    pkt_buf buf[4];
+} pkt_descriptor;
+
+typedef int (*olt_pkt_rx_cb_t)(uint16_t device_id, pkt_descriptor *desc, uint32_t cookie);
+
+int32_t cs_internal_pkt_build(uint32_t device_id, pkt_descriptor *desc, uint8_t **frame,
+                              uint32_t *frame_len);
+int32_t cs_port_packet_receive(uint32_t device_id, uint8_t *frame);
+/* Offers a received descriptor to the registered receive callbacks in precedence order;
+ * 1 when one took it. (Request API, packet registration.) */
+int olt_pkt_rx_dispatch(uint16_t device_id, pkt_descriptor *desc);
+int olt_pkt_rx_reg(uint32_t reserved, uint8_t precedence, olt_pkt_rx_cb_t cb, uint32_t cookie);
+int32_t olt_pkt_tx(uint16_t chip, pkt_descriptor *desc);
+
+/* ---- chip and request records ------------------------------------------------------------ */
+
+#define SC_OLT_MAX 2
+#define SC_ONU_MAX 256
+#define SC_REQ_MAX 512
+
+#define SC_OLT_STATUS_BOOT  1
+#define SC_OLT_STATUS_REG   2
+#define SC_OLT_STATUS_DEREG 4
+
+typedef struct sc_olt_record sc_olt_record;
+
+typedef struct epon_l2ftp {
+    epon_timer tm;
+    uint32_t tm_gen; /* which arming the pending timer belongs to */
+    uint16_t block;
+    uint32_t timeout_cnt;
+    sc_olt_record *owner;
+    const uint8_t *image;
+    uint32_t image_len;
+    uint8_t last;
+    uint8_t extra[45];
+    uint8_t read_disabled;
+    uint8_t olt_loader_donwload;
+} epon_l2ftp;
+
+typedef struct sc_onu_record {
+    uint8_t in_use;
+    sc_olt_record *olt;
+    uint16_t port;
+    uint8_t mac[6];
+    uint16_t llid;
+    uint8_t oam_info[16];
+} sc_onu_record;
+
+struct sc_olt_record {
+    uint16_t index;
+    uint8_t in_use;
+    uint32_t device_id;
+    uint16_t mgmt_port;
+    uint32_t transfer_id;
+    uint32_t status;
+    uint8_t mac[6];
+    uint8_t evt_ack_enabled;
+    uint32_t evt_seq_expected;
+    sc_onu_record onu[SC_ONU_MAX];
+    epon_l2ftp l2ftp;
+    uint16_t hello_flags;
+    uint16_t hello_countdown;
+    uint8_t inusing;
+    uint32_t gen; /* incarnation: which allocation of this record a late step belongs to */
+};
+
+typedef struct sc_req_cookie {
+    uint32_t seq;
+    uint32_t handle; /* the wait context's slot; the context itself stays on the host */
+} sc_req_cookie;
+
+typedef struct sdk_wait_ctx sdk_wait_ctx;
+
+typedef struct sc_req_record {
+    epon_timer tm;
+    uint8_t in_use;
+    uint32_t req_id;
+    uint32_t type;
+    uint32_t arg;
+    sc_req_cookie cookie;
+    /* host side only: who waits, for which chip and opcode */
+    sdk_wait_ctx *ctx;
+    uint32_t device_id;
+    uint32_t opcode;
+} sc_req_record;
+
+typedef struct sc_node_t {
+    uint8_t initialised;
+    uint8_t host_mac[6];
+    uint32_t next_req_id;
+    sc_req_record req[SC_REQ_MAX];
+    sc_olt_record olt[SC_OLT_MAX];
+    uint32_t hello_interval;
+    uint32_t hello_count;
+} sc_node_t;
+
+extern sc_node_t sc_node;
+extern uint32_t g_info_mutex;
+extern uint32_t g_sdk_req_mutex;
+
+void cs_sdk_core_init(uint32_t hello_interval, uint32_t hello_count);
+void cs_mgmt_para_get(uint16_t *interval, uint16_t *count);
+void cs_mgmt_para_set(uint16_t interval, uint16_t count);
+
+/* Frees a chip record; one that was registered first raises Link-Down and loses its CTC OAM
+ * slot. Called without g_info_mutex; gen names the allocation meant. */
+void sc_olt_record_retire(sc_olt_record *r, uint32_t gen);
+sc_olt_record *epon_olt_record_alloc(void);
+void epon_olt_record_free(sc_olt_record *r);
+sc_olt_record *epon_olt_record_find_by_device_id(uint32_t device_id);
+sc_olt_record *epon_olt_record_find_by_macaddr(const uint8_t *mac);
+int32_t epon_index_find_by_device_id(uint32_t device_id);
+int32_t epon_device_id_find_by_index(uint32_t index);
+uint16_t olc4_raw_device_id_get(void);
+void olc4_raw_device_id_set(uint16_t id);
+int epon_olt_device_convert_host_to_raw(uint32_t device_id, uint32_t *raw);
+int epon_olt_device_convert_raw_to_host(uint32_t raw, uint32_t *device_id);
+
+sc_onu_record *epon_onu_record_alloc(sc_olt_record *olt);
+sc_onu_record *epon_onu_record_find_by_olt_port(uint32_t device_id, uint16_t port, uint16_t llid);
+sc_onu_record *epon_onu_record_find_by_device_id(const uint8_t *mac);
+void epon_onu_record_free(sc_onu_record *onu);
+
+uint32_t epon_req_id_alloc(void);
+sc_req_record *epon_req_record_alloc(uint32_t type, uint32_t arg, uint32_t cookie0,
+                                     uint32_t cookie1);
+sc_req_record *epon_req_record_find(uint32_t req_id);
+void epon_req_record_free(sc_req_record *r);
+void epon_tmfunc_req_record(sc_req_record *r);
+
+/* ---- hello ------------------------------------------------------------------------------- */
+
+extern uint32_t hello_evt;
+void hello_init(void);
+void epon_tmfunc_hello(void);
+void epon_hello_proc(uint8_t *frame);
+void sc_hello_restart(uint32_t device_id);
+
+/* ---- image transfer and image formats ---------------------------------------------------- */
+
+void epon_l2ftp_proc(uint8_t *frame);
+void epon_l2ftp_image_ready(epon_l2ftp *t, const uint8_t *image, uint32_t len,
+                            const uint8_t *extra);
+void epon_l2ftp_send_data(epon_l2ftp *t);
+void epon_l2ftp_send_error(epon_l2ftp *t, uint32_t reason);
+void epon_tmfunc_l2ftp(epon_l2ftp *t);
+uint32_t epon_l2ftp_image_read(epon_l2ftp *t, uint8_t *dst);
+void epon_l2ftp_onu_init(epon_l2ftp *t);
+/* The image download request: locks the chip's channel and starts the transfer. */
+int32_t olt_mgmt_download(uint32_t device_id, const uint8_t *image, uint32_t len);
+
+int32_t cs_mif_check_header(const uint8_t *image, uint32_t size);
+uint32_t cs_mif_add_tlv(uint8_t *image, uint32_t size, uint32_t id, uint32_t attr, uint32_t len,
+                        const uint8_t *data);
+
+/* ---- requests ---------------------------------------------------------------------------- */
+
+#define SDK_REQ_DATA_MAX (SC_MGMT_FRAME_MAX - 64)
+
+struct sdk_wait_ctx {
+    sem_t sem;
+    int32_t result;
+    uint32_t set;
+    uint32_t rsp_len;
+    uint8_t *rsp_dst;
+};
+
+extern uint32_t g_sdk_counter;
+int32_t cs_ess_sdk_request_ex(const char *name, uint32_t device_id, uint32_t set, uint32_t opcode,
+                              uint32_t req_len, uint32_t val_len, void *buf);
+int32_t __cs_ess_sdk_request_ex(const char *name, uint32_t device_id, uint32_t set, uint32_t opcode,
+                                uint32_t req_len, uint32_t val_len, void *buf);
+void cs_ess_sdk_rsp_proc(uint8_t *msg, uint32_t length, uint32_t device_id);
+void cs_ess_sdk_req_timeout(sdk_wait_ctx *ctx);
+/* Bound of one wait for an answer, in ms (time-scaled). */
+uint32_t cs_ess_sdk_req_wait_ms(void);
+
+/* ---- events ------------------------------------------------------------------------------ */
+
+#define EVENT_ID_MAX 56
+
+typedef void (*event_handler_t)(uint16_t chip, uint32_t event_id, void *payload, uint32_t cookie);
+typedef struct event_cfg_entry {
+    event_handler_t handler;
+    uint32_t cookie;
+} event_cfg_entry;
+
+extern event_cfg_entry g_event_cfg_list[EVENT_ID_MAX];
+
+int olt_evt_reg(uint32_t event_id, event_handler_t handler, uint32_t cookie);
+int olt_evt_unreg(uint32_t event_id, event_handler_t handler, uint32_t cookie);
+int olt_evt_relay(void);
+int32_t olt_evt_cfg_set(uint32_t device_id, uint32_t key, const uint8_t *cfg);
+int32_t olt_evt_cfg_get(uint32_t device_id, uint8_t *cfg);
+
+void cs_event_init(void);
+int cs_event_register(void);
+void cs_ess_sdk_event_proc(uint8_t *msg, uint32_t length, uint32_t device_id);
+void epon_event_msg_proc_control(uint8_t *msg, uint32_t length, uint32_t device_id);
+int epon_olt_seq_num_check(uint32_t device_id, uint32_t seq);
+void cs_sdk_event_local_proc(uint16_t chip, uint32_t event_id, void *payload);
+
+/* The EPON driver's entry points that the chip event handlers call. The driver registers them
+ * at start-up; an empty entry drops the event at the link. */
+typedef struct sdk_drv_hooks {
+    void (*olt_status_change_proc)(uint32_t chip, uint32_t state);
+    void (*llid_reg_event_handle)(uint16_t chip, void *payload);
+    void (*llid_oam_event_handle)(uint16_t chip, void *payload);
+    void (*llid_oam_alert_event_handle)(uint16_t chip, void *payload);
+    void (*llid_lao_event_handle)(uint16_t chip, void *payload);
+    void (*llid_lol_event_handle)(uint16_t chip, void *payload);
+    void (*fiber_cut_event_handle)(uint16_t chip, uint16_t port, uint8_t flag);
+} sdk_drv_hooks;
+void sdk_drv_hooks_set(const sdk_drv_hooks *hooks);
+
+/* ---- SDK application threads and packet queues ------------------------------------------- */
+
+typedef void (*oam_rx_hook_t)(uint16_t chip, uint16_t port, uint16_t llid, uint8_t *data,
+                              uint16_t len);
+
+#define ESS_MSG_AUTH_TICK   0
+#define ESS_MSG_SPEC_PKT    2
+#define ESS_MSG_OAM_PKT     6
+#define ESS_MSG_ONU_REG     8
+#define ESS_MSG_OLT_REG     9
+#define ESS_MSG_PORT_DOWN   10
+#define ESS_MSG_AUTH_CMD    11
+#define ESS_MSG_IROS_PKT    12
+#define ESS_MSG_CRYPTO_POLL 13
+
+typedef struct ess_app_msg {
+    uint16_t type;
+    uint16_t chip; /* chip index (packets) or device id (type 10) */
+    uint8_t data[24];
+} ess_app_msg;
+
+extern uint32_t oam_msg_q, spec_msg_g, ess_msg_q;
+extern uint8_t pon_mac_addr[2][4][6];
+
+int cs_ess_init(void);
+int oam_ess_init(void);
+int qel_olt_oam_receive_packet_func_reg(oam_rx_hook_t hook);
+void oam_evt_handler(uint16_t chip, uint32_t event_id, void *payload, uint32_t cookie);
+void ess_port_evt_handler(uint16_t device_id, uint32_t event_id, void *payload, uint32_t cookie);
+void ess_olt_reg_evt_handler(uint16_t device_id, uint32_t event_id, void *payload, uint32_t cookie);
+void ess_onu_reg_evt_handler(uint16_t device_id, uint32_t event_id, void *payload, uint32_t cookie);
+void ess_init_device(uint32_t device_id);
+int olt_pon_mac_get_by_mem(uint32_t chip, uint32_t pon, uint8_t *mac);
+
+int psg_demo_init(void);
+int psg_demo_create(uint32_t dev_a, uint32_t pon_a, uint32_t dev_b, uint32_t pon_b);
+int psg_demo_delete(uint32_t grp);
+void psg_demo_show(void);
+int psg_demo_active(uint32_t device_id, uint32_t pon);
+void psg_demo_switch(uint32_t from_dev, uint32_t from_pon, uint32_t to_dev, uint32_t to_pon);
+void cs_onu_clean(uint32_t device_id);
+
+/* ---- SDK CTC OAM device slots ------------------------------------------------------------ */
+
+#define CTC_OAM_DEVICE_MAX 128
+#define CTC_OAM_CMD_MAX    512
+
+typedef struct ctc_oam_cmd_record {
+    cs_timer_t timer;
+    uint8_t in_use;
+    uint16_t pon;
+    uint16_t llid;
+    uint8_t cmd_type;
+    uint16_t leaf;
+    uint16_t device;
+    uint32_t ctx[2];
+    uint8_t instance;
+    void *upgrade;
+    uint32_t lock;
+} ctc_oam_cmd_record;
+
+typedef struct ctc_oam_device_slot {
+    uint16_t device;
+    uint8_t in_use;
+    ctc_oam_cmd_record cmd[CTC_OAM_CMD_MAX];
+} ctc_oam_device_slot;
+
+extern ctc_oam_device_slot g_ctc_oam_cmd_list[CTC_OAM_DEVICE_MAX];
+int cs_ctc_oam_add_device(uint16_t device);
+int cs_ctc_oam_remove_device(uint16_t device);
+ctc_oam_device_slot *cs_ctc_oam_find_device(uint16_t device);
+void cs_ctc_oam_init_device_list(void);
+
+/* ---- LOID authentication (SDK) entry points used by the application loop ----------------- */
+
+int olt_auth_init(void);
+void olt_auth_timer(void);
+void olt_pon_port_down(uint16_t device_id, uint16_t port);
+void olt_auth_cmd_process(ess_app_msg *msg);
+
+/* ---- switch services entry points used at chip start-up ---------------------------------- */
+
+int ess_add_device(uint16_t device_id);
+int ess_vlan_init(void);
+int ess_qos_init(void);
+int ess_crypto_init(void);
+void ess_process_iros_msg(ess_app_msg *msg);
+void ess_crypto_timer_polling(void);
+int32_t olt_mpcp_cfg_get(uint32_t device_id, uint32_t pon, uint8_t *cfg);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,193 @@
+// Chip requests and responses.
+#include <errno.h>
+
+#include "platform/lyr/lyr_sys.h"
+#include "sdk/link/link_internal.h"
+
+using namespace sdk_link;
+
+namespace {
+
+bool is_lock_opcode(uint32_t op) {
+    return op == 292 || op == 294;
+}
+
+void unlock_channel(uint32_t device_id) {
+    sc_olt_record *r = epon_olt_record_find_by_device_id(device_id);
+    if (r) __atomic_store_n(&r->inusing, 0, __ATOMIC_RELEASE);
+}
+
+} // namespace
+
+extern "C" {
+
+uint32_t g_sdk_counter;
+
+uint32_t cs_ess_sdk_req_wait_ms(void) {
+    return uint32_t(lyr_scaled(3000, 20));
+}
+
+void cs_ess_sdk_req_timeout(sdk_wait_ctx *ctx) {
+    ctx->result = 5;
+    sem_post(&ctx->sem);
+}
+
+int32_t cs_ess_sdk_request_ex(const char *name, uint32_t device_id, uint32_t set, uint32_t opcode,
+                              uint32_t req_len, uint32_t val_len, void *buf) {
+    return __cs_ess_sdk_request_ex(name, device_id, set, opcode, req_len, val_len, buf);
+}
+
+int32_t __cs_ess_sdk_request_ex(const char *name, uint32_t device_id, uint32_t set, uint32_t opcode,
+                                uint32_t req_len, uint32_t val_len, void *buf) {
+    sc_olt_record *olt = epon_olt_record_find_by_device_id(device_id);
+    if (!olt || !olt->in_use) {
+        cs_printf("%s: Invalid OLT index %#x\r\n", name, device_id);
+        return 2;
+    }
+    uint32_t hdr_val = set ? val_len : 0;
+    if (uint64_t(req_len) + hdr_val > SDK_REQ_DATA_MAX || (!set && val_len > SDK_REQ_DATA_MAX) ||
+        (req_len + val_len && !buf))
+        return 2;
+    bool locked = false;
+    if (is_lock_opcode(opcode)) {
+        // Check and take the lock in one step: two callers never both get it.
+        uint8_t free_ = 0;
+        if (!__atomic_compare_exchange_n(&olt->inusing, &free_, 1, false, __ATOMIC_ACQ_REL,
+                                         __ATOMIC_ACQUIRE)) {
+            cs_log_msg(6, CS_MOD_SC, "OLT channel is inusing\n");
+            return 6;
+        }
+        locked = true;
+        cs_log_msg(6, CS_MOD_SC, "lock channel olt %p olt->inusing %d", (void *)olt, 1);
+    } else if (__atomic_load_n(&olt->inusing, __ATOMIC_ACQUIRE)) {
+        cs_log_msg(6, CS_MOD_SC, "OLT channel is inusing\n");
+        return 6;
+    }
+    auto fail = [&](int32_t rc) {
+        if (locked) unlock_channel(device_id);
+        return rc;
+    };
+
+    sdk_wait_ctx ctx;
+    if (sem_init(&ctx.sem, 0, 0) != 0) return fail(1);
+    ctx.result = -1;
+    ctx.set = set;
+    ctx.rsp_len = set ? 0 : val_len;
+    ctx.rsp_dst = set ? nullptr : static_cast<uint8_t *>(buf) + req_len;
+    uint32_t seq = __atomic_fetch_add(&g_sdk_counter, 1, __ATOMIC_RELAXED);
+
+    sc_req_record *rec = epon_req_record_alloc(EPON_MSG_REQ, 0, seq, 0);
+    if (!rec) {
+        sem_destroy(&ctx.sem);
+        return fail(1);
+    }
+    cs_mutex_lock(g_sdk_req_mutex);
+    rec->cookie.handle = uint32_t(rec - sc_node.req);
+    rec->ctx = &ctx;
+    rec->device_id = device_id;
+    rec->opcode = opcode;
+    uint32_t req_id = rec->req_id;
+    cs_mutex_unlock(g_sdk_req_mutex);
+
+    xlat_req_hton(opcode, buf, req_len, hdr_val);
+    uint32_t data_len = req_len + hdr_val;
+    uint32_t flen = 64 + data_len;
+    auto build = [&]() -> uint8_t * {
+        uint8_t *f = epon_frame_alloc(olt->mac, olt->mac, EPON_FRAME_MSG, olt->mgmt_port, 0);
+        if (!f) return nullptr;
+        wr32(f + 28, EPON_MSG_REQ);
+        wr32(f + 32, req_id);
+        wr32(f + 36, device_id);
+        memcpy(f + 40, &rec->cookie.seq, 4);
+        memcpy(f + 44, &rec->cookie.handle, 4);
+        wr32(f + 48, 0);
+        wr32(f + 52, opcode);
+        wr32(f + 56, req_len);
+        wr32(f + 60, hdr_val);
+        if (data_len) memcpy(f + 64, buf, data_len);
+        return f;
+    };
+    auto finish = [&](int32_t rc) {
+        cs_mutex_lock(g_sdk_req_mutex);
+        rec->ctx = nullptr;
+        rec->in_use = 0;
+        cs_mutex_unlock(g_sdk_req_mutex);
+        sem_destroy(&ctx.sem);
+        return rc;
+    };
+
+    int32_t result = -1;
+    for (int attempt = 0; attempt < 3; attempt++) {
+        uint8_t *f = build();
+        if (!f) return fail(finish(1));
+        if (cs_pkt_ether_send(f, flen) != 0) {
+            epon_frame_free(f);
+            return fail(finish(-1));
+        }
+        if (lyr_sem_timedwait_ms(&ctx.sem, cs_ess_sdk_req_wait_ms()) == 0) {
+            cs_mutex_lock(g_sdk_req_mutex);
+            result = ctx.result;
+            cs_mutex_unlock(g_sdk_req_mutex);
+            break;
+        }
+        result = 5;
+    }
+    finish(result);
+    if (result == 5) {
+        cs_printf(">>>>#### %s:%d timeout\r\n", "__cs_ess_sdk_request_ex", 189);
+        // A dead 292 or 294 must not keep the chip's channel locked.
+        if (locked) unlock_channel(device_id);
+    }
+    return result;
+}
+
+void cs_ess_sdk_rsp_proc(uint8_t *msg, uint32_t length, uint32_t device_id) {
+    // msg is frame byte 28; the header runs to frame byte 63.
+    if (length < 36) {
+        drop_log("short response", length, 0);
+        return;
+    }
+    uint32_t req_id = rd32(msg + 4), dev = rd32(msg + 8), result = rd32(msg + 20),
+             opcode = rd32(msg + 24);
+    sc_req_cookie ck;
+    memcpy(&ck.seq, msg + 12, 4);
+    memcpy(&ck.handle, msg + 16, 4);
+    cs_mutex_lock(g_sdk_req_mutex);
+    sc_req_record *rec = nullptr;
+    for (auto &q : sc_node.req)
+        if (q.in_use && q.req_id == req_id) {
+            rec = &q;
+            break;
+        }
+    // The answer must come from the chip that was asked, for the request that was sent.
+    if (!rec || !rec->ctx || rec->device_id != dev || dev != device_id ||
+        rec->cookie.seq != ck.seq || rec->cookie.handle != ck.handle || rec->opcode != opcode) {
+        cs_mutex_unlock(g_sdk_req_mutex);
+        if (!rec)
+            cs_printf("found no req record!");
+        else
+            drop_log("response for another request", req_id, dev);
+        return;
+    }
+    sdk_wait_ctx *ctx = rec->ctx;
+    if ((result == 0 || result == 3) && !ctx->set && ctx->rsp_len) {
+        if (36 + uint64_t(ctx->rsp_len) > length) {
+            // A short answer never reaches the caller: it waits on and sends again.
+            cs_mutex_unlock(g_sdk_req_mutex);
+            drop_log("short response value", length, ctx->rsp_len);
+            return;
+        }
+        memcpy(ctx->rsp_dst, msg + 36, ctx->rsp_len);
+        xlat_rsp_ntoh(opcode, ctx->rsp_dst, ctx->rsp_len);
+    }
+    ctx->result = int32_t(result);
+    if (is_lock_opcode(opcode) && result != 0) {
+        sc_olt_record *olt = epon_olt_record_find_by_device_id(dev);
+        if (olt && olt->in_use && __atomic_exchange_n(&olt->inusing, 0, __ATOMIC_ACQ_REL))
+            cs_log_msg(6, CS_MOD_SC, "unlock channel return %d \n", result);
+    }
+    sem_post(&ctx->sem);
+    cs_mutex_unlock(g_sdk_req_mutex);
+}
+
+} // extern "C"

@@ -1,0 +1,854 @@
+// The emulated board: link end, chips (loader, hello, events, request server), ONU endpoints,
+// reset FIFO, frame log and pcap capture.
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "platform/board/board.h"
+#include "platform/lyr/lyr_sys.h"
+#include "sim/boardsim/boardsim.h"
+#include "sim/boardsim/tables.h"
+
+namespace boardsim {
+
+namespace {
+
+constexpr Mac kAllOlt = {0x03, 0x13, 0x25, 0x00, 0x00, 0x01};
+constexpr uint32_t kMsgCtrl = 1, kMsgReq = 0x04000001, kMsgRsp = 0x04000002, kMsgEvt = 0x04000003,
+                   kMsgAck = 0x04000004;
+constexpr size_t kMaxFrame = 1550;
+constexpr size_t kCacheDepth = 1024;
+constexpr uint8_t kImageMagic[4] = {0x80, 0xFF, 0x75, 0x93};
+constexpr char kTestTag[8] = {'B', 'S', 'I', 'M', 'I', 'M', 'G', '1'};
+
+uint32_t crc32_plain(const uint8_t *p, size_t n) {
+    uint32_t crc = 0;
+    for (size_t i = 0; i < n; i++) {
+        crc ^= p[i];
+        for (int k = 0; k < 8; k++) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return crc;
+}
+
+bool mac_eq(const uint8_t *a, const Mac &b) {
+    return memcmp(a, b.data(), 6) == 0;
+}
+
+// Image check: header, then (for test images) the appended TLV with its CRC.
+bool image_good(const Bytes &img) {
+    if (img.size() < 28 || memcmp(img.data(), kImageMagic, 4) != 0) return false;
+    uint64_t len = be32(&img[20]);
+    if (be32(&img[24]) != uint32_t(~len) || 28 + len != img.size()) return false;
+    if (len < 12 || memcmp(&img[28], kTestTag, 8) != 0)
+        return true; // not a test image: the header is all we know
+    uint64_t l0 = be32(&img[36]);
+    if (28 + l0 == img.size()) return true; // image alone, no configuration appended
+    if (28 + l0 + 24 > img.size()) return false;
+    const uint8_t *t = &img[28 + l0];
+    uint64_t d = be32(t + 16);
+    if (t[0] != 3 || be32(t + 4) != 0x80000 || be32(t + 12) != 0 || be32(t + 20) != uint32_t(~d) ||
+        28 + l0 + 24 + d != img.size())
+        return false;
+    return be32(t + 8) == crc32_plain(t + 24, d);
+}
+
+uint64_t now_ms() {
+    return lyr_now_ms();
+}
+
+} // namespace
+
+const char *state_name(ChipState s) {
+    switch (s) {
+    case ChipState::Off: return "off";
+    case ChipState::Loader: return "loader";
+    case ChipState::Downloading: return "downloading";
+    case ChipState::Booting: return "booting";
+    case ChipState::Running: return "running";
+    }
+    return "?";
+}
+
+Bytes Board::make_test_image(size_t payload_len, uint32_t seed) {
+    payload_len = std::max<size_t>(payload_len, 12);
+    Bytes img(28 + payload_len);
+    memcpy(img.data(), kImageMagic, 4);
+    put32(&img[20], uint32_t(payload_len));
+    put32(&img[24], ~uint32_t(payload_len));
+    memcpy(&img[28], kTestTag, 8);
+    put32(&img[36], uint32_t(payload_len));
+    std::mt19937 r(seed);
+    for (size_t i = 40; i < img.size(); i++) img[i] = uint8_t(r());
+    return img;
+}
+
+Board::Board(Options o) : opt_(o), rng_(o.seed) {
+    static const Mac macs[2] = {{0x02, 0x13, 0x25, 0x00, 0x00, 0x00},
+                                {0x02, 0x13, 0x25, 0x00, 0x01, 0x00}};
+    for (int i = 0; i < 2; i++) {
+        chips_[i].index = i;
+        chips_[i].port = i == 0 ? BOARD_MGMT_PORT_CHIP0 : BOARD_MGMT_PORT_CHIP1;
+        chips_[i].device_id = uint32_t(i + 1);
+        chips_[i].mac = macs[i];
+    }
+    if (o.have_host_mac) {
+        host_mac_ = o.host_mac;
+        host_mac_known_ = true;
+    }
+}
+
+Board::~Board() {
+    stop();
+}
+
+int Board::start() {
+    fd_ = board_emul_board_socket();
+    if (fd_ < 0) return -1;
+    // A host that stops reading must not hold the board for ever.
+    timeval tv{1, 0};
+    setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof(tv));
+    if (!opt_.log_path.empty()) log_file_ = fopen(opt_.log_path.c_str(), "w");
+    if (!opt_.pcap_path.empty() && (pcap_ = fopen(opt_.pcap_path.c_str(), "wb"))) {
+        uint8_t h[24] = {};
+        uint32_t w[6] = {0xa1b2c3d4, 0x00040002, 0, 0, 65535, 1};
+        memcpy(h, w, 24); // native byte order, as readers expect from the magic
+        fwrite(h, 1, 24, pcap_);
+    }
+    if (opt_.reset_fifo) {
+        char p[256];
+        lyr_mkdir_root("/dev");
+        if (board_hsl_debug_path(p, sizeof(p))) {
+            unlink(p);
+            if (mkfifo(p, 0600) == 0) {
+                fifo_fd_ = open(p, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+                // Our own writer keeps the FIFO from reporting end-of-file between writers.
+                fifo_keep_ = open(p, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            }
+        }
+    }
+    t0_ = now_ms();
+    if (opt_.autostart) {
+        std::lock_guard<std::mutex> g(mu_);
+        for (auto &c : chips_) do_reset(c, t0_);
+    }
+    th_ = std::thread([this] { run(); });
+    return 0;
+}
+
+void Board::stop() {
+    {
+        std::lock_guard<std::mutex> g(mu_);
+        if (!th_.joinable()) return;
+        stop_ = true;
+    }
+    th_.join();
+    if (fd_ >= 0) close(fd_);
+    if (fifo_fd_ >= 0) close(fifo_fd_);
+    if (fifo_keep_ >= 0) close(fifo_keep_);
+    if (log_file_) fclose(log_file_);
+    if (pcap_) fclose(pcap_);
+    fd_ = fifo_fd_ = fifo_keep_ = -1;
+    log_file_ = pcap_ = nullptr;
+}
+
+void Board::run() {
+    uint8_t buf[2048];
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> g(mu_);
+            if (stop_) return;
+            tick(now_ms());
+        }
+        pollfd p[2] = {{fd_, POLLIN, 0}, {fifo_fd_, POLLIN, 0}};
+        int n = poll(p, fifo_fd_ >= 0 ? 2 : 1, 5);
+        if (n <= 0) continue;
+        if (p[0].revents & POLLIN) {
+            board_mgmt_addr a;
+            // Rebuild the outer header in front of the datagram, as the kernel module would.
+            ssize_t r = board_emul_recv(fd_, &a, buf + 14, sizeof(buf) - 14);
+            if (r >= 0) {
+                memcpy(buf, a.dst, 6);
+                memcpy(buf + 6, a.src, 6);
+                buf[12] = buf[13] = 0xFF;
+                std::lock_guard<std::mutex> g(mu_);
+                if (!host_mac_known_) {
+                    memcpy(host_mac_.data(), a.src, 6);
+                    host_mac_known_ = true;
+                }
+                on_datagram(a.port, buf, size_t(r) + 14);
+            }
+        }
+        if (fifo_fd_ >= 0 && (p[1].revents & POLLIN)) {
+            std::lock_guard<std::mutex> g(mu_);
+            serve_fifo();
+        }
+    }
+}
+
+// ---- periodic work --------------------------------------------------------------------------
+
+void Board::do_reset(Chip &c, uint64_t now) {
+    c.state = ChipState::Loader;
+    c.boots++;
+    c.image.clear();
+    c.expect_block = 1;
+    c.next_rrq = now;
+    c.registered = false;
+    c.listed = false;
+    c.ctrl_done = false;
+    c.evt_sent = false;
+    c.evt_seq = 0;
+    c.evq.clear();
+    c.dropped_ack_once = c.wrong_ack_once = false;
+    c.transfer_id = uint32_t(rng_()) | 1;
+    c.sys_enabled = false;
+}
+
+void Board::tick(uint64_t now) {
+    for (auto &c : chips_) {
+        switch (c.state) {
+        case ChipState::Loader:
+            if (now >= c.next_rrq) {
+                Bytes p(14);
+                p[0] = 0;
+                p[1] = 1;
+                put16(&p[2], uint16_t(c.device_id));
+                put32(&p[6], c.transfer_id);
+                send_to_host(c, 2, p);
+                c.next_rrq = now + opt_.rrq_ms;
+            }
+            break;
+        case ChipState::Booting:
+            if (now >= c.boot_at) {
+                c.state = ChipState::Running;
+                c.next_hello = now;
+                c.last_host_hello = now;
+            }
+            break;
+        case ChipState::Running: {
+            // Host hellos gone for count x interval: the host no longer holds us.
+            if (c.registered &&
+                now - c.last_host_hello > uint64_t(c.host_count) * c.host_interval_ms)
+                c.registered = false;
+            if (!c.hello_paused && now >= c.next_hello) {
+                Bytes p(16);
+                put32(&p[0], c.device_id);
+                int flags = c.flags_override >= 0 ? c.flags_override : (c.registered ? 1 : 0);
+                put16(&p[4], uint16_t(flags));
+                Mac hm = host_mac_;
+                if (c.spoof_host_mac) hm[5] ^= 0x5A;
+                memcpy(&p[6], hm.data(), 6);
+                put32(&p[12], c.transfer_id);
+                send_to_host(c, 1, p);
+                c.next_hello = now + opt_.hello_ms;
+            }
+            if (!c.registered) break;
+            if (!c.ctrl_done) {
+                if (now >= c.ctrl_next) {
+                    Bytes p(14);
+                    put32(&p[0], kMsgCtrl);
+                    put32(&p[4], 0);
+                    memcpy(&p[8], c.mac.data(), 6);
+                    send_to_host(c, 3, p);
+                    c.ctrl_next = now + opt_.evt_retx_ms;
+                }
+                break;
+            }
+            if (!c.evq.empty() && (!c.evt_sent || now >= c.evt_next)) {
+                send_event_now(c, c.evt_seq, c.evq.front().first, c.evq.front().second);
+                c.evt_sent = true;
+                c.evt_next = now + opt_.evt_retx_ms;
+            }
+            break;
+        }
+        default: break;
+        }
+    }
+    for (size_t i = 0; i < later_.size();) {
+        if (later_[i].due <= now) {
+            Later l = std::move(later_[i]);
+            later_.erase(later_.begin() + long(i));
+            send_raw_frame(l.port, l.frame);
+        } else {
+            i++;
+        }
+    }
+}
+
+// ---- sending --------------------------------------------------------------------------------
+
+void Board::record(bool to_host, uint16_t port, const Bytes &f) {
+    FrameRecord r;
+    r.t_ms = now_ms();
+    r.to_host = to_host;
+    r.port = port;
+    r.frame = f;
+    char s[160];
+    s[0] = 0;
+    if (f.size() >= 28) {
+        r.type = be16(&f[26]);
+        if (r.type == 3 && f.size() >= 32) {
+            r.msg = be32(&f[28]);
+            if (f.size() >= 36) r.seq = be32(&f[32]);
+            if ((r.msg == kMsgReq || r.msg == kMsgRsp) && f.size() >= 64) {
+                r.opcode = be32(&f[52]);
+                snprintf(s, sizeof(s), "%s id %u dev %u opcode %u result %u rlen %u vlen %u",
+                         r.msg == kMsgReq ? "request" : "response", r.seq, be32(&f[36]), r.opcode,
+                         be32(&f[48]), be32(&f[56]), be32(&f[60]));
+            } else if (r.msg == kMsgEvt && f.size() >= 48) {
+                r.opcode = be32(&f[40]);
+                snprintf(s, sizeof(s), "event seq %d dev %u id %u len %u", int(r.seq), be32(&f[36]),
+                         r.opcode, be32(&f[44]));
+            } else if (r.msg == kMsgAck) {
+                snprintf(s, sizeof(s), "event ack %d", int(r.seq));
+            } else if (r.msg == kMsgCtrl) {
+                snprintf(s, sizeof(s), "control seq %u", r.seq);
+            } else {
+                snprintf(s, sizeof(s), "message 0x%08x", r.msg);
+            }
+        } else if (r.type == 2 && f.size() >= 30) {
+            r.opcode = be16(&f[28]);
+            r.seq = f.size() >= 40 ? be16(&f[38]) : 0;
+            snprintf(s, sizeof(s), "l2ftp opcode %u block %u len %zu", r.opcode, r.seq, f.size());
+        } else if (r.type == 1) {
+            snprintf(s, sizeof(s), "hello len %zu", f.size());
+        } else if (r.type == 5 && f.size() >= 36) {
+            snprintf(s, sizeof(s), "packet port %u llid %u len %u", be16(&f[30]), be16(&f[32]),
+                     be16(&f[34]));
+        } else {
+            snprintf(s, sizeof(s), "type %u len %zu", r.type, f.size());
+        }
+    } else {
+        snprintf(s, sizeof(s), "short frame len %zu", f.size());
+    }
+    r.summary = s;
+    if (log_file_) {
+        fprintf(log_file_, "%llu %s port %u %s\n", (unsigned long long)(r.t_ms - t0_),
+                to_host ? "board>host" : "host>board", port, s);
+        fflush(log_file_);
+    }
+    if (pcap_) {
+        auto us = std::chrono::duration_cast<std::chrono::microseconds>(
+                      std::chrono::system_clock::now().time_since_epoch())
+                      .count();
+        uint32_t h[4] = {uint32_t(us / 1000000), uint32_t(us % 1000000), uint32_t(f.size()),
+                         uint32_t(f.size())};
+        fwrite(h, 1, sizeof(h), pcap_);
+        fwrite(f.data(), 1, f.size(), pcap_);
+        fflush(pcap_);
+    }
+    log_.push_back(std::move(r));
+    cv_.notify_all();
+}
+
+void Board::send_raw_frame(uint16_t port, const Bytes &f) {
+    board_mgmt_addr a{};
+    if (f.size() >= 12) {
+        memcpy(a.dst, f.data(), 6);
+        memcpy(a.src, f.data() + 6, 6);
+    }
+    a.port = port;
+    record(true, port, f);
+    board_emul_send(fd_, &a, f.data(), f.size());
+}
+
+void Board::send_to_host(const Chip &c, uint16_t type, const Bytes &payload, uint16_t port) {
+    Bytes f(28 + payload.size());
+    memcpy(&f[0], host_mac_.data(), 6);
+    memcpy(&f[6], c.mac.data(), 6);
+    f[12] = f[13] = 0xFF;
+    memcpy(&f[14], host_mac_.data(), 6);
+    memcpy(&f[20], c.mac.data(), 6);
+    put16(&f[26], type);
+    std::copy(payload.begin(), payload.end(), f.begin() + 28);
+    send_raw_frame(port ? port : c.port, f);
+}
+
+void Board::send_event_now(Chip &c, uint32_t seq, uint32_t id, const Bytes &payload) {
+    Bytes p(20 + payload.size());
+    put32(&p[0], kMsgEvt);
+    put32(&p[4], seq);
+    put32(&p[8], c.device_id);
+    put32(&p[12], id);
+    put32(&p[16], uint32_t(payload.size()));
+    std::copy(payload.begin(), payload.end(), p.begin() + 20);
+    c.sends[id]++;
+    send_to_host(c, 3, p);
+}
+
+void Board::queue_event(Chip &c, uint32_t id, const Bytes &payload, bool sequenced) {
+    if (sequenced)
+        c.evq.emplace_back(id, payload);
+    else
+        send_event_now(c, 0xFFFFFFFF, id, payload);
+}
+
+// ---- receiving ------------------------------------------------------------------------------
+
+void Board::on_datagram(uint16_t port, const uint8_t *f, size_t n) {
+    record(false, port, Bytes(f, f + n));
+    Chip *c = port == BOARD_MGMT_PORT_CHIP0   ? &chips_[0]
+              : port == BOARD_MGMT_PORT_CHIP1 ? &chips_[1]
+                                              : nullptr;
+    if (!c || n < 28 || c->state == ChipState::Off)
+        return; // mirror frames and strangers' ports end here
+    // With MACs the host does not route by, frames reach both chips: keep only our own.
+    if (!mac_eq(f, c->mac) && !mac_eq(f, kAllOlt)) return;
+    uint64_t now = now_ms();
+    switch (be16(f + 26)) {
+    case 1: on_hello(*c, f, n, now); break;
+    case 2: on_l2ftp(*c, f, n, now); break;
+    case 3: on_message(*c, f, n, now); break;
+    case 5: on_packet(*c, f, n); break;
+    default: break;
+    }
+}
+
+void Board::on_hello(Chip &c, const uint8_t *f, size_t n, uint64_t now) {
+    if (c.state != ChipState::Running || n < 38) return;
+    uint32_t cnt = be16(f + 36);
+    if (38 + 6 * size_t(cnt) > n) return;
+    c.host_interval_ms = std::max<uint32_t>(be32(f + 28), 1);
+    c.host_count = std::max<uint32_t>(be32(f + 32), 1);
+    c.last_host_hello = now;
+    bool listed = false;
+    for (uint32_t i = 0; i < cnt; i++)
+        if (be32(f + 38 + 6 * i) == c.device_id) listed = true;
+    c.listed = listed;
+    if (listed && !c.registered) {
+        c.registered = true;
+        // A fresh host record expects a control message and sequence 0.
+        c.ctrl_done = false;
+        c.ctrl_next = now;
+        c.evt_seq = 0;
+        c.evt_sent = false;
+    } else if (!listed) {
+        c.registered = false;
+    }
+}
+
+void Board::boot_check(Chip &c, uint64_t now) {
+    c.image_ok = image_good(c.image);
+    if (!c.image_ok) {
+        Bytes p(14);
+        p[1] = 5;
+        put16(&p[2], uint16_t(c.device_id));
+        put32(&p[6], c.transfer_id);
+        put32(&p[10], 1);
+        send_to_host(c, 2, p);
+        do_reset(c, now + opt_.rrq_ms);
+        c.next_rrq = now + opt_.rrq_ms;
+        return;
+    }
+    c.last_image = c.image;
+    c.state = ChipState::Booting;
+    c.boot_at = now + opt_.boot_ms;
+}
+
+void Board::on_l2ftp(Chip &c, const uint8_t *f, size_t n, uint64_t now) {
+    if (n < 42 || (c.state != ChipState::Loader && c.state != ChipState::Downloading)) return;
+    uint16_t op = be16(f + 28);
+    if (be16(f + 30) != uint16_t(c.device_id) || be32(f + 34) != c.transfer_id) return;
+    if (op == 5) { // the host gave up: back to the loader
+        do_reset(c, now);
+        return;
+    }
+    if (op != 3) return;
+    uint16_t block = be16(f + 38), len = be16(f + 40);
+    if (len > 1024 || 42 + size_t(len) > n) return;
+    c.state = ChipState::Downloading;
+    auto ack = [&](uint16_t b) {
+        Bytes p(14);
+        p[1] = 4;
+        put16(&p[2], uint16_t(c.device_id));
+        put32(&p[6], c.transfer_id);
+        put16(&p[10], b);
+        send_to_host(c, 2, p);
+    };
+    if (c.knobs.stop_acking) return;
+    if (block == c.expect_block) {
+        c.image.insert(c.image.end(), f + 42, f + 42 + len);
+        c.expect_block++;
+    } else if (block + 1 != c.expect_block) {
+        return; // neither the next block nor a repeat
+    }
+    if (c.knobs.drop_ack_block == block && !c.dropped_ack_once) {
+        c.dropped_ack_once = true;
+        return;
+    }
+    if (c.knobs.wrong_ack_block == block && !c.wrong_ack_once) {
+        c.wrong_ack_once = true;
+        ack(uint16_t(block + 7));
+        return;
+    }
+    if (c.knobs.error_after_block == block) {
+        Bytes p(14);
+        p[1] = 5;
+        put16(&p[2], uint16_t(c.device_id));
+        put32(&p[6], c.transfer_id);
+        put32(&p[10], 3);
+        send_to_host(c, 2, p);
+        do_reset(c, now + opt_.rrq_ms);
+        c.next_rrq = now + opt_.rrq_ms;
+        return;
+    }
+    ack(block);
+    if (c.knobs.duplicate_acks) ack(block);
+    if (len < 1024 && block + 1 == c.expect_block) boot_check(c, now);
+}
+
+void Board::on_message(Chip &c, const uint8_t *f, size_t n, uint64_t now) {
+    if (n < 36 || c.state != ChipState::Running) return;
+    uint32_t msg = be32(f + 28);
+    if (msg == kMsgAck) {
+        uint32_t seq = be32(f + 32);
+        c.acks.push_back(seq);
+        if (c.ignore_acks > 0) {
+            c.ignore_acks--;
+            return;
+        }
+        if (!c.ctrl_done && seq == 0xFFFFFFFF && c.registered) {
+            c.ctrl_done = true;
+            return;
+        }
+        if (c.evt_sent && seq == c.evt_seq && !c.evq.empty()) {
+            c.evq.pop_front();
+            c.evt_sent = false;
+            c.evt_seq ^= 1;
+        }
+    } else if (msg == kMsgReq) {
+        on_request(c, f, n, now);
+    }
+}
+
+// ---- request server -------------------------------------------------------------------------
+
+Bytes Board::answer_request(Chip &c, const uint8_t *f, size_t n, uint32_t opcode, uint32_t rlen,
+                            uint32_t vlen, int &result) {
+    const uint8_t *key = f + 64, *val = key + rlen;
+    result = 0;
+    auto kw = [&](uint32_t i) { return rlen >= 4 * (i + 1) ? be32(key + 4 * i) : 0u; };
+    switch (opcode) {
+    case 13: { // MPCP configuration: the PON MAC and the maximum LLID count
+        uint32_t pon = kw(0);
+        Bytes v(32);
+        auto it = c.store.find({13, Bytes(key, key + std::min<uint32_t>(rlen, 4))});
+        if (it != c.store.end()) v = it->second;
+        put16(&v[16], 64);
+        Mac m = c.mac;
+        m[4] = uint8_t(c.index);
+        m[5] = uint8_t(0x10 + pon);
+        memcpy(&v[18], m.data(), 6);
+        return v;
+    }
+    case 252: { // I2C read of the optical module: a 255-byte module image
+        uint32_t len = std::min<uint32_t>(kw(3), 1486);
+        Bytes v(len);
+        for (uint32_t i = 0; i < len; i++)
+            v[i] = i < 255 ? uint8_t(i == 0 ? 0x03 : (i * 7 + kw(0)) & 0xFF) : 0;
+        return v;
+    }
+    case 269: c.sys_enabled = false; return {};
+    case 270: c.sys_enabled = true; return {};
+    case 292:
+    case 294: queue_event(c, opcode == 292 ? 49 : 51, Bytes(16), true); return {};
+    case 146:
+        if (vlen >= 1 && kw(0) < 4) c.whitelist_mode[kw(0)] = val[vlen - 1];
+        break;
+    case 19: { // OAM send: the frame goes to the ONU on (PON, LLID)
+        for (auto &o : c.onus)
+            if (o.pon == kw(0) && o.llid == kw(1))
+                o.received.emplace_back(val, val + std::min<uint32_t>(vlen, kw(2) ? kw(2) : vlen));
+        return {};
+    }
+    case 15: { // LLID deregistration
+        uint16_t pon = uint16_t(kw(0)), llid = uint16_t(kw(1));
+        for (auto &o : c.onus)
+            if (o.pon == pon && o.llid == llid) {
+                detach_locked(c, pon, llid);
+                break;
+            }
+        return {};
+    }
+    default: break;
+    }
+    uint32_t gop, words;
+    store_slot(opcode, rlen, &gop, &words);
+    Bytes name(key, key + std::min<uint32_t>(rlen, 4 * words));
+    if (vlen > 0) {
+        c.store[{gop, name}] = Bytes(val, val + vlen);
+        return {};
+    }
+    int len = get_value_len(opcode, key, rlen);
+    if (len <= 0) return {};
+    auto it = c.store.find({gop, name});
+    Bytes v(static_cast<size_t>(len));
+    if (it != c.store.end())
+        std::copy_n(it->second.begin(), std::min(v.size(), it->second.size()), v.begin());
+    (void)n;
+    return v;
+}
+
+void Board::on_request(Chip &c, const uint8_t *f, size_t n, uint64_t now) {
+    if (n < 64) return;
+    uint32_t id = be32(f + 32), dev = be32(f + 36), opcode = be32(f + 52);
+    uint32_t rlen = be32(f + 56), vlen = be32(f + 60);
+    if (dev != c.device_id || uint64_t(rlen) + vlen + 64 > n) return;
+    c.requests[opcode]++;
+    auto pit = c.policy.find(opcode);
+    if (pit == c.policy.end()) pit = c.policy.find(kAnyOpcode);
+    AnswerPolicy pol = pit != c.policy.end() ? pit->second : AnswerPolicy();
+    if (pit != c.policy.end() && pit->second.drop != 0) {
+        if (pit->second.drop > 0) pit->second.drop--;
+        return;
+    }
+    std::vector<Bytes> answers;
+    for (auto &e : c.cache)
+        if (e.first == id) answers = e.second; // a repeat: the set is not run again
+    bool reset_after = false;
+    if (answers.empty()) {
+        int result;
+        Bytes v = answer_request(c, f, n, opcode, rlen, vlen, result);
+        if (pol.result >= 0) result = pol.result;
+        if (result != 0 && result != 3) v.clear();
+        if (pol.truncate >= 0 && size_t(pol.truncate) < v.size())
+            v.resize(size_t(pol.truncate)); // header keeps the full length
+        Bytes p(36 + v.size());
+        put32(&p[0], kMsgRsp);
+        put32(&p[4], pol.wrong_request_id ? id + 100000 : id);
+        put32(&p[8], pol.wrong_device ? dev + 0x100 : dev);
+        memcpy(&p[12], f + 40, 8);
+        put32(&p[20], uint32_t(result));
+        put32(&p[24], opcode);
+        put32(&p[28], rlen);
+        put32(&p[32], pol.truncate >= 0 ? uint32_t(get_value_len(opcode, f + 64, rlen))
+                                        : uint32_t(v.size()));
+        std::copy(v.begin(), v.end(), p.begin() + 36);
+        Bytes fr(28 + p.size());
+        memcpy(&fr[0], host_mac_.data(), 6);
+        memcpy(&fr[6], c.mac.data(), 6);
+        fr[12] = fr[13] = 0xFF;
+        memcpy(&fr[14], host_mac_.data(), 6);
+        memcpy(&fr[20], c.mac.data(), 6);
+        put16(&fr[26], 3);
+        std::copy(p.begin(), p.end(), fr.begin() + 28);
+        answers.assign(size_t(1 + std::max(pol.duplicate, 0)), fr);
+        c.cache.emplace_back(id, answers);
+        if (c.cache.size() > kCacheDepth) c.cache.pop_front();
+        reset_after = opcode == 225;
+    }
+    uint16_t port = pol.other_port ? chips_[c.index ^ 1].port : c.port;
+    for (auto &a : answers) {
+        if (pol.delay_ms)
+            later_.push_back({now + pol.delay_ms, port, a});
+        else
+            send_raw_frame(port, a);
+    }
+    if (reset_after) do_reset(c, now + 10);
+}
+
+// ---- ONU endpoints --------------------------------------------------------------------------
+
+void Board::on_packet(Chip &c, const uint8_t *f, size_t n) {
+    if (n < 37) return;
+    uint16_t pon = be16(f + 30), llid = be16(f + 32), len = be16(f + 34);
+    if (37 + size_t(len) > n) return;
+    for (auto &o : c.onus)
+        if (o.pon == pon && (llid == 0xFFFF || o.llid == llid))
+            o.received.emplace_back(f + 37, f + 37 + len);
+}
+
+void Board::attach_onu(int chip, uint16_t pon, uint16_t llid, const Mac &mac, uint16_t rtt) {
+    std::lock_guard<std::mutex> g(mu_);
+    Chip &c = chips_[chip];
+    c.onus.push_back({pon, llid, mac, {}});
+    Bytes r(24);
+    put16(&r[0], pon);
+    memcpy(&r[2], mac.data(), 6);
+    put16(&r[8], llid);
+    put16(&r[10], rtt);
+    put32(&r[16], 1);
+    queue_event(c, 6, r, true);
+    Bytes o(48);
+    put16(&o[0], pon);
+    memcpy(&o[2], mac.data(), 6);
+    put16(&o[8], llid);
+    put32(&o[12], 1);
+    for (int i = 0; i < 16; i++) o[32 + i] = uint8_t(0xA0 + i);
+    queue_event(c, 7, o, true);
+}
+
+void Board::detach_onu(int chip, uint16_t pon, uint16_t llid) {
+    std::lock_guard<std::mutex> g(mu_);
+    detach_locked(chips_[chip], pon, llid);
+}
+
+void Board::detach_locked(Chip &c, uint16_t pon, uint16_t llid) {
+    auto it = std::find_if(c.onus.begin(), c.onus.end(),
+                           [&](const Onu &o) { return o.pon == pon && o.llid == llid; });
+    if (it == c.onus.end()) return;
+    Mac mac = it->mac;
+    c.onus.erase(it);
+    Bytes o(48);
+    put16(&o[0], pon);
+    memcpy(&o[2], mac.data(), 6);
+    put16(&o[8], llid);
+    queue_event(c, 7, o, true);
+    Bytes r(24);
+    put16(&r[0], pon);
+    memcpy(&r[2], mac.data(), 6);
+    put16(&r[8], llid);
+    put32(&r[16], 0);
+    put32(&r[20], 4);
+    queue_event(c, 6, r, true);
+}
+
+void Board::dying_gasp(int chip, uint16_t pon, uint16_t llid) {
+    std::lock_guard<std::mutex> g(mu_);
+    Bytes a(20);
+    put16(&a[0], pon);
+    put16(&a[8], llid);
+    put16(&a[10], 1);
+    queue_event(chips_[chip], 8, a, true);
+}
+
+void Board::send_packet(int chip, uint16_t pon, uint16_t llid, const Bytes &data) {
+    std::lock_guard<std::mutex> g(mu_);
+    Bytes p(9 + data.size());
+    put16(&p[2], pon);
+    put16(&p[4], llid);
+    put16(&p[6], uint16_t(data.size()));
+    p[8] = 7;
+    std::copy(data.begin(), data.end(), p.begin() + 9);
+    send_to_host(chips_[chip], 5, p);
+}
+
+// ---- control API ----------------------------------------------------------------------------
+
+void Board::reset(int chip) {
+    std::lock_guard<std::mutex> g(mu_);
+    do_reset(chips_[chip], now_ms());
+}
+
+void Board::power_off(int chip) {
+    std::lock_guard<std::mutex> g(mu_);
+    chips_[chip].state = ChipState::Off;
+}
+
+void Board::set_identity(int chip, uint32_t device_id, const Mac &mac, uint32_t transfer_id) {
+    std::lock_guard<std::mutex> g(mu_);
+    chips_[chip].device_id = device_id;
+    chips_[chip].mac = mac;
+    if (transfer_id) chips_[chip].transfer_id = transfer_id;
+}
+
+void Board::pause_hello(int chip, bool paused) {
+    std::lock_guard<std::mutex> g(mu_);
+    chips_[chip].hello_paused = paused;
+}
+
+void Board::set_flags(int chip, int flags) {
+    std::lock_guard<std::mutex> g(mu_);
+    chips_[chip].flags_override = flags;
+}
+
+void Board::spoof_host_mac(int chip, bool on) {
+    std::lock_guard<std::mutex> g(mu_);
+    chips_[chip].spoof_host_mac = on;
+}
+
+void Board::ignore_acks(int chip, int n) {
+    std::lock_guard<std::mutex> g(mu_);
+    chips_[chip].ignore_acks = n;
+}
+
+void Board::emit_event(int chip, uint32_t id, const Bytes &payload, bool sequenced) {
+    std::lock_guard<std::mutex> g(mu_);
+    queue_event(chips_[chip], id, payload, sequenced);
+}
+
+void Board::set_policy(int chip, uint32_t opcode, const AnswerPolicy &p) {
+    std::lock_guard<std::mutex> g(mu_);
+    chips_[chip].policy[opcode] = p;
+}
+
+void Board::clear_policies(int chip) {
+    std::lock_guard<std::mutex> g(mu_);
+    chips_[chip].policy.clear();
+}
+
+void Board::set_loader_knobs(int chip, const LoaderKnobs &k) {
+    std::lock_guard<std::mutex> g(mu_);
+    chips_[chip].knobs = k;
+}
+
+void Board::inject_raw(const Bytes &d) {
+    std::lock_guard<std::mutex> g(mu_);
+    FrameRecord r;
+    r.t_ms = now_ms();
+    r.to_host = true;
+    r.frame = d;
+    r.summary = "injected raw datagram";
+    log_.push_back(r);
+    board_emul_send_raw(fd_, d.data(), d.size());
+}
+
+void Board::inject_frame(uint16_t port, const Bytes &frame) {
+    std::lock_guard<std::mutex> g(mu_);
+    send_raw_frame(port, frame);
+}
+
+std::vector<FrameRecord> Board::frames(std::function<bool(const FrameRecord &)> keep) const {
+    std::lock_guard<std::mutex> g(mu_);
+    std::vector<FrameRecord> out;
+    for (auto &r : log_)
+        if (!keep || keep(r)) out.push_back(r);
+    return out;
+}
+
+bool Board::wait_chip(int chip, std::function<bool(const Chip &)> pred, uint32_t timeout_ms) const {
+    std::unique_lock<std::mutex> g(mu_);
+    return cv_.wait_for(g, std::chrono::milliseconds(timeout_ms),
+                        [&] { return pred(chips_[chip]); });
+}
+
+bool Board::wait_frames(std::function<bool(const std::vector<FrameRecord> &)> pred,
+                        uint32_t timeout_ms) const {
+    std::unique_lock<std::mutex> g(mu_);
+    return cv_.wait_for(g, std::chrono::milliseconds(timeout_ms), [&] { return pred(log_); });
+}
+
+// ---- reset FIFO -----------------------------------------------------------------------------
+
+void Board::serve_fifo() {
+    // Records are 264 bytes: command 1 with the text "reset_8pon_olc4" resets both chips.
+    uint8_t *rec = fifo_rec_;
+    size_t &have = fifo_have_;
+    for (;;) {
+        ssize_t r = read(fifo_fd_, rec + have, sizeof(fifo_rec_) - have);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return;
+        have += size_t(r);
+        if (have < sizeof(fifo_rec_)) continue;
+        have = 0;
+        uint32_t cmd;
+        memcpy(&cmd, rec, 4);
+        if (cmd == 1 && strncmp(reinterpret_cast<char *>(rec + 4), "reset_8pon_olc4", 256) == 0) {
+            FrameRecord fr;
+            fr.t_ms = now_ms();
+            fr.summary = "chip reset record";
+            log_.push_back(fr);
+            for (auto &c : chips_) do_reset(c, now_ms());
+            cv_.notify_all();
+        }
+    }
+}
+
+} // namespace boardsim

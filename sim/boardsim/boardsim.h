@@ -1,0 +1,243 @@
+// boardsim: the emulated board around the daemon: two OLT chips behind the emulated
+// management-frame link, their ONU endpoints, and the switch driver's chip reset FIFO.
+#ifndef PON_SIM_BOARDSIM_BOARDSIM_H
+#define PON_SIM_BOARDSIM_BOARDSIM_H
+
+#include <stdint.h>
+
+#include <array>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace boardsim {
+
+using Mac = std::array<uint8_t, 6>;
+using Bytes = std::vector<uint8_t>;
+
+enum class ChipState { Off, Loader, Downloading, Booting, Running };
+const char *state_name(ChipState s);
+
+// One datagram of the link as boardsim saw it, outer header rebuilt for host frames.
+struct FrameRecord {
+    uint64_t t_ms = 0;
+    bool to_host = false;
+    uint16_t port = 0;
+    Bytes frame;
+    uint16_t type = 0;   // frame type, 0 when too short
+    uint32_t msg = 0;    // message type of type-3 frames
+    uint32_t opcode = 0; // request opcode, l2ftp opcode or event id
+    uint32_t seq = 0;    // request id, event sequence or ack number
+    std::string summary;
+};
+
+// How a chip answers one opcode (or every opcode: key kAnyOpcode).
+struct AnswerPolicy {
+    int result = -1;       // >= 0 replaces the chip's result
+    uint32_t delay_ms = 0; // answer this much later
+    int drop = 0;          // drop the next n receipts; -1 drops all
+    int duplicate = 0;     // send the answer 1 + n times
+    int truncate = -1;     // >= 0: send only that many value bytes (header unchanged)
+    bool wrong_device = false;
+    bool wrong_request_id = false;
+    bool other_port = false; // answer through the other chip's port
+};
+constexpr uint32_t kAnyOpcode = 0xFFFFFFFF;
+
+struct Onu {
+    uint16_t pon = 0;
+    uint16_t llid = 0;
+    Mac mac{};
+    std::vector<Bytes> received; // packet data delivered to this ONU
+};
+
+// l2ftp fault knobs.
+struct LoaderKnobs {
+    int drop_ack_block = -1;  // never ack this block (once per boot)
+    int wrong_ack_block = -1; // ack this block with a wrong number once
+    bool duplicate_acks = false;
+    bool stop_acking = false;
+    int error_after_block = -1; // send error opcode 5 after this block
+};
+
+struct Options {
+    uint32_t hello_ms = 1000;
+    uint32_t rrq_ms = 3000;
+    uint32_t evt_retx_ms = 500;
+    uint32_t boot_ms = 50;
+    uint32_t seed = 1;
+    bool have_host_mac = false;
+    Mac host_mac{};
+    std::string log_path;   // text frame log, empty: none
+    std::string pcap_path;  // pcap capture, empty: none
+    bool reset_fifo = true; // serve <root>/dev/hsl_debug
+    bool autostart = true;  // chips leave reset into the loader at start
+};
+
+struct Chip {
+    int index = 0;
+    uint16_t port = 0;
+    uint32_t device_id = 0;
+    Mac mac{};
+    uint32_t transfer_id = 0;
+    ChipState state = ChipState::Off;
+    int boots = 0;
+    uint64_t next_rrq = 0;
+    uint16_t expect_block = 1;
+    Bytes image;
+    Bytes last_image; // the image of the last good boot
+    bool image_ok = false;
+    uint64_t boot_at = 0;
+    LoaderKnobs knobs;
+    bool dropped_ack_once = false, wrong_ack_once = false;
+    // hello
+    bool hello_paused = false;
+    bool registered = false;
+    int flags_override = -1;
+    uint64_t next_hello = 0;
+    uint64_t last_host_hello = 0;
+    uint32_t host_interval_ms = 2000, host_count = 3;
+    bool listed = false;
+    bool spoof_host_mac = false;
+    // control message and events
+    bool ctrl_done = false;
+    uint64_t ctrl_next = 0;
+    uint32_t evt_seq = 0;
+    bool evt_sent = false;
+    uint64_t evt_next = 0;
+    std::deque<std::pair<uint32_t, Bytes>> evq; // sequenced events waiting
+    std::map<uint32_t, int> sends;              // event id -> times sent
+    std::vector<uint32_t> acks;                 // ack numbers received
+    int ignore_acks = 0;                        // acks to ignore (forces repeats)
+    // requests
+    std::map<std::pair<uint32_t, Bytes>, Bytes> store;
+    std::deque<std::pair<uint32_t, std::vector<Bytes>>> cache; // request id -> answers
+    std::map<uint32_t, AnswerPolicy> policy;
+    std::map<uint32_t, int> requests; // opcode -> receipts
+    bool sys_enabled = false;
+    std::array<uint8_t, 4> whitelist_mode{};
+    std::vector<Onu> onus;
+};
+
+class Board {
+  public:
+    explicit Board(Options o = Options());
+    ~Board();
+    Board(const Board &) = delete;
+    Board &operator=(const Board &) = delete;
+
+    // Opens the board end of the link (and the reset FIFO) and starts the board thread.
+    int start();
+    void stop();
+
+    // Control API. Chip is 0 (port 5002) or 1 (port 5001).
+    void reset(int chip);
+    void power_off(int chip);
+    void set_identity(int chip, uint32_t device_id, const Mac &mac, uint32_t transfer_id);
+    void pause_hello(int chip, bool paused);
+    void set_flags(int chip, int flags); // -1: the state machine's own flags
+    void spoof_host_mac(int chip, bool on);
+    void ignore_acks(int chip, int n);
+    void emit_event(int chip, uint32_t id, const Bytes &payload, bool sequenced = true);
+    void set_policy(int chip, uint32_t opcode, const AnswerPolicy &p);
+    void clear_policies(int chip);
+    void set_loader_knobs(int chip, const LoaderKnobs &k);
+    void attach_onu(int chip, uint16_t pon, uint16_t llid, const Mac &mac, uint16_t rtt = 500);
+    void detach_onu(int chip, uint16_t pon, uint16_t llid);
+    void dying_gasp(int chip, uint16_t pon, uint16_t llid);
+    void send_packet(int chip, uint16_t pon, uint16_t llid, const Bytes &data);
+    // A raw datagram to the host: [16-byte address][frame bytes] exactly as given.
+    void inject_raw(const Bytes &datagram);
+    // A whole frame to the host from a chip's port (address built from the frame).
+    void inject_frame(uint16_t port, const Bytes &frame);
+
+    // Observation.
+    std::vector<FrameRecord> frames(std::function<bool(const FrameRecord &)> keep = {}) const;
+    template <typename F> auto with_chip(int chip, F f) const {
+        std::lock_guard<std::mutex> g(mu_);
+        return f(chips_[chip]);
+    }
+    // Waits until pred(chip) holds or the deadline passes.
+    bool wait_chip(int chip, std::function<bool(const Chip &)> pred, uint32_t timeout_ms) const;
+    bool wait_frames(std::function<bool(const std::vector<FrameRecord> &)> pred,
+                     uint32_t timeout_ms) const;
+
+    // Line-protocol control ("help" lists the commands); one reply line.
+    std::string control(const std::string &line);
+
+    // Test images: a self-describing payload of n bytes.
+    static Bytes make_test_image(size_t payload_len, uint32_t seed);
+
+  private:
+    void run();
+    void tick(uint64_t now);
+    void on_datagram(uint16_t port, const uint8_t *f, size_t n);
+    void on_hello(Chip &c, const uint8_t *f, size_t n, uint64_t now);
+    void on_l2ftp(Chip &c, const uint8_t *f, size_t n, uint64_t now);
+    void on_message(Chip &c, const uint8_t *f, size_t n, uint64_t now);
+    void on_request(Chip &c, const uint8_t *f, size_t n, uint64_t now);
+    void on_packet(Chip &c, const uint8_t *f, size_t n);
+    Bytes answer_request(Chip &c, const uint8_t *f, size_t n, uint32_t opcode, uint32_t rlen,
+                         uint32_t vlen, int &result);
+    void boot_check(Chip &c, uint64_t now);
+    void send_to_host(const Chip &c, uint16_t type, const Bytes &payload, uint16_t port = 0);
+    void send_raw_frame(uint16_t port, const Bytes &frame);
+    void send_event_now(Chip &c, uint32_t seq, uint32_t id, const Bytes &payload);
+    void queue_event(Chip &c, uint32_t id, const Bytes &payload, bool sequenced);
+    void record(bool to_host, uint16_t port, const Bytes &frame);
+    void serve_fifo();
+    void do_reset(Chip &c, uint64_t now);
+    void detach_locked(Chip &c, uint16_t pon, uint16_t llid);
+
+    Options opt_;
+    mutable std::mutex mu_;
+    mutable std::condition_variable cv_;
+    std::array<Chip, 2> chips_;
+    Mac host_mac_{};
+    bool host_mac_known_ = false;
+    int fd_ = -1;
+    int fifo_fd_ = -1, fifo_keep_ = -1;
+    std::thread th_;
+    bool stop_ = false;
+    std::vector<FrameRecord> log_;
+    FILE *log_file_ = nullptr;
+    FILE *pcap_ = nullptr;
+    std::mt19937 rng_;
+    struct Later {
+        uint64_t due;
+        uint16_t port;
+        Bytes frame;
+    };
+    std::vector<Later> later_;
+    uint64_t t0_ = 0;
+    uint8_t fifo_rec_[264];
+    size_t fifo_have_ = 0;
+};
+
+// Big-endian helpers shared by boardsim and its tests.
+inline uint16_t be16(const uint8_t *p) {
+    return uint16_t(p[0] << 8 | p[1]);
+}
+inline uint32_t be32(const uint8_t *p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+inline void put16(uint8_t *p, uint16_t v) {
+    p[0] = uint8_t(v >> 8);
+    p[1] = uint8_t(v);
+}
+inline void put32(uint8_t *p, uint32_t v) {
+    p[0] = uint8_t(v >> 24);
+    p[1] = uint8_t(v >> 16);
+    p[2] = uint8_t(v >> 8);
+    p[3] = uint8_t(v);
+}
+
+} // namespace boardsim
+
+#endif

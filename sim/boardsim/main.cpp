@@ -1,0 +1,143 @@
+// boardsim: the emulated board as a process, driven by its control socket or a script.
+#include <errno.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
+#include "platform/lyr/lyr_sys.h"
+#include "sim/boardsim/boardsim.h"
+
+namespace {
+
+volatile sig_atomic_t g_stop = 0;
+void on_signal(int) {
+    g_stop = 1;
+}
+
+void usage() {
+    fprintf(stderr, "usage: boardsim [--hello-ms N] [--rrq-ms N] [--evt-ms N] [--seed N]\n"
+                    "                [--log FILE] [--pcap FILE] [--script FILE]\n"
+                    "control socket: $PON_ROOT/var/run/boardsim.ctl (one command a line)\n");
+}
+
+int listen_control() {
+    char path[108];
+    if (!lyr_path(path, sizeof(path), "/var/run/boardsim.ctl")) return -1;
+    lyr_mkdir_root("/var/run");
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un sa{};
+    sa.sun_family = AF_UNIX;
+    memcpy(sa.sun_path, path, strlen(path) + 1);
+    unlink(path);
+    if (fd < 0 || bind(fd, (sockaddr *)&sa, sizeof(sa)) != 0 || listen(fd, 4) != 0) return -1;
+    return fd;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    boardsim::Options o;
+    std::string script;
+    for (int i = 1; i < argc; i++) {
+        std::string a = argv[i];
+        auto val = [&]() -> const char * {
+            if (i + 1 >= argc) {
+                usage();
+                exit(1);
+            }
+            return argv[++i];
+        };
+        if (a == "--hello-ms")
+            o.hello_ms = uint32_t(atoi(val()));
+        else if (a == "--rrq-ms")
+            o.rrq_ms = uint32_t(atoi(val()));
+        else if (a == "--evt-ms")
+            o.evt_retx_ms = uint32_t(atoi(val()));
+        else if (a == "--seed")
+            o.seed = uint32_t(atoi(val()));
+        else if (a == "--log")
+            o.log_path = val();
+        else if (a == "--pcap")
+            o.pcap_path = val();
+        else if (a == "--script")
+            script = val();
+        else {
+            usage();
+            return 1;
+        }
+    }
+    struct sigaction sa {};
+    sa.sa_handler = on_signal;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    boardsim::Board b(o);
+    if (b.start() != 0) {
+        fprintf(stderr, "boardsim: cannot open the board end of the link: %s\n", strerror(errno));
+        return 1;
+    }
+    if (!script.empty()) {
+        std::ifstream f(script);
+        for (std::string line; std::getline(f, line);) {
+            if (line.empty() || line[0] == '#') continue;
+            if (line.rfind("sleep ", 0) == 0) {
+                lyr_sleep_ms(uint64_t(atol(line.c_str() + 6)));
+                continue;
+            }
+            printf("%s -> %s\n", line.c_str(), b.control(line).c_str());
+        }
+    }
+    int lfd = listen_control();
+    if (lfd < 0) {
+        fprintf(stderr, "boardsim: cannot open the control socket: %s\n", strerror(errno));
+        return 1;
+    }
+    printf("boardsim: ready\n");
+    fflush(stdout);
+    int cfd = -1;
+    std::string in;
+    while (!g_stop) {
+        pollfd p[2] = {{lfd, POLLIN, 0}, {cfd, POLLIN, 0}};
+        if (poll(p, cfd >= 0 ? 2 : 1, 200) <= 0) continue;
+        if (p[0].revents & POLLIN) {
+            int n = accept4(lfd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (n >= 0) {
+                if (cfd >= 0) close(cfd);
+                cfd = n;
+                in.clear();
+            }
+        }
+        if (cfd >= 0 && (p[1].revents & (POLLIN | POLLHUP))) {
+            char buf[4096];
+            ssize_t r = lyr_read(cfd, buf, sizeof(buf));
+            if (r <= 0) {
+                close(cfd);
+                cfd = -1;
+                continue;
+            }
+            in.append(buf, size_t(r));
+            for (size_t nl; (nl = in.find('\n')) != std::string::npos;) {
+                std::string line = in.substr(0, nl);
+                in.erase(0, nl + 1);
+                if (!line.empty() && line.back() == '\r') line.pop_back();
+                std::string rep = line == "quit" ? "ok bye" : b.control(line) + "\n";
+                if (line == "quit") {
+                    g_stop = 1;
+                    rep += "\n";
+                }
+                lyr_write_all(cfd, rep.data(), rep.size());
+            }
+        }
+    }
+    b.stop();
+    return 0;
+}
