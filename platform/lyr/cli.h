@@ -67,8 +67,8 @@ struct cli_command {
     cli_handler func;  /* several commands may share one */
     const char **help; /* one text per word of the grammar, NULL-ended */
     int group_layout;  /* CLI_GROUP_TYPED or CLI_GROUP_SLOTS */
-    int reserved1;
-    int reserved2;
+    int privilege;     /* 0: normal; cli_install_gen may raise it */
+    int reserved;
 };
 
 struct cli_context {

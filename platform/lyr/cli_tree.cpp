@@ -424,7 +424,7 @@ int cli_install_gen(struct cli_tree *ctree, int node, int privilege, int flags,
         return -1;
     }
     f.cmd = cmd;
-    f.privilege = privilege < CLI_PRIVILEGE_NORMAL ? CLI_PRIVILEGE_NORMAL : privilege;
+    f.privilege = std::max({privilege, cmd->privilege, CLI_PRIVILEGE_NORMAL});
     f.order = ctree->order++;
     f.slots = cmd->group_layout == CLI_GROUP_SLOTS;
     ctree->storage.push_back(std::move(f));
