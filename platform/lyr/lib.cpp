@@ -1,6 +1,8 @@
 // The library context and memory.
 #include "platform/lyr/lyr.h"
+#include "platform/lyr/cli.h"
 #include "platform/lyr/lyr_priv.h"
+#include "platform/lyr/nsm_client.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +33,12 @@ struct lib_globals *lib_start(void) {
 
 void lib_stop(struct lib_globals *zg) {
     if (!zg) return;
+    // The NSM client first: its loss hooks still expect the virtual routers to exist.
+    if (zg->nsm_client) {
+        nsm_client_free(static_cast<struct nsm_client *>(zg->nsm_client));
+        zg->nsm_client = nullptr;
+    }
+    host_vty_free(zg);
     lyr_signal_drop_context(zg);
     lyr_vr_state_free(zg);
     free(zg);

@@ -1,7 +1,5 @@
 # The command tree and the vty of liblyr.
 pon_test(lyr_cli_match_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/cli_match_test.cpp DEPS lyr)
-# The vty checks passwords with crypt(3).
-target_link_libraries(lyr PUBLIC crypt)
 pon_test(lyr_cli_tree_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/cli_tree_test.cpp DEPS lyr)
 pon_program(lyr_cli_host SOURCES ${CMAKE_CURRENT_LIST_DIR}/cli_host.cpp DEPS lyr)
 pon_test(lyr_cli_vty_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/cli_vty_test.cpp DEPS crypt TIMEOUT 300)
