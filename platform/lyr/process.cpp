@@ -41,7 +41,7 @@ int pal_daemonize(int nochdir, int noclose) {
     if (!nochdir && chdir("/") != 0) return -1;
     if (!noclose) {
         // Standard streams go to /dev/null; every other descriptor stays open as it was.
-        int fd = open("/dev/null", O_RDWR | O_CLOEXEC);
+        int fd = open("/dev/null", O_RDWR); // no O_CLOEXEC: it may itself land on 0-2
         if (fd < 0) return -1;
         for (int std_fd = 0; std_fd <= 2; ++std_fd)
             while (dup2(fd, std_fd) < 0 && errno == EINTR) {
