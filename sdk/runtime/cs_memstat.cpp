@@ -37,6 +37,45 @@ void clear_stat(mem_stat_entry &e) {
     e.module = 0xFFFF;
 }
 
+// Index of the live call-site entries by (module, caller, line), so that an allocation does
+// not scan the whole table; the table itself stays as it is, first free entry first.
+constexpr uint32_t kSiteSlots = 2048; // a power of two above the 1024 entries
+int16_t site_index[kSiteSlots];
+uint8_t stat_free_map[CS_MEM_STAT_ENTRIES / 8]; // 1 = entry free
+
+uint32_t site_slot(uint16_t module, const char *caller, uint16_t line) {
+    uint64_t h = reinterpret_cast<uintptr_t>(caller) * 0x9E3779B97F4A7C15ull;
+    h ^= (static_cast<uint64_t>(module) << 16 | line) * 0xC2B2AE3D27D4EB4Full;
+    return static_cast<uint32_t>(h >> 40) & (kSiteSlots - 1);
+}
+
+// Slot of the entry for a key, or of the empty slot where it would go.
+uint32_t site_find(uint16_t module, const char *caller, uint16_t line) {
+    uint32_t i = site_slot(module, caller, line);
+    while (site_index[i] >= 0) {
+        const mem_stat_entry &e = mem_stat[site_index[i]];
+        if (e.module == module && e.caller == caller && e.line == line) return i;
+        i = (i + 1) & (kSiteSlots - 1);
+    }
+    return i;
+}
+
+// Linear-probing removal: later entries of the run move up into the gap.
+void site_erase(uint32_t i) {
+    site_index[i] = -1;
+    for (uint32_t j = (i + 1) & (kSiteSlots - 1); site_index[j] >= 0;
+         j = (j + 1) & (kSiteSlots - 1)) {
+        const mem_stat_entry &e = mem_stat[site_index[j]];
+        uint32_t home = site_slot(e.module, e.caller, e.line);
+        // Move j into the gap at i when its home is not in (i, j].
+        if (((j - home) & (kSiteSlots - 1)) >= ((j - i) & (kSiteSlots - 1))) {
+            site_index[i] = site_index[j];
+            site_index[j] = -1;
+            i = j;
+        }
+    }
+}
+
 const char *const kEq =
     "\r\n===============================================================================";
 const char *const kDash = "\r\n ------------------------------------------------------";
@@ -67,6 +106,8 @@ int cs_mem_account_init(void) {
         return -1;
     }
     for (auto &e : mem_stat) clear_stat(e);
+    for (auto &x : site_index) x = -1;
+    memset(stat_free_map, 0xff, sizeof stat_free_map);
     account_ready = true;
     return 0;
 }
@@ -87,13 +128,11 @@ uint32_t cs_module_pool_counter(module_mem_cfg *mod, uint32_t pool_id) {
 }
 
 void cs_updata_mem_stat(pool_block_header *h, uint32_t allocate) {
-    mem_stat_entry *free_e = nullptr;
-    for (auto &e : mem_stat) {
-        if (!e.in_use) {
-            if (!free_e) free_e = &e;
-            continue;
-        }
-        if (e.module != h->module || e.caller != h->caller || e.line != h->line) continue;
+    if (!account_ready) return;
+    uint32_t slot = site_find(h->module, h->caller, h->line);
+    if (site_index[slot] >= 0) {
+        uint32_t k = static_cast<uint32_t>(site_index[slot]);
+        mem_stat_entry &e = mem_stat[k];
         if (allocate) {
             e.blocks++;
             if (sys_init_done) e.monitor_count++;
@@ -102,7 +141,11 @@ void cs_updata_mem_stat(pool_block_header *h, uint32_t allocate) {
                 e.blocks--;
                 if (sys_init_done && e.monitor_count) e.monitor_count--;
             }
-            if (e.blocks == 0) clear_stat(e);
+            if (e.blocks == 0) {
+                site_erase(slot);
+                clear_stat(e);
+                cs_bit_set(stat_free_map, static_cast<int32_t>(k));
+            }
         }
         return;
     }
@@ -110,16 +153,20 @@ void cs_updata_mem_stat(pool_block_header *h, uint32_t allocate) {
         POOL_DBG("\r\n no alloc , but you try to free");
         return;
     }
-    if (!free_e) {
+    int32_t k = cs_bit_get_1(stat_free_map, CS_MEM_STAT_ENTRIES);
+    if (k < 0) {
         POOL_DBG("\r\n no free mem_stat slot");
         return;
     }
-    free_e->in_use = 1;
-    free_e->module = h->module;
-    free_e->line = h->line;
-    free_e->caller = h->caller;
-    free_e->blocks = 1;
-    free_e->monitor_count = sys_init_done ? 1 : 0;
+    cs_bit_clr(stat_free_map, k);
+    mem_stat_entry &e = mem_stat[k];
+    e.in_use = 1;
+    e.module = h->module;
+    e.line = h->line;
+    e.caller = h->caller;
+    e.blocks = 1;
+    e.monitor_count = sys_init_done ? 1 : 0;
+    site_index[slot] = static_cast<int16_t>(k);
 }
 
 void cs_updata_module_cfg(pool_block_header *h, uint32_t allocate) {

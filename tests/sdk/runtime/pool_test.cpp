@@ -257,6 +257,35 @@ TEST_F(SdkPool, FullStatisticsTableStillCountsTheModule) {
     for (auto &e : mem_stat) EXPECT_FALSE(e.in_use);
 }
 
+// Call sites come and go in any order: every return finds its own entry, and a new site takes
+// the lowest free entry.
+TEST_F(SdkPool, CallSiteEntriesFollowSitesInAnyOrder) {
+    std::vector<void *> held;
+    for (uint32_t line = 1; line <= 600; ++line) {
+        held.push_back(cs_sys_pool_malloc(19, 8, kCaller, line, 1));
+        held.push_back(cs_sys_pool_malloc(19, 8, kCaller, line, 1));
+    }
+    for (size_t i = 0; i < held.size(); i += 4) { // both blocks of every odd line
+        cs_sys_pool_free(held[i], kCaller, header(held[i])->line, 1);
+        cs_sys_pool_free(held[i + 1], kCaller, header(held[i + 1])->line, 1);
+        held[i] = held[i + 1] = nullptr;
+    }
+    EXPECT_FALSE(mem_stat[0].in_use);
+    void *fresh = cs_sys_pool_malloc(19, 8, kCaller, 5000, 1);
+    EXPECT_TRUE(mem_stat[0].in_use);
+    EXPECT_EQ(mem_stat[0].line, 5000);
+    for (auto &e : mem_stat)
+        if (e.in_use && e.line <= 600) {
+            EXPECT_EQ(e.line % 2, 0) << e.line;
+            EXPECT_EQ(e.blocks, 2u) << e.line;
+        }
+    cs_sys_pool_free(fresh, kCaller, 5000, 1);
+    for (size_t i = held.size(); i-- > 0;)
+        if (held[i]) cs_sys_pool_free(held[i], kCaller, header(held[i])->line, 1);
+    for (auto &e : mem_stat) EXPECT_FALSE(e.in_use);
+    EXPECT_EQ(cs_module_get_by_id(19)->bytes, 0u);
+}
+
 TEST_F(SdkPool, ModuleReportWithNothingHeldIsItsHeaderOnly) {
     testing::internal::CaptureStdout();
     cs_sys_module_show(0xFFFF);
