@@ -281,6 +281,79 @@ TEST(XlatGolden, SearchListCountEdges) {
     expect_patterned({257, true, 0, 38, {{2, 2}, {3, 0}}, no_swaps, join({head, entries(1)})});
 }
 
+TEST(XlatGolden, RecordsWithoutFieldsTravelUnchanged) {
+    // Byte strings, bitmaps, keys, MAC addresses and the QoS maps whatever their count: only
+    // the key words move.
+    struct plain {
+        uint32_t opcode, key_len, value_len;
+    };
+    const plain cases[] = {
+        {3, 4, 12},     {9, 0, 8},       {17, 4, 4},    {14, 8, 6},   {19, 12, 60}, {23, 4, 128},
+        {37, 8, 64},    {67, 8, 8},      {71, 8, 12},   {81, 8, 4},   {104, 4, 3},  {106, 12, 32},
+        {108, 8, 4},    {110, 12, 1472}, {114, 12, 64}, {120, 8, 16}, {118, 4, 1},  {146, 4, 1},
+        {147, 4, 6},    {148, 4, 6},     {149, 4, 6},   {150, 4, 6},  {162, 4, 20}, {175, 4, 4},
+        {183, 8, 2},    {189, 4, 10},    {210, 4, 2},   {221, 8, 12}, {227, 4, 32}, {237, 8, 20},
+        {253, 16, 255}, {256, 0, 4},     {277, 12, 16}, {284, 8, 1},  {289, 8, 6},  {290, 4, 768},
+        {296, 0, 4},
+    };
+    for (const plain &c : cases)
+        expect_patterned({c.opcode,
+                          true,
+                          c.key_len,
+                          c.value_len,
+                          {},
+                          every(0, 4, c.key_len / 4, 4),
+                          no_swaps,
+                          8});
+}
+
+TEST(XlatGolden, StridedAndLongArrays) {
+    // QinQ upstream: nine u16, one every 4 bytes from 2.
+    expect_patterned({56, true, 12, 36, {}, every(0, 4, 3, 4), every(2, 2, 9, 4)});
+    // Multicast default ids: four u16, one every 6 bytes from 4.
+    expect_patterned({88, false, 0, 28, {}, no_swaps, every(4, 2, 4, 6), 4});
+    // LLID ingress behaviour and its mset form: four u16, one every 4 bytes from 10.
+    expect_patterned({40, true, 12, 24, {}, every(0, 4, 3, 4), every(10, 2, 4, 4)});
+    expect_patterned({258, true, 20, 24, {}, every(0, 4, 5, 4), every(10, 2, 4, 4)});
+    // IPv4 group: u32, three u16 (8-9 left alone), 128 u32 from 12, 128 u16 from 524: 780 bytes.
+    expect_patterned(
+        {99,
+         false,
+         0,
+         800,
+         {},
+         no_swaps,
+         join({{{0, 4}, {4, 2}, {6, 2}, {10, 2}}, every(12, 4, 128, 4), every(524, 2, 128, 2)})});
+    // IPv6 group: ten u16, bytes 20-21 left alone, 577 u16 from 22: 1176 bytes.
+    expect_patterned(
+        {101, false, 0, 1200, {}, no_swaps, join({every(0, 2, 10, 2), every(22, 2, 577, 2)})});
+    // Chip memory: 256 u32 words.
+    expect_patterned({233, true, 8, 1024, {}, every(0, 4, 2, 4), every(0, 4, 256, 4), 8});
+    // Egress buffer configuration: u16 at 6 and 8, 41 u16 from 12.
+    expect_patterned(
+        {157, true, 0, 100, {}, no_swaps, join({{{6, 2}, {8, 2}}, every(12, 2, 41, 2)})});
+    // Port rate: 21 policers of 8 bytes; mirror rate: 5.
+    std::vector<swap_at> police;
+    for (size_t i = 0; i < 21; i++)
+        police.insert(police.end(), {{8 * i, 2}, {8 * i + 2, 2}, {8 * i + 4, 4}});
+    expect_patterned({24, false, 0, 168, {}, no_swaps, police, 8});
+    police.resize(15);
+    expect_patterned({29, true, 4, 40, {}, {{0, 4}}, police, 8});
+}
+
+TEST(XlatGolden, KeysShorterThanTheirRule) {
+    // A forwarding-table entry key of 10 bytes: its u16 at 8 alone; the value behind it is not
+    // touched by the key's conversion.
+    expect_patterned({140, true, 10, 0, {}, {{8, 2}}, no_swaps, 24});
+    // A downstream rule key that ends before its type byte (key byte 21): the word alone.
+    expect_patterned({214, true, 20, 0, {{1, 0}}, {{0, 4}}, no_swaps, 12});
+    expect_patterned({213, true, 21, 0, {{0, 1}}, {{0, 4}}, no_swaps, 12});
+    // A VLAN rule key of 6 bytes: the u16 at 2 and 4.
+    expect_patterned({215, true, 6, 0, {}, {{2, 2}, {4, 2}}, no_swaps, 12});
+    // The one key word of a downstream rule add needs four bytes.
+    expect_patterned({211, true, 3, 0, {}, no_swaps, no_swaps, 8});
+}
+
 TEST(XlatGolden, KeyWordsAndValueLengths) {
     // A 6-byte key converts one word; a 3-byte key nothing.
     expect_patterned({2, true, 6, 0, {}, {{0, 4}}, no_swaps});
@@ -291,6 +364,9 @@ TEST(XlatGolden, KeyWordsAndValueLengths) {
     expect_patterned({12, true, 8, 5, {}, every(0, 4, 2, 4), {{2, 2}}});
     // Packet send converts neither key nor value.
     expect_patterned({236, true, 8, 16, {}, no_swaps, no_swaps});
+    // System control: the set carries its key word only, the get answers one u32.
+    expect_patterned({304, true, 4, 0, {}, {{0, 4}}, no_swaps, 4});
+    expect_patterned({303, false, 0, 4, {}, no_swaps, {{0, 4}}});
 }
 
 TEST(XlatGolden, RequestImagesFromTheFamilies) {
@@ -331,6 +407,45 @@ TEST(XlatGolden, OnuRegistrationEvent) {
     EXPECT_EQ(dump(bytes(&p[12], &p[16])), "AA BB CC DD");
     EXPECT_EQ(status, 1u);
     EXPECT_EQ(reason, 2u);
+}
+
+TEST(XlatGolden, EventPayloadsOfMixedWidths) {
+    const std::vector<swap_at> entry = {{8, 2}, {12, 2}, {22, 2}};
+    struct ev {
+        uint32_t id, len;
+        std::vector<swap_at> swaps;
+    };
+    const ev cases[] = {
+        {0, 4, {{0, 4}}},
+        {2, 28, join({entry, {{24, 4}}})},
+        {3, 32, join({entry, {{24, 4}, {28, 4}}})},
+        {5, 48, {{8, 2}, {12, 2}, {22, 2}, {32, 2}, {36, 2}, {46, 2}}},
+        {7, 48, {{0, 2}, {8, 2}, {12, 4}}}, // remote OAM information at 32-47 left alone
+        {8, 18, {{0, 2}, {8, 2}, {10, 2}, {12, 2}, {16, 2}}},
+        {9, 28, join({{{0, 2}, {4, 2}, {6, 2}}, every(8, 4, 5, 4)})},
+        {11, 4, {{0, 2}, {2, 2}}},
+        {12, 24, every(0, 4, 6, 4)},
+        {13, 3, {{0, 2}}},
+        {14, 28, join({{{0, 2}, {8, 2}}, every(12, 4, 4, 4)})},
+        {15, 20, join({{{0, 2}}, every(4, 4, 4, 4)})},
+        {16, 4, {{0, 4}}},
+        {47, 4, {{0, 4}}},
+        {48, 8, {{0, 2}, {2, 2}, {4, 4}}},
+        {49, 16, every(0, 4, 4, 4)},
+        {52, 4, {{0, 2}, {2, 2}}},
+        {53, 8, {{0, 4}, {4, 4}}},
+        {55, 12, {{0, 4}, {4, 2}, {10, 2}}}, // bytes 6-8 left alone
+    };
+    for (const ev &c : cases) {
+        SCOPED_TRACE(testing::Message() << "event " << c.id);
+        EXPECT_EQ(g_evt_payload_size[c.id], c.len);
+        for (bool to_net : {true, false}) {
+            bytes in = pattern(0, c.len + guard);
+            bytes want = reversed(in, 0, c.swaps);
+            (to_net ? g_evt_xlat_table[c.id].hton : g_evt_xlat_table[c.id].ntoh)(in.data(), c.len);
+            EXPECT_EQ(dump(in), dump(want));
+        }
+    }
 }
 
 TEST(XlatGolden, EventPayloadsWithEmbeddedEntriesAndByteFields) {
