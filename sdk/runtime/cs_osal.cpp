@@ -335,7 +335,10 @@ int cs_mutex_destroy(uint32_t id) {
         OSAL_DBG("\r\n can not destroy an invalid mutex");
         return CS_E_OSAL_ERR_INVALID_ID;
     }
-    if (pthread_mutex_destroy(&osal_mut_table[id].mutex) != 0) {
+    // Destroying a held mutex is undefined: a held one is refused like a failed destroy.
+    pthread_mutex_t *m = &osal_mut_table[id].mutex;
+    if (pthread_mutex_trylock(m) != 0 || pthread_mutex_unlock(m) != 0 ||
+        pthread_mutex_destroy(m) != 0) {
         OSAL_DBG("\r\n delete mutex failed");
         return CS_E_OSAL_SEM_FAILURE;
     }

@@ -116,6 +116,7 @@ void clear_rec(osal_queue_rec &r) {
     r.count = r.peak = 0;
     r.put_err = r.put_full = r.put_timeout = r.put_nodata = r.put_toolong = 0;
     r.get_err = r.get_timeout = r.get_nodata = r.get_toolong = 0;
+    r.held = 0;
     r.store = nullptr;
 }
 
@@ -439,9 +440,11 @@ int cs_pri_queue_put(uint32_t id, const void *data, uint32_t length, uint32_t, i
     cs_lst_add(&r.lists[priority], &it->node);
     if (r.lists[priority].count > r.pri_peak[priority])
         r.pri_peak[priority] = r.lists[priority].count;
-    uint32_t total = 0;
-    for (int p = 0; p < r.pri_count; ++p) total += r.lists[p].count;
-    if (total > r.peak) r.peak = total;
+    // The other lists are under their own mutexes: the total is kept beside them.
+    uint32_t total = r.held.fetch_add(1) + 1;
+    uint32_t peak = r.peak.load();
+    while (total > peak && !r.peak.compare_exchange_weak(peak, total)) {
+    }
     cs_mutex_unlock(mx);
     cs_semaphore_post(r.sem_id);
     return CS_E_OSAL_OK;
@@ -466,6 +469,7 @@ int cs_pri_queue_get(uint32_t id, void *buf, uint32_t size, uint32_t *len, int32
     for (int p = r.pri_count - 1; p >= 0; --p) {
         cs_mutex_lock(r.mutex_ids[p]);
         auto *it = reinterpret_cast<pri_item *>(cs_lst_get(&r.lists[p]));
+        if (it) r.held.fetch_sub(1);
         cs_mutex_unlock(r.mutex_ids[p]);
         if (!it) continue;
         *len = it->length;
@@ -485,10 +489,7 @@ int cs_pri_queue_get(uint32_t id, void *buf, uint32_t size, uint32_t *len, int32
 
 int32_t cs_pri_queue_count(uint32_t id) {
     if (!pri_queue_valid(id)) return -1;
-    osal_queue_rec &r = osal_queue_table[id];
-    int32_t total = 0;
-    for (int p = 0; p < r.pri_count; ++p) total += static_cast<int32_t>(r.lists[p].count);
-    return total;
+    return static_cast<int32_t>(osal_queue_table[id].held.load());
 }
 
 uint32_t cs_pri_queue_max_priority(uint32_t id) {
@@ -509,7 +510,7 @@ void cs_queue_show_specific(uint32_t id) {
     if (!msg_queue_valid(id)) return;
     osal_queue_rec &r = osal_queue_table[id];
     cs_printf("\r\n%-3d %-16s %-5d %-4d %-5d %-6d %-5d %-8d", id, r.name, r.depth, r.item_size,
-              r.count, r.store ? r.store->n : 0, r.peak, r.put_err);
+              r.count, r.store ? r.store->n : 0, r.peak.load(), r.put_err.load());
 }
 
 void cs_queue_show(uint32_t id) {
@@ -525,15 +526,15 @@ void cs_queue_show(uint32_t id) {
         cs_queue_show_specific(id);
         cs_printf("\r\n====================================================");
         cs_printf("\r\n>Details:");
-        cs_printf("\r\n Put Error       : %d", r.put_err);
-        cs_printf("\r\n   Full          : %d", r.put_full);
-        cs_printf("\r\n   Timeout       : %d", r.put_timeout);
-        cs_printf("\r\n   Data-is-NULL  : %d", r.put_nodata);
-        cs_printf("\r\n   Size-too-long : %d", r.put_toolong);
-        cs_printf("\r\n Get Error       : %d", r.get_err);
-        cs_printf("\r\n   Timeout       : %d", r.get_timeout);
-        cs_printf("\r\n   Data-is-NULL  : %d", r.get_nodata);
-        cs_printf("\r\n   Size-too-long : %d", r.get_toolong);
+        cs_printf("\r\n Put Error       : %d", r.put_err.load());
+        cs_printf("\r\n   Full          : %d", r.put_full.load());
+        cs_printf("\r\n   Timeout       : %d", r.put_timeout.load());
+        cs_printf("\r\n   Data-is-NULL  : %d", r.put_nodata.load());
+        cs_printf("\r\n   Size-too-long : %d", r.put_toolong.load());
+        cs_printf("\r\n Get Error       : %d", r.get_err.load());
+        cs_printf("\r\n   Timeout       : %d", r.get_timeout.load());
+        cs_printf("\r\n   Data-is-NULL  : %d", r.get_nodata.load());
+        cs_printf("\r\n   Size-too-long : %d", r.get_toolong.load());
     }
     cs_printf("\r\n");
 }
@@ -548,7 +549,7 @@ void cs_pri_queue_show(uint32_t id) {
         if (!pri_queue_valid(i)) continue;
         osal_queue_rec &r = osal_queue_table[i];
         cs_printf("\r\n%-3d %-16s %-5d %-4d %-7d %-7d %-5d %-10d", i, r.name, r.depth, r.item_size,
-                  r.pri_count, cs_pri_queue_count(i), r.peak, r.put_err);
+                  r.pri_count, cs_pri_queue_count(i), r.peak.load(), r.put_err.load());
         for (int p = 0; p < r.pri_count; ++p)
             cs_printf("\r\n%-3s %-16s %-5s %-4s :%-6d %-7d %-5d %-10s", "", "", "", "", p,
                       r.lists[p].count, r.pri_peak[p], "");

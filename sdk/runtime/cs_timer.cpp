@@ -199,8 +199,8 @@ int cs_timer_init(void) {
 void cs_timer_process(void) {
     if (!timers_ready) return;
     uint32_t start = osal_mono_ticks();
-    cs_lst_init(&cs_timers.done, nullptr);
     cs_mutex_lock(cs_timers.mutex_id);
+    cs_lst_init(&cs_timers.done, nullptr);
     cs_node *next;
     for (cs_node *e = cs_timers.list.first; e; e = next) {
         next = e->next;
@@ -261,10 +261,11 @@ void cs_timer_process(void) {
         }
         cs_timers.expiries++;
     }
-    cs_mutex_unlock(cs_timers.mutex_id);
-    // Modulo 2^32: a wrap of the tick counter is a short pass like any other.
+    // Modulo 2^32: a wrap of the tick counter is a short pass like any other. Written under
+    // the mutex, which the print reads them under.
     cs_timers.delta = osal_mono_ticks() - start;
     cs_timers.total_delta += cs_timers.delta;
+    cs_mutex_unlock(cs_timers.mutex_id);
 }
 
 cs_timer_t cs_timer_create(cs_timer_expiry_t expiry, int32_t trigger, int32_t timeout_ms) {
@@ -448,6 +449,7 @@ void cs_timer_show(void) {
     cs_printf("\r\n%-10s   %-8s %-8s %-8s %-9s %-11s %-8s", "Timer-ID", "Remain", "Triggle",
               "O-Remain", "O-Triggle", "Circle-Type", "Msg-Type");
     cs_printf("\r\n------------------------------------------------------------------------");
+    cs_timers_t st{};
     if (timers_ready) {
         Lock l;
         for (cs_node *e = cs_timers.list.first; e; e = e->next) {
@@ -455,16 +457,17 @@ void cs_timer_show(void) {
             cs_printf("\r\n0x%08x   %-8d %-8d %-8d %-9d %-11s %-8s", t->handle, t->remaining, 0,
                       t->period, 0, t->circle ? "circle" : "once", t->queue == -1 ? "No" : "Yes");
         }
+        st = cs_timers; // the figures of one moment, as the timer thread changes them
     }
     cs_printf("%s", eq);
-    cs_printf("\r\n Total Timer : %d", cs_timer_count());
-    cs_printf("\r\n Total Delta : %d Ticks", cs_timers.total_delta);
-    cs_printf("\r\n Timer Peek  : %d Timers", cs_timers.peak);
-    cs_printf("\r\n Total Timeout Timer: %d Timers", cs_timers.expiries);
-    cs_printf("\r\n Current delta  : %d Ticks", cs_timers.delta);
-    cs_printf("\r\n Callback Info      : %d ticks  cb=0x%08lx", cs_timers.longest,
-              static_cast<unsigned long>(reinterpret_cast<uintptr_t>(cs_timers.longest_fn)));
-    cs_printf("\r\n Msg Timer Error    : %d", cs_timers.msg_errors);
+    cs_printf("\r\n Total Timer : %d", st.list.count);
+    cs_printf("\r\n Total Delta : %d Ticks", st.total_delta);
+    cs_printf("\r\n Timer Peek  : %d Timers", st.peak);
+    cs_printf("\r\n Total Timeout Timer: %d Timers", st.expiries);
+    cs_printf("\r\n Current delta  : %d Ticks", st.delta);
+    cs_printf("\r\n Callback Info      : %d ticks  cb=0x%08lx", st.longest,
+              static_cast<unsigned long>(reinterpret_cast<uintptr_t>(st.longest_fn)));
+    cs_printf("\r\n Msg Timer Error    : %d", st.msg_errors);
     cs_printf("\r\n");
 }
 

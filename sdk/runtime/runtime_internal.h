@@ -49,10 +49,13 @@ struct osal_queue_rec {
     uint32_t mutex_ids[CS_OSAL_MAX_PRIORITY];
     uint32_t pri_peak[CS_OSAL_MAX_PRIORITY];
     uint32_t count;
-    uint32_t peak;
-    uint32_t put_err, put_full, put_timeout, put_nodata, put_toolong;
-    uint32_t get_err, get_timeout, get_nodata, get_toolong;
-    osal_msg_store *store; // the in-process stand-in of the system queue
+    // Statistics: callers on every thread raise them, a priority queue's under different list
+    // mutexes, so they are atomic words rather than lock-protected ones.
+    std::atomic<uint32_t> peak;
+    std::atomic<uint32_t> put_err, put_full, put_timeout, put_nodata, put_toolong;
+    std::atomic<uint32_t> get_err, get_timeout, get_nodata, get_toolong;
+    std::atomic<uint32_t> held; // priority queue: items over all lists
+    osal_msg_store *store;      // the in-process stand-in of the system queue
 };
 
 extern osal_thread_rec osal_thread_table[CS_OSAL_MAX_THREAD];

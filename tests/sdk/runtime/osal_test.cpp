@@ -408,4 +408,84 @@ TEST_F(SdkOsal, TimerThreadPostsMessageWordsAndNamesItself) {
     EXPECT_TRUE(named);
 }
 
+// Callers on several threads against the running timer thread: timers added, stopped, started
+// and deleted while passes fire them, message timers feeding a queue, priority-queue producers
+// on several priorities and general allocations. Afterwards every timer, item and block is back.
+void count_fire(void *n) {
+    static_cast<std::atomic<int> *>(n)->fetch_add(1);
+}
+
+TEST_F(SdkOsal, CallersOnManyThreadsAgainstTheTimerThread) {
+    for (uint32_t i = 0; i < 2; ++i) cs_queue_delete(i);
+    uint32_t pq, mq;
+    ASSERT_EQ(cs_pri_queue_create(&pq, "race_pq", 64, 8, 4), 0);
+    ASSERT_EQ(cs_queue_create(&mq, "race_mq", 64, 4, 0), 0);
+    const int base_timers = cs_timer_count();
+    std::atomic<int> fired{0};
+    std::atomic<bool> stop{false};
+    cs_timer_t feeder = cs_msg_circle_timer_add(mq, 10, 0x33, 0);
+    cs_timer_t pq_feeder = cs_msg_circle_timer_add(pq, 10, 0x44, 0);
+    ASSERT_NE(feeder, 0u);
+    ASSERT_NE(pq_feeder, 0u);
+
+    std::vector<std::thread> ts;
+    for (int w = 0; w < 3; ++w)
+        ts.emplace_back([&] {
+            for (int i = 0; i < 300; ++i) {
+                cs_timer_t once = cs_timer_add(10, count_fire, &fired);
+                cs_timer_t circ = cs_circle_timer_add(10, count_fire, &fired, 0);
+                cs_timer_stop(circ);
+                cs_timer_start(circ);
+                if (i % 3 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                cs_timer_del(circ);
+                cs_timer_del(once); // may have fired already: ignored then
+            }
+        });
+    for (int p = 0; p < 2; ++p)
+        ts.emplace_back([&, p] {
+            for (uint32_t i = 0; i < 500; ++i) {
+                while (cs_pri_queue_put(pq, &i, 4, 0, p * 2 + 1) != 0 && !stop.load())
+                    std::this_thread::yield();
+                void *b = cs_sys_pool_malloc(CS_MOD_APP, 50 + static_cast<int32_t>(i % 2000),
+                                             "race", 1, 1);
+                cs_sys_pool_free(b, "race", 1, 1);
+            }
+        });
+    std::atomic<int> got_pq{0}, got_mq{0};
+    ts.emplace_back([&] {
+        uint32_t buf[2], len;
+        while (!stop.load() || cs_pri_queue_count(pq) > 0)
+            if (cs_pri_queue_get(pq, buf, sizeof buf, &len, 50) == 0) got_pq++;
+    });
+    ts.emplace_back([&] {
+        cs_queue_msg m;
+        uint32_t len;
+        while (!stop.load())
+            if (cs_queue_get(mq, &m, 4, &len, 50) == 0) got_mq++;
+    });
+    for (int i = 0; i < 5; ++i) ts[i].join();
+    stop.store(true);
+    for (size_t i = 5; i < ts.size(); ++i) ts[i].join();
+
+    EXPECT_EQ(cs_timer_del(feeder), 0);
+    EXPECT_EQ(cs_timer_del(pq_feeder), 0);
+    int64_t deadline = now_ms() + 20000;
+    while (cs_timer_count() != base_timers && now_ms() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(cs_timer_count(), base_timers);
+    EXPECT_GT(fired.load(), 0);
+    EXPECT_GT(got_mq.load(), 0);
+    EXPECT_GE(got_pq.load(), 1000);
+    uint32_t buf[2], len;
+    while (cs_pri_queue_get(pq, buf, sizeof buf, &len, 0) == 0) {
+    }
+    mempool_rec &items = sys_mem_pool[osal_queue_table[pq].pool_id - 1];
+    EXPECT_EQ(items.free_count, items.block_count);
+    EXPECT_EQ(cs_module_get_by_id(CS_MOD_APP)->bytes, 0u);
+    for (int i = 0; i < CS_SYS_POOL_NUM; ++i) {
+        mempool_rec &p = sys_mem_pool[sys_pool_ex_list[i] - 1];
+        EXPECT_EQ(p.free_count, p.block_count) << p.name;
+    }
+}
+
 } // namespace
