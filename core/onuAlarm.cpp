@@ -585,7 +585,9 @@ int Onu_Wifi_AlarmProc_Upgrade(struct onu_queue_msg_body *b) {
 /* ---- Dispatch -------------------------------------------------------------------------- */
 
 int Onu_Alarm_Adepter(struct onu_queue_msg_body *b) {
-    if (uint8_t(b->slot * 8 + b->pon) > kMaxPon) return -1;
+    // Only the eight PON ports of slot 0 exist; the sum is taken whole so that slots 32, 64 and
+    // so on cannot wrap into range.
+    if (uint32_t(b->slot) * 8 + b->pon > kMaxPon) return -1;
     const uint32_t id = b->alarm_id;
     const uint32_t slot = b->slot, pon = b->pon, onu = b->onu_id;
     const uint32_t raise = b->clear_flag ? 0 : 1;
