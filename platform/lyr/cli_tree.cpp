@@ -331,6 +331,15 @@ void read_config(lib_globals *zg, const std::string &path) {
                (line.front() == ' ' || line.front() == '\t' || line.front() == '\r'))
             line.remove_prefix(1);
         if (line.empty() || line.front() == '!') continue;
+        if (line.find('\0') != std::string_view::npos) {
+            // Read as text the line would end at the NUL and run cut short.
+            ++failed;
+            zlog_err(zg,
+                     "config %s line %u: %% Invalid command line (control character or too "
+                     "long).",
+                     path.c_str(), lineno);
+            continue;
+        }
         std::string text(line);
         std::string &out = priv_of(cli)->buf;
         out.clear();

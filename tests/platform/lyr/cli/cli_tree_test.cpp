@@ -239,8 +239,10 @@ TEST_F(CliTree, SavedConfigurationIsReadLineByLineAndWrittenPrivately) {
              "  interface pon1  \r\n"
              " shutdown\n"
              " ont add 1 loid-auth L1 password-auth SECRET1 oops\n"
-             " ont add 2 loid-auth L2 password-auth SECRET2\n"
-             "traffic-profile profile-id 1 profile-name t cir 10 pir 64 cbs 2000 pbs 2000\n"
+             " ont add 2 loid-auth L2 password-auth SECRET2\n";
+        // A NUL would cut the line short into another valid command.
+        o.write(" ont add 3 loid-auth L3 password-auth SECRET3\0 x\n", 49);
+        o << "traffic-profile profile-id 1 profile-name t cir 10 pir 64 cbs 2000 pbs 2000\n"
              "dba-profile profile-id 3\n"
              " commit\n";
     }
@@ -255,9 +257,10 @@ TEST_F(CliTree, SavedConfigurationIsReadLineByLineAndWrittenPrivately) {
     EXPECT_EQ(want, g_calls);
     std::string l = slurp(log);
     EXPECT_NE(std::string::npos, l.find("line 6: % Unknown command at word 8.")) << l;
-    EXPECT_NE(std::string::npos, l.find("line 8: % Number out of range at word 7, expected "
+    EXPECT_NE(std::string::npos, l.find("line 9: % Number out of range at word 7, expected "
                                         "<64-10240000>."))
         << l;
+    EXPECT_NE(std::string::npos, l.find("line 8: % Invalid command line")) << l;
     EXPECT_EQ(std::string::npos, l.find("SECRET")) << l;
 
     // write replaces the file through a private temporary file; a link there is replaced, not

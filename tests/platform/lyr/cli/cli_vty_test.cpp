@@ -324,3 +324,33 @@ TEST_F(Vty, IdleSessionsAreClosed) {
     EXPECT_TRUE(idle.wait_for("% Connection timed out."));
     EXPECT_TRUE(idle.wait_closed());
 }
+
+TEST_F(Vty, SessionsKeepTheirOwnNodeAndEditTheirLines) {
+    Host h(dir_, {"-P", "0"});
+    ASSERT_NE(0, h.port());
+    Client a("127.0.0.1", h.port()), b("127.0.0.1", h.port());
+    ASSERT_TRUE(a.wait_for("olt# "));
+    ASSERT_TRUE(b.wait_for("olt# "));
+    a.send_text("configure terminal\r\ninterface pon2\r\n");
+    ASSERT_TRUE(a.wait_for("olt(config-if-epon)# "));
+    b.send_text("\r\n");
+    ASSERT_TRUE(b.wait_for("olt# ")) << "the other session stays in exec";
+
+    // Backspace, ^A with an insert at the start, ^U and ^W.
+    a.send_text("nt add 3 loid-auth L9\x7f"
+                "3 password-auth P3\x01o\r\n");
+    ASSERT_TRUE(a.wait_for("olt(config-if-epon)# "));
+    a.send_text("garbage\x15show ont info pon2 3 junk\x17\r\n");
+    ASSERT_TRUE(a.wait_for("ONT pon2/3 LOID L3\r\nolt(config-if-epon)# "));
+    // Up arrow twice brings back the "ont add" line; ^A, ^F to the ONU number, ^D and a new one.
+    a.send_text("\x1b[A\x1b[A\x01\x06\x06\x06\x06\x06\x06\x06\x06\x04"
+                "5\r\n");
+    ASSERT_TRUE(a.wait_for("olt(config-if-epon)# "));
+    a.send_text("show ont info pon2 5\r\n");
+    ASSERT_TRUE(a.wait_for("ONT pon2/5 LOID L3\r\nolt(config-if-epon)# "));
+    // ^P ^P ^N lands on the last show again.
+    a.send_text("\x10\x10\x0e\r\n");
+    ASSERT_TRUE(a.wait_for("ONT pon2/5 LOID L3\r\nolt(config-if-epon)# "));
+    b.send_text("show ont info pon2 3\r\n");
+    EXPECT_TRUE(b.wait_for("ONT pon2/3 LOID L3\r\nolt# "));
+}
