@@ -157,6 +157,14 @@ TEST(XlatGolden, ClassifierRuleKindsChooseTheirBody) {
          {{1, 1}, {4, 1}, {104, 0}},
          no_swaps,
          join({cls_key_at(4, true), cls_key_at(104, false), fib_at(204), fib_at(232)})});
+    // Kind 0: one key, here with its 16-byte fields as u16.
+    expect_patterned({179,
+                      false,
+                      0,
+                      260,
+                      {{1, 0}, {4, 1}},
+                      no_swaps,
+                      join({cls_key_at(4, true), fib_at(204), fib_at(232)})});
     // Kind 3: one key, bytes 104-203 left alone; the mset form with its five key words.
     expect_patterned({259,
                       true,
@@ -211,6 +219,9 @@ TEST(XlatGolden, UpstreamRuleTypes) {
                       no_swaps,
                       {{0, 2}, {2, 2}, {4, 2}, {6, 2}, {20, 2}, {22, 2}}});
     expect_patterned({207, false, 0, 24, {{12, 9}}, no_swaps, {{20, 2}, {22, 2}}});
+    expect_patterned({207, false, 0, 24, {{12, 0}}, no_swaps, {{0, 2}, {20, 2}, {22, 2}}});
+    expect_patterned(
+        {208, true, 4, 24, {{12, 2}}, {{0, 4}}, {{2, 2}, {6, 2}, {10, 2}, {20, 2}, {22, 2}}});
 }
 
 TEST(XlatGolden, DownstreamRuleTypesAndKeys) {
@@ -225,6 +236,15 @@ TEST(XlatGolden, DownstreamRuleTypesAndKeys) {
                       {{0, 2}, {2, 2}, {6, 2}, {8, 2}, {12, 4}, {26, 2}}});
     expect_patterned(
         {213, false, 0, 28, {{17, 3}}, no_swaps, join({every(0, 2, 6, 2), {{26, 2}}})});
+    expect_patterned(
+        {214, false, 0, 28, {{17, 0}}, no_swaps, {{0, 2}, {2, 2}, {4, 2}, {12, 4}, {26, 2}}});
+    expect_patterned({211,
+                      true,
+                      4,
+                      28,
+                      {{17, 2}},
+                      {{0, 4}},
+                      {{0, 2}, {2, 2}, {8, 2}, {10, 2}, {14, 2}, {26, 2}}});
     // Lookup key: a word, then a rule typed at key byte 21, without the rule's u16 at 26; key
     // bytes 32-115 left alone.
     expect_patterned(
