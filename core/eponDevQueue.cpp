@@ -2,8 +2,10 @@
 // message queues, with the same calls, results and printed lines.
 #include "core/eponDevQueue.h"
 #include "core/eponDevQueue_internal.h"
+#include "core/ponDaemon.h"
 #include "platform/lyr/lyr.h"
 #include "platform/lyr/lyr_sys.h"
+#include "pon/onura.h"
 
 #include <pthread.h>
 
@@ -13,11 +15,6 @@
 #include <deque>
 #include <mutex>
 #include <vector>
-
-// The admission facade deletes the ONU; it sits above the core, so it is bound weakly: a daemon
-// built without it drops delete requests instead of failing to link.
-extern "C" uint32_t qel_epon_onura_onu_auth_del(uint8_t slot, uint8_t pon, uint8_t onu_id)
-    __attribute__((weak));
 
 namespace {
 
@@ -97,7 +94,6 @@ int default_extra_process(onu_queue_msg_body *body) {
 }
 
 uint32_t default_core_delete(uint8_t slot, uint8_t pon, uint8_t onu_id) {
-    if (!qel_epon_onura_onu_auth_del) return 0;
     return qel_epon_onura_onu_auth_del(slot, pon, onu_id);
 }
 
@@ -245,7 +241,7 @@ int qel_epon_dev_queue_init(void) {
     for (const auto &t : threads) {
         pthread_t tid;
         if (lyr_rt_thread_create(&tid, t.name, kConsumerPriority, 0, t.fn, nullptr) != 0) {
-            zlog_err(nullptr, "Error: Start onu alarm thread failed");
+            zlog_err(ponm, "Error: Start onu alarm thread failed");
             return 5;
         }
         pthread_detach(tid);

@@ -72,6 +72,9 @@ uint32_t qel_epon_onura_onu_info_get_first(uint32_t slot, uint32_t port,
 /* Stores the deactivation flag (1 deactivate, 0 activate); 8 when it already had that value. */
 uint32_t qel_epon_onura_onu_auth_deactive_set(uint32_t slot, uint32_t port, uint32_t onu_id,
                                               uint32_t flag);
+/* Removes the ONU's authorisation and stored configuration (an online ONU is deregistered);
+ * 19 when the id is not authorised, 4 when out of range. */
+uint32_t qel_epon_onura_onu_auth_del(uint32_t slot, uint32_t port, uint8_t onu_id);
 /* Adds a static black-list entry for the MAC on the port. */
 uint32_t qel_epon_onura_blacklist_add(uint32_t slot, uint32_t port, const uint8_t mac[6]);
 /* Fills the first static black-list entry at or after entry->cursor; 14 when none. */

@@ -18,6 +18,9 @@ uint32_t qel_epon_onura_onu_info_get_first(uint32_t, uint32_t, onu_auth_info *) 
 uint32_t qel_epon_onura_onu_auth_deactive_set(uint32_t, uint32_t, uint32_t, uint32_t) {
     return kNotSupported;
 }
+uint32_t qel_epon_onura_onu_auth_del(uint32_t, uint32_t, uint8_t) {
+    return kNotSupported;
+}
 uint32_t qel_epon_onura_blacklist_add(uint32_t, uint32_t, const uint8_t *) {
     return kNotSupported;
 }

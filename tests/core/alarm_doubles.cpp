@@ -237,6 +237,12 @@ uint32_t qel_epon_onura_blacklist_add(uint32_t slot, uint32_t port, const uint8_
     return 0;
 }
 
+uint32_t qel_epon_onura_onu_auth_del(uint32_t slot, uint32_t port, uint8_t onu_id) {
+    std::lock_guard<std::mutex> lk(fakes().m);
+    fakes().calls.push_back("auth-del " + std::to_string(port) + "/" + std::to_string(onu_id));
+    return 0;
+}
+
 uint32_t qel_epon_onura_blacklist_get_first(uint32_t slot, uint32_t port, blacklist_entry *e) {
     std::lock_guard<std::mutex> lk(fakes().m);
     auto &list = fakes().blacklist[port];
@@ -316,6 +322,3 @@ uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_set_offline_reason(uint32_t port_i
 }
 
 } // extern "C"
-
-// The log facility writes nothing in this system; weak, so the real one wins once it is linked.
-extern "C" __attribute__((weak)) void qellog(uint32_t, uint32_t, const char *, ...) {}

@@ -17,12 +17,6 @@
 #include <thread>
 #include <vector>
 
-// The alarm processing lives beside this file's subject; a weak stand-in lets this test link
-// whether or not it is there (the consumer is pointed at a recorder below anyway).
-extern "C" __attribute__((weak)) int Onu_Alarm_Adepter(onu_queue_msg_body *) {
-    return 0;
-}
-
 namespace {
 
 using namespace std::chrono_literals;
