@@ -1,6 +1,7 @@
 // Keyed worker pool. One mutex guards the queue, the current keys and the type counts; work
 // functions and release callbacks run without it.
 #include "core/pon_thread_pool.h"
+#include "core/ponDaemon.h"
 #include "platform/lyr/lyr.h"
 #include "platform/lyr/lyr_sys.h"
 
@@ -32,14 +33,38 @@ bool may_run(const thread_pool *pool, const thread_pool_work *w) {
     return !key_busy(pool, w->key) && (t.limit == 0 || t.running < t.limit);
 }
 
-// The first runnable item of the queue, and the item before it (null at the head).
+// Forget what is known about the head of the queue: a type slot was freed, or a limit changed.
+void invalidate_mark(thread_pool *pool) {
+    pool->scan_mark = nullptr;
+    pool->mark_stale = 0;
+}
+
+// The first runnable item of the queue, and the item before it (null at the head). The queue is
+// scanned from its head as always, but the known-blocked prefix up to scan_mark is only looked
+// at for items of a key freed since, so a queue full of one busy key is not walked per item.
 thread_pool_work *find_runnable(thread_pool *pool, thread_pool_work **prev) {
     thread_pool_work *before = nullptr;
-    for (thread_pool_work *w = pool->queue; w; before = w, w = w->next) {
+    thread_pool_work *w = pool->queue;
+    if (pool->scan_mark) {
+        if (pool->mark_stale) {
+            for (; w && before != pool->scan_mark; before = w, w = w->next) {
+                if (w->key == pool->stale_key && may_run(pool, w)) {
+                    *prev = before;
+                    return w;
+                }
+            }
+            pool->mark_stale = 0;
+        }
+        before = pool->scan_mark;
+        w = before->next;
+    }
+    pool->mark_stale = 0;
+    for (; w; before = w, w = w->next) {
         if (may_run(pool, w)) {
-            if (prev) *prev = before;
+            *prev = before;
             return w;
         }
+        pool->scan_mark = w;
     }
     return nullptr;
 }
@@ -47,7 +72,21 @@ thread_pool_work *find_runnable(thread_pool *pool, thread_pool_work **prev) {
 void unlink(thread_pool *pool, thread_pool_work *prev, thread_pool_work *w) {
     (prev ? prev->next : pool->queue) = w->next;
     if (pool->tail == w) pool->tail = prev;
+    if (pool->scan_mark == w) pool->scan_mark = prev;
     w->next = nullptr;
+}
+
+// Under the mutex: one waiting worker is to be woken when runnable work may wait for it and no
+// wake is on its way already (the woken worker passes it on if it leaves more runnable work).
+bool claim_wake(thread_pool *pool) {
+    if (pool->idle == 0 || pool->wakes != 0) return false;
+    pool->wakes++;
+    return true;
+}
+
+bool more_runnable(thread_pool *pool) {
+    thread_pool_work *prev;
+    return find_runnable(pool, &prev) != nullptr;
 }
 
 int worker_index(thread_pool *pool) {
@@ -70,40 +109,57 @@ void *qel_pon_thread_pool_thread_routine(void *arg) {
         index = worker_index(pool);
     }
     if (index < 0) return nullptr;
+    pthread_mutex_lock(&pool->mutex);
     for (;;) {
-        thread_pool_work *w = nullptr;
-        {
-            PoolLock lk(pool);
-            for (;;) {
-                if (pool->shutdown) return nullptr;
-                thread_pool_work *prev = nullptr;
-                w = find_runnable(pool, &prev);
-                if (w) {
-                    unlink(pool, prev, w);
-                    break;
-                }
-                pthread_cond_wait(&pool->cond, &pool->mutex);
-            }
-            pool->current_keys[index] = w->key;
-            pool->types[w->worker_type].running++;
-            // A finish can free a key and a type slot at once: if more work became runnable
-            // than this worker takes, wake another rather than leave it behind a long job.
-            if (find_runnable(pool, nullptr)) pthread_cond_signal(&pool->cond);
+        if (pool->shutdown) break;
+        thread_pool_work *prev = nullptr;
+        thread_pool_work *w = find_runnable(pool, &prev);
+        if (!w) {
+            pool->idle++;
+            pthread_cond_wait(&pool->cond, &pool->mutex);
+            pool->idle--;
+            if (pool->wakes) pool->wakes--;
+            continue;
         }
+        unlink(pool, prev, w);
+        pool->current_keys[index] = w->key;
+        pool->types[w->worker_type].running++;
+        // The key is busy again: what the freed key had unblocked before the mark is blocked.
+        pool->mark_stale = 0;
+        // A finish can free a key and a type slot at once: if more work became runnable than
+        // this worker takes, wake another rather than leave it behind a long job.
+        bool wake = pool->idle != 0 && pool->wakes == 0 && more_runnable(pool) && claim_wake(pool);
+        pthread_mutex_unlock(&pool->mutex);
+        if (wake) pthread_cond_signal(&pool->cond);
+
         if (!w->cancelled) w->function(w->key, w->arg);
         uint8_t type = w->worker_type;
+        uint32_t key = w->key;
         free(w);
-        thread_pool_release_cb release = nullptr;
-        {
-            PoolLock lk(pool);
-            pool->current_keys[index] = THREAD_POOL_IDLE_KEY;
-            thread_pool_type &t = pool->types[type];
-            t.running--;
-            t.outstanding--;
-            if (t.outstanding == 0) release = t.release_cb;
+
+        pthread_mutex_lock(&pool->mutex);
+        pool->current_keys[index] = THREAD_POOL_IDLE_KEY;
+        thread_pool_type &t = pool->types[type];
+        if (t.limit != 0 && t.running >= t.limit)
+            invalidate_mark(pool); // a slot of a full type: any item of the type may run now
+        else if (pool->mark_stale && pool->stale_key != key)
+            invalidate_mark(pool); // two keys freed since the last scan
+        else if (pool->scan_mark) {
+            pool->stale_key = key;
+            pool->mark_stale = 1;
         }
-        if (release) release();
+        t.running--;
+        t.outstanding--;
+        if (t.outstanding == 0 && t.release_cb) {
+            thread_pool_release_cb release = t.release_cb;
+            pthread_mutex_unlock(&pool->mutex);
+            release();
+            pthread_mutex_lock(&pool->mutex);
+        }
+        // Back to the scan with the mutex held: this worker looks for more work itself.
     }
+    pthread_mutex_unlock(&pool->mutex);
+    return nullptr;
 }
 
 void qel_pon_thread_pool_init(thread_pool *pool, uint16_t thread_count) {
@@ -114,6 +170,9 @@ void qel_pon_thread_pool_init(thread_pool *pool, uint16_t thread_count) {
     }
     pool->queue = nullptr;
     pool->tail = nullptr;
+    pool->idle = 0;
+    pool->wakes = 0;
+    invalidate_mark(pool);
     pthread_mutex_init(&pool->mutex, nullptr);
     pthread_cond_init(&pool->cond, nullptr);
     pool->shutdown = 0;
@@ -124,7 +183,7 @@ void qel_pon_thread_pool_init(thread_pool *pool, uint16_t thread_count) {
     pool->current_keys =
         static_cast<uint32_t *>(calloc(thread_count ? thread_count : 1, sizeof(uint32_t)));
     if (!pool->thread_ids || !pool->thread_started || !pool->current_keys) {
-        zlog_err(nullptr, "worker pool: no memory for %u workers", thread_count);
+        zlog_err(ponm, "worker pool: no memory for %u workers", thread_count);
         free(pool->thread_ids);
         free(pool->thread_started);
         free(pool->current_keys);
@@ -145,7 +204,7 @@ void qel_pon_thread_pool_init(thread_pool *pool, uint16_t thread_count) {
         if (rc != 0) {
             // The entry stays in the count; the pool runs with one worker fewer.
             printf("rc=%d %s\r\n", rc, strerror(rc));
-            zlog_err(nullptr, "worker pool: cannot start %s: %s", name, strerror(rc));
+            zlog_err(ponm, "worker pool: cannot start %s: %s", name, strerror(rc));
             continue;
         }
         pool->thread_started[i] = 1;
@@ -169,6 +228,7 @@ int qel_pon_thread_pool_add_worker(thread_pool *pool, thread_pool_func function,
         return -1;
     }
     *w = thread_pool_work{nullptr, function, key, arg, static_cast<uint8_t>(worker_type), 0};
+    bool wake;
     {
         PoolLock lk(pool);
         if (pool->tail)
@@ -177,8 +237,11 @@ int qel_pon_thread_pool_add_worker(thread_pool *pool, thread_pool_func function,
             pool->queue = w;
         pool->tail = w;
         pool->types[worker_type].outstanding++;
+        // An item that cannot run yet is taken by the worker that unblocks it; waking an idle
+        // one for it would only make that one scan and wait again.
+        wake = may_run(pool, w) && claim_wake(pool);
     }
-    pthread_cond_signal(&pool->cond);
+    if (wake) pthread_cond_signal(&pool->cond);
     return 0;
 }
 
@@ -214,6 +277,11 @@ int qel_pon_thread_pool_worker_type_set_limit(thread_pool *pool, uint32_t worker
         return -1;
     }
     pool->types[worker_type].limit = static_cast<uint16_t>(limit);
+    invalidate_mark(pool);
+    // A raised limit can make queued items runnable while every worker that could take them
+    // sleeps.
+    bool wake = pool->idle != 0 && pool->wakes == 0 && more_runnable(pool) && claim_wake(pool);
+    if (wake) pthread_cond_signal(&pool->cond);
     return 0;
 }
 
@@ -263,6 +331,7 @@ int qel_pon_thread_pool_destory(thread_pool *pool) {
     }
     pool->queue = nullptr;
     pool->tail = nullptr;
+    invalidate_mark(pool);
     for (auto &t : pool->types)
         if (t.release_cb) t.release_cb();
     pool->thread_count = 0;

@@ -49,6 +49,14 @@ typedef struct thread_pool {
     uint32_t *current_keys;  /* key each worker runs, THREAD_POOL_IDLE_KEY when idle */
     thread_pool_type types[THREAD_POOL_WORKER_TYPES];
     uint8_t shutdown;
+    /* Wake bookkeeping: workers waiting on `cond`, and signals not yet taken up by one. */
+    uint16_t idle;
+    uint16_t wakes;
+    /* Every item from the head through scan_mark is known not runnable (none when null), except
+     * possibly items of stale_key when mark_stale is set: its worker finished since. */
+    thread_pool_work *scan_mark;
+    uint32_t stale_key;
+    uint8_t mark_stale;
 } thread_pool;
 
 /* Starts thread_count workers "thread_pool_<i>". A pool already initialised is left alone. */
