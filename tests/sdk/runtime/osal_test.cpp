@@ -6,7 +6,9 @@
 #include <atomic>
 #include <cstring>
 #include <dirent.h>
+#include <csignal>
 #include <fstream>
+#include <pthread.h>
 #include <thread>
 #include <vector>
 
@@ -486,6 +488,57 @@ TEST_F(SdkOsal, CallersOnManyThreadsAgainstTheTimerThread) {
         mempool_rec &p = sys_mem_pool[sys_pool_ex_list[i] - 1];
         EXPECT_EQ(p.free_count, p.block_count) << p.name;
     }
+}
+
+// Waits keep waiting through signals: a timed and an endless semaphore wait and a blocking get,
+// each hit by signals (no SA_RESTART) before anything is there, end with what was posted.
+void on_signal(int) {}
+
+TEST_F(SdkOsal, SignalsDoNotEndAWait) {
+    struct sigaction sa {};
+    sa.sa_handler = on_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;
+    struct sigaction old {};
+    ASSERT_EQ(sigaction(SIGUSR1, &sa, &old), 0);
+    uint32_t s1, s2, q;
+    ASSERT_EQ(cs_semaphore_init(&s1, "sig1", 0), 0);
+    ASSERT_EQ(cs_semaphore_init(&s2, "sig2", 0), 0);
+    ASSERT_EQ(cs_queue_create(&q, "sigq", 2, 4, 0), 0);
+    std::atomic<int> done{0};
+    int r1 = -100, r2 = -100, r3 = -100;
+    cs_queue_msg got{};
+    uint32_t len = 0;
+    std::thread a([&] {
+        r1 = cs_semaphore_wait(s1, 20000);
+        done++;
+    });
+    std::thread b([&] {
+        r2 = cs_semaphore_wait(s2, CS_OSAL_WAIT_FOREVER);
+        done++;
+    });
+    std::thread c([&] {
+        r3 = cs_queue_get(q, &got, 4, &len, CS_OSAL_WAIT_FOREVER);
+        done++;
+    });
+    for (int i = 0; i < 20; ++i) {
+        for (std::thread *t : {&a, &b, &c}) pthread_kill(t->native_handle(), SIGUSR1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(done.load(), 0); // nothing was there: every wait goes on
+    cs_semaphore_post(s1);
+    cs_semaphore_post(s2);
+    cs_queue_msg m{0x5a, {}};
+    ASSERT_EQ(cs_queue_put(q, &m, 4, 0), 0);
+    a.join();
+    b.join();
+    c.join();
+    sigaction(SIGUSR1, &old, nullptr);
+    EXPECT_EQ(r1, 0);
+    EXPECT_EQ(r2, 0);
+    EXPECT_EQ(r3, 0);
+    EXPECT_EQ(got.mtype, 0x5a);
+    EXPECT_EQ(len, 4u);
 }
 
 } // namespace
