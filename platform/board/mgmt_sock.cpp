@@ -14,12 +14,30 @@ static_assert(sizeof(board_mgmt_addr) == BOARD_MGMT_ADDR_LEN);
 
 namespace {
 
+// The two link paths, resolved once: plain arrays, so the sending threads never depend on
+// anything that static destruction at exit could take away.
+struct Paths {
+    char board[sizeof(sockaddr_un::sun_path)];
+    char host[sizeof(sockaddr_un::sun_path)];
+};
+const Paths &paths() {
+    static const Paths p = [] {
+        Paths r{};
+        if (!lyr_path(r.board, sizeof(r.board), BOARD_EMUL_BOARD_PATH)) r.board[0] = 0;
+        if (!lyr_path(r.host, sizeof(r.host), BOARD_EMUL_HOST_PATH)) r.host[0] = 0;
+        return r;
+    }();
+    return p;
+}
+
 bool unix_addr(sockaddr_un *sa, const char *path) {
     memset(sa, 0, sizeof(*sa));
     sa->sun_family = AF_UNIX;
-    char buf[sizeof(sa->sun_path)];
-    if (!lyr_path(buf, sizeof(buf), path)) return false;
-    memcpy(sa->sun_path, buf, strlen(buf) + 1);
+    const char *full = strcmp(path, BOARD_EMUL_BOARD_PATH) == 0  ? paths().board
+                       : strcmp(path, BOARD_EMUL_HOST_PATH) == 0 ? paths().host
+                                                                 : nullptr;
+    if (!full || !full[0]) return false;
+    memcpy(sa->sun_path, full, strlen(full) + 1);
     return true;
 }
 
