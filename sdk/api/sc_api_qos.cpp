@@ -1,0 +1,21 @@
+// QoS requests: the QoS configuration and the mapping tables, whose value is count entries.
+#include "sdk/api/sc_api_internal.h"
+
+SC_GET(0, olt_qos_cfg_get, 103, uint8_t)
+SC_SET(1, olt_qos_cfg_set, 104, uint8_t)
+SC_GET(3, olt_qos_8021p_get, 105, uint8_t)
+SC_SET(3, olt_qos_8021p_set, 106, uint8_t)
+SC_GET(2, olt_qos_8021p_te_remark_get, 107, uint8_t)
+SC_SET(2, olt_qos_8021p_te_remark_set, 108, uint8_t)
+SC_GET(3, olt_qos_dscp_get, 109, uint8_t)
+SC_SET(3, olt_qos_dscp_set, 110, uint8_t)
+SC_GET(2, olt_qos_dscp_te_remark_get, 111, uint8_t)
+SC_SET(2, olt_qos_dscp_te_remark_set, 112, uint8_t)
+SC_GET(3, olt_qos_tc_get, 113, uint8_t)
+SC_SET(3, olt_qos_tc_set, 114, uint8_t)
+SC_GET(2, olt_qos_tc_te_remark_get, 115, uint8_t)
+SC_SET(2, olt_qos_tc_te_remark_set, 116, uint8_t)
+SC_GET(1, olt_qos_te_remark_enable_get, 117, uint8_t)
+SC_SETV(1, olt_qos_te_remark_enable_set, 118, uint8_t)
+SC_GET(2, olt_qos_cos_remap_get, 119, uint8_t)
+SC_SET(2, olt_qos_cos_remap_set, 120, uint8_t)

@@ -1,0 +1,28 @@
+// Traffic-engineering requests: policers, rates, WRED profiles, traffic specifications, the TE
+// configuration and counters.
+#include "sdk/api/sc_api_internal.h"
+
+SC_GET(0, olt_te_cfg_get, 20, uint8_t)
+SC_SET(1, olt_te_cfg_set, 21, uint8_t)
+SC_GET(1, olt_te_wred_drop_get, 22, uint8_t)
+SC_SET(1, olt_te_wred_drop_set, 23, uint8_t)
+SC_GET(1, olt_te_port_rate_get, 24, uint8_t)
+SC_SET(2, olt_te_port_rate_set, 25, uint8_t)
+SC_GET(2, olt_te_to_cpu_rate_get, 26, uint8_t)
+SC_SET(2, olt_te_to_cpu_rate_set, 27, uint8_t)
+SC_GET(0, olt_te_mirr_rate_get, 28, uint8_t)
+SC_SET(1, olt_te_mirr_rate_set, 29, uint8_t)
+SC_GET(1, olt_te_grp_police_get, 30, uint8_t)
+SC_SET(1, olt_te_grp_police_set, 31, uint8_t)
+SC_GET(1, olt_te_isp_trtcm_get, 32, uint8_t)
+SC_SET(1, olt_te_isp_trtcm_set, 33, uint8_t)
+SC_GET(1, olt_te_flow_trtcm_get, 34, uint8_t)
+SC_SET(1, olt_te_flow_trtcm_set, 35, uint8_t)
+SC_GET(1, olt_te_port_spec_get, 36, uint8_t)
+SC_SET(2, olt_te_port_spec_set, 37, uint8_t)
+SC_GET(2, olt_te_wred_stats_get, 237, uint8_t)
+SC_GET(1, olt_te_port_stats_get, 238, uint8_t)
+SC_GET(2, olt_te_to_cpu_stats_get, 239, uint8_t)
+SC_GET(1, olt_te_grp_stats_get, 240, uint8_t)
+SC_GET(1, olt_te_isp_stats_get, 241, uint8_t)
+SC_GET(1, olt_te_flow_stats_get, 242, uint8_t)

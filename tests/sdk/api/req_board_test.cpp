@@ -1,0 +1,221 @@
+// The request functions against two boardsim chips over the emulated link: the frames on the
+// wire, records set and read back, the OAM send hook, the download and the chips' refusals.
+#include <string.h>
+
+#include "sdk/api/sc_api_internal.h"
+#include "tests/sdk/api/req_table.h"
+#include "tests/sdk/link/harness.h"
+
+using namespace harness;
+using boardsim::AnswerPolicy;
+using boardsim::be32;
+using boardsim::Chip;
+using boardsim::FrameRecord;
+
+namespace {
+
+Bench bench;
+boardsim::Board &board() {
+    return *bench.board;
+}
+
+uint32_t dev_of(int chip) {
+    return uint32_t(epon_device_id_find_by_index(uint32_t(chip)));
+}
+
+struct Up {
+    Up() {
+        boardsim::Options o;
+        o.hello_ms = 100;
+        o.rrq_ms = 200;
+        o.evt_retx_ms = 100;
+        bench.start(10, o);
+        bench.bring_up();
+    }
+};
+Up &up() {
+    static Up u;
+    return u;
+}
+
+const sdk_op_desc *row_of(const std::string &name) {
+    for (const auto &r : g_sdk_op_table)
+        if (r.form != SDK_OP_NONE && r.form != SDK_OP_HOST && name == r.name) return &r;
+    return nullptr;
+}
+
+std::vector<FrameRecord> requests_to(int chip, uint32_t opcode) {
+    uint16_t port = chip == 0 ? 5002 : 5001;
+    return board().frames([&](const FrameRecord &r) {
+        return !r.to_host && r.type == 3 && r.msg == 0x04000001 && r.opcode == opcode &&
+               r.port == port;
+    });
+}
+
+TEST(ReqBoard, EveryRequestFunctionPutsItsOpcodeKeyAndLengthsOnTheWire) {
+    up();
+    // The chip refuses everything with a code of its own: every get comes back at once.
+    AnswerPolicy refuse;
+    refuse.result = 7;
+    board().set_policy(0, boardsim::kAnyOpcode, refuse);
+    uint32_t dev = dev_of(0);
+    std::vector<uint8_t> rec(2048, 0x5A);
+    for (const reqt::Entry &e : reqt::entries()) {
+        SCOPED_TRACE(e.name);
+        const sdk_op_desc *op = row_of(e.name);
+        ASSERT_NE(op, nullptr);
+        if (op->opcode == 225) continue; // a chip reset would reboot the chip
+        std::vector<uint32_t> w;
+        for (uint32_t i = 0; i < op->nwords; i++) {
+            uint8_t k = op->words[i];
+            w.push_back(k == SDK_KEY_COUNT || k == SDK_KEY_LENGTH ? 2 + i
+                        : k == SDK_KEY_ENABLE                     ? 1
+                                                                  : 0x01020300u | (i + 1));
+        }
+        size_t before = requests_to(0, op->opcode).size();
+        auto keep = rec;
+        EXPECT_EQ(e.call(dev, w.data(), {rec.data()}), 7);
+        EXPECT_EQ(rec, keep); // a refused get leaves the record, a set never touches it
+        auto sent = requests_to(0, op->opcode);
+        ASSERT_EQ(sent.size(), before + 1);
+        const auto &f = sent.back().frame;
+        uint32_t vlen = op->value_len + (op->value_unit ? op->value_unit * w[op->value_word] : 0);
+        bool carries = sdk_op_sends_value(op);
+        EXPECT_EQ(be32(&f[36]), dev);
+        EXPECT_EQ(be32(&f[56]), op->key_len);
+        EXPECT_EQ(be32(&f[60]), carries ? vlen : 0u);
+        ASSERT_EQ(f.size(), 64u + op->key_len + (carries ? vlen : 0));
+        for (uint32_t i = 0; i < op->nwords; i++) EXPECT_EQ(be32(&f[64 + 4 * i]), w[i]) << i;
+    }
+    board().clear_policies(0);
+    // The channel locks of the tests were released by the refusals.
+    uint8_t cfg[12];
+    EXPECT_EQ(olt_sys_cfg_get(dev, cfg), 0);
+}
+
+TEST(ReqBoard, RecordsSetAreReadBackAndTheCallersRecordStaysInHostOrder) {
+    up();
+    uint32_t dev = dev_of(1);
+    uint8_t cfg[12], back[12];
+    for (int i = 0; i < 12; i++) cfg[i] = uint8_t(0x40 + i);
+    auto keep = std::vector<uint8_t>(cfg, cfg + 12);
+    EXPECT_EQ(olt_sys_cfg_set(dev, 0xFFFFFFFF, cfg), 0);
+    EXPECT_EQ(std::vector<uint8_t>(cfg, cfg + 12), keep);
+    EXPECT_EQ(olt_sys_cfg_get(dev, back), 0);
+    EXPECT_EQ(0, memcmp(cfg, back, 12));
+    // Mask -1 travels as FF FF FF FF.
+    auto set = requests_to(1, 3).back().frame;
+    EXPECT_EQ(be32(&set[64]), 0xFFFFFFFFu);
+
+    uint16_t v = 0;
+    EXPECT_EQ(olt_mgmt_mdio_data_set(dev, 3, 4, 0x1234A), 0);
+    EXPECT_EQ(olt_mgmt_mdio_data_get(dev, 3, 4, &v), 0);
+    EXPECT_EQ(v, 0x234A);
+    EXPECT_EQ(olt_mgmt_mdio_data_get(dev, 3, 5, &v), 0);
+    EXPECT_EQ(v, 0); // another key, another record
+
+    std::vector<uint8_t> mem(1024), mem_back(1024);
+    for (size_t i = 0; i < mem.size(); i++) mem[i] = uint8_t(i * 13);
+    EXPECT_EQ(olt_mgmt_mem32_set(dev, 0x1000, 256, mem.data()), 0);
+    EXPECT_EQ(olt_mgmt_mem32_get(dev, 0x1000, 256, mem_back.data()), 0);
+    EXPECT_EQ(mem, mem_back);
+
+    uint8_t mpcp[32];
+    EXPECT_EQ(olt_mpcp_cfg_get(dev, 3, mpcp), 0);
+    const uint8_t pon_mac[6] = {0x02, 0x13, 0x25, 0x00, 0x01, 0x13};
+    EXPECT_EQ(0, memcmp(mpcp + 18, pon_mac, 6));
+
+    uint8_t mode = 9;
+    EXPECT_EQ(olt_auth_whitelist_mode_set(dev, 2, 0x101), 0);
+    EXPECT_EQ(olt_auth_whitelist_mode_get(dev, 2, &mode), 0);
+    EXPECT_EQ(mode, 1);
+    EXPECT_EQ(board().with_chip(1, [](const Chip &c) { return c.whitelist_mode[2]; }), 1);
+}
+
+TEST(ReqBoard, ChipEnableAndTheOamPathsReachTheBoard) {
+    up();
+    uint32_t dev = dev_of(1);
+    EXPECT_EQ(olt_mgmt_sys_disable(dev), 0);
+    EXPECT_FALSE(board().with_chip(1, [](const Chip &c) { return c.sys_enabled; }));
+    EXPECT_EQ(olt_mgmt_sys_enable(dev), 0);
+    EXPECT_TRUE(board().with_chip(1, [](const Chip &c) { return c.sys_enabled; }));
+    auto en = requests_to(1, 270).back().frame;
+    EXPECT_EQ(en.size(), 64u); // request and value length 0
+
+    const boardsim::Mac mac = {0x00, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E};
+    board().attach_onu(1, 2, 5, mac);
+    auto onu_got = [](size_t n) {
+        return board().wait_chip(
+            1,
+            [n](const Chip &c) {
+                for (auto &o : c.onus)
+                    if (o.pon == 2 && o.llid == 5) return o.received.size() >= n;
+                return false;
+            },
+            20000);
+    };
+    // The hook: a packet frame, not a request.
+    uint8_t msg[12 + 60];
+    uint32_t hdr[3] = {2, 5, 60};
+    memcpy(msg, hdr, 12);
+    for (int i = 0; i < 60; i++) msg[12 + i] = uint8_t(0xC0 + i);
+    EXPECT_EQ(qel_olt_app_oam_send(1, msg), 0);
+    ASSERT_TRUE(onu_got(1));
+    auto pk = board().frames([](const FrameRecord &r) { return !r.to_host && r.type == 5; });
+    ASSERT_FALSE(pk.empty());
+    const auto &f = pk.back().frame;
+    ASSERT_EQ(f.size(), 97u);
+    const uint8_t head[9] = {0, 0, 0, 2, 0, 5, 0, 0x3C, 7};
+    EXPECT_EQ(0, memcmp(&f[28], head, 9));
+    EXPECT_EQ(0, memcmp(&f[37], msg + 12, 60));
+    EXPECT_EQ(qel_olt_app_oam_send(2, msg), 3); // no chip of index 2
+
+    // The SDK's own OAM: request 19.
+    EXPECT_EQ(olt_app_oam_send(dev, 2, 5, msg + 12, 60), 0);
+    ASSERT_TRUE(onu_got(2));
+    auto got = board().with_chip(1, [](const Chip &c) {
+        for (auto &o : c.onus)
+            if (o.pon == 2 && o.llid == 5) return o.received.back();
+        return boardsim::Bytes();
+    });
+    EXPECT_EQ(got, boardsim::Bytes(msg + 12, msg + 72));
+}
+
+TEST(ReqBoard, ResultsOfTheSenderAndTheChipComeBackUnchanged) {
+    up();
+    uint32_t dev = dev_of(0);
+    uint8_t cfg[12];
+    memset(cfg, 0x99, sizeof cfg);
+    EXPECT_EQ(olt_sys_cfg_get(0x7777, cfg), 2); // no such chip
+    AnswerPolicy p;
+    p.result = 0x1F;
+    board().set_policy(0, 2, p);
+    EXPECT_EQ(olt_sys_cfg_get(dev, cfg), 0x1F);
+    EXPECT_EQ(cfg[0], 0x99);
+    p = AnswerPolicy();
+    p.drop = -1;
+    board().set_policy(0, 2, p);
+    EXPECT_EQ(olt_sys_cfg_get(dev, cfg), 5);
+    EXPECT_EQ(cfg[0], 0x99);
+    board().clear_policies(0);
+
+    // A download to a registered chip that asked for no image is refused and leaves the
+    // channel open; a locked channel refuses with 6.
+    uint8_t img[4] = {};
+    EXPECT_EQ(olt_mgmt_download(dev, img, 4), -1);
+    EXPECT_EQ(olt_sys_cfg_get(dev, cfg), 0);
+    sc_olt_record *r = epon_olt_record_find_by_device_id(dev);
+    ASSERT_NE(r, nullptr);
+    __atomic_store_n(&r->inusing, 1, __ATOMIC_RELEASE);
+    EXPECT_EQ(olt_mgmt_download(dev, img, 4), 6);
+    EXPECT_EQ(olt_sys_cfg_get(dev, cfg), 6);
+    __atomic_store_n(&r->inusing, 0, __ATOMIC_RELEASE);
+    uint32_t state = 9;
+    EXPECT_EQ(olt_mgmt_state_get(dev, &state), 0);
+    EXPECT_EQ(state, 1u);
+    EXPECT_EQ(olt_mgmt_state_get(0x7777, &state), 0);
+    EXPECT_EQ(state, 0u);
+    EXPECT_EQ(olt_mgmt_download(0x7777, img, 4), -1);
+}
+
+} // namespace
