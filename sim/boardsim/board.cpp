@@ -345,6 +345,7 @@ void Board::record(bool to_host, uint16_t port, const Bytes &f) {
         fflush(pcap_);
     }
     log_.push_back(std::move(r));
+    if (log_.size() > opt_.log_cap) log_.pop_front();
     cv_.notify_all();
 }
 
@@ -539,7 +540,9 @@ Bytes Board::answer_request(Chip &c, const uint8_t *f, size_t n, uint32_t opcode
     case 13: { // MPCP configuration: the PON MAC and the maximum LLID count
         uint32_t pon = kw(0);
         Bytes v(32);
-        auto it = c.store.find({13, Bytes(key, key + std::min<uint32_t>(rlen, 4))});
+        uint32_t slot, words;
+        store_slot(13, rlen, &slot, &words);
+        auto it = c.store.find({slot, Bytes(key, key + std::min<uint32_t>(rlen, 4 * words))});
         if (it != c.store.end()) v = it->second;
         put16(&v[16], 64);
         Mac m = c.mac;
@@ -819,7 +822,7 @@ bool Board::wait_chip(int chip, std::function<bool(const Chip &)> pred, uint32_t
                         [&] { return pred(chips_[chip]); });
 }
 
-bool Board::wait_frames(std::function<bool(const std::vector<FrameRecord> &)> pred,
+bool Board::wait_frames(std::function<bool(const std::deque<FrameRecord> &)> pred,
                         uint32_t timeout_ms) const {
     std::unique_lock<std::mutex> g(mu_);
     return cv_.wait_for(g, std::chrono::milliseconds(timeout_ms), [&] { return pred(log_); });

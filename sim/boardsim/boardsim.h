@@ -74,10 +74,11 @@ struct Options {
     uint32_t seed = 1;
     bool have_host_mac = false;
     Mac host_mac{};
-    std::string log_path;   // text frame log, empty: none
-    std::string pcap_path;  // pcap capture, empty: none
-    bool reset_fifo = true; // serve <root>/dev/hsl_debug
-    bool autostart = true;  // chips leave reset into the loader at start
+    std::string log_path;    // text frame log, empty: none
+    std::string pcap_path;   // pcap capture, empty: none
+    bool reset_fifo = true;  // serve <root>/dev/hsl_debug
+    bool autostart = true;   // chips leave reset into the loader at start
+    size_t log_cap = 200000; // frames kept for queries (the oldest go first)
 };
 
 struct Chip {
@@ -165,7 +166,7 @@ class Board {
     }
     // Waits until pred(chip) holds or the deadline passes.
     bool wait_chip(int chip, std::function<bool(const Chip &)> pred, uint32_t timeout_ms) const;
-    bool wait_frames(std::function<bool(const std::vector<FrameRecord> &)> pred,
+    bool wait_frames(std::function<bool(const std::deque<FrameRecord> &)> pred,
                      uint32_t timeout_ms) const;
 
     // Line-protocol control ("help" lists the commands); one reply line.
@@ -205,7 +206,7 @@ class Board {
     int fifo_fd_ = -1, fifo_keep_ = -1;
     std::thread th_;
     bool stop_ = false;
-    std::vector<FrameRecord> log_;
+    std::deque<FrameRecord> log_;
     FILE *log_file_ = nullptr;
     FILE *pcap_ = nullptr;
     std::mt19937 rng_;

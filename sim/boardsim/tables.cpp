@@ -1,39 +1,33 @@
-// Records the emulated chip serves: get opcode, set opcode, value size, key words of each.
+// What the emulated chip knows of the request records, taken from the request API's opcode
+// table: which opcodes are gets, how long their values are, which key words name a record.
 #include "sim/boardsim/tables.h"
 
+#include <algorithm>
+
+#include "sdk/api/sdk_op_table.h"
 #include "sim/boardsim/boardsim.h"
 
 namespace boardsim {
 
-namespace {
-struct Pair {
-    uint32_t get, set;
-    int len;
-    uint32_t get_words;
-};
-constexpr Pair kPairs[] = {
-    {2, 3, 12, 0},       {13, 12, 32, 1},  {262, 263, 36, 0}, {264, 265, 2, 2},
-    {232, 233, 1024, 2}, {222, 223, 4, 1}, {145, 146, 4, 1},  {296, 295, 4, 0},
-};
-} // namespace
-
 int get_value_len(uint32_t opcode, const uint8_t *key, uint32_t key_len) {
-    if (opcode == 252) // I2C read: the length is the fourth key word
-        return key_len >= 16 ? int(be32(key + 12) > 1486 ? 1486 : be32(key + 12)) : 0;
-    for (const auto &p : kPairs)
-        if (p.get == opcode) return p.len;
-    return -1;
+    const sdk_op_desc *op = sdk_op_find(opcode);
+    if (!op || op->form != SDK_OP_GET) return -1;
+    uint32_t w[SDK_OP_MAX_WORDS] = {};
+    for (uint32_t i = 0; i < op->nwords && 4 * (i + 1) <= key_len; i++) w[i] = be32(key + 4 * i);
+    return int(std::min<uint32_t>(sdk_op_value_len(op, w), 1486));
 }
 
-void store_slot(uint32_t opcode, uint32_t key_len, uint32_t *get_opcode, uint32_t *key_words) {
-    for (const auto &p : kPairs)
-        if (p.get == opcode || p.set == opcode) {
-            *get_opcode = p.get;
-            *key_words = p.get_words;
-            return;
-        }
-    *get_opcode = opcode;
-    *key_words = key_len / 4;
+void store_slot(uint32_t opcode, uint32_t key_len, uint32_t *slot, uint32_t *key_words) {
+    const sdk_op_desc *op = sdk_op_find(opcode);
+    if (!op) {
+        *slot = 0x10000 | opcode;
+        *key_words = key_len / 4;
+        return;
+    }
+    // A get and the sets of the same record meet under the record; a set's mask word is not
+    // part of the record's name.
+    *slot = op->record;
+    *key_words = op->nwords - (op->form == SDK_OP_SET_MASK && op->nwords ? 1u : 0u);
 }
 
 } // namespace boardsim

@@ -1,0 +1,2 @@
+pon_test(link_boardsim_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/link_boardsim_test.cpp DEPS lyr)
+add_dependencies(link_boardsim_test boardsim)

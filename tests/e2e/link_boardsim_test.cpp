@@ -1,0 +1,110 @@
+// The boardsim program: its control socket, frame log, pcap capture and the chip reset FIFO.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
+#include "platform/lyr/lyr_sys.h"
+
+namespace {
+
+struct Boardsim {
+    std::string root;
+    pid_t pid = -1;
+    int ctl = -1;
+
+    Boardsim() {
+        char t[] = "/tmp/link_boardsim.XXXXXX";
+        root = mkdtemp(t);
+        std::string bin = std::string(getenv("PON_BUILD_DIR")) + "/sim/boardsim/boardsim";
+        pid = fork();
+        if (pid == 0) {
+            setenv("PON_ROOT", root.c_str(), 1);
+            std::string log = root + "/frames.log", pcap = root + "/frames.pcap";
+            execl(bin.c_str(), "boardsim", "--rrq-ms", "50", "--log", log.c_str(), "--pcap",
+                  pcap.c_str(), (char *)nullptr);
+            _exit(127);
+        }
+        sockaddr_un sa{};
+        sa.sun_family = AF_UNIX;
+        snprintf(sa.sun_path, sizeof(sa.sun_path), "%s/var/run/boardsim.ctl", root.c_str());
+        for (int i = 0; i < 1000 && ctl < 0; i++) {
+            int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+            if (connect(fd, (sockaddr *)&sa, sizeof(sa)) == 0)
+                ctl = fd;
+            else {
+                close(fd);
+                lyr_sleep_ms(10);
+            }
+        }
+    }
+    ~Boardsim() {
+        if (ctl >= 0) close(ctl);
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    std::string cmd(const std::string &line) {
+        std::string l = line + "\n", out;
+        lyr_write_all(ctl, l.data(), l.size());
+        char c;
+        while (lyr_read(ctl, &c, 1) == 1 && c != '\n') out += c;
+        return out;
+    }
+};
+
+TEST(BoardsimProgram, ControlSocketLogCaptureAndResetFifo) {
+    Boardsim b;
+    ASSERT_GE(b.ctl, 0) << "boardsim did not open its control socket";
+    EXPECT_EQ(b.cmd("state 0").substr(0, 9), "ok loader");
+    EXPECT_EQ(b.cmd("state 2"), "err chip");
+    EXPECT_EQ(b.cmd("policy 0 264 drop=-1 delay=5"), "ok");
+    EXPECT_EQ(b.cmd("policy 0 264 bogus"), "err arguments");
+    EXPECT_EQ(b.cmd("frobnicate"), "err unknown command");
+
+    // Read requests go out (nobody listens) and are logged and captured.
+    ASSERT_TRUE([&] {
+        for (int i = 0; i < 500; i++) {
+            if (b.cmd("frames 2") != "ok 0") return true;
+            lyr_sleep_ms(10);
+        }
+        return false;
+    }());
+    std::ifstream log(b.root + "/frames.log");
+    std::string line;
+    ASSERT_TRUE(std::getline(log, line));
+    EXPECT_NE(line.find("board>host port 5002 l2ftp opcode 1"), std::string::npos) << line;
+    std::ifstream pcap(b.root + "/frames.pcap", std::ios::binary);
+    uint32_t magic = 0;
+    pcap.read(reinterpret_cast<char *>(&magic), 4);
+    EXPECT_EQ(magic, 0xa1b2c3d4u);
+
+    // The switch driver's reset record reboots both chips.
+    int before = atoi(b.cmd("state 1").substr(b.cmd("state 1").find("boots") + 6).c_str());
+    int fd = open((b.root + "/dev/hsl_debug").c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    uint8_t rec[264] = {};
+    uint32_t one = 1;
+    memcpy(rec, &one, 4);
+    strcpy(reinterpret_cast<char *>(rec + 4), "reset_8pon_olc4");
+    ASSERT_EQ(write(fd, rec, sizeof(rec)), 264);
+    close(fd);
+    bool rebooted = false;
+    for (int i = 0; i < 500 && !rebooted; i++) {
+        std::string s = b.cmd("state 1");
+        rebooted = atoi(s.substr(s.find("boots") + 6).c_str()) > before;
+        lyr_sleep_ms(10);
+    }
+    EXPECT_TRUE(rebooted);
+}
+
+} // namespace

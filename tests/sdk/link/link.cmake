@@ -1,0 +1,4 @@
+pon_test(link_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/link_test.cpp
+         DEPS sdk_link sdk_api sdk_runtime boardsim_core TIMEOUT 240)
+pon_test(link_unit_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/link_unit_test.cpp
+         DEPS sdk_link sdk_api sdk_runtime)

@@ -1,0 +1,443 @@
+// The chip link against two boardsim chips in this process: bring-up, requests, events,
+// deregistration and malformed frames.
+#include "harness.h"
+
+using namespace harness;
+using boardsim::AnswerPolicy;
+using boardsim::be16;
+using boardsim::be32;
+using boardsim::Chip;
+using boardsim::FrameRecord;
+using boardsim::put16;
+using boardsim::put32;
+
+namespace {
+
+Bench bench;
+boardsim::Board &board() {
+    return *bench.board;
+}
+
+boardsim::Options fast() {
+    boardsim::Options o;
+    o.hello_ms = 100;
+    o.rrq_ms = 200;
+    o.evt_retx_ms = 100;
+    return o;
+}
+
+// mdio data: key (k1, k2), a u16 value; the chip keeps what a set wrote.
+int32_t mdio_set(uint32_t dev, uint32_t k1, uint32_t k2, uint16_t v) {
+    uint8_t buf[12];
+    memcpy(buf, &k1, 4);
+    memcpy(buf + 4, &k2, 4);
+    memcpy(buf + 8, &v, 2);
+    return cs_ess_sdk_request_ex("mdio_set", dev, 1, 265, 8, 2, buf);
+}
+
+int32_t mdio_get(uint32_t dev, uint32_t k1, uint32_t k2, uint16_t *v) {
+    uint8_t buf[12] = {};
+    memcpy(buf, &k1, 4);
+    memcpy(buf + 4, &k2, 4);
+    memset(buf + 8, 0xEE, 2);
+    int32_t rc = cs_ess_sdk_request_ex("mdio_get", dev, 0, 264, 8, 2, buf);
+    memcpy(v, buf + 8, 2);
+    return rc;
+}
+
+uint32_t dev_of(int chip) {
+    return uint32_t(epon_device_id_find_by_index(uint32_t(chip)));
+}
+
+TEST(LinkBringUp, TwoChipsComeUpEventsFlowAndASilentChipIsDeregisteredAndReturns) {
+    bench.start(10, fast());
+    bench.bring_up();
+
+    // Read requests came first, each answered by a download of the whole image.
+    auto rrq = board().frames(
+        [](const FrameRecord &r) { return r.to_host && r.type == 2 && r.opcode == 1; });
+    EXPECT_GE(rrq.size(), 2u);
+    for (int c = 0; c < 2; c++) {
+        EXPECT_EQ(board().with_chip(c, [](const Chip &x) { return x.last_image; }), g_drv->image);
+        EXPECT_EQ(g_drv->count_status(uint32_t(c), 2), 1);
+        // Registered twice: by the first hello, and by the first confirmed one.
+        EXPECT_TRUE(g_drv->wait([c] { return g_drv->count_status(uint32_t(c), 1) >= 2; }));
+        EXPECT_NE(cs_ctc_oam_find_device(uint16_t(dev_of(c))), nullptr);
+    }
+    EXPECT_EQ(dev_of(0), 1u);
+    EXPECT_EQ(dev_of(1), 2u);
+
+    // The per-chip start-up read every PON's MAC and wrote the event configuration.
+    uint8_t mac[6];
+    ASSERT_EQ(olt_pon_mac_get_by_mem(1, 3, mac), 0);
+    const uint8_t want[6] = {0x02, 0x13, 0x25, 0x00, 0x01, 0x13};
+    EXPECT_EQ(0, memcmp(mac, want, 6));
+    EXPECT_GE(board().with_chip(0, [](const Chip &x) { return x.requests.at(263); }), 1);
+    EXPECT_GE(board().with_chip(0, [](const Chip &x) { return x.requests.at(13); }), 4);
+    // The control message was acknowledged before acknowledgements were enabled.
+    EXPECT_TRUE(board().with_chip(
+        0, [](const Chip &x) { return !x.acks.empty() && x.acks[0] == 0xFFFFFFFF; }));
+
+    // Events: acknowledged 0, 1, 0 and dispatched converted.
+    boardsim::Mac onu = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66};
+    board().attach_onu(0, 3, 5, onu, 500);
+    board().dying_gasp(0, 3, 5);
+    ASSERT_TRUE(g_drv->wait([] { return g_drv->alert.size() >= 1 && g_drv->oam.size() >= 1; }));
+    {
+        std::lock_guard<std::mutex> g(g_drv->mu);
+        ASSERT_EQ(g_drv->reg.size(), 1u);
+        const uint8_t *p = g_drv->reg[0].second.data();
+        uint16_t port, llid, rtt;
+        uint32_t st;
+        memcpy(&port, p, 2);
+        memcpy(&llid, p + 8, 2);
+        memcpy(&rtt, p + 10, 2);
+        memcpy(&st, p + 16, 4);
+        EXPECT_EQ(g_drv->reg[0].first, 0);
+        EXPECT_EQ(port, 3);
+        EXPECT_EQ(llid, 5);
+        EXPECT_EQ(rtt, 500);
+        EXPECT_EQ(st, 1u);
+        EXPECT_EQ(0, memcmp(p + 2, onu.data(), 6));
+    }
+    ASSERT_TRUE(board().wait_chip(
+        0, [](const Chip &x) { return x.evq.empty(); }, 10000));
+    auto acks = board().with_chip(0, [](const Chip &x) { return x.acks; });
+    ASSERT_GE(acks.size(), 4u);
+    EXPECT_EQ(std::vector<uint32_t>(acks.end() - 3, acks.end()), (std::vector<uint32_t>{0, 1, 0}));
+
+    // A lost acknowledgement: the chip repeats, the host dispatches the repeat again and
+    // acknowledges it with the last number it accepted.
+    board().ignore_acks(0, 1);
+    Bytes lao(4);
+    put16(&lao[0], 2);
+    put16(&lao[2], 255);
+    board().emit_event(0, 10, lao);
+    ASSERT_TRUE(g_drv->wait([] { return g_drv->lao.size() >= 2; }));
+    EXPECT_GE(board().with_chip(0, [](const Chip &x) { return x.sends.at(10); }), 2);
+    ASSERT_TRUE(board().wait_chip(
+        0, [](const Chip &x) { return x.evq.empty(); }, 10000));
+    acks = board().with_chip(0, [](const Chip &x) { return x.acks; });
+    EXPECT_EQ(acks[acks.size() - 1], 1u);
+    EXPECT_EQ(acks[acks.size() - 2], 1u);
+
+    // Hello silence: Link-Down, CTC slot removed, record freed; the other chip stays.
+    board().pause_hello(1, true);
+    ASSERT_TRUE(g_drv->wait([] { return g_drv->count_status(1, 0) >= 1; }));
+    EXPECT_EQ(epon_device_id_find_by_index(1), -1);
+    EXPECT_EQ(cs_ctc_oam_find_device(2), nullptr);
+    EXPECT_EQ(dev_of(0), 1u);
+    uint16_t v;
+    EXPECT_EQ(mdio_get(2, 0, 0, &v), 2); // no record: refused without sending
+
+    // Hellos again: the chip notices it is not listed, starts over and registers anew.
+    board().pause_hello(1, false);
+    ASSERT_TRUE(g_drv->wait([] { return g_drv->count_status(1, 1) >= 3; }));
+    EXPECT_TRUE(eventually([] { return epon_device_id_find_by_index(1) == 2; }));
+    EXPECT_NE(cs_ctc_oam_find_device(2), nullptr);
+    ASSERT_TRUE(board().wait_chip(
+        1, [](const Chip &x) { return x.registered && x.ctrl_done; }, 20000));
+    EXPECT_EQ(mdio_set(2, 1, 2, 0x1234), 0);
+    EXPECT_EQ(mdio_get(2, 1, 2, &v), 0);
+    EXPECT_EQ(v, 0x1234);
+}
+
+TEST(LinkRequests, ManyThreadsGetTheirOwnAnswersFromBothChips) {
+    bench.start(10, fast());
+    bench.bring_up();
+    constexpr int kThreads = 24, kEach = 40;
+    std::atomic<int> bad{0};
+    std::vector<std::thread> t;
+    for (int i = 0; i < kThreads; i++)
+        t.emplace_back([i, &bad] {
+            for (int k = 0; k < kEach; k++) {
+                uint32_t dev = uint32_t(1 + (i + k) % 2);
+                uint16_t val = uint16_t(i * 1000 + k), got = 0;
+                if (mdio_set(dev, uint32_t(i), uint32_t(k), val) != 0 ||
+                    mdio_get(dev, uint32_t(i), uint32_t(k), &got) != 0 || got != val)
+                    bad++;
+            }
+        });
+    for (auto &x : t) x.join();
+    EXPECT_EQ(bad.load(), 0);
+}
+
+TEST(LinkRequests, SilentChipCostsThreeSendsAndResultFive) {
+    bench.start(10, fast());
+    bench.bring_up();
+    AnswerPolicy drop;
+    drop.drop = -1;
+    board().set_policy(0, 264, drop);
+    uint16_t v = 0;
+    uint64_t t0 = lyr_now_ms();
+    EXPECT_EQ(mdio_get(1, 7, 7, &v), 5);
+    uint64_t took = lyr_now_ms() - t0;
+    auto sent = board().frames([](const FrameRecord &r) {
+        return !r.to_host && r.msg == EPON_MSG_REQ && r.opcode == 264;
+    });
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0].seq, sent[1].seq); // the same request id each time
+    EXPECT_EQ(sent[1].seq, sent[2].seq);
+    EXPECT_GE(took, 3 * uint64_t(cs_ess_sdk_req_wait_ms()));
+    EXPECT_EQ(v, 0xEEEE); // nothing copied
+
+    // A dead flash test gives 5 and leaves the channel free.
+    board().set_policy(0, 294, drop);
+    EXPECT_EQ(cs_ess_sdk_request_ex("flash", 1, 1, 294, 0, 0, nullptr), 5);
+    EXPECT_EQ(mdio_set(1, 1, 1, 1), 0);
+
+    // A flash test that is accepted keeps the channel until its completion event.
+    board().clear_policies(0);
+    EXPECT_EQ(cs_ess_sdk_request_ex("flash", 1, 1, 294, 0, 0, nullptr), 0);
+    EXPECT_TRUE(eventually([] { return mdio_set(1, 1, 1, 2) == 0; }));
+    EXPECT_GE(
+        board().with_chip(0, [](const Chip &x) { return x.sends.count(51) ? x.sends.at(51) : 0; }),
+        1);
+    // A refused one is released by its answer.
+    AnswerPolicy fail;
+    fail.result = 1;
+    board().set_policy(0, 294, fail);
+    EXPECT_EQ(cs_ess_sdk_request_ex("flash", 1, 1, 294, 0, 0, nullptr), 1);
+    EXPECT_EQ(mdio_set(1, 1, 1, 3), 0);
+}
+
+TEST(LinkRequests, ResultsAndAnswersThatMustNotReachTheCaller) {
+    bench.start(10, fast());
+    bench.bring_up();
+    uint16_t v = 0;
+    ASSERT_EQ(mdio_set(1, 4, 4, 0x4242), 0);
+    struct Case {
+        const char *name;
+        AnswerPolicy p;
+        int32_t want;
+        uint16_t value;
+    } cases[] = {
+        {"result 3 still carries data",
+         [] {
+             AnswerPolicy p;
+             p.result = 3;
+             return p;
+         }(),
+         3, 0x4242},
+        {"result 7 carries nothing",
+         [] {
+             AnswerPolicy p;
+             p.result = 7;
+             return p;
+         }(),
+         7, 0xEEEE},
+        {"truncated value",
+         [] {
+             AnswerPolicy p;
+             p.truncate = 1;
+             return p;
+         }(),
+         5, 0xEEEE},
+        {"wrong device id",
+         [] {
+             AnswerPolicy p;
+             p.wrong_device = true;
+             return p;
+         }(),
+         5, 0xEEEE},
+        {"wrong request id",
+         [] {
+             AnswerPolicy p;
+             p.wrong_request_id = true;
+             return p;
+         }(),
+         5, 0xEEEE},
+        {"answer on the other port",
+         [] {
+             AnswerPolicy p;
+             p.other_port = true;
+             return p;
+         }(),
+         5, 0xEEEE},
+        {"duplicate answers",
+         [] {
+             AnswerPolicy p;
+             p.duplicate = 2;
+             return p;
+         }(),
+         0, 0x4242},
+    };
+    for (auto &c : cases) {
+        board().set_policy(0, 264, c.p);
+        v = 0;
+        EXPECT_EQ(mdio_get(1, 4, 4, &v), c.want) << c.name;
+        EXPECT_EQ(v, c.value) << c.name;
+    }
+    board().clear_policies(0);
+    // A late answer finds no request and changes nothing.
+    AnswerPolicy late;
+    late.delay_ms = 4 * cs_ess_sdk_req_wait_ms();
+    board().set_policy(0, 264, late);
+    EXPECT_EQ(mdio_get(1, 4, 4, &v), 5);
+    board().clear_policies(0);
+    lyr_sleep_ms(late.delay_ms);
+    EXPECT_EQ(mdio_get(1, 4, 4, &v), 0);
+    EXPECT_EQ(v, 0x4242);
+}
+
+// Frames from the chips' side that must be dropped without effect.
+TEST(LinkMalformed, ShortSpoofedAndStaleFramesAreDropped) {
+    bench.start(10, fast());
+    bench.bring_up();
+    ASSERT_TRUE(board().wait_chip(
+        0, [](const Chip &x) { return x.evq.empty(); }, 10000));
+    const boardsim::Mac host = {0x02, 0x13, 0x25, 0x00, 0x00, 0xFE};
+    const boardsim::Mac chip0 = {0x02, 0x13, 0x25, 0x00, 0x00, 0x00};
+    const boardsim::Mac other = {0x02, 0x99, 0x99, 0x99, 0x99, 0x99};
+    auto frame = [&](const boardsim::Mac &src, uint16_t type, size_t len) {
+        Bytes f(std::max<size_t>(len, 28));
+        memcpy(&f[0], host.data(), 6);
+        memcpy(&f[6], src.data(), 6);
+        f[12] = f[13] = 0xFF;
+        memcpy(&f[14], host.data(), 6);
+        memcpy(&f[20], src.data(), 6);
+        put16(&f[26], type);
+        f.resize(len);
+        return f;
+    };
+    auto event = [&](const boardsim::Mac &src, uint32_t dev, uint32_t id, uint32_t plen,
+                     size_t len) {
+        Bytes f = frame(src, 3, std::max<size_t>(len, 48));
+        put32(&f[28], EPON_MSG_EVT);
+        put32(&f[32], 0xFFFFFFFF);
+        put32(&f[36], dev);
+        put32(&f[40], id);
+        put32(&f[44], plen);
+        f.resize(len);
+        return f;
+    };
+    auto response = [&](uint32_t req_id, size_t len) {
+        Bytes f = frame(chip0, 3, std::max<size_t>(len, 64));
+        put32(&f[28], EPON_MSG_RSP);
+        put32(&f[32], req_id);
+        put32(&f[36], 1);
+        put32(&f[52], 264);
+        put32(&f[60], 2);
+        f.resize(len);
+        return f;
+    };
+    Bytes hello_spoof = frame(other, 1, 44);
+    put32(&hello_spoof[28], 1); // chip 0's device id from another MAC
+    put16(&hello_spoof[32], 0);
+    memcpy(&hello_spoof[34], host.data(), 6);
+    Bytes ack_spoof = frame(other, 2, 42);
+    ack_spoof[29] = 5; // an l2ftp error naming chip 0
+    put16(&ack_spoof[30], 1);
+    struct Case {
+        const char *name;
+        uint16_t port; // 0: raw datagram
+        Bytes bytes;
+    } cases[] = {
+        {"datagram shorter than its address", 0, Bytes(9, 0x41)},
+        {"frame shorter than its header", 5002, frame(chip0, 3, 20)},
+        {"message shorter than its type word", 5002, frame(chip0, 3, 30)},
+        {"event header past the end", 5002, event(chip0, 1, 6, 24, 40)},
+        {"event payload past the end", 5002, event(chip0, 1, 6, 200, 72)},
+        {"event payload shorter than its record", 5002, event(chip0, 1, 6, 10, 58)},
+        {"event from an unknown source", 5002, event(other, 1, 6, 24, 72)},
+        {"event naming the other chip", 5002, event(chip0, 2, 6, 24, 72)},
+        {"event on the other chip's port", 5001, event(chip0, 1, 6, 24, 72)},
+        {"event on an unknown port", 5003, event(chip0, 1, 6, 24, 72)},
+        {"stale response", 5002, response(0x7FFFFFF0, 66)},
+        {"response shorter than its header", 5002, response(1, 50)},
+        {"packet longer than its frame", 5002,
+         [&] {
+             Bytes f = frame(chip0, 5, 60);
+             put16(&f[34], 900);
+             return f;
+         }()},
+        {"hello re-pointing chip 0", 5002, hello_spoof},
+        {"hello shorter than its fields", 5002, frame(chip0, 1, 30)},
+        {"l2ftp error from a stranger", 5002, ack_spoof},
+    };
+    for (auto &c : cases) {
+        if (c.port == 0) {
+            Bytes d = c.bytes;
+            board().inject_raw(d);
+        } else {
+            board().inject_frame(c.port, c.bytes);
+        }
+    }
+    // Everything is behind us once a request to each chip has gone through.
+    uint16_t v;
+    EXPECT_EQ(mdio_get(1, 9, 9, &v), 0);
+    EXPECT_EQ(mdio_get(2, 9, 9, &v), 0);
+    lyr_sleep_ms(300);
+    std::lock_guard<std::mutex> g(g_drv->mu);
+    EXPECT_TRUE(g_drv->reg.empty());
+    EXPECT_EQ(g_drv->count_status(0, 0), 0);
+    EXPECT_EQ(g_drv->count_status(1, 0), 0);
+    EXPECT_EQ(dev_of(0), 1u);
+    EXPECT_EQ(dev_of(1), 2u);
+    uint8_t mac0[6];
+    memcpy(mac0, sc_node.olt[0].mac, 6);
+    EXPECT_TRUE(memcmp(mac0, chip0.data(), 6) == 0 ||
+                memcmp(sc_node.olt[1].mac, chip0.data(), 6) == 0);
+}
+
+// Chip MACs the host does not route by: every frame goes to both ports and each chip keeps
+// only its own.
+TEST(LinkBringUp, OtherChipMacsStillWork) {
+    boardsim::Options o = fast();
+    o.autostart = false;
+    bench.start(10, o);
+    board().set_identity(0, 0x11, {0x02, 0x55, 0x00, 0x00, 0x00, 0x01}, 0);
+    board().set_identity(1, 0x22, {0x02, 0x55, 0x00, 0x00, 0x00, 0x02}, 0);
+    board().reset(0);
+    board().reset(1);
+    bench.bring_up();
+    EXPECT_EQ(dev_of(0), 0x11u);
+    EXPECT_EQ(dev_of(1), 0x22u);
+    uint16_t v;
+    EXPECT_EQ(mdio_set(0x22, 3, 3, 0x77), 0);
+    EXPECT_EQ(mdio_get(0x22, 3, 3, &v), 0);
+    EXPECT_EQ(v, 0x77);
+    EXPECT_EQ(board().with_chip(0, [](const Chip &x) { return x.requests.count(265) ? 1 : 0; }), 0);
+}
+
+// Image transfer faults: a wrong-block ack is answered at once, a chip that stops
+// acknowledging gets the block six times and then the error.
+TEST(LinkL2ftp, AckFaultsAndTheTimeOutLadder) {
+    boardsim::Options o = fast();
+    o.autostart = false;
+    bench.start(100, o, 3000);
+    boardsim::LoaderKnobs k;
+    k.wrong_ack_block = 2;
+    k.duplicate_acks = true;
+    board().set_loader_knobs(0, k);
+    boardsim::LoaderKnobs stop;
+    stop.stop_acking = true;
+    board().set_loader_knobs(1, stop);
+    board().reset(0);
+    board().reset(1);
+    ASSERT_TRUE(board().wait_chip(
+        0, [](const Chip &x) { return x.state == boardsim::ChipState::Running; }, 30000));
+    EXPECT_EQ(board().with_chip(0, [](const Chip &x) { return x.last_image; }), g_drv->image);
+    // Chip 1 saw block 1 six times, then error reason 2.
+    ASSERT_TRUE(board().wait_frames(
+        [](const std::deque<FrameRecord> &v) {
+            for (auto &r : v)
+                if (!r.to_host && r.port == 5001 && r.type == 2 && r.opcode == 5) return true;
+            return false;
+        },
+        60000));
+    auto f = board().frames(
+        [](const FrameRecord &r) { return !r.to_host && r.port == 5001 && r.type == 2; });
+    int data = 0;
+    for (auto &r : f)
+        if (r.opcode == 3) {
+            EXPECT_EQ(r.seq, 1u);
+            data++;
+        } else if (r.opcode == 5) {
+            EXPECT_EQ(be32(&r.frame[38]), 2u);
+            break;
+        }
+    EXPECT_EQ(data, 6);
+}
+
+} // namespace
