@@ -170,9 +170,31 @@ TEST(ReqBoard, ChipEnableAndTheOamPathsReachTheBoard) {
     EXPECT_EQ(0, memcmp(&f[37], msg + 12, 60));
     EXPECT_EQ(qel_olt_app_oam_send(2, msg), 3); // no chip of index 2
 
+    // A packet frame holds at most 1518 bytes: 37 of header and 1481 of data.
+    std::vector<uint8_t> a(1000, 1), b(482, 2);
+    pkt_descriptor d{};
+    d.port = 2;
+    d.llid = 5;
+    d.buf_num = 2;
+    d.buf[0] = {a.data(), 1000, 0, nullptr, 0};
+    d.buf[1] = {b.data(), 482, 0, nullptr, 0};
+    EXPECT_EQ(olt_pkt_tx(1, &d), -1);
+    d.buf[1].len = 481;
+    d.flag = 1;
+    EXPECT_EQ(olt_pkt_tx(1, &d), 0);
+    EXPECT_EQ(d.flag, 0);
+    ASSERT_TRUE(onu_got(2));
+    EXPECT_TRUE(board().wait_frames(
+        [](const std::deque<FrameRecord> &l) {
+            for (auto &r : l)
+                if (!r.to_host && r.type == 5 && r.frame.size() == 1518) return true;
+            return false;
+        },
+        20000));
+
     // The SDK's own OAM: request 19.
     EXPECT_EQ(olt_app_oam_send(dev, 2, 5, msg + 12, 60), 0);
-    ASSERT_TRUE(onu_got(2));
+    ASSERT_TRUE(onu_got(3));
     auto got = board().with_chip(1, [](const Chip &c) {
         for (auto &o : c.onus)
             if (o.pon == 2 && o.llid == 5) return o.received.back();

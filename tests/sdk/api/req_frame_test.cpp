@@ -455,3 +455,66 @@ TEST_F(Fixture, HostOnlyOperationsSendNothing) {
 }
 
 } // namespace
+
+namespace {
+
+int cb_a(uint16_t, pkt_descriptor *, uint32_t) {
+    return 0;
+}
+int cb_b(uint16_t, pkt_descriptor *, uint32_t) {
+    return 0;
+}
+int cb_c(uint16_t, pkt_descriptor *d, uint32_t) {
+    d->msg = 0xC;
+    return 1;
+}
+int cb_d(uint16_t, pkt_descriptor *d, uint32_t) {
+    d->msg = 0xD;
+    return 1;
+}
+
+std::vector<std::pair<int, olt_pkt_rx_cb_t>> rx_list() {
+    std::vector<std::pair<int, olt_pkt_rx_cb_t>> v;
+    for (cs_pkt_reg_node *n = olt_sc_rx_callback_header.first; n; n = n->next) {
+        v.emplace_back(n->precedence, n->cb);
+        if (n->next) {
+            EXPECT_EQ(n->next->prev, n);
+        }
+    }
+    EXPECT_EQ(v.size(), olt_sc_rx_callback_header.count);
+    return v;
+}
+
+TEST(PacketRx, CallbacksKeepDescendingPrecedenceNewestFirstAmongEquals) {
+    cs_osal_core_init();
+    cs_mempool_init(30);
+    EXPECT_EQ(olt_pkt_rx_reg(0, 90, cb_a, 1), 0);
+    EXPECT_EQ(olt_pkt_rx_reg(0, 86, cb_b, 2), 0);
+    EXPECT_EQ(olt_pkt_rx_reg(0, 85, cb_c, 3), 0);
+    EXPECT_EQ(olt_pkt_rx_reg(0, 86, cb_d, 4), 0);
+    EXPECT_EQ(olt_pkt_rx_reg(0, 86, cb_d, 5), 0); // already there: nothing added
+    using V = std::vector<std::pair<int, olt_pkt_rx_cb_t>>;
+    EXPECT_EQ(rx_list(), (V{{90, cb_a}, {86, cb_d}, {86, cb_b}, {85, cb_c}}));
+    cs_pkt_reg_node *n = nullptr;
+    EXPECT_EQ(cs_pkt_reg_node_find(0, 86, cb_b, &n), 0);
+    EXPECT_EQ(n->cookie, 2u);
+    EXPECT_EQ(cs_pkt_reg_node_find(0, 90, cb_b, &n), -1);
+    // The first callback that takes the descriptor owns it.
+    pkt_descriptor d{};
+    EXPECT_EQ(olt_pkt_rx_dispatch(1, &d), 1);
+    EXPECT_EQ(d.msg, 0xD);
+    EXPECT_EQ(olt_pkt_rx_unreg(0, 86, cb_d), 0);
+    EXPECT_EQ(olt_pkt_rx_unreg(0, 86, cb_d), 0); // gone already: still 0
+    EXPECT_EQ(olt_pkt_rx_dispatch(1, &d), 1);
+    EXPECT_EQ(d.msg, 0xC);
+    EXPECT_EQ(olt_pkt_rx_unreg(0, 90, cb_a), 0);
+    EXPECT_EQ(olt_pkt_rx_unreg(0, 85, cb_c), 0);
+    EXPECT_EQ(rx_list(), (V{{86, cb_b}}));
+    EXPECT_EQ(olt_pkt_rx_dispatch(1, &d), 0);
+    EXPECT_EQ(olt_pkt_rx_unreg(0, 86, cb_b), 0);
+    EXPECT_EQ(olt_sc_rx_callback_header.first, nullptr);
+    EXPECT_EQ(olt_pkt_tx(0, nullptr), 2);
+    EXPECT_EQ(olt_pkt_tx_ptp(1, nullptr), 2);
+}
+
+} // namespace
