@@ -30,6 +30,13 @@ void default_name(char *field, size_t size, const char *prefix, uint32_t n) {
         field[0] = 0;
 }
 
+bool name_ok(const char *name) {
+    if (!name || !*name) return false;
+    for (const char *p = name; *p; ++p)
+        if (static_cast<unsigned char>(*p) <= ' ' || *p == 0x7f) return false;
+    return true;
+}
+
 void name_copy(char *field, size_t size, const char *name) {
     if (!size) return;
     size_t len = name ? strnlen(name, size - 1) : 0;

@@ -59,6 +59,9 @@ struct store_kind {
 long default_name_number(const char *prefix, const char *name);
 /* The default name of number n into a field of `size` bytes (empty without a prefix). */
 void default_name(char *field, size_t size, const char *prefix, uint32_t n);
+/* A name an operator may give: non-empty, one CLI word (no blank, no control character), so that
+ * the running configuration reads it back. */
+bool name_ok(const char *name);
 /* Copies name into a field of `size` bytes, truncated, always terminated. */
 void name_copy(char *field, size_t size, const char *name);
 /* The common argv of the profile enter commands: the keyword of the form typed ("profile-id" or
@@ -250,6 +253,7 @@ template <class Rec> class store {
     template <class Init>
     app_return_code enter(uint16_t *number, const char *name, uint32_t from, Init &&init) {
         if (!number) return 4;
+        if (name && !name_ok(name)) return kind.name;
         guard g(sem_);
         if (!g.held()) return 5;
         uint32_t n = *number;

@@ -1,0 +1,202 @@
+// Traffic profile commands, displays and running-configuration lines.
+#include "profiles/trafficProfile.h"
+
+#include "platform/lyr/cli.h"
+#include "platform/lyr/lyr.h"
+#include "profiles/profileStore.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const char kSep[] = "=====================================================================\r\n";
+const char kHead[] = "  ID   Profile-name     CIR(kbps)  PIR(kbps)  CBS(bytes) PBS(bytes) Bind\r\n";
+
+uint32_t num(const char *s) {
+    return static_cast<uint32_t>(strtoul(s, nullptr, 10));
+}
+
+void row(cli_context *cli, uint16_t n, const char *name, const traffic_rate &r, uint32_t count) {
+    cli_out(cli, "  %-3d  %-16s %-10d %-10d %-10d %-10d %d\r\n", n, name, static_cast<int>(r.cir),
+            static_cast<int>(r.pir), static_cast<int>(r.cbs), static_cast<int>(r.pbs),
+            static_cast<int>(count));
+}
+
+// Applies one option (keyword, value) through its modify operation; the result is not shown.
+void apply(uint16_t n, const char *key, const char *value) {
+    if (strcmp(key, "profile-name") == 0)
+        gax_gpon_trafficprofile_modify_name(n, value);
+    else if (strcmp(key, "cir") == 0)
+        gax_gpon_trafficprofile_modify_cir(n, num(value));
+    else if (strcmp(key, "pir") == 0)
+        gax_gpon_trafficprofile_modify_pir(n, num(value));
+    else if (strcmp(key, "cbs") == 0)
+        gax_gpon_trafficprofile_modify_cbs(n, num(value));
+    else if (strcmp(key, "pbs") == 0)
+        gax_gpon_trafficprofile_modify_pbs(n, num(value));
+}
+
+int vty_traffic_profile_show(cli_context *cli, int, char **argv) {
+    gax_gpon_trafficprofile_show(cli, static_cast<uint16_t>(num(argv[0])));
+    return 0;
+}
+
+// Not installed. argv: the name, then one entry per member cir, pir, cbs, pbs ("" when absent).
+[[maybe_unused]] int vty_modify_traffic_profile_by_name(cli_context *cli, int argc, char **argv) {
+    uint16_t n = 0;
+    app_return_code rc = gax_gpon_trafficprofile_find_by_name(argv[0], &n);
+    if (rc != 89) {
+        cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
+        return 0;
+    }
+    rc = gax_gpon_trafficprofile_is_used(n);
+    if (rc != 92) {
+        cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
+        return 0;
+    }
+    static const char *const keys[] = {"cir", "pir", "cbs", "pbs"};
+    for (int i = 0; i < 4 && i + 1 < argc; ++i)
+        if (argv[i + 1][0]) apply(n, keys[i], argv[i + 1]);
+    return 0;
+}
+
+[[maybe_unused]] int vty_del_traffic_profile_by_name(cli_context *cli, int, char **argv) {
+    uint16_t n = 0;
+    app_return_code rc = gax_gpon_trafficprofile_find_by_name(argv[0], &n);
+    if (rc == 89) rc = gax_gpon_trafficprofile_delete_by_id(n);
+    if (rc) cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
+    return 0;
+}
+
+cli_command add_cmd = {"traffic-profile profile-id <1-256> profile-name WORD cir <64-10240000> "
+                       "pir <64-10240000> cbs <2000-10240000> pbs <2000-10240000>",
+                       vty_add_traffic_profile,
+                       nullptr,
+                       0,
+                       0,
+                       0};
+cli_command modify_cmd = {"traffic-profile modify profile-id <1-256> {profile-name WORD | cir "
+                          "<64-10240000> | pir <64-10240000> | cbs <2000-10240000> | pbs "
+                          "<2000-10240000>}",
+                          vty_modify_traffic_profile_by_id,
+                          nullptr,
+                          CLI_GROUP_TYPED,
+                          0,
+                          0};
+cli_command del_cmd = {
+    "no traffic-profile profile-id <1-256>", vty_del_traffic_profile_by_id, nullptr, 0, 0, 0};
+cli_command show_cmd = {
+    "show traffic-profile profile-id <1-256>", vty_traffic_profile_show, nullptr, 0, 0, 0};
+cli_command show_all_cmd = {
+    "show traffic-profile all", vty_traffic_profile_show_all, nullptr, 0, 0, 0};
+
+} // namespace
+
+extern "C" {
+
+int vty_add_traffic_profile(cli_context *cli, int, char **argv) {
+    app_return_code rc = gax_gpon_trafficprofile_add_by_id_and_name(
+        static_cast<uint16_t>(num(argv[0])), argv[1], num(argv[2]), num(argv[3]), num(argv[4]),
+        num(argv[5]));
+    if (rc) cli_out(cli, "%s", gax_gpon_errorcode_print(rc));
+    return 0;
+}
+
+// argv: the number, then the first option typed as its keyword and value.
+int vty_modify_traffic_profile_by_id(cli_context *cli, int argc, char **argv) {
+    uint16_t n = static_cast<uint16_t>(num(argv[0]));
+    app_return_code rc = gax_gpon_trafficprofile_is_used(n);
+    if (rc != 92) {
+        cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
+        return 0;
+    }
+    if (argc >= 3) apply(n, argv[1], argv[2]);
+    return 0;
+}
+
+int vty_del_traffic_profile_by_id(cli_context *cli, int, char **argv) {
+    app_return_code rc = gax_gpon_trafficprofile_delete_by_id(static_cast<uint16_t>(num(argv[0])));
+    if (rc) {
+        if (cli->origin == CLI_ORIGIN_WEB)
+            cli_out(cli, "%d %s", static_cast<int>(rc + 1200), gax_gpon_errorcode_print(rc));
+        else
+            cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
+    }
+    return static_cast<int>(rc);
+}
+
+int vty_traffic_profile_show_all(cli_context *cli, int, char **) {
+    gax_gpon_trafficprofile_show_all(cli);
+    return 0;
+}
+
+void gax_gpon_trafficprofile_show(cli_context *cli, uint16_t number) {
+    char name[PROFILE_NAME_SIZE];
+    uint32_t count = 0;
+    traffic_rate r;
+    app_return_code rc = gax_gpon_trafficprofile_get(number, name, &count, &r);
+    if (rc) {
+        cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
+        return;
+    }
+    cli_out(cli, "%s%s%s", kSep, kHead, kSep);
+    row(cli, number, name, r, count);
+    cli_out(cli, "%s", kSep);
+}
+
+void gax_gpon_trafficprofile_show_all(cli_context *cli) {
+    bool web = cli->origin == CLI_ORIGIN_WEB;
+    int total = 0;
+    for (uint16_t n = 1; n < TRAFFIC_PROFILE_NUM; ++n) {
+        char name[PROFILE_NAME_SIZE];
+        uint32_t count = 0;
+        traffic_rate r;
+        if (gax_gpon_trafficprofile_get(n, name, &count, &r)) continue;
+        if (web) {
+            cli_out(cli, "%d,%s,%d,%d,%d,%d,%d\n", n, name, static_cast<int>(r.cir),
+                    static_cast<int>(r.pir), static_cast<int>(r.cbs), static_cast<int>(r.pbs),
+                    static_cast<int>(count));
+        } else {
+            if (total == 0) cli_out(cli, "%s%s%s", kSep, kHead, kSep);
+            row(cli, n, name, r, count);
+        }
+        ++total;
+    }
+    if (web) {
+        if (!total) cli_out(cli, "ERROR");
+    } else if (!total) {
+        cli_out(cli, "Error: There is no profile available.\r\n");
+    } else {
+        cli_out(cli, "%s  Total: %d\r\n", kSep, total);
+    }
+}
+
+int gax_gpon_traffic_profile_config_write(cli_context *cli) {
+    int written = 0;
+    for (uint16_t n = 0; n < TRAFFIC_PROFILE_NUM; ++n) {
+        char name[PROFILE_NAME_SIZE];
+        traffic_rate r;
+        if (gax_gpon_trafficprofile_get(n, name, nullptr, &r)) continue;
+        if (written == 1) cli_out(cli, "!\n");
+        cli_out(cli, "traffic-profile profile-id %d profile-name %s cir %d pir %d cbs %d pbs %d\n",
+                n, name, static_cast<int>(r.cir), static_cast<int>(r.pir), static_cast<int>(r.cbs),
+                static_cast<int>(r.pbs));
+        ++written;
+    }
+    if (written) cli_out(cli, "!\n");
+    return written;
+}
+
+void GponVty_TrafficProfile_install(lib_globals *zg) {
+    cli_tree *t = zg->ctree;
+    cli_install_config(t, TRAFFIC_PROFILE_MODE, gax_gpon_traffic_profile_config_write);
+    cli_install_default(t, TRAFFIC_PROFILE_MODE);
+    cli_install(t, CONFIG_MODE, &add_cmd);
+    cli_install(t, CONFIG_MODE, &modify_cmd);
+    cli_install(t, CONFIG_MODE, &del_cmd);
+    cli_install(t, EXEC_MODE, &show_cmd);
+    cli_install(t, EXEC_MODE, &show_all_cmd);
+}
+
+} // extern "C"
