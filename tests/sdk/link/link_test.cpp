@@ -1,5 +1,7 @@
 // The chip link against two boardsim chips in this process: bring-up, requests, events,
 // deregistration and malformed frames.
+#include <tuple>
+
 #include "harness.h"
 
 using namespace harness;
@@ -325,6 +327,9 @@ TEST(LinkMalformed, ShortSpoofedAndStaleFramesAreDropped) {
     put32(&hello_spoof[28], 1); // chip 0's device id from another MAC
     put16(&hello_spoof[32], 0);
     memcpy(&hello_spoof[34], host.data(), 6);
+    Bytes third = frame(other, 1, 44); // a well-formed first hello: no record is left for it
+    put32(&third[28], 3);
+    memcpy(&third[34], host.data(), 6);
     Bytes ack_spoof = frame(other, 2, 42);
     ack_spoof[29] = 5; // an l2ftp error naming chip 0
     put16(&ack_spoof[30], 1);
@@ -354,6 +359,7 @@ TEST(LinkMalformed, ShortSpoofedAndStaleFramesAreDropped) {
         {"hello re-pointing chip 0", 5002, hello_spoof},
         {"hello shorter than its fields", 5002, frame(chip0, 1, 30)},
         {"l2ftp error from a stranger", 5002, ack_spoof},
+        {"hello of a third chip", 5002, third},
     };
     for (auto &c : cases) {
         if (c.port == 0) {
@@ -374,10 +380,74 @@ TEST(LinkMalformed, ShortSpoofedAndStaleFramesAreDropped) {
     EXPECT_EQ(g_drv->count_status(1, 0), 0);
     EXPECT_EQ(dev_of(0), 1u);
     EXPECT_EQ(dev_of(1), 2u);
+    EXPECT_EQ(epon_index_find_by_device_id(3), -1);
     uint8_t mac0[6];
     memcpy(mac0, sc_node.olt[0].mac, 6);
     EXPECT_TRUE(memcmp(mac0, chip0.data(), 6) == 0 ||
                 memcmp(sc_node.olt[1].mac, chip0.data(), 6) == 0);
+}
+
+// Packets: OAM frames from an ONU reach the OAM hook with their chip, port and LLID; the
+// host's packets reach the ONU on their PON and LLID.
+struct OamSeen {
+    std::mutex mu;
+    std::vector<std::tuple<uint16_t, uint16_t, uint16_t, Bytes>> v;
+} oam_seen;
+
+TEST(LinkPackets, OamFramesReachTheHookAndHostPacketsTheOnu) {
+    bench.start(10, fast());
+    ASSERT_EQ(qel_olt_oam_receive_packet_func_reg(
+                  [](uint16_t chip, uint16_t port, uint16_t llid, uint8_t *data, uint16_t len) {
+                      std::lock_guard<std::mutex> g(oam_seen.mu);
+                      oam_seen.v.emplace_back(chip, port, llid, Bytes(data, data + len));
+                  }),
+              0);
+    EXPECT_EQ(qel_olt_oam_receive_packet_func_reg(
+                  [](uint16_t, uint16_t, uint16_t, uint8_t *, uint16_t) {}),
+              -1);
+    bench.bring_up();
+    Bytes oam(60, 0);
+    oam[12] = 0x88;
+    oam[13] = 0x09;
+    oam[14] = 3;
+    oam[59] = 0x5C;
+    Bytes slow1 = oam;
+    slow1[14] = 1; // a slow-protocols frame of another subtype: not for the OAM stack
+    board().send_packet(1, 2, 9, slow1);
+    board().send_packet(1, 2, 7, oam);
+    ASSERT_TRUE(eventually([] {
+        std::lock_guard<std::mutex> g(oam_seen.mu);
+        return !oam_seen.v.empty();
+    }));
+    lyr_sleep_ms(100);
+    {
+        std::lock_guard<std::mutex> g(oam_seen.mu);
+        ASSERT_EQ(oam_seen.v.size(), 1u);
+        auto &[chip, port, llid, data] = oam_seen.v[0];
+        EXPECT_EQ(chip, 1);
+        EXPECT_EQ(port, 2);
+        EXPECT_EQ(llid, 7);
+        EXPECT_EQ(data, oam);
+    }
+    board().attach_onu(0, 1, 4, {0x00, 0x11, 0x22, 0x33, 0x44, 0x55});
+    pkt_descriptor d{};
+    d.port = 1;
+    d.llid = 4;
+    d.cos = 7;
+    d.buf_num = 2;
+    uint8_t a[20], b[30];
+    memset(a, 0xA1, sizeof(a));
+    memset(b, 0xB2, sizeof(b));
+    d.buf[0] = {a, sizeof(a), 0, nullptr, 0};
+    d.buf[1] = {b, sizeof(b), 0, nullptr, 0};
+    EXPECT_EQ(olt_pkt_tx(0, &d), 0);
+    ASSERT_TRUE(board().wait_chip(
+        0, [](const Chip &x) { return !x.onus.empty() && !x.onus[0].received.empty(); }, 10000));
+    Bytes got = board().with_chip(0, [](const Chip &x) { return x.onus[0].received[0]; });
+    ASSERT_EQ(got.size(), 50u);
+    EXPECT_EQ(got[0], 0xA1);
+    EXPECT_EQ(got[49], 0xB2);
+    EXPECT_EQ(olt_pkt_tx(0, nullptr), 2);
 }
 
 // Chip MACs the host does not route by: every frame goes to both ports and each chip keeps
