@@ -6,21 +6,4 @@
 
 #include "sdk/link/link.h"
 
-extern "C" {
-
-int ess_add_device(uint16_t) {
-    return 0;
-}
-int ess_vlan_init(void) {
-    return 0;
-}
-int ess_qos_init(void) {
-    return 0;
-}
-int ess_crypto_init(void) {
-    return 0;
-}
-void ess_process_iros_msg(ess_app_msg *) {}
-void ess_crypto_timer_polling(void) {}
-
-} // extern "C"
+extern "C" {} // extern "C"

@@ -1,0 +1,346 @@
+// Device and LLID default programming, and the partition of a chip's classifier rules, VLAN
+// rules and VLAN domains among the LLIDs of a PON port.
+#include <sys/time.h>
+
+#include <mutex>
+
+#include "platform/lyr/lyr.h"
+#include "sdk/api/ess_internal.h"
+#include "sdk/api/sc_api.h"
+
+using namespace ess;
+
+namespace {
+
+ess_drv_hooks g_drv_hooks;
+std::mutex g_ethtype_mutex; // one read-search-write of the slot table at a time
+
+uint8_t max_pon_num() {
+    return g_drv_hooks.dev_max_pon_num_get ? g_drv_hooks.dev_max_pon_num_get() : 4;
+}
+
+bool llid_debug(uint16_t device, uint16_t port, uint16_t llid) {
+    return g_drv_hooks.debug_info_check && g_drv_hooks.debug_info_check(8, device, port, llid);
+}
+
+// Per-LLID count by the port's maximum LLID count.
+uint8_t by_m(uint16_t m, uint8_t small, uint8_t mid, uint8_t large) {
+    return m <= 32 ? small : m <= 64 ? mid : large;
+}
+
+void ess_fib_init(uint16_t device) {
+    for (uint32_t port = 0; port < 4; ++port)
+        for (uint32_t k = 0; k < 3; ++k) {
+            uint8_t fib[24];
+            if (olt_vlan_fib_get(device, port, k, fib) != 0) continue;
+            put16(fib, 2, port < 2 ? 0x00FF : 0x00F0);
+            fib[5] = (port == 1 || port == 3) ? 1 : 0;
+            fib[6] = 0;
+            fib[7] = 1;
+            fib[8] = 1;
+            olt_vlan_fib_set(device, port, k, 0x7A, fib);
+        }
+}
+
+void ess_nni_port_fib_init(uint16_t device) {
+    uint8_t fib[24] = {};
+    put16(fib, 2, 255);
+    fib[7] = 1;
+    olt_vlan_fib_set(device, 4, 2, 0x23, fib);
+}
+
+void ess_virtual_sub_id_init(uint16_t device) {
+    for (uint16_t p = 0; p < 4; ++p) {
+        uint8_t s[52] = {};
+        memset(s + 5, 2, 8);
+        s[13] = 15;
+        memset(s + 16, 1, 4);
+        s[20] = 2;
+        s[23] = 3;
+        s[24] = 15;
+        s[27] = 15;
+        s[29] = 2;
+        s[30] = s[31] = 1;
+        s[32] = 31;
+        s[37] = 1;
+        put16(s, 38, uint16_t(4 + p));
+        s[47] = s[48] = 1;
+        put16(s, 50, 1);
+        olt_sub_ingress_behavior_set(device, (uint32_t(p) << 9) + 128, 0xFF7FFEFF, s);
+    }
+}
+
+// Each port owns 32 port-level classifier rules from port x 32.
+void ess_port_cls_init(uint16_t device) {
+    for (uint32_t port = 0; port < 8; ++port) {
+        uint8_t r[54] = {};
+        r[16] = 1;
+        r[17] = 32;
+        r[18] = uint8_t(port * 32);
+        olt_port_ingress_behavior_set(device, port, 0x200, r);
+    }
+}
+
+void ess_zone_init(uint16_t device) {
+    for (uint32_t zone = 0; zone < 4; ++zone) {
+        uint8_t z[2] = {2, uint8_t(zone < 2 ? 12 : 8)};
+        olt_sub_dn_rule_zone_set(device, zone, z, 0);
+    }
+}
+
+void ess_p2p_cfg_init(uint16_t device) {
+    uint8_t c[10] = {};
+    c[6] = c[7] = 1;
+    olt_p2p_cfg_set(device, 0xC0, c);
+}
+
+void put_police(uint8_t *r, uint32_t at, uint16_t scale, uint16_t burst, uint32_t units) {
+    put16(r, at, scale);
+    put16(r, at + 2, burst);
+    put32(r, at + 4, units);
+}
+
+void ess_port_rate_init(uint16_t device) {
+    uint8_t n = max_pon_num();
+    for (uint32_t port = 0; port < n; ++port) {
+        uint8_t spec[64] = {};
+        spec[13] = spec[15] = spec[17] = 1;
+        spec[45] = 8;
+        spec[47] = 10;
+        spec[49] = 11;
+        if (olt_te_port_spec_set(device, port, 0x2A000, spec) != 0) return;
+        uint8_t rate[168] = {};
+        put_police(rate, 40 + 8 * 8, 125, 10, 32);
+        put_police(rate, 40 + 8 * 10, 255, 100, 100);
+        put_police(rate, 40 + 8 * 11, 255, 100, 100);
+        if (olt_te_port_rate_set(device, port, 0xD000000, rate) != 0) return;
+    }
+}
+
+void ess_llid_ingress_behavior_init(uint16_t device, uint16_t port, uint16_t llid, uint16_t m) {
+    uint8_t r[24];
+    if (olt_llid_ingress_behavior_get(device, port, llid, r) != 0) return;
+    uint16_t first = 0;
+    uint8_t count = 0;
+    ess_llid_domain_range_get(port, llid, m, &first, &count);
+    r[17] = count;
+    put16(r, 18, first);
+    ess_llid_up_cls_range_get(port, llid, m, &first, &count);
+    r[13] = count;
+    put16(r, 14, first);
+    olt_llid_ingress_behavior_set(device, port, llid, kMaskAll, r);
+}
+
+void ess_default_cls_rule_init(uint16_t device, uint16_t port, uint16_t llid) {
+    uint16_t sub = uint16_t((port << 9) + llid);
+    uint8_t r[24];
+    if (olt_sub_up_rule_get(device, sub, r) != 0) return;
+    r[12] = 2;
+    r[13] = 1;
+    memset(r + 14, 1, 6);
+    put16(r, 20, sub);
+    olt_sub_up_rule_set(device, sub, r, 0);
+}
+
+} // namespace
+
+extern "C" {
+
+void ess_drv_hooks_set(const ess_drv_hooks *hooks) {
+    g_drv_hooks = hooks ? *hooks : ess_drv_hooks{};
+}
+
+uint16_t ess_max_llid_num_get(uint16_t device, uint16_t port) {
+    uint8_t cfg[32];
+    if (olt_mpcp_cfg_get(device, port, cfg) != 0) return 0;
+    return uint16_t(cfg[16] + 1 - cfg[17]);
+}
+
+void ess_llid_up_cls_range_get(uint16_t port, uint16_t llid, uint16_t m, uint16_t *first,
+                               uint8_t *count) {
+    if (!first || !count || m > 128) {
+        ESS_ASSERT_FAIL("ess_llid_up_cls_range_get");
+        return;
+    }
+    *count = by_m(m, 8, 4, 2);
+    *first = uint16_t((uint32_t(m) * port + llid) * *count);
+}
+
+void ess_llid_domain_range_get(uint16_t port, uint16_t llid, uint16_t m, uint16_t *first,
+                               uint8_t *count) {
+    if (!first || !count || m > 128) {
+        ESS_ASSERT_FAIL("ess_llid_domain_range_get");
+        return;
+    }
+    *count = by_m(m, 32, 16, 8);
+    *first = uint16_t((uint32_t(m) * port + llid) * *count);
+}
+
+static void subid_range(const char *fn, const uint16_t *totals, uint8_t mode, uint16_t port,
+                        uint16_t llid, uint16_t m, uint16_t *first, uint8_t *count) {
+    if (!first || !count || m > 128 || port > 3) {
+        cs_printf("%s() _%d_: assert fail\n", fn, __LINE__);
+        return;
+    }
+    if (m == 0) {
+        *first = 0;
+        *count = 0;
+        return;
+    }
+    uint32_t total = mode <= 8 ? totals[mode] : 0;
+    *count = uint8_t((total / m) / 4);
+    *first = uint16_t((uint32_t(m) * port + llid) * *count);
+}
+
+void ess_subid_up_cls_range_get(uint8_t mode, uint16_t port, uint16_t llid, uint16_t m,
+                                uint16_t *first, uint8_t *count) {
+    static const uint16_t up[9] = {4096, 3072, 2048, 1024, 0, 0, 1024, 2048, 3072};
+    subid_range("ess_subid_up_cls_range_get", up, mode, port, llid, m, first, count);
+}
+
+void ess_subid_dn_cls_range_get(uint8_t mode, uint16_t port, uint16_t llid, uint16_t m,
+                                uint16_t *first, uint8_t *count) {
+    static const uint16_t dn[9] = {0, 1024, 2048, 3072, 4096, 3072, 2048, 1024, 0};
+    subid_range("ess_subid_dn_cls_range_get", dn, mode, port, llid, m, first, count);
+}
+
+void ess_vlan_cross_rule_id_range_get(uint16_t port, uint16_t llid, uint16_t m, uint32_t *first,
+                                      uint32_t *last) {
+    if (!first || !last || m > 128) {
+        ESS_ASSERT_FAIL("ess_vlan_cross_rule_id_range_get");
+        return;
+    }
+    uint32_t count = by_m(m, 7, 3, 1);
+    *first = (uint32_t(m) * port + llid) * count;
+    *last = *first + count - 1;
+}
+
+void ess_vlan_up_rule_id_range_get(uint16_t port, uint16_t llid, uint16_t m, uint32_t *first,
+                                   uint32_t *last) {
+    if (!first || !last || m > 128) {
+        ESS_ASSERT_FAIL("ess_vlan_up_rule_id_range_get");
+        return;
+    }
+    uint32_t count = by_m(m, 32, 16, 8);
+    *first = (uint32_t(m) * port + llid) * count;
+    *last = *first + count - 1;
+}
+
+void ess_cls_length_per_llid(uint16_t m, uint16_t *len) {
+    if (!len) return;
+    if (m == 32) *len = 64;
+    if (m == 64) *len = 32;
+    if (m == 128) *len = 16;
+}
+
+uint8_t ess_ether_type_id_get(uint16_t device, uint16_t ethertype) {
+    std::lock_guard<std::mutex> g(g_ethtype_mutex);
+    uint8_t cfg[64];
+    if (olt_cls_cfg_get(device, cfg) != 0) return 31;
+    int free_slot = -1;
+    for (int i = 0; i < 31; ++i) {
+        uint16_t v = get16(cfg, uint32_t(2 * i));
+        if (v == 0 && free_slot < 0) free_slot = i;
+        if (v == ethertype) return uint8_t(i);
+    }
+    if (free_slot < 0) return 31;
+    put16(cfg, uint32_t(2 * free_slot), ethertype);
+    if (olt_cls_cfg_set(device, 1, cfg) != 0) return 31;
+    return uint8_t(free_slot);
+}
+
+void ess_tls_vlan_table_set(uint16_t device, uint16_t port, uint16_t llid, uint16_t vlan,
+                            uint16_t m) {
+    uint16_t first = 0;
+    uint8_t count = 0;
+    ess_llid_domain_range_get(port, llid, m, &first, &count);
+    if (count == 0) return;
+    uint32_t index = count - 1u;
+    uint8_t match[8], act[26];
+    if (olt_vlan_pon_md_table_get(device, port, llid, index, match, act) != 0) return;
+    match[0] = 1;
+    put16(match, 4, 0);
+    put16(match, 6, 4095);
+    act[0] = 0;
+    act[1] = 1;
+    act[3] = 3;
+    put16(act, 4, 2);
+    act[9] = act[11] = act[13] = 1;
+    put16(act, 14, vlan);
+    olt_vlan_pon_md_table_set(device, port, llid, index, kMaskAll, match, act);
+}
+
+void ess_llid_up_cls_init(uint16_t device, uint16_t port, uint16_t llid, uint16_t m) {
+    uint32_t sub = (uint32_t(port) << 9) + llid;
+    uint8_t s[52], sys[12];
+    if (olt_sub_ingress_behavior_get(device, sub, s) != 0 || olt_sys_cfg_get(device, sys) != 0)
+        return;
+    uint16_t first = 0;
+    uint8_t count = 0;
+    ess_subid_up_cls_range_get(sys[6], port, llid, m, &first, &count);
+    put16(s, 2, first);
+    s[4] = count;
+    s[41] |= 0x0D;
+    s[42] |= 0x0D;
+    olt_sub_ingress_behavior_set(device, sub, kMaskAll, s);
+}
+
+void ess_llid_dn_cls_init(uint16_t device, uint16_t port, uint16_t llid, uint16_t m) {
+    uint32_t sub = (uint32_t(port) << 9) + llid;
+    uint8_t e[10], sys[12];
+    if (olt_sub_egress_behavior_get(device, sub, e) != 0 || olt_sys_cfg_get(device, sys) != 0)
+        return;
+    uint16_t first = 0;
+    uint8_t count = 0;
+    ess_subid_dn_cls_range_get(sys[6], port, llid, m, &first, &count);
+    put16(e, 4, first);
+    e[3] = count;
+    olt_sub_egress_behavior_set(device, sub, kMaskAll, e);
+}
+
+void ess_device_init(uint16_t device) {
+    ess_fib_init(device);
+    ess_nni_port_fib_init(device);
+    ess_virtual_sub_id_init(device);
+    ess_port_cls_init(device);
+    ess_zone_init(device);
+    ess_port_qos_init(device);
+    ess_p2p_cfg_init(device);
+    ess_port_rate_init(device);
+}
+
+int ess_add_device(uint16_t device) {
+    ess_device_init(device);
+    ess_vlan_add_device(device);
+    ess_qos_add_device(device);
+    return 0;
+}
+
+void ess_remove_device(uint16_t device) {
+    ess_vlan_remove_device(device);
+    ess_qos_remove_device(device);
+}
+
+void ess_llid_init(uint16_t device, uint16_t port, uint16_t llid) {
+    struct timeval start, end;
+    gettimeofday(&start, nullptr);
+    bool dbg = llid_debug(device, port, llid);
+    if (dbg) zlog_debug(g_drv_hooks.zg, "[DRV ] llid(%d-%d-%d) init start", device, port, llid);
+    uint16_t m = ess_max_llid_num_get(device, port);
+    ess_llid_ingress_behavior_init(device, port, llid, m);
+    ess_tls_vlan_table_set(device, port, llid, 0, m);
+    ess_vlan_llid_mode_set(device, port, llid, 3, 1, 0);
+    ess_llid_up_cls_init(device, port, llid, m);
+    ess_llid_dn_cls_init(device, port, llid, m);
+    ess_default_cls_rule_init(device, port, llid);
+    ess_qos_mode_set(device, port, llid, 0, 0, 3);
+    ess_llid_sla_init(device, port, llid);
+    if (dbg) {
+        gettimeofday(&end, nullptr);
+        long cost = (end.tv_sec - start.tv_sec) * 1000000L + (end.tv_usec - start.tv_usec);
+        zlog_debug(g_drv_hooks.zg, "[DRV ] llid(%d-%d-%d) init done, cost %ld", device, port, llid,
+                   cost);
+    }
+}
+
+} // extern "C"
