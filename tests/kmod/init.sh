@@ -33,7 +33,12 @@ expect_no_log() {
 }
 show() { printf '%s' "$1" | tr '\n' '~'; } # a label with its line end visible
 log_count() { dmesg | grep -cF -- "$1"; }
-clear_log() { dmesg -c >/dev/null; }
+# Kernel warnings are kept aside before the log is cleared: none may appear in the whole run.
+kernel_faults() { dmesg | grep -E 'WARNING:|BUG:|Oops|general protection|Call Trace' >>/tmp/faults; }
+clear_log() {
+    kernel_faults
+    dmesg -c >/dev/null
+}
 # Writes text to a file in one write; prints the error text (empty on success).
 write_err() { printf '%s' "$2" | dd of="$1" status=none 2>&1 | grep -v records | sed 's/.*: //'; }
 # Deadline-bound wait for a condition (30 s, generous for an emulated machine).
@@ -369,6 +374,8 @@ expect_eq "line interrupts still set up" 292 "$(rc)"
 rmmod gpioirq
 rmmod gpiotest
 
+kernel_faults
+expect_eq "no kernel warnings" "" "$(head -5 /tmp/faults)"
 echo "ALL DONE fails=$fails"
 if [ $fails -ne 0 ]; then
     echo "--- kernel log"
