@@ -1,0 +1,28 @@
+/* VLAN pools of the ONU configuration facade, as the service profiles use them. Pool ids are
+ * 0-based (pool n is id n - 1). Results are app_return_code values. */
+#ifndef PON_ONU_VLANPOOL_H
+#define PON_ONU_VLANPOOL_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+struct vlan_pool_entry {
+    uint8_t pool;       /* 0-127 */
+    uint16_t start_vid; /* VLAN - 1 */
+    uint16_t end_vid;   /* VLAN - 1 */
+};
+
+/* Copies the pool named by entry->pool. */
+uint32_t qel_epon_poncfg_vlanpool_get(struct vlan_pool_entry *entry);
+/* One binding more or less of the pool. */
+uint32_t qel_epon_poncfg_vlanpool_bind(uint8_t pool);
+uint32_t qel_epon_poncfg_vlanpool_no_bind(uint8_t pool);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,796 @@
+// Service profile commands: entry, the editing commands of node 125 (they change only the working
+// copy), commit and deletion.
+#include <cstdlib>
+#include <cstring>
+
+#include "core/eponDevError.h"
+#include "core/utilities.h"
+#include "onu/classif.h"
+#include "onu/vlanpool.h"
+#include "platform/lyr/cli.h"
+#include "platform/lyr/lyr.h"
+#include "profiles/profileStore.h"
+#include "profiles/srvProfile.h"
+#include "profiles/srvProfileInternal.h"
+#include "profiles/trafficProfile.h"
+
+using srvprofile::working_copy;
+
+namespace {
+
+constexpr app_return_code kTrafficExists = 89;
+
+uint32_t num(const char *s) {
+    return static_cast<uint32_t>(strtoul(s, nullptr, 10));
+}
+
+#define SUM_VLAN     "  Configure ONT port(s) VLAN, success: %d, failed: %d\r\n"
+#define SUM_VLAN_DEL "  Delete ONT port(s) VLAN configuration, success: %d, failed: %d\r\n"
+#define SUM_MC_VLAN  "  Configure ONT port(s) multicast VLAN, success: %d, failed: %d\r\n"
+#define SUM_MC_VLAN_DEL                                                                            \
+    "  Delete ONT port(s) multicast VLAN configuration, success: %d, failed: %d\r\n"
+#define SUM_MC_TL                                                                                  \
+    "  Configure ONT port(s) multicast VLAN tag strip mode, success: %d, failed: %d\r\n"
+#define SUM_MC_TL_DEL                                                                              \
+    "  Delete ONT port(s) multicast VLAN configuration tag strip mode, success: %d, failed: "      \
+    "%d\r\n"
+#define SUM_PORT "  Configure ONT port(s), success: %d, failed: %d\r\n"
+
+// The summary of a command given more than one port: ports done, and list entries not done.
+#define SUMMARY(cli, l, fmt)                                                                       \
+    do {                                                                                           \
+        if ((l).count > 1) cli_out(cli, fmt, (l).done, (l).count - (l).done);                      \
+    } while (0)
+
+// A parsed PORT-LIST of the working copy, walked in ascending order.
+struct port_list {
+    uint32_t id[SRV_ETH_PORT_NUM];
+    uint32_t count = 0;
+    uint32_t done = 0;
+};
+
+bool parse_ports(cli_context *cli, const char *text, port_list &l) {
+    char buf[GAX_ID_TEXT_MAX + 1];
+    snprintf(buf, sizeof buf, "%s", text);
+    if (gax_str_2_id_array(buf, l.id, SRV_ETH_PORT_NUM, 1, SRV_ETH_PORT_NUM, &l.count) != 0) {
+        cli_out(cli, "Error: Invalid port list.\r\n");
+        return false;
+    }
+    return true;
+}
+
+// False (after the command's message) for a port the capability does not count.
+bool port_exists(cli_context *cli, uint32_t port, bool line_end) {
+    if (port <= working_copy(cli)->cap.eth_count) return true;
+    cli_out(cli,
+            line_end ? "Error: The eth port %d does not exist.\r\n"
+                     : "Error: The eth port %d does not exist.",
+            port);
+    return false;
+}
+
+srv_eth_port &port_of(cli_context *cli, uint32_t port) {
+    return working_copy(cli)->eth_port[port - 1];
+}
+
+bool entry_in_use(const srv_vlan_entry &e) {
+    return e.user_vlan != 0;
+}
+
+// ---- Switches ----
+
+int vty_srv_profile_mc_mode(cli_context *cli, int, char **argv) {
+    working_copy(cli)->mc_fast_leave = strcmp(argv[0], "enable") == 0;
+    return 0;
+}
+
+int vty_srv_profile_ring_check_mode(cli_context *cli, int, char **argv) {
+    working_copy(cli)->ring_check = strcmp(argv[0], "enable") == 0;
+    return 0;
+}
+
+int vty_srv_profile_ring_check_shutdown(cli_context *cli, int, char **argv) {
+    uint8_t v = 0;
+    if (strcmp(argv[0], "enable") == 0) v = 1;
+    if (strcmp(argv[0], "no-recovery") == 0) v = 2;
+    working_copy(cli)->ring_auto_shutdown = v;
+    return 0;
+}
+
+// ---- Capability ----
+
+int vty_srv_profile_ont_port(cli_context *cli, int, char **argv) {
+    srv_profile_cfg *c = working_copy(cli);
+    c->cap.eth_adaptive = c->cap.pots_adaptive = c->cap.catv_adaptive = 0;
+    c->cap.eth_count = static_cast<uint8_t>(num(argv[0]));
+    c->cap.pots_count = static_cast<uint8_t>(num(argv[1]));
+    c->cap.catv_count = static_cast<uint8_t>(num(argv[2]));
+    for (unsigned p = 0; p < c->cap.eth_count && p < SRV_ETH_PORT_NUM; ++p)
+        srvprofile::reset_port(&c->eth_port[p]);
+    return 0;
+}
+
+int vty_srv_profile_ont_port_adaptive(cli_context *cli, int, char **) {
+    srv_profile_cfg *c = working_copy(cli);
+    c->cap = {1, 1, 4, 1, 2, 1};
+    for (srv_eth_port &p : c->eth_port) srvprofile::reset_port(&p);
+    return 0;
+}
+
+// ---- Port attributes ----
+
+// 0 for "unconcern"; false when the traffic profile does not exist.
+bool policing(const char *word, uint16_t *out) {
+    if (strcmp(word, "unconcern") == 0) {
+        *out = 0;
+        return true;
+    }
+    *out = static_cast<uint16_t>(num(word));
+    return gax_gpon_trafficprofile_is_exist(*out) == kTrafficExists;
+}
+
+int vty_srv_profile_port_eth(cli_context *cli, int argc, char **argv) {
+    port_list l;
+    if (!parse_ports(cli, argv[0], l)) return 0;
+    auto arg = [&](int i) { return i < argc ? argv[i] : ""; };
+    const char *up = arg(1), *ds = arg(2), *strip = arg(3), *mac = arg(4), *group = arg(5);
+    uint16_t up_v = 0, ds_v = 0;
+    if ((*up && !policing(up, &up_v)) || (*ds && !policing(ds, &ds_v))) {
+        cli_out(cli, "Error: The specified inbound traffic profile does not exists.");
+        return 0;
+    }
+    for (uint32_t i = 0; i < l.count; ++i) {
+        if (!port_exists(cli, l.id[i], false)) break;
+        srv_eth_port &p = port_of(cli, l.id[i]);
+        if (*up) p.up_traffic_profile = up_v;
+        if (*ds) p.down_traffic_profile = ds_v;
+        if (*strip) {
+            if (p.mc_tag_strip == SRV_MC_TRANSLATION)
+                for (srv_mc_translation &t : p.mc_translation)
+                    if (t.user_vlan) t = {};
+            p.mc_tag_strip = strcmp(strip, "untag") == 0 ? SRV_MC_UNTAG : SRV_MC_TAG;
+        }
+        if (*mac)
+            p.max_mac_count = strcmp(mac, "unlimited") == 0 ? 0 : static_cast<uint8_t>(num(mac));
+        if (*group) p.group_num_max = static_cast<uint8_t>(num(group));
+        ++l.done;
+    }
+    SUMMARY(cli, l, SUM_PORT);
+    return 0;
+}
+
+int native_vlan(cli_context *cli, const char *list, const char *vlan, const char *pri) {
+    port_list l;
+    if (!parse_ports(cli, list, l)) return 0;
+    uint16_t v = static_cast<uint16_t>((num(vlan) & SRV_NATIVE_VLAN_MASK) |
+                                       ((pri ? num(pri) : 0) << SRV_NATIVE_PRI_SHIFT));
+    for (uint32_t i = 0; i < l.count; ++i) {
+        if (!port_exists(cli, l.id[i], false)) break;
+        srv_eth_port &p = port_of(cli, l.id[i]);
+        if (p.vlan_mode != SRV_VLAN_LIST) {
+            if (l.count == 1)
+                cli_out(cli, p.vlan_mode == SRV_VLAN_TRANSPARENT
+                                 ? "Error: The VLAN transparent transmission function is already "
+                                   "configured on the ONT port\r\n"
+                                 : "Error: The VLAN pool function is already configured on the "
+                                   "ONT port\r\n");
+            continue;
+        }
+        p.native_vlan = v;
+        ++l.done;
+    }
+    SUMMARY(cli, l, SUM_VLAN);
+    return 0;
+}
+
+int vty_srv_profile_port_eth_native_vlan(cli_context *cli, int, char **argv) {
+    return native_vlan(cli, argv[0], argv[1], argv[2]);
+}
+
+int vty_srv_profile_port_eth_native_vlan_no_pri(cli_context *cli, int, char **argv) {
+    return native_vlan(cli, argv[0], argv[1], nullptr);
+}
+
+// ---- Multicast VLANs and translations ----
+
+int vty_srv_profile_mc_vlan(cli_context *cli, int, char **argv) {
+    port_list l;
+    if (!parse_ports(cli, argv[0], l)) return 0;
+    uint16_t v = static_cast<uint16_t>(num(argv[1]));
+    for (uint32_t i = 0; i < l.count; ++i) {
+        uint32_t port = l.id[i];
+        if (!port_exists(cli, port, false)) break;
+        srv_eth_port &p = port_of(cli, port);
+        int free_slot = -1;
+        for (int s = SRV_MC_VLAN_NUM - 1; s >= 0; --s) {
+            if (p.mc_vlan[s] == v) {
+                cli_out(cli, "Error: The multicast VLAN is already configured on the ONT port %d.",
+                        port);
+                return 0;
+            }
+            if (!p.mc_vlan[s]) free_slot = s;
+        }
+        if (free_slot < 0) {
+            cli_out(cli,
+                    "Error: The multicast VLAN number of the ONT port %d reaches the upper limit.",
+                    port);
+            return -1;
+        }
+        p.mc_vlan[free_slot] = v;
+        ++l.done;
+    }
+    SUMMARY(cli, l, SUM_MC_VLAN);
+    return 0;
+}
+
+int vty_srv_profile_mc_vlan_del(cli_context *cli, int, char **argv) {
+    port_list l;
+    if (!parse_ports(cli, argv[0], l)) return 0;
+    uint16_t v = static_cast<uint16_t>(num(argv[1]));
+    for (uint32_t i = 0; i < l.count; ++i) {
+        uint32_t port = l.id[i];
+        if (!port_exists(cli, port, true)) break;
+        srv_eth_port &p = port_of(cli, port);
+        bool found = false, left = false;
+        for (uint16_t &s : p.mc_vlan) {
+            if (!found && s == v) {
+                s = 0;
+                found = true;
+            }
+            if (s) left = true;
+        }
+        if (!found) {
+            cli_out(cli, "Error: The port %d has not been added to the specified VLAN.\r\n", port);
+            continue;
+        }
+        if (!left && p.mc_tag_strip == SRV_MC_TRANSLATION) p.mc_tag_strip = SRV_MC_TAG;
+        ++l.done;
+    }
+    SUMMARY(cli, l, SUM_MC_VLAN_DEL);
+    return 0;
+}
+
+int vty_srv_profile_port_eth_mc_tagstrip_tl_add(cli_context *cli, int, char **argv) {
+    port_list l;
+    if (!parse_ports(cli, argv[0], l)) return 0;
+    uint16_t mc = static_cast<uint16_t>(num(argv[1])), user = static_cast<uint16_t>(num(argv[2]));
+    for (uint32_t i = 0; i < l.count; ++i) {
+        uint32_t port = l.id[i];
+        if (!port_exists(cli, port, false)) break;
+        srv_eth_port &p = port_of(cli, port);
+        int free_entry = -1;
+        bool there = false;
+        for (int e = SRV_MC_VLAN_NUM - 1; e >= 0; --e) {
+            if (p.mc_translation[e].mc_vlan == mc) there = true;
+            if (!p.mc_translation[e].mc_vlan) free_entry = e;
+        }
+        if (there) {
+            cli_out(cli, "Error: The multicast VLAN is already configured on the ONT port %d.",
+                    port);
+            ++l.done;
+            continue;
+        }
+        if (free_entry < 0) {
+            cli_out(cli,
+                    "Error: The multicast VLAN number of the ONT port %d reaches the upper limit.",
+                    port);
+            continue;
+        }
+        p.mc_translation[free_entry] = {mc, user};
+        p.mc_tag_strip = SRV_MC_TRANSLATION;
+        ++l.done;
+    }
+    SUMMARY(cli, l, SUM_MC_TL);
+    return 0;
+}
+
+int vty_srv_profile_port_eth_mc_tagstrip_tl_del(cli_context *cli, int, char **argv) {
+    port_list l;
+    if (!parse_ports(cli, argv[0], l)) return 0;
+    uint16_t mc = static_cast<uint16_t>(num(argv[1]));
+    for (uint32_t i = 0; i < l.count; ++i) {
+        uint32_t port = l.id[i];
+        if (!port_exists(cli, port, true)) break;
+        srv_eth_port &p = port_of(cli, port);
+        bool found = false, left = false;
+        for (srv_mc_translation &t : p.mc_translation) {
+            if (!found && t.mc_vlan == mc) {
+                t = {};
+                found = true;
+            }
+            if (t.mc_vlan) left = true;
+        }
+        if (!found) {
+            cli_out(cli, "Error: The port %d has not been added to the specified VLAN.\r\n", port);
+            continue;
+        }
+        if (!left && p.mc_tag_strip == SRV_MC_TRANSLATION) p.mc_tag_strip = SRV_MC_TAG;
+        ++l.done;
+    }
+    SUMMARY(cli, l, SUM_MC_TL_DEL);
+    return 0;
+}
+
+// ---- VLAN service ----
+
+int vty_srv_profile_vlan_transparent(cli_context *cli, int, char **argv) {
+    port_list l;
+    if (!parse_ports(cli, argv[0], l)) return 0;
+    for (uint32_t i = 0; i < l.count; ++i) {
+        uint32_t port = l.id[i];
+        if (!port_exists(cli, port, true)) break;
+        srv_eth_port &p = port_of(cli, port);
+        if (p.vlan_mode != SRV_VLAN_TRANSPARENT) {
+            memset(p.vlan_entry, 0, sizeof p.vlan_entry);
+            p.native_vlan = 1;
+            p.vlan_mode = SRV_VLAN_TRANSPARENT;
+        } else {
+            cli_out(cli, "Error: Make configuration repeatedly on the ONT port %d.\r\n", port);
+        }
+        ++l.done;
+    }
+    SUMMARY(cli, l, SUM_VLAN);
+    return 0;
+}
+
+// Adds {svlan, svlan priority, user VLAN, user priority}; 255 is a priority not given.
+int vlan_add(cli_context *cli, const char *list, uint32_t s, uint32_t sp, uint32_t u, uint32_t up) {
+    port_list l;
+    if (!parse_ports(cli, list, l)) return 0;
+    srv_vlan_entry want{};
+    want.svlan = static_cast<uint16_t>(s);
+    want.svlan_priority = static_cast<uint8_t>(sp);
+    want.user_vlan = static_cast<uint16_t>(u);
+    want.user_priority = static_cast<uint8_t>(up);
+    for (uint32_t i = 0; i < l.count; ++i) {
+        uint32_t port = l.id[i];
+        if (!port_exists(cli, port, false)) break;
+        srv_eth_port &p = port_of(cli, port);
+        if (p.vlan_mode == SRV_VLAN_TRANSPARENT) {
+            p.vlan_mode = SRV_VLAN_LIST;
+            memset(p.vlan_entry, 0, sizeof p.vlan_entry);
+            p.vlan_entry[0] = want;
+            ++l.done;
+            continue;
+        }
+        if (p.vlan_mode == SRV_VLAN_POOL) {
+            cli_out(cli,
+                    "Error: The VLAN pool function has been already configured on the ONT port "
+                    "%d.\r\n",
+                    port);
+            ++l.done;
+            continue;
+        }
+        bool conflict = false, repeated = false;
+        int replace = -1, free_entry = -1;
+        for (int e = 0; e < SRV_VLAN_ENTRY_NUM; ++e) {
+            const srv_vlan_entry &x = p.vlan_entry[e];
+            if (!entry_in_use(x)) {
+                if (free_entry < 0) free_entry = e;
+                continue;
+            }
+            if (x.user_vlan != want.user_vlan) continue;
+            if (x.user_priority != want.user_priority) {
+                if (x.user_priority == SRV_PRIORITY_NONE || want.user_priority == SRV_PRIORITY_NONE)
+                    conflict = true;
+            } else if (x.svlan == want.svlan && x.svlan_priority == want.svlan_priority) {
+                repeated = true;
+            } else {
+                replace = e;
+            }
+        }
+        if (conflict) {
+            cli_out(cli, "Error: The user VLAN is already configured on the ONT port %d.\r\n",
+                    port);
+            ++l.done;
+        } else if (repeated) {
+            cli_out(cli, "Error: Make configuration repeatedly on the ONT port %d.", port);
+        } else if (replace >= 0 || free_entry >= 0) {
+            p.vlan_entry[replace >= 0 ? replace : free_entry] = want;
+            ++l.done;
+        } else {
+            cli_out(cli, "Error: The port VLAN number of the ONT port %d reaches the upper limit.",
+                    port);
+        }
+    }
+    SUMMARY(cli, l, SUM_VLAN);
+    return 0;
+}
+
+int vty_srv_profile_vlan_translation_sp_cp(cli_context *cli, int, char **argv) {
+    return vlan_add(cli, argv[0], num(argv[1]), num(argv[2]), num(argv[3]), num(argv[4]));
+}
+int vty_srv_profile_vlan_translation_sp_ncp(cli_context *cli, int, char **argv) {
+    return vlan_add(cli, argv[0], num(argv[1]), num(argv[2]), num(argv[3]), SRV_PRIORITY_NONE);
+}
+int vty_srv_profile_vlan_translation_nsp_cp(cli_context *cli, int, char **argv) {
+    return vlan_add(cli, argv[0], num(argv[1]), SRV_PRIORITY_NONE, num(argv[2]), num(argv[3]));
+}
+int vty_srv_profile_vlan_translation_nsp_ncp(cli_context *cli, int, char **argv) {
+    return vlan_add(cli, argv[0], num(argv[1]), SRV_PRIORITY_NONE, num(argv[2]), SRV_PRIORITY_NONE);
+}
+int vty_srv_profile_vlan_trunk_sp(cli_context *cli, int, char **argv) {
+    return vlan_add(cli, argv[0], num(argv[1]), num(argv[2]), num(argv[1]), SRV_PRIORITY_NONE);
+}
+int vty_srv_profile_vlan_trunk_nsp(cli_context *cli, int, char **argv) {
+    return vlan_add(cli, argv[0], num(argv[1]), SRV_PRIORITY_NONE, num(argv[1]), SRV_PRIORITY_NONE);
+}
+
+int vty_srv_profile_vlan_del_ncp(cli_context *cli, int, char **argv) {
+    port_list l;
+    if (!parse_ports(cli, argv[0], l)) return 0;
+    uint16_t v = static_cast<uint16_t>(num(argv[1]));
+    for (uint32_t i = 0; i < l.count; ++i) {
+        uint32_t port = l.id[i];
+        if (!port_exists(cli, port, true)) break;
+        srv_eth_port &p = port_of(cli, port);
+        if (p.vlan_mode == SRV_VLAN_TRANSPARENT) {
+            cli_out(cli,
+                    "Error: The VLAN transparent transmission function is already configured on "
+                    "the ONT port %d.\r\n",
+                    port);
+            continue;
+        }
+        if (p.vlan_mode == SRV_VLAN_POOL) {
+            cli_out(cli,
+                    "Error: The VLAN pool function has been already configured on the ONT port "
+                    "%d.\r\n",
+                    port);
+            continue;
+        }
+        bool found = false, left = false;
+        for (srv_vlan_entry &e : p.vlan_entry) {
+            if (!found && e.user_vlan == v) {
+                // The whole entry goes, so that a freed entry looks like one never used.
+                memset(&e, 0, sizeof e);
+                found = true;
+            }
+            if (entry_in_use(e)) left = true;
+        }
+        if (!found) {
+            cli_out(cli, "  The port %d has not been added to the specified VLAN.\r\n", port);
+            continue;
+        }
+        if (!left) p.vlan_mode = SRV_VLAN_TRANSPARENT;
+        ++l.done;
+    }
+    SUMMARY(cli, l, SUM_VLAN_DEL);
+    return 0;
+}
+
+int vty_srv_profile_vlan_vlan_pool(cli_context *cli, int, char **argv) {
+    port_list l;
+    if (!parse_ports(cli, argv[0], l)) return 0;
+    vlan_pool_entry pool{};
+    pool.pool = static_cast<uint8_t>(num(argv[1]) - 1);
+    uint32_t rc = qel_epon_poncfg_vlanpool_get(&pool);
+    if (rc) {
+        cli_out(cli, "Error: %s", gax_gpon_errorcode_print(rc));
+        return 0;
+    }
+    uint8_t id = static_cast<uint8_t>(num(argv[1]) - 1);
+    for (uint32_t i = 0; i < l.count; ++i) {
+        uint32_t port = l.id[i];
+        if (!port_exists(cli, port, false)) break;
+        srv_eth_port &p = port_of(cli, port);
+        if (p.vlan_mode == SRV_VLAN_LIST) {
+            cli_out(cli,
+                    "Error: The VLAN translation function has been already configured on the ONT "
+                    "port %d.\r\n",
+                    port);
+            break;
+        }
+        if (p.vlan_mode == SRV_VLAN_POOL && p.vlan_pool == id) {
+            cli_out(cli, "Error: Make configuration repeatedly on the ONT port %d.", port);
+            break;
+        }
+        p.vlan_mode = SRV_VLAN_POOL;
+        p.vlan_pool = id;
+        ++l.done;
+    }
+    SUMMARY(cli, l, SUM_VLAN);
+    return 0;
+}
+
+int vty_srv_profile_vlan_vlan_pool_del(cli_context *cli, int, char **argv) {
+    port_list l;
+    if (!parse_ports(cli, argv[0], l)) return 0;
+    for (uint32_t i = 0; i < l.count; ++i) {
+        uint32_t port = l.id[i];
+        if (!port_exists(cli, port, true)) break;
+        srv_eth_port &p = port_of(cli, port);
+        if (p.vlan_mode != SRV_VLAN_POOL) {
+            cli_out(cli, "Error: The VLAN pool function is not configured on the ONT port %d.\r\n",
+                    port);
+            continue;
+        }
+        p.vlan_mode = SRV_VLAN_TRANSPARENT;
+        p.vlan_pool = 0;
+        ++l.done;
+    }
+    SUMMARY(cli, l, SUM_VLAN_DEL);
+    return 0;
+}
+
+// ---- Classification (forms not installed) ----
+
+int vty_srv_profile_port_eth_classification(cli_context *cli, int, char **argv) {
+    port_list l;
+    if (!parse_ports(cli, argv[0], l)) return 0;
+    uint16_t id = static_cast<uint16_t>(num(argv[1]));
+    if (!qel_epon_classif_entry_check_exist(id)) {
+        cli_out(cli, "Error: %s", gax_gpon_errorcode_print(109));
+        return 0;
+    }
+    for (uint32_t i = 0; i < l.count; ++i) {
+        if (!port_exists(cli, l.id[i], false)) break;
+        port_of(cli, l.id[i]).classification = id;
+        ++l.done;
+    }
+    SUMMARY(cli, l, SUM_PORT);
+    return 0;
+}
+
+int vty_srv_profile_port_eth_no_classification(cli_context *cli, int, char **argv) {
+    port_list l;
+    if (!parse_ports(cli, argv[0], l)) return 0;
+    for (uint32_t i = 0; i < l.count; ++i) {
+        if (!port_exists(cli, l.id[i], true)) break;
+        port_of(cli, l.id[i]).classification = 0;
+        ++l.done;
+    }
+    SUMMARY(cli, l, SUM_PORT);
+    return 0;
+}
+
+// ---- VLAN policies ----
+
+bool overlap(uint32_t a1, uint32_t a2, uint32_t b1, uint32_t b2) {
+    return a1 <= b2 && b1 <= a2;
+}
+
+// argv from `at`: the three ranges, then the optional words. `self` is the policy modified
+// (0-based), or -1 for an add.
+int vlan_policy(cli_context *cli, int argc, char **argv, int at, int self) {
+    uint32_t b[6];
+    for (int i = 0; i < 6; ++i) b[i] = num(argv[at + i]);
+    if (b[0] > b[1] || b[2] > b[3] || b[4] > b[5]) {
+        cli_out(cli, "Error: %s", gax_gpon_errorcode_print(4));
+        return 0;
+    }
+    srv_vlan_policy want{};
+    want.valid = 1;
+    for (int i = at + 6; i < argc; ++i) {
+        if (strcmp(argv[i], "trunk") == 0) want.trunk = 1;
+        if (strcmp(argv[i], "eth-same") == 0) want.eth_same = 1;
+    }
+    want.ont_first = static_cast<uint8_t>(b[0]);
+    want.ont_last = static_cast<uint8_t>(b[1]);
+    want.eth_first = static_cast<uint8_t>(b[2]);
+    want.eth_last = static_cast<uint8_t>(b[3]);
+    want.vlan_first = static_cast<uint16_t>(b[4]);
+    want.vlan_last = static_cast<uint16_t>(b[5]);
+    srv_profile_cfg *c = working_copy(cli);
+    if (self >= 0 && !c->vlan_policy[self].valid) {
+        cli_out(cli, "Error: %s", gax_gpon_errorcode_print(10));
+        return 0;
+    }
+    int free_entry = -1;
+    for (int e = 0; e < SRV_VLAN_POLICY_NUM; ++e) {
+        const srv_vlan_policy &x = c->vlan_policy[e];
+        if (!x.valid) {
+            if (free_entry < 0) free_entry = e;
+            continue;
+        }
+        if (x.eth_same == want.eth_same && x.trunk == want.trunk && x.ont_first == want.ont_first &&
+            x.ont_last == want.ont_last && x.eth_first == want.eth_first &&
+            x.eth_last == want.eth_last && x.vlan_first == want.vlan_first &&
+            x.vlan_last == want.vlan_last) {
+            cli_out(cli, "Error: %s", gax_gpon_errorcode_print(8));
+            return 0;
+        }
+        if (e != self && overlap(x.ont_first, x.ont_last, want.ont_first, want.ont_last) &&
+            overlap(x.eth_first, x.eth_last, want.eth_first, want.eth_last)) {
+            cli_out(cli, "Error: Configuration conflict with current Configuration");
+            return 0;
+        }
+    }
+    if (self < 0 && free_entry < 0) {
+        cli_out(cli, "Error: The VLAN policy entry number reaches the upper limit");
+        return 0;
+    }
+    c->vlan_policy[self >= 0 ? self : free_entry] = want;
+    return 0;
+}
+
+int vty_srv_profile_vlan_policy_add(cli_context *cli, int argc, char **argv) {
+    return vlan_policy(cli, argc, argv, 0, -1);
+}
+
+int vty_srv_profile_vlan_policy_modefy(cli_context *cli, int argc, char **argv) {
+    return vlan_policy(cli, argc, argv, 1, static_cast<int>(num(argv[0])) - 1);
+}
+
+int vty_srv_profile_no_vlan_policy(cli_context *cli, int, char **argv) {
+    srv_vlan_policy &x = working_copy(cli)->vlan_policy[num(argv[0]) - 1];
+    if (!x.valid) {
+        cli_out(cli, "Error: %s", gax_gpon_errorcode_print(10));
+        return 0;
+    }
+    x = srv_vlan_policy{};
+    return 0;
+}
+
+int vty_srv_profile_no_vlan_policy_all(cli_context *cli, int, char **) {
+    memset(working_copy(cli)->vlan_policy, 0, sizeof working_copy(cli)->vlan_policy);
+    return 0;
+}
+
+// ---- Entry, commit, deletion ----
+
+int vty_enter_srv_profile_node(cli_context *cli, int argc, char **argv) {
+    uint16_t number;
+    const char *name;
+    if (!profile::enter_args(cli, argc, argv, &number, &name)) return 0;
+    app_return_code rc = gax_gpon_srvprofile_enter(&number, name);
+    if (rc == 0 || rc == 53)
+        rc = gax_gpon_srvprofile_get(number, nullptr, nullptr, working_copy(cli));
+    if (rc) {
+        cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
+        return 0;
+    }
+    profile::set_node_number(cli, number);
+    cli->node = SRV_PROFILE_MODE;
+    return 0;
+}
+
+int vty_srv_profile_commit(cli_context *cli, int, char **) {
+    return static_cast<int>(gax_gpon_srvprofile_set(profile::node_number(cli), working_copy(cli)));
+}
+
+int vty_srv_profile_del_by_name(cli_context *cli, int, char **argv) {
+    if (strlen(argv[0]) > PROFILE_NAME_MAX) {
+        cli_out(cli, "ERROR: Profile name too long\r\n");
+        return 0;
+    }
+    uint16_t number = 0;
+    app_return_code rc = gax_gpon_srvprofile_find_by_name(argv[0], &number);
+    if (rc == 53) rc = gax_gpon_srvprofile_delete_by_id(number);
+    if (rc) cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
+    return 0;
+}
+
+int vty_srv_profile_show_by_name(cli_context *cli, int, char **argv) {
+    if (strlen(argv[0]) > PROFILE_NAME_MAX) {
+        cli_out(cli, "ERROR: Profile name too long\r\n");
+        return 0;
+    }
+    uint16_t number = 0;
+    app_return_code rc = gax_gpon_srvprofile_find_by_name(argv[0], &number);
+    if (rc != 53) {
+        cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
+        return 0;
+    }
+    gax_gpon_srvprofile_show(cli, number);
+    return 0;
+}
+
+int vty_srv_profile_show_bound_by_name(cli_context *cli, int, char **argv) {
+    if (strlen(argv[0]) > PROFILE_NAME_MAX) {
+        cli_out(cli, "ERROR: Profile name too long\r\n");
+        return 0;
+    }
+    uint16_t number = 0;
+    app_return_code rc = gax_gpon_srvprofile_find_by_name(argv[0], &number);
+    if (rc != 53) {
+        cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
+        return 0;
+    }
+    gax_gpon_srvprofile_show_bound(cli, number);
+    return 0;
+}
+
+#define CMD(grammar, handler)                                                                      \
+    { grammar, handler, nullptr, CLI_GROUP_SLOTS, 0, 0 }
+
+struct srv_cmd {
+    int node; // 0: held but not installed
+    cli_command cmd;
+};
+
+srv_cmd g_cmds[] = {
+    {CONFIG_MODE, CMD("ont-srvprofile (profile-id <0-512>|profile-name PROFILE-NAME|profile-id "
+                      "<0-512> profile-name PROFILE-NAME)",
+                      vty_enter_srv_profile_node)},
+    {SRV_PROFILE_MODE, CMD("commit", vty_srv_profile_commit)},
+    {SRV_PROFILE_MODE, CMD("multicast fast-leave (disable|enable)", vty_srv_profile_mc_mode)},
+    {SRV_PROFILE_MODE, CMD("ring check (disable|enable)", vty_srv_profile_ring_check_mode)},
+    {SRV_PROFILE_MODE, CMD("ring check auto-shutdown (disable|enable|no-recovery)",
+                           vty_srv_profile_ring_check_shutdown)},
+    {SRV_PROFILE_MODE, CMD("port multicast-vlan eth PORT-LIST <1-4094>", vty_srv_profile_mc_vlan)},
+    {SRV_PROFILE_MODE,
+     CMD("no port multicast-vlan eth PORT-LIST <1-4094>", vty_srv_profile_mc_vlan_del)},
+    {SRV_PROFILE_MODE, CMD("ont-port eth <0-4> pots <0-2> catv <0-1>", vty_srv_profile_ont_port)},
+    {SRV_PROFILE_MODE, CMD("ont-port auto", vty_srv_profile_ont_port_adaptive)},
+    {SRV_PROFILE_MODE,
+     CMD("port eth PORT-LIST {up-policing (<1-256>|unconcern) | ds-policing (<1-256>|unconcern) "
+         "|     multicast-tagstrip (untag|tag) | max-mac-count (<1-64>|unlimited) | "
+         "group-num-max <0-255>}",
+         vty_srv_profile_port_eth)},
+    {SRV_PROFILE_MODE, CMD("port native-vlan eth PORT-LIST <1-4094> priority <0-7>",
+                           vty_srv_profile_port_eth_native_vlan)},
+    {SRV_PROFILE_MODE,
+     CMD("port native-vlan eth PORT-LIST <1-4094>", vty_srv_profile_port_eth_native_vlan_no_pri)},
+    {SRV_PROFILE_MODE, CMD("port eth PORT-LIST multicast-tagstrip translation <1-4094> <1-4094>",
+                           vty_srv_profile_port_eth_mc_tagstrip_tl_add)},
+    {SRV_PROFILE_MODE, CMD("no port eth PORT-LIST multicast-tagstrip translation <1-4094>",
+                           vty_srv_profile_port_eth_mc_tagstrip_tl_del)},
+    {SRV_PROFILE_MODE,
+     CMD("port vlan eth PORT-LIST translation <1-4094> <0-7> user-vlan <1-4094> <0-7>",
+         vty_srv_profile_vlan_translation_sp_cp)},
+    {SRV_PROFILE_MODE, CMD("port vlan eth PORT-LIST translation <1-4094> <0-7> user-vlan <1-4094>",
+                           vty_srv_profile_vlan_translation_sp_ncp)},
+    {SRV_PROFILE_MODE, CMD("port vlan eth PORT-LIST translation <1-4094> user-vlan <1-4094> <0-7>",
+                           vty_srv_profile_vlan_translation_nsp_cp)},
+    {SRV_PROFILE_MODE, CMD("port vlan eth PORT-LIST translation <1-4094> user-vlan <1-4094>",
+                           vty_srv_profile_vlan_translation_nsp_ncp)},
+    {SRV_PROFILE_MODE,
+     CMD("port vlan eth PORT-LIST transparent", vty_srv_profile_vlan_transparent)},
+    {SRV_PROFILE_MODE,
+     CMD("port vlan eth PORT-LIST <1-4094> <0-7>", vty_srv_profile_vlan_trunk_sp)},
+    {SRV_PROFILE_MODE, CMD("port vlan eth PORT-LIST <1-4094>", vty_srv_profile_vlan_trunk_nsp)},
+    {SRV_PROFILE_MODE, CMD("no port vlan eth PORT-LIST <1-4094>", vty_srv_profile_vlan_del_ncp)},
+    {SRV_PROFILE_MODE,
+     CMD("port vlan eth PORT-LIST vlan-pool <1-128>", vty_srv_profile_vlan_vlan_pool)},
+    {SRV_PROFILE_MODE,
+     CMD("no port vlan eth PORT-LIST vlan-pool", vty_srv_profile_vlan_vlan_pool_del)},
+    {SRV_PROFILE_MODE, CMD("vlan-policy add ont-range <1-64> <1-64> eth-range <1-24> <1-24> "
+                           "vlan-range <1-4094> <1-4094>",
+                           vty_srv_profile_vlan_policy_add)},
+    {SRV_PROFILE_MODE, CMD("vlan-policy add ont-range <1-64> <1-64> eth-range <1-24> <1-24>     "
+                           "vlan-range <1-4094> <1-4094> {(tag | trunk) | (eth-create | "
+                           "eth-same)}",
+                           vty_srv_profile_vlan_policy_add)},
+    {SRV_PROFILE_MODE, CMD("vlan-policy modefy <1-8> ont-range <1-64> <1-64> eth-range <1-24> "
+                           "<1-24> vlan-range <1-4094> <1-4094>",
+                           vty_srv_profile_vlan_policy_modefy)},
+    {SRV_PROFILE_MODE, CMD("vlan-policy modefy <1-8> ont-range <1-64> <1-64> eth-range <1-24> "
+                           "<1-24>     vlan-range <1-4094> <1-4094> {(tag | trunk) | (eth-create "
+                           "| eth-same)}",
+                           vty_srv_profile_vlan_policy_modefy)},
+    {SRV_PROFILE_MODE, CMD("no vlan-policy <1-8>", vty_srv_profile_no_vlan_policy)},
+    {SRV_PROFILE_MODE, CMD("no vlan-policy all", vty_srv_profile_no_vlan_policy_all)},
+    {CONFIG_MODE, CMD("no ont-srvprofile profile-id <1-512>", vty_srv_profile_del_by_id)},
+    {SRV_PROFILE_MODE, CMD("show ont-srvprofile current", vty_srv_profile_show_cur)},
+    {EXEC_MODE, CMD("show ont-srvprofile profile-id <0-512>", vty_srv_profile_show_by_id)},
+    {EXEC_MODE, CMD("show ont-srvprofile all", vty_srv_profile_show_all)},
+    {EXEC_MODE,
+     CMD("show ont-srvprofile profile-id <0-512> bound-info", vty_srv_profile_show_bound_by_id)},
+    {0, CMD("show ont-srvprofile profile-name PROFILE-NAME bound-info",
+            vty_srv_profile_show_bound_by_name)},
+    {0, CMD("show ont-srvprofile profile-name PROFILE-NAME", vty_srv_profile_show_by_name)},
+    {0, CMD("no ont-srvprofile profile-name PROFILE-NAME", vty_srv_profile_del_by_name)},
+    {0,
+     CMD("port eth PORT-LIST classification <9000-9499>", vty_srv_profile_port_eth_classification)},
+    {0, CMD("no port eth PORT-LIST classification", vty_srv_profile_port_eth_no_classification)},
+};
+
+} // namespace
+
+extern "C" {
+
+int vty_srv_profile_del_by_id(cli_context *cli, int, char **argv) {
+    app_return_code rc = gax_gpon_srvprofile_delete_by_id(static_cast<uint16_t>(num(argv[0])));
+    if (rc) cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
+    return 0;
+}
+
+void epon_vty_srv_profile_install(lib_globals *zg) {
+    cli_tree *t = zg->ctree;
+    cli_install_config(t, SRV_PROFILE_MODE, gax_gpon_srv_profile_config_write);
+    cli_install_default(t, SRV_PROFILE_MODE);
+    for (srv_cmd &c : g_cmds)
+        if (c.node) cli_install(t, c.node, &c.cmd);
+}
+
+} // extern "C"

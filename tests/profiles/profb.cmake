@@ -1,0 +1,9 @@
+# Service and optical-alarm profiles through the real commands of the command engine.
+pon_test(profb_srv_profile_test
+         SOURCES ${CMAKE_CURRENT_LIST_DIR}/profb_srv_profile_test.cpp
+                 ${CMAKE_CURRENT_LIST_DIR}/profb_fixture.cpp
+         DEPS profiles onu driver core lyr)
+pon_test(profb_optical_alarm_test
+         SOURCES ${CMAKE_CURRENT_LIST_DIR}/profb_optical_alarm_test.cpp
+                 ${CMAKE_CURRENT_LIST_DIR}/profb_fixture.cpp
+         DEPS profiles onu driver core lyr)

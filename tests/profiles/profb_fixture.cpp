@@ -1,0 +1,78 @@
+#include "tests/profiles/profb_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "profiles/opticalAlarmProfile.h"
+#include "profiles/srvProfile.h"
+#include "profiles/trafficProfile.h"
+
+std::string profb_env::run(const std::string &line) {
+    cli_context_buf_reset(cli);
+    rc = cli_execute(cli, line.c_str());
+    return cli_context_buf(cli, nullptr);
+}
+
+void profb_env::quiet(std::initializer_list<const char *> lines) {
+    for (const char *l : lines) EXPECT_EQ("", run(l)) << l;
+}
+
+std::string profb_env::running() {
+    cli_context *b = cli_context_buf_new(zg, CLI_ORIGIN_VTY);
+    cli_running_config(b);
+    std::string text = cli_context_buf(b, nullptr);
+    cli_context_free(b);
+    return text;
+}
+
+void profb_env::read_config(const std::string &text) {
+    std::string path = dir + "/pon.conf";
+    std::ofstream(path) << text;
+    ASSERT_EQ(0, host_config_start(zg, path.c_str(), 0));
+}
+
+std::string profb_dir() {
+    char tmpl[] = "/tmp/profb_XXXXXX";
+    EXPECT_NE(nullptr, mkdtemp(tmpl));
+    return tmpl;
+}
+
+void profb_isolated(const std::string &dir, const std::function<void(profb_env &)> &body) {
+    fflush(nullptr);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setenv("PON_ROOT", dir.c_str(), 1);
+        memory_init(30);
+        profb_env env;
+        env.dir = dir;
+        env.zg = lib_start();
+        bool ok = env.zg != nullptr;
+        if (ok) {
+            env.zg->master = thread_master_create();
+            ok = host_vty_init(env.zg) == 0 && gax_gpon_trafficprofile_init() == 0 &&
+                 gax_gpon_srvprofile_module_init() == 0 &&
+                 qel_epon_optical_alarmprofile_init() == 0;
+        }
+        EXPECT_TRUE(ok) << "start-up";
+        if (ok) {
+            epon_vty_srv_profile_install(env.zg);
+            GponVty_TrafficProfile_install(env.zg);
+            eponVty_OpticalAlarmProfile_install(env.zg);
+            env.cli = cli_context_buf_new(env.zg, CLI_ORIGIN_VTY);
+            env.cli->node = CONFIG_MODE;
+            body(env);
+            cli_context_free(env.cli);
+        }
+        fflush(nullptr);
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(pid, waitpid(pid, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child failed (above)";
+}

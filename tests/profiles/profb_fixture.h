@@ -1,0 +1,33 @@
+// A daemon's command tree with the traffic, service and optical-alarm profile stores, made fresh
+// in a child process for every run, so that cases never share a store.
+#ifndef PON_TESTS_PROFILES_PROFB_FIXTURE_H
+#define PON_TESTS_PROFILES_PROFB_FIXTURE_H
+
+#include <functional>
+#include <string>
+
+#include "platform/lyr/cli.h"
+#include "platform/lyr/lyr.h"
+
+struct profb_env {
+    lib_globals *zg = nullptr;
+    cli_context *cli = nullptr; // a vty-like context (origin 1) collecting its output
+    std::string dir;            // private directory of the test
+    int rc = 0;                 // result of the last line
+
+    // Runs one line in the context's node; the output it printed.
+    std::string run(const std::string &line);
+    // Runs several lines, failing the test on any output.
+    void quiet(std::initializer_list<const char *> lines);
+    // The running configuration as the writers give it.
+    std::string running();
+    // Reads a saved configuration through the engine, as at start-up.
+    void read_config(const std::string &text);
+};
+
+// Runs body in a child process with fresh stores and a fresh tree; fails when the child fails.
+void profb_isolated(const std::string &dir, const std::function<void(profb_env &)> &body);
+// A private directory (mkdtemp) for the test.
+std::string profb_dir();
+
+#endif
