@@ -1,13 +1,58 @@
-// The adapter's upward path: message-handler slots and the alarm entry. Placeholder until the
-// driver lands: the ports per slot are fixed here instead of read from the OLT database.
+// The adapter's two tables, its entry functions and the upward path.
 #include "driver/hwAdapter.h"
+
+#include <string.h>
 
 extern "C" {
 
+struct pon_hw_api_func gPonAlHwApiFunc;
 pon_msg_handler g_ponMsgHandler[PON_MSG_HANDLER_SLOTS];
 
-uint32_t qel_epon_hw_assign_msg_handle(void *context, pon_msg_handler handler, uint32_t msg_type,
-                                       void *arg) {
+void qel_epon_hw_api_func_init(void) {
+    memset(&gPonAlHwApiFunc, 0, sizeof gPonAlHwApiFunc);
+    gPonAlHwApiFunc.olt_get = qel_epon_hw_olt_get_process;
+    gPonAlHwApiFunc.olt_set = qel_epon_hw_olt_set_process;
+    gPonAlHwApiFunc.onu_get = qel_epon_hw_onu_get_process;
+    gPonAlHwApiFunc.onu_set = qel_epon_hw_onu_set_process;
+    gPonAlHwApiFunc.onu_port_get = qel_epon_hw_onu_port_get_process;
+    gPonAlHwApiFunc.onu_port_set = qel_epon_hw_onu_port_set_process;
+    gPonAlHwApiFunc.assign_msg = qel_epon_hw_assign_msg_handle;
+    memset(g_ponMsgHandler, 0, sizeof g_ponMsgHandler);
+}
+
+uint32_t qel_epon_hw_olt_get(uint8_t port_id, uint32_t cmd, void *buf) {
+    if (!gPonAlHwApiFunc.olt_get) return 6;
+    return gPonAlHwApiFunc.olt_get(port_id, cmd, buf);
+}
+
+uint32_t qel_epon_hw_olt_set(uint8_t port_id, uint32_t cmd, void *buf) {
+    if (!gPonAlHwApiFunc.olt_set) return 6;
+    return gPonAlHwApiFunc.olt_set(port_id, cmd, buf);
+}
+
+uint32_t qel_epon_hw_onu_get(uint8_t port_id, uint8_t onu_id, uint32_t cmd, void *buf) {
+    if (!gPonAlHwApiFunc.onu_get) return 6;
+    return gPonAlHwApiFunc.onu_get(port_id, onu_id, cmd, buf);
+}
+
+uint32_t qel_epon_hw_onu_set(uint8_t port_id, uint8_t onu_id, uint32_t cmd, void *buf) {
+    if (!gPonAlHwApiFunc.onu_set) return 6;
+    return gPonAlHwApiFunc.onu_set(port_id, onu_id, cmd, buf);
+}
+
+uint32_t qel_epon_hw_onu_port_get(uint8_t port_id, uint8_t onu_id, uint8_t uni, uint32_t cmd,
+                                  void *buf) {
+    if (!gPonAlHwApiFunc.onu_port_get) return 6;
+    return gPonAlHwApiFunc.onu_port_get(port_id, onu_id, uni, cmd, buf);
+}
+
+uint32_t qel_epon_hw_onu_port_set(uint8_t port_id, uint8_t onu_id, uint8_t uni, uint32_t cmd,
+                                  void *buf) {
+    if (!gPonAlHwApiFunc.onu_port_set) return 6;
+    return gPonAlHwApiFunc.onu_port_set(port_id, onu_id, uni, cmd, buf);
+}
+
+uint32_t qel_epon_hw_assign_msg_handle(void *, pon_msg_handler handler, uint32_t msg_type, void *) {
     if (msg_type == PON_MSG_TYPE_ALARM)
         g_ponMsgHandler[4] = handler;
     else if (msg_type == PON_MSG_TYPE_OTHER)
@@ -17,16 +62,12 @@ uint32_t qel_epon_hw_assign_msg_handle(void *context, pon_msg_handler handler, u
 
 void qel_epon_hw_onu_alarm_process(uint32_t port_id, uint32_t onu_id, uint32_t alarm_id,
                                    uint32_t clear_flag, uint32_t sub_index, uint32_t value) {
-    if (g_ponMsgHandler[4])
-        g_ponMsgHandler[4](port_id, onu_id, alarm_id, clear_flag, sub_index, value);
+    if (pon_msg_handler h = g_ponMsgHandler[4])
+        h(port_id, onu_id, alarm_id, clear_flag, sub_index, value);
 }
 
-uint8_t PORT_ID_TO_SLOT_ID(uint32_t port_id) {
-    return static_cast<uint8_t>(port_id / PON_PORTS_PER_SLOT);
-}
-
-uint8_t PORT_ID_TO_SLOT_PORT(uint32_t port_id) {
-    return static_cast<uint8_t>(port_id % PON_PORTS_PER_SLOT);
+uint8_t qel_epon_hw_pon_max_llid_num(void) {
+    return qel_pon_drv_onu_db_pon_max_llid_num();
 }
 
 } // extern "C"
