@@ -368,8 +368,9 @@ struct hw_onu_req {
 };
 typedef uint32_t (*hw_onu_case)(const struct hw_onu_req *req);
 
-/* Fills (or, with none, empties) the case of an identifier: 0; 4 for a table of the other kind
- * or an identifier that has no case in that table. */
+/* Fills (or, with none, empties) the case of an identifier: 0; 4 for a table of the other kind,
+ * an identifier that has no case in that table, or one the adapter answers itself (OLT get 117,
+ * OLT set 175 and 178, ONU get 3). */
 uint32_t qel_epon_hw_olt_case_set(uint32_t table, uint32_t cmd, hw_olt_case fn);
 uint32_t qel_epon_hw_onu_case_set(uint32_t table, uint32_t cmd, hw_onu_case fn);
 

@@ -186,14 +186,19 @@ extern "C" {
 
 uint32_t qel_epon_hw_olt_case_set(uint32_t table, uint32_t cmd, hw_olt_case fn) {
     if (table > HW_OLT_SET || !(olt_bits(table, cmd) & HAS_CASE)) return 4;
-    olt_case[table][cmd] = fn;
+    hw_olt_case &slot = olt_case[table][cmd];
+    if (slot == olt_get_by_desc || slot == olt_set_slot_operate || slot == olt_set_debug_info)
+        return 4; // the adapter's own
+    slot = fn;
     return 0;
 }
 
 uint32_t qel_epon_hw_onu_case_set(uint32_t table, uint32_t cmd, hw_onu_case fn) {
     if (table < HW_ONU_GET || table > HW_ONU_PORT_SET || !(onu_bits(table, cmd) & HAS_CASE))
         return 4;
-    onu_case[table - HW_ONU_GET][cmd] = fn;
+    hw_onu_case &slot = onu_case[table - HW_ONU_GET][cmd];
+    if (slot == onu_get_online) return 4; // the adapter's own
+    slot = fn;
     return 0;
 }
 
