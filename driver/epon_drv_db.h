@@ -251,6 +251,8 @@ extern struct olt_sys_cfg *p_olt_cfg;
  * 3 when memory runs out; 5 when the thread cannot be started. */
 uint32_t qel_epon_drv_db_init(uint8_t slots, uint8_t devs, uint8_t ports,
                               uint8_t visual_slot_offset);
+/* Fills the adapter's OLT cases that the database serves (run by qel_epon_drv_db_init). */
+void qel_epon_drv_db_cmd_init(void);
 uint32_t qel_epon_drv_db_sys_cfg_default(void);
 uint32_t qel_epon_drv_db_dev_cfg_default(uint8_t dev);
 /* Re-marks what differs from a freshly programmed chip's start-up values. */
@@ -324,7 +326,7 @@ uint32_t qel_epon_drv_db_port_acl_set(uint8_t port_id, const struct olt_acl_req 
 uint32_t qel_epon_drv_db_port_acl_del(uint8_t port_id, const struct olt_acl_req *req);
 uint32_t qel_epon_drv_db_port_acl_del_all(uint8_t port_id, const struct olt_acl_req *req);
 uint32_t qel_epon_drv_db_port_acl_set_entry(uint8_t port_id, uint32_t slot, uint32_t rule);
-/* 0; 4 for a bad chip, VLAN or type; 2 when the table already holds 32 waiting entries. */
+/* 0; 4 for a bad chip; 2 when the table already holds 32 waiting entries. */
 uint32_t qel_epon_drv_db_slot_vlan_type_cfg_set(uint8_t dev, uint16_t vlan_id, uint16_t vlan_type);
 uint32_t qel_epon_drv_db_slot_vlan_type_entry_set(uint8_t dev, const struct vlan_type_entry *entry);
 
@@ -346,9 +348,11 @@ void *qel_epon_drv_db_dev_cfg_dispatch(void *arg);
 /* Pool work functions (key = chip index). */
 int qel_epon_drv_db_dev_cfg_process(uint32_t dev, void *arg);
 int qel_epon_drv_db_dev_opm_process(uint32_t dev, void *pon);
-uint8_t qel_epon_drv_db_dev_cfg_checkout(uint8_t dev, uint8_t *pending, struct olt_dev_cfg *copy);
-uint8_t qel_epon_drv_db_port_cfg_checkout(uint8_t dev, uint8_t pon, uint8_t *pending,
-                                          struct olt_port_cfg *copy);
+/* Copy the record out and take its pending byte (0 and *pending, 4 for bad ids, 5 when the wait
+ * fails, *pending 0 then). */
+uint32_t qel_epon_drv_db_dev_cfg_checkout(uint8_t dev, uint8_t *pending, struct olt_dev_cfg *copy);
+uint32_t qel_epon_drv_db_port_cfg_checkout(uint8_t dev, uint8_t pon, uint8_t *pending,
+                                           struct olt_port_cfg *copy);
 /* Leave exactly the failed items in copy->pending. */
 void qel_epon_drv_dev_cfg_handle(uint8_t dev, struct olt_dev_cfg *copy);
 void qel_epon_drv_port_cfg_handle(uint8_t dev, uint8_t pon, struct olt_port_cfg *copy);
