@@ -314,6 +314,38 @@ TEST_F(Link, PortStateIsSentFromADriverThread) {
                                             "onu-reg flags=1 values=5,6,7,8"));
 }
 
+// A callback without header, argument or message is ignored (and must not crash).
+TEST_F(Link, CallbacksWithoutHeaderArgumentOrMessageAreIgnored) {
+    epon_master *m = epon_master_lookup_by_id(zg, 0);
+    epon_bridge *b = epon_bridge_add(m, "1", 0);
+    ASSERT_NE(epon_bridge_vlan_add(m, b, 10, "ten", 0), nullptr);
+    nsm_msg_header hdr = {0, 0, 0};
+    nsm_msg_bridge br = {"2", 0};
+    nsm_msg_bridge_vlan vl = {0, 0, 11, "eleven", "1"};
+    uint16_t vids[] = {10};
+    nsm_msg_bridge_vlan_port pt = {0, 5003, 1, 0, vids, "1"};
+    struct {
+        nsm_msg_callback_t cb;
+        void *msg;
+    } calls[] = {
+        {epon_nsm_recv_bridge_add, &br},         {epon_nsm_recv_bridge_delete, &br},
+        {epon_nsm_recv_bridge_add_vlan, &vl},    {epon_nsm_recv_bridge_delete_vlan, &vl},
+        {epon_nsm_recv_bridge_vlan_add_if, &pt}, {epon_nsm_recv_bridge_vlan_delete_if, &pt},
+    };
+    ASSERT_NE(if_create(zg, 0, "pon0/1", 5003), nullptr);
+    for (auto &c : calls) {
+        EXPECT_EQ(c.cb(nullptr, zg, c.msg), 0);
+        EXPECT_EQ(c.cb(&hdr, nullptr, c.msg), 0);
+        EXPECT_EQ(c.cb(&hdr, zg, nullptr), 0);
+    }
+    EXPECT_EQ(bridge(0, "2"), nullptr);
+    EXPECT_EQ(epon_bridge_vlan_lookup(b, 11), nullptr);
+    EXPECT_EQ(members(0, 10), "");
+    // The same calls with everything given do reach the mirror.
+    EXPECT_EQ(epon_nsm_recv_bridge_vlan_add_if(&hdr, zg, &pt), 0);
+    EXPECT_EQ(members(0, 10), "5003:2");
+}
+
 namespace {
 
 // The nsmpeer program as a child process.
@@ -344,6 +376,27 @@ size_t lines_with(const std::string &file, const std::string &text) {
 }
 
 } // namespace
+
+// The script `make run` hands the nsmpeer program: the box's eight PON interfaces under the names
+// the CLI takes for PON interfaces, and every port in VLAN 1 of bridge "1".
+TEST_F(Link, BoxScriptAnnouncesTheBox) {
+    ASSERT_NE(getenv("PON_BUILD_DIR"), nullptr);
+    pid_t pid = spawn_peer(NSM_BOX_SCRIPT, root() + "/box.record");
+    ASSERT_GT(pid, 0);
+    epon_initialize(zg);
+    const std::string all = "3:2 4:2 5003:2 5004:2 5005:2 5006:2 5007:2 5008:2 5009:2 5010:2";
+    ASSERT_TRUE(run_until([&] { return members(0, 1) == all; })) << members(0, 1);
+    for (uint32_t port = 0; port < 8; port++) {
+        SCOPED_TRACE(port);
+        struct interface *ifp = ifg_lookup_by_index(zg->ifg, EPON_NSM_PON_IFINDEX_BASE + port);
+        ASSERT_NE(ifp, nullptr);
+        EXPECT_EQ(std::string(ifp->name), "pon0/" + std::to_string(port + 1));
+        EXPECT_EQ(ifp->vr_id, 0u);
+    }
+    EXPECT_EQ(ifg_lookup_by_index(zg->ifg, EPON_NSM_PON_IFINDEX_BASE + 8), nullptr);
+    EXPECT_STREQ(epon_bridge_vlan_lookup(bridge(0, "1"), 1)->name, "default");
+    EXPECT_EQ(stop_peer(pid), 0);
+}
 
 TEST_F(Link, PeerProgramGoesAwayAndComesBack) {
     ASSERT_NE(getenv("PON_BUILD_DIR"), nullptr);

@@ -281,6 +281,41 @@ TEST_F(NsmClient, SendsFromOtherThreadsArriveWhole) {
     EXPECT_EQ(peer.count(NSM_MSG_REGISTER), 1u); // no stray connection
 }
 
+// Driver threads keep sending while the connection is lost and made again: every send either
+// fails or arrives whole on a connection, and none touches a closed socket.
+TEST_F(NsmClient, SendersRacingALossNeverMeetAClosedConnection) {
+    start_and_register();
+    std::atomic<bool> stop{false};
+    std::atomic<int> sent{0};
+    std::vector<std::thread> senders;
+    for (int t = 0; t < 3; t++) {
+        senders.emplace_back([&, t] {
+            nsm_msg_epon m = {2, 0, uint32_t(5003 + t)};
+            while (!stop) {
+                if (nsm_client_send_epon_message(nc, &m) == 0) sent++;
+                std::this_thread::yield();
+            }
+        });
+    }
+    for (int round = 1; round <= 3; round++) {
+        SCOPED_TRACE(round);
+        peer.drop_clients();
+        ASSERT_TRUE(run_until([&] { return disconnects == round; }));
+        ASSERT_TRUE(run_until(
+            [&] { return connected() && peer.count(NSM_MSG_REGISTER) == size_t(round) + 1; }));
+        int before = sent;
+        ASSERT_TRUE(run_until([&] { return sent > before; }));
+    }
+    stop = true;
+    for (auto &t : senders) t.join();
+    // The peer reads every frame it got whole; a torn frame would show as a malformed one.
+    ASSERT_TRUE(run_until([&] { return peer.count(NSM_MSG_EPON_PORT_STATE) > 0; }));
+    for (auto &f : peer.received()) {
+        if (f.type != NSM_MSG_EPON_PORT_STATE) continue;
+        EXPECT_THAT(nsmpeer::describe(f), ::testing::StartsWith("port-state flags=2 reserved=0"));
+    }
+}
+
 TEST_F(NsmClient, LossRemovesAnnouncementsAndTheSameClientReconnects) {
     peer.set_on_register({nsmpeer::vr_add(2, "vr2"), nsmpeer::if_add(2, 20, "eth20")});
     start_and_register();
