@@ -12,6 +12,9 @@ function(pon_library name)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${A_DEPS} Threads::Threads)
+    # The layers call each other through a few named functions (driver and profiles, core and
+    # driver): let the linker see each group of mutually dependent libraries often enough.
+    set_target_properties(${name} PROPERTIES LINK_INTERFACE_MULTIPLICITY 4)
 endfunction()
 
 function(pon_program name)
