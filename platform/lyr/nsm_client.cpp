@@ -89,8 +89,9 @@ void schedule_connect(nsm_client *nc, uint32_t delay_ms) {
     nc->t_connect = thread_add_timer_msec(nc->zg->master, on_connect, nc, long(delay_ms));
 }
 
-// Writes what the buffer holds; caller holds mu. Arms the write watch for a remainder.
-void flush_locked(nsm_client *nc) {
+// Writes what the buffer holds; caller holds mu. Arms the write watch for a remainder. False
+// when the connection is broken (what was pending is then dropped).
+bool flush_locked(nsm_client *nc) {
     while (!nc->out.empty()) {
         ssize_t n = send(nc->fd, nc->out.data(), nc->out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
@@ -100,12 +101,13 @@ void flush_locked(nsm_client *nc) {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             if (!nc->t_write) nc->t_write = thread_add_write(nc->zg->master, on_write, nc, nc->fd);
-            return;
+            return true;
         }
-        // A broken connection: the read side sees it and closes; drop what is pending.
+        // The read side sees the loss and closes.
         nc->out.clear();
-        return;
+        return false;
     }
+    return true;
 }
 
 int send_frame(nsm_client *nc, const uint8_t *frame, size_t len) {
@@ -114,8 +116,8 @@ int send_frame(nsm_client *nc, const uint8_t *frame, size_t len) {
     if (nc->fd < 0) return -1;
     if (nc->out.size() + len > kOutMax) return -1;
     nc->out.insert(nc->out.end(), frame, frame + len);
-    flush_locked(nc);
-    return 0;
+    // A frame that died with the connection was not sent.
+    return flush_locked(nc) ? 0 : -1;
 }
 
 int on_write(struct thread *t) {

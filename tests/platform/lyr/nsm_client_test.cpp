@@ -322,6 +322,15 @@ TEST_F(NsmClient, LossRemovesAnnouncementsAndTheSameClientReconnects) {
     ASSERT_TRUE(run_until([&] { return ifg_lookup_by_index(zg->ifg, 20) != nullptr; }));
 
     peer.drop_clients();
+    // Before the loop has seen the loss, sends on the dead connection fail (once the peer's
+    // socket is really gone) instead of reporting success for frames that go nowhere.
+    nsm_msg_epon lost = {2, 0, 5003};
+    bool refused = false;
+    for (uint64_t end = lyr_now_ms() + kDeadlineMs; !refused && lyr_now_ms() < end;) {
+        refused = nsm_client_send_epon_message(nc, &lost) == -1;
+        if (!refused) lyr_sleep_ms(1);
+    }
+    EXPECT_TRUE(refused);
     ASSERT_TRUE(run_until([&] { return disconnects == 1; }));
     EXPECT_EQ(ifg_lookup_by_index(zg->ifg, 20), nullptr);
     EXPECT_EQ(lyr_vr_lookup_by_id(zg, 2), nullptr);
