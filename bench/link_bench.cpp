@@ -16,6 +16,7 @@
 #include "platform/lyr/lyr_sys.h"
 #include "sdk/link/link.h"
 #include "sim/boardsim/boardsim.h"
+#include "tests/sdk/link/bringup.h"
 
 namespace {
 
@@ -130,17 +131,7 @@ int main(int argc, char **argv) {
     sdk_drv_hooks h{};
     h.olt_status_change_proc = on_status;
     sdk_drv_hooks_set(&h);
-    cs_osal_core_init();
-    cs_mempool_init(30);
-    cs_timer_init();
-    cs_log_init(1024);
-    psg_demo_init();
-    cs_pkt_frame_hdl_reg(cs_ess_frame_proc);
-    cs_pkt_init(0, 0);
-    cs_sdk_core_init(2, 3);
-    cs_event_init();
-    cs_event_register();
-    cs_ess_init();
+    harness::driver_bring_up_order();
     uint16_t v;
     uint64_t end = lyr_now_ms() + 30000;
     while ((epon_device_id_find_by_index(0) < 0 || mdio_get(1, &v) != 0) && lyr_now_ms() < end)

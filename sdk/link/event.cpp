@@ -325,9 +325,9 @@ int epon_olt_seq_num_check(uint32_t device_id, uint32_t seq) {
     if (seq == r->evt_seq_expected) r->evt_seq_expected = 1 - seq;
     uint8_t *f = epon_frame_alloc(r->mac, r->mac, EPON_FRAME_MSG, r->mgmt_port, 0);
     if (f) {
-        wr32(f + 28, EPON_MSG_EVT_ACK);
-        wr32(f + 32,
-             seq == 0xFFFFFFFFu || !r->evt_ack_enabled ? 0xFFFFFFFFu : 1 - r->evt_seq_expected);
+        put32(f + 28, EPON_MSG_EVT_ACK);
+        put32(f + 32,
+              seq == 0xFFFFFFFFu || !r->evt_ack_enabled ? 0xFFFFFFFFu : 1 - r->evt_seq_expected);
         if (cs_pkt_ether_send(f, 36) != 0) epon_frame_free(f);
     }
     return 1;
@@ -340,7 +340,7 @@ void epon_event_msg_proc_control(uint8_t *msg, uint32_t length, uint32_t device_
     }
     sc_olt_record *r = epon_olt_record_find_by_macaddr(msg + 8);
     if (!r || r->device_id != device_id) return;
-    epon_olt_seq_num_check(r->device_id, rd32(msg + 4));
+    epon_olt_seq_num_check(r->device_id, be32(msg + 4));
     r->evt_seq_expected = 0;
     r->evt_ack_enabled = 1;
 }
@@ -351,7 +351,7 @@ void cs_ess_sdk_event_proc(uint8_t *msg, uint32_t length, uint32_t device_id) {
         drop_log("short event", length, 0);
         return;
     }
-    uint32_t seq = rd32(msg + 4), dev = rd32(msg + 8), id = rd32(msg + 12), plen = rd32(msg + 16);
+    uint32_t seq = be32(msg + 4), dev = be32(msg + 8), id = be32(msg + 12), plen = be32(msg + 16);
     if (dev != device_id) {
         drop_log("event naming another chip", dev, device_id);
         return;

@@ -56,12 +56,8 @@ uint8_t *epon_frame_alloc(const uint8_t *dst, const uint8_t *inner_dst, uint16_t
     b->priority = priority;
     b->sock_port = 0;
     memset(b->frame, 0, sizeof(b->frame));
-    memcpy(b->frame, dst, 6);
-    memcpy(b->frame + 6, sc_node.host_mac, 6);
-    b->frame[12] = b->frame[13] = 0xFF;
-    memcpy(b->frame + 14, inner_dst, 6);
-    memcpy(b->frame + 20, sc_node.host_mac, 6);
-    wr16(b->frame + 26, type);
+    epon_wire::put_header(b->frame, dst, sc_node.host_mac, type);
+    memcpy(b->frame + epon_wire::kInnerDst, inner_dst, 6);
     return b->frame;
 }
 
@@ -89,9 +85,9 @@ int32_t cs_internal_pkt_build(uint32_t device_id, pkt_descriptor *d, uint8_t **f
     if (!f) return -1;
     f[28] = d->flag;
     f[29] = d->pkt_type;
-    wr16(f + 30, d->port);
-    wr16(f + 32, d->llid);
-    wr16(f + 34, n);
+    put16(f + 30, d->port);
+    put16(f + 32, d->llid);
+    put16(f + 34, n);
     f[36] = d->cos;
     uint32_t off = 37;
     for (uint8_t i = 0; i < cnt; i++) {
@@ -109,7 +105,7 @@ int32_t cs_internal_pkt_build(uint32_t device_id, pkt_descriptor *d, uint8_t **f
 int32_t cs_port_packet_receive(uint32_t device_id, uint8_t *frame) {
     if (!frame) return -1;
     uint32_t flen = frame_len(frame);
-    uint16_t n = flen >= 37 ? rd16(frame + 34) : 0;
+    uint16_t n = flen >= 37 ? be16(frame + 34) : 0;
     if (flen < 37 || 37u + n > flen) {
         drop_log("packet frame length", flen, n);
         epon_frame_free(frame);
@@ -123,8 +119,8 @@ int32_t cs_port_packet_receive(uint32_t device_id, uint8_t *frame) {
     }
     memset(d, 0, sizeof(*d));
     d->pkt_type = frame[29];
-    d->port = rd16(frame + 30);
-    d->llid = rd16(frame + 32);
+    d->port = be16(frame + 30);
+    d->llid = be16(frame + 32);
     d->len = n;
     d->cos = frame[36];
     d->buf_num = 1;
@@ -151,7 +147,7 @@ void cs_ess_frame_proc(uint8_t *frame) {
         return;
     }
     sc_olt_record *r = epon_olt_record_find_by_macaddr(frame + 6);
-    uint16_t type = rd16(frame + 26);
+    uint16_t type = be16(frame + 26);
     switch (type) {
     case EPON_FRAME_HELLO: epon_hello_proc(frame); break;
     case EPON_FRAME_L2FTP: epon_l2ftp_proc(frame); break;
@@ -171,7 +167,7 @@ void cs_ess_frame_proc(uint8_t *frame) {
             break;
         }
         {
-            uint32_t mt = rd32(frame + 28);
+            uint32_t mt = be32(frame + 28);
             memcpy(frame + 28, &mt, 4); // the message type word in host order, in place
             cs_ess_msg_proc(frame + 28, b->length - 28, r->device_id);
         }

@@ -90,8 +90,8 @@ void epon_tmfunc_hello(void) {
     uint8_t *f =
         epon_frame_alloc(epon_macaddr_all_olt, epon_macaddr_all_olt, EPON_FRAME_HELLO, 0, 0);
     if (!f) return;
-    wr32(f + 28, uint32_t(lyr_scaled(uint64_t(sc_node.hello_interval) * 1000, 10)));
-    wr32(f + 32, sc_node.hello_count);
+    put32(f + 28, uint32_t(lyr_scaled(uint64_t(sc_node.hello_interval) * 1000, 10)));
+    put32(f + 32, sc_node.hello_count);
     uint16_t n = 0;
     Pending p;
     cs_mutex_lock(g_info_mutex);
@@ -99,8 +99,8 @@ void epon_tmfunc_hello(void) {
         if (!o.in_use || o.status == SC_OLT_STATUS_BOOT || o.mgmt_port != 0) continue;
         if (o.hello_countdown > 0) {
             o.hello_countdown--;
-            wr32(f + 38 + 6 * n, o.device_id);
-            wr16(f + 42 + 6 * n, o.hello_flags);
+            put32(f + 38 + 6 * n, o.device_id);
+            put16(f + 42 + 6 * n, o.hello_flags);
             n++;
         } else {
             cs_printf("Hello TO, OLT deregistration: Device ID 0x%08x\r\n", o.device_id);
@@ -108,7 +108,7 @@ void epon_tmfunc_hello(void) {
         }
     }
     cs_mutex_unlock(g_info_mutex);
-    wr16(f + 36, n);
+    put16(f + 36, n);
     if (cs_pkt_ether_send(f, 38 + 6u * n) != 0) epon_frame_free(f);
     p.flush();
 }
@@ -127,8 +127,8 @@ void epon_hello_proc(uint8_t *frame) {
     if (memcmp(frame + 34, sc_node.host_mac, 6) != 0) return;
     int idx = port_index(b->sock_port);
     if (idx < 0) return;
-    uint32_t dev = rd32(frame + 28);
-    uint16_t flags = rd16(frame + 32);
+    uint32_t dev = be32(frame + 28);
+    uint16_t flags = be16(frame + 32);
     Pending p;
     cs_mutex_lock(g_info_mutex);
     sc_olt_record *r = epon_olt_record_find_by_device_id(dev);
@@ -161,7 +161,7 @@ void epon_hello_proc(uint8_t *frame) {
             return;
         }
         r->device_id = dev;
-        r->transfer_id = rd32(frame + 40);
+        r->transfer_id = be32(frame + 40);
         r->index = uint16_t(idx);
         r->mgmt_port = 0;
         r->status = SC_OLT_STATUS_REG;

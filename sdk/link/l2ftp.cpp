@@ -45,9 +45,9 @@ void arm_timer(epon_l2ftp *t) {
 uint8_t *l2ftp_frame(sc_olt_record *r, uint16_t op) {
     uint8_t *f = epon_frame_alloc(r->mac, r->mac, EPON_FRAME_L2FTP, r->mgmt_port, 0);
     if (!f) return nullptr;
-    wr16(f + 28, op);
-    wr16(f + 30, uint16_t(r->device_id));
-    wr32(f + 34, r->transfer_id);
+    put16(f + 28, op);
+    put16(f + 30, uint16_t(r->device_id));
+    put32(f + 34, r->transfer_id);
     return f;
 }
 
@@ -82,8 +82,8 @@ void epon_l2ftp_send_data(epon_l2ftp *t) {
     }
     uint32_t n = epon_l2ftp_image_read(t, f + 42);
     if (n < kBlock) t->last = 1;
-    wr16(f + 38, t->block);
-    wr16(f + 40, uint16_t(n));
+    put16(f + 38, t->block);
+    put16(f + 40, uint16_t(n));
     if (cs_pkt_ether_send(f, 42 + n) != 0) epon_frame_free(f);
     arm_timer(t); // also after a failed send: the time-out sends the block again
 }
@@ -97,7 +97,7 @@ void epon_l2ftp_send_error(epon_l2ftp *t, uint32_t reason) {
     }
     uint8_t *f = l2ftp_frame(r, kError);
     if (f) {
-        wr32(f + 38, reason);
+        put32(f + 38, reason);
         if (cs_pkt_ether_send(f, 42) != 0) epon_frame_free(f);
     }
     epon_olt_record_free(r);
@@ -143,8 +143,8 @@ void epon_l2ftp_proc(uint8_t *frame) {
         return;
     }
     int idx = port_index(b->sock_port);
-    uint16_t op = rd16(frame + 28);
-    uint32_t dev = rd16(frame + 30);
+    uint16_t op = be16(frame + 28);
+    uint32_t dev = be16(frame + 30);
     if (op > 8) {
         cs_log_msg(7, CS_MOD_L2FTP, "l2ftp: unexpected opcode\n");
         return;
@@ -170,7 +170,7 @@ void epon_l2ftp_proc(uint8_t *frame) {
         }
         // Acks and errors come from the chip that asked, on its port, in its transfer.
         if (memcmp(r->mac, frame + 6, 6) != 0 || r->index != idx ||
-            rd32(frame + 34) != r->transfer_id) {
+            be32(frame + 34) != r->transfer_id) {
             cs_mutex_unlock(g_info_mutex);
             drop_log("l2ftp frame from another source", dev, b->sock_port);
             return;
@@ -181,7 +181,7 @@ void epon_l2ftp_proc(uint8_t *frame) {
                 cs_mutex_unlock(g_info_mutex);
                 return;
             }
-            if (rd16(frame + 38) != t->block) {
+            if (be16(frame + 38) != t->block) {
                 epon_l2ftp_send_data(t);
             } else {
                 cancel_timer(t);
@@ -244,7 +244,7 @@ void epon_l2ftp_proc(uint8_t *frame) {
     r->device_id = dev;
     r->mgmt_port = 0;
     r->status = SC_OLT_STATUS_BOOT;
-    r->transfer_id = rd32(frame + 34);
+    r->transfer_id = be32(frame + 34);
     r->index = uint16_t(idx);
     r->inusing = 0;
     r->l2ftp.block = 1;

@@ -9,6 +9,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "sdk/link/link_wire.h"
 #include "sdk/runtime/sdk_runtime.h"
 
 #ifdef __cplusplus
@@ -17,20 +18,7 @@ extern "C" {
 
 /* ---- management frames ------------------------------------------------------------------- */
 
-#define SC_MGMT_FRAME_MAX  1550
 #define SC_MGMT_BLOCK_SIZE 1560
-#define SC_PKT_FRAME_MAX   1518
-
-#define EPON_FRAME_HELLO 1
-#define EPON_FRAME_L2FTP 2
-#define EPON_FRAME_MSG   3
-#define EPON_FRAME_PKT   5
-
-#define EPON_MSG_CONTROL 1u
-#define EPON_MSG_REQ     0x04000001u
-#define EPON_MSG_RSP     0x04000002u
-#define EPON_MSG_EVT     0x04000003u
-#define EPON_MSG_EVT_ACK 0x04000004u
 
 /* One management frame in one 1560-byte pool block. */
 typedef struct sc_mgmt_frame {

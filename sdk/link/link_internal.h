@@ -11,22 +11,10 @@ extern "C" void sdk_drv_hooks_call_oam(uint16_t chip, void *payload);
 
 namespace sdk_link {
 
-inline uint16_t rd16(const uint8_t *p) {
-    return uint16_t(p[0] << 8 | p[1]);
-}
-inline uint32_t rd32(const uint8_t *p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-inline void wr16(uint8_t *p, uint16_t v) {
-    p[0] = uint8_t(v >> 8);
-    p[1] = uint8_t(v);
-}
-inline void wr32(uint8_t *p, uint32_t v) {
-    p[0] = uint8_t(v >> 24);
-    p[1] = uint8_t(v >> 16);
-    p[2] = uint8_t(v >> 8);
-    p[3] = uint8_t(v);
-}
+using epon_wire::be16;
+using epon_wire::be32;
+using epon_wire::put16;
+using epon_wire::put32;
 
 // Received length of a frame, from its block header.
 inline uint32_t frame_len(uint8_t *frame) {
@@ -45,8 +33,11 @@ inline int port_index(uint16_t port) {
 void raise_status(uint16_t chip, uint32_t state);
 
 // Byte-order conversion through the request API's tables.
-void xlat_req_hton(uint32_t opcode, void *buf, uint32_t key_len, uint32_t val_len);
-void xlat_rsp_ntoh(uint32_t opcode, void *val, uint32_t val_len);
+// true when the opcode has a converter pair (0-305).
+bool xlat_has_opcode(uint32_t opcode);
+// 0 when converted, -1 for an opcode without a converter pair.
+int xlat_req_hton(uint32_t opcode, void *buf, uint32_t key_len, uint32_t val_len);
+int xlat_rsp_ntoh(uint32_t opcode, void *val, uint32_t val_len);
 // 0 when the event has no converter; else the payload bytes its record needs.
 uint32_t xlat_evt_len(uint32_t event_id);
 void xlat_evt_ntoh(uint32_t event_id, void *payload, uint32_t len);

@@ -109,7 +109,7 @@ void cs_pkt_rx_thread_entry(void *) {
         b->mgmt_port = 0;
         b->priority = 0;
         b->sock_port = a.port;
-        uint16_t type = r >= 28 ? rd16(b->frame + 26) : 0;
+        uint16_t type = r >= 28 ? be16(b->frame + 26) : 0;
         uint32_t q =
             (type == EPON_FRAME_HELLO || type == EPON_FRAME_L2FTP) ? sc_q_hello_rx : sc_q_rx;
         int rc = queue_put_ptr(q, b, 0);

@@ -45,8 +45,9 @@ int32_t __cs_ess_sdk_request_ex(const char *name, uint32_t device_id, uint32_t s
         return 2;
     }
     uint32_t hdr_val = set ? val_len : 0;
-    if (uint64_t(req_len) + hdr_val > SDK_REQ_DATA_MAX || (!set && val_len > SDK_REQ_DATA_MAX) ||
-        (req_len + val_len && !buf))
+    // An opcode without a converter pair would go out in host byte order: refuse it unsent.
+    if (!xlat_has_opcode(opcode) || uint64_t(req_len) + hdr_val > SDK_REQ_DATA_MAX ||
+        (!set && val_len > SDK_REQ_DATA_MAX) || (req_len + val_len && !buf))
         return 2;
     bool locked = false;
     if (is_lock_opcode(opcode)) {
@@ -89,31 +90,33 @@ int32_t __cs_ess_sdk_request_ex(const char *name, uint32_t device_id, uint32_t s
     uint32_t req_id = rec->req_id;
     cs_mutex_unlock(g_sdk_req_mutex);
 
-    xlat_req_hton(opcode, buf, req_len, hdr_val);
-    uint32_t data_len = req_len + hdr_val;
-    uint32_t flen = 64 + data_len;
-    auto build = [&]() -> uint8_t * {
-        uint8_t *f = epon_frame_alloc(olt->mac, olt->mac, EPON_FRAME_MSG, olt->mgmt_port, 0);
-        if (!f) return nullptr;
-        wr32(f + 28, EPON_MSG_REQ);
-        wr32(f + 32, req_id);
-        wr32(f + 36, device_id);
-        memcpy(f + 40, &rec->cookie.seq, 4);
-        memcpy(f + 44, &rec->cookie.handle, 4);
-        wr32(f + 48, 0);
-        wr32(f + 52, opcode);
-        wr32(f + 56, req_len);
-        wr32(f + 60, hdr_val);
-        if (data_len) memcpy(f + 64, buf, data_len);
-        return f;
-    };
     auto finish = [&](int32_t rc) {
         cs_mutex_lock(g_sdk_req_mutex);
+        // An answer that came between the last wait's end and here is the request's result.
+        if (rc == 5 && ctx.result != -1) rc = ctx.result;
         rec->ctx = nullptr;
         rec->in_use = 0;
         cs_mutex_unlock(g_sdk_req_mutex);
         sem_destroy(&ctx.sem);
         return rc;
+    };
+    if (xlat_req_hton(opcode, buf, req_len, hdr_val) != 0) return fail(finish(2));
+    uint32_t data_len = req_len + hdr_val;
+    uint32_t flen = 64 + data_len;
+    auto build = [&]() -> uint8_t * {
+        uint8_t *f = epon_frame_alloc(olt->mac, olt->mac, EPON_FRAME_MSG, olt->mgmt_port, 0);
+        if (!f) return nullptr;
+        put32(f + 28, EPON_MSG_REQ);
+        put32(f + 32, req_id);
+        put32(f + 36, device_id);
+        memcpy(f + 40, &rec->cookie.seq, 4);
+        memcpy(f + 44, &rec->cookie.handle, 4);
+        put32(f + 48, 0);
+        put32(f + 52, opcode);
+        put32(f + 56, req_len);
+        put32(f + 60, hdr_val);
+        if (data_len) memcpy(f + 64, buf, data_len);
+        return f;
     };
 
     int32_t result = -1;
@@ -132,7 +135,7 @@ int32_t __cs_ess_sdk_request_ex(const char *name, uint32_t device_id, uint32_t s
         }
         result = 5;
     }
-    finish(result);
+    result = finish(result);
     if (result == 5) {
         cs_printf(">>>>#### %s:%d timeout\r\n", "__cs_ess_sdk_request_ex", 189);
         // A dead 292 or 294 must not keep the chip's channel locked.
@@ -147,8 +150,8 @@ void cs_ess_sdk_rsp_proc(uint8_t *msg, uint32_t length, uint32_t device_id) {
         drop_log("short response", length, 0);
         return;
     }
-    uint32_t req_id = rd32(msg + 4), dev = rd32(msg + 8), result = rd32(msg + 20),
-             opcode = rd32(msg + 24);
+    uint32_t req_id = be32(msg + 4), dev = be32(msg + 8), result = be32(msg + 20),
+             opcode = be32(msg + 24);
     sc_req_cookie ck;
     memcpy(&ck.seq, msg + 12, 4);
     memcpy(&ck.handle, msg + 16, 4);
@@ -177,8 +180,14 @@ void cs_ess_sdk_rsp_proc(uint8_t *msg, uint32_t length, uint32_t device_id) {
             drop_log("short response value", length, ctx->rsp_len);
             return;
         }
-        memcpy(ctx->rsp_dst, msg + 36, ctx->rsp_len);
-        xlat_rsp_ntoh(opcode, ctx->rsp_dst, ctx->rsp_len);
+        // Converted in the frame first: a value that cannot be converted never reaches the
+        // caller's buffer, and the request fails.
+        if (xlat_rsp_ntoh(opcode, msg + 36, ctx->rsp_len) != 0) {
+            drop_log("response value without converter", opcode, req_id);
+            result = 2;
+        } else {
+            memcpy(ctx->rsp_dst, msg + 36, ctx->rsp_len);
+        }
     }
     ctx->result = int32_t(result);
     if (is_lock_opcode(opcode) && result != 0) {

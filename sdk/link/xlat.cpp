@@ -4,12 +4,17 @@
 
 namespace sdk_link {
 
-void xlat_req_hton(uint32_t opcode, void *buf, uint32_t key_len, uint32_t val_len) {
-    if (key_len + val_len) sdk_xlat_request_hton(opcode, buf, key_len, val_len);
+bool xlat_has_opcode(uint32_t opcode) {
+    return opcode <= SDK_OPCODE_MAX;
 }
 
-void xlat_rsp_ntoh(uint32_t opcode, void *val, uint32_t val_len) {
-    sdk_xlat_response_ntoh(opcode, opcode, val, val_len);
+int xlat_req_hton(uint32_t opcode, void *buf, uint32_t key_len, uint32_t val_len) {
+    if (!xlat_has_opcode(opcode)) return -1;
+    return key_len + val_len ? sdk_xlat_request_hton(opcode, buf, key_len, val_len) : 0;
+}
+
+int xlat_rsp_ntoh(uint32_t opcode, void *val, uint32_t val_len) {
+    return sdk_xlat_response_ntoh(opcode, opcode, val, val_len);
 }
 
 uint32_t xlat_evt_len(uint32_t event_id) {

@@ -21,9 +21,7 @@ namespace boardsim {
 namespace {
 
 constexpr Mac kAllOlt = {0x03, 0x13, 0x25, 0x00, 0x00, 0x01};
-constexpr uint32_t kMsgCtrl = 1, kMsgReq = 0x04000001, kMsgRsp = 0x04000002, kMsgEvt = 0x04000003,
-                   kMsgAck = 0x04000004;
-constexpr size_t kMaxFrame = 1550;
+constexpr size_t kMaxFrame = SC_MGMT_FRAME_MAX;
 constexpr size_t kCacheDepth = 1024;
 constexpr uint8_t kImageMagic[4] = {0x80, 0xFF, 0x75, 0x93};
 constexpr char kTestTag[8] = {'B', 'S', 'I', 'M', 'I', 'M', 'G', '1'};
@@ -57,6 +55,17 @@ bool image_good(const Bytes &img) {
         28 + l0 + 24 + d != img.size())
         return false;
     return be32(t + 8) == crc32_plain(t + 24, d);
+}
+
+// An l2ftp payload from the chip: opcode, device id and transfer id filled in; 4 bytes at
+// payload byte 10 for the block number or the error reason.
+Bytes l2ftp_payload(const Chip &c, uint16_t op) {
+    using namespace epon_wire;
+    Bytes p(kL2Data - kPayload);
+    put16(&p[kL2Op - kPayload], op);
+    put16(&p[kL2Device - kPayload], uint16_t(c.device_id));
+    put32(&p[kL2Transfer - kPayload], c.transfer_id);
+    return p;
 }
 
 uint64_t now_ms() {
@@ -216,12 +225,7 @@ void Board::tick(uint64_t now) {
         switch (c.state) {
         case ChipState::Loader:
             if (now >= c.next_rrq) {
-                Bytes p(14);
-                p[0] = 0;
-                p[1] = 1;
-                put16(&p[2], uint16_t(c.device_id));
-                put32(&p[6], c.transfer_id);
-                send_to_host(c, 2, p);
+                send_to_host(c, EPON_FRAME_L2FTP, l2ftp_payload(c, epon_wire::kL2Rrq));
                 c.next_rrq = now + opt_.rrq_ms;
             }
             break;
@@ -253,7 +257,7 @@ void Board::tick(uint64_t now) {
             if (!c.ctrl_done) {
                 if (now >= c.ctrl_next) {
                     Bytes p(14);
-                    put32(&p[0], kMsgCtrl);
+                    put32(&p[0], EPON_MSG_CONTROL);
                     put32(&p[4], 0);
                     memcpy(&p[8], c.mac.data(), 6);
                     send_to_host(c, 3, p);
@@ -297,18 +301,18 @@ void Board::record(bool to_host, uint16_t port, const Bytes &f) {
         if (r.type == 3 && f.size() >= 32) {
             r.msg = be32(&f[28]);
             if (f.size() >= 36) r.seq = be32(&f[32]);
-            if ((r.msg == kMsgReq || r.msg == kMsgRsp) && f.size() >= 64) {
+            if ((r.msg == EPON_MSG_REQ || r.msg == EPON_MSG_RSP) && f.size() >= 64) {
                 r.opcode = be32(&f[52]);
                 snprintf(s, sizeof(s), "%s id %u dev %u opcode %u result %u rlen %u vlen %u",
-                         r.msg == kMsgReq ? "request" : "response", r.seq, be32(&f[36]), r.opcode,
-                         be32(&f[48]), be32(&f[56]), be32(&f[60]));
-            } else if (r.msg == kMsgEvt && f.size() >= 48) {
+                         r.msg == EPON_MSG_REQ ? "request" : "response", r.seq, be32(&f[36]),
+                         r.opcode, be32(&f[48]), be32(&f[56]), be32(&f[60]));
+            } else if (r.msg == EPON_MSG_EVT && f.size() >= 48) {
                 r.opcode = be32(&f[40]);
                 snprintf(s, sizeof(s), "event seq %d dev %u id %u len %u", int(r.seq), be32(&f[36]),
                          r.opcode, be32(&f[44]));
-            } else if (r.msg == kMsgAck) {
+            } else if (r.msg == EPON_MSG_EVT_ACK) {
                 snprintf(s, sizeof(s), "event ack %d", int(r.seq));
-            } else if (r.msg == kMsgCtrl) {
+            } else if (r.msg == EPON_MSG_CONTROL) {
                 snprintf(s, sizeof(s), "control seq %u", r.seq);
             } else {
                 snprintf(s, sizeof(s), "message 0x%08x", r.msg);
@@ -360,21 +364,25 @@ void Board::send_raw_frame(uint16_t port, const Bytes &f) {
     board_emul_send(fd_, &a, f.data(), f.size());
 }
 
+// g++ 12 at -O3 sees bounds [0, 0] in a vector sized at run time here (a known false alarm).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+Bytes Board::frame_to_host(const Chip &c, uint16_t type, const Bytes &payload) const {
+    Bytes f(epon_wire::kPayload + payload.size());
+    epon_wire::put_header(f.data(), host_mac_.data(), c.mac.data(), type);
+    std::copy(payload.begin(), payload.end(), f.begin() + epon_wire::kPayload);
+    return f;
+}
+#pragma GCC diagnostic pop
+
 void Board::send_to_host(const Chip &c, uint16_t type, const Bytes &payload, uint16_t port) {
-    Bytes f(28 + payload.size());
-    memcpy(&f[0], host_mac_.data(), 6);
-    memcpy(&f[6], c.mac.data(), 6);
-    f[12] = f[13] = 0xFF;
-    memcpy(&f[14], host_mac_.data(), 6);
-    memcpy(&f[20], c.mac.data(), 6);
-    put16(&f[26], type);
-    std::copy(payload.begin(), payload.end(), f.begin() + 28);
-    send_raw_frame(port ? port : c.port, f);
+    send_raw_frame(port ? port : c.port, frame_to_host(c, type, payload));
 }
 
 void Board::send_event_now(Chip &c, uint32_t seq, uint32_t id, const Bytes &payload) {
     Bytes p(20 + payload.size());
-    put32(&p[0], kMsgEvt);
+    put32(&p[0], EPON_MSG_EVT);
     put32(&p[4], seq);
     put32(&p[8], c.device_id);
     put32(&p[12], id);
@@ -435,17 +443,19 @@ void Board::on_hello(Chip &c, const uint8_t *f, size_t n, uint64_t now) {
     }
 }
 
+// The loader refuses the transfer and starts over after a pause.
+void Board::loader_error(Chip &c, uint32_t reason, uint64_t now) {
+    Bytes p = l2ftp_payload(c, epon_wire::kL2Error);
+    put32(&p[epon_wire::kL2Reason - epon_wire::kPayload], reason);
+    send_to_host(c, EPON_FRAME_L2FTP, p);
+    do_reset(c, now + opt_.rrq_ms);
+    c.next_rrq = now + opt_.rrq_ms;
+}
+
 void Board::boot_check(Chip &c, uint64_t now) {
     c.image_ok = image_good(c.image);
     if (!c.image_ok) {
-        Bytes p(14);
-        p[1] = 5;
-        put16(&p[2], uint16_t(c.device_id));
-        put32(&p[6], c.transfer_id);
-        put32(&p[10], 1);
-        send_to_host(c, 2, p);
-        do_reset(c, now + opt_.rrq_ms);
-        c.next_rrq = now + opt_.rrq_ms;
+        loader_error(c, 1, now);
         return;
     }
     c.last_image = c.image;
@@ -466,12 +476,9 @@ void Board::on_l2ftp(Chip &c, const uint8_t *f, size_t n, uint64_t now) {
     if (len > 1024 || 42 + size_t(len) > n) return;
     c.state = ChipState::Downloading;
     auto ack = [&](uint16_t b) {
-        Bytes p(14);
-        p[1] = 4;
-        put16(&p[2], uint16_t(c.device_id));
-        put32(&p[6], c.transfer_id);
-        put16(&p[10], b);
-        send_to_host(c, 2, p);
+        Bytes p = l2ftp_payload(c, epon_wire::kL2Ack);
+        put16(&p[epon_wire::kL2Block - epon_wire::kPayload], b);
+        send_to_host(c, EPON_FRAME_L2FTP, p);
     };
     if (c.knobs.stop_acking) return;
     if (block == c.expect_block) {
@@ -490,14 +497,7 @@ void Board::on_l2ftp(Chip &c, const uint8_t *f, size_t n, uint64_t now) {
         return;
     }
     if (c.knobs.error_after_block == block) {
-        Bytes p(14);
-        p[1] = 5;
-        put16(&p[2], uint16_t(c.device_id));
-        put32(&p[6], c.transfer_id);
-        put32(&p[10], 3);
-        send_to_host(c, 2, p);
-        do_reset(c, now + opt_.rrq_ms);
-        c.next_rrq = now + opt_.rrq_ms;
+        loader_error(c, 3, now);
         return;
     }
     ack(block);
@@ -508,7 +508,7 @@ void Board::on_l2ftp(Chip &c, const uint8_t *f, size_t n, uint64_t now) {
 void Board::on_message(Chip &c, const uint8_t *f, size_t n, uint64_t now) {
     if (n < 36 || c.state != ChipState::Running) return;
     uint32_t msg = be32(f + 28);
-    if (msg == kMsgAck) {
+    if (msg == EPON_MSG_EVT_ACK) {
         uint32_t seq = be32(f + 32);
         c.acks.push_back(seq);
         if (c.ignore_acks > 0) {
@@ -524,7 +524,7 @@ void Board::on_message(Chip &c, const uint8_t *f, size_t n, uint64_t now) {
             c.evt_sent = false;
             c.evt_seq ^= 1;
         }
-    } else if (msg == kMsgReq) {
+    } else if (msg == EPON_MSG_REQ) {
         on_request(c, f, n, now);
     }
 }
@@ -624,7 +624,7 @@ void Board::on_request(Chip &c, const uint8_t *f, size_t n, uint64_t now) {
         if (pol.truncate >= 0 && size_t(pol.truncate) < v.size())
             v.resize(size_t(pol.truncate)); // header keeps the full length
         Bytes p(36 + v.size());
-        put32(&p[0], kMsgRsp);
+        put32(&p[0], EPON_MSG_RSP);
         put32(&p[4], pol.wrong_request_id ? id + 100000 : id);
         put32(&p[8], pol.wrong_device ? dev + 0x100 : dev);
         memcpy(&p[12], f + 40, 8);
@@ -634,15 +634,7 @@ void Board::on_request(Chip &c, const uint8_t *f, size_t n, uint64_t now) {
         put32(&p[32], pol.truncate >= 0 ? uint32_t(get_value_len(opcode, f + 64, rlen))
                                         : uint32_t(v.size()));
         std::copy(v.begin(), v.end(), p.begin() + 36);
-        Bytes fr(28 + p.size());
-        memcpy(&fr[0], host_mac_.data(), 6);
-        memcpy(&fr[6], c.mac.data(), 6);
-        fr[12] = fr[13] = 0xFF;
-        memcpy(&fr[14], host_mac_.data(), 6);
-        memcpy(&fr[20], c.mac.data(), 6);
-        put16(&fr[26], 3);
-        std::copy(p.begin(), p.end(), fr.begin() + 28);
-        answers.assign(size_t(1 + std::max(pol.duplicate, 0)), fr);
+        answers.assign(size_t(1 + std::max(pol.duplicate, 0)), frame_to_host(c, EPON_FRAME_MSG, p));
         c.cache.emplace_back(id, answers);
         if (c.cache.size() > kCacheDepth) c.cache.pop_front();
         reset_after = opcode == 225;

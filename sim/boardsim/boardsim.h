@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "sdk/link/link_wire.h"
+
 namespace boardsim {
 
 using Mac = std::array<uint8_t, 6>;
@@ -187,6 +189,9 @@ class Board {
     Bytes answer_request(Chip &c, const uint8_t *f, size_t n, uint32_t opcode, uint32_t rlen,
                          uint32_t vlen, int &result);
     void boot_check(Chip &c, uint64_t now);
+    void loader_error(Chip &c, uint32_t reason, uint64_t now);
+    // A frame from the chip to the host: header, then the payload.
+    Bytes frame_to_host(const Chip &c, uint16_t type, const Bytes &payload) const;
     void send_to_host(const Chip &c, uint16_t type, const Bytes &payload, uint16_t port = 0);
     void send_raw_frame(uint16_t port, const Bytes &frame);
     void send_event_now(Chip &c, uint32_t seq, uint32_t id, const Bytes &payload);
@@ -221,23 +226,11 @@ class Board {
     size_t fifo_have_ = 0;
 };
 
-// Big-endian helpers shared by boardsim and its tests.
-inline uint16_t be16(const uint8_t *p) {
-    return uint16_t(p[0] << 8 | p[1]);
-}
-inline uint32_t be32(const uint8_t *p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-inline void put16(uint8_t *p, uint16_t v) {
-    p[0] = uint8_t(v >> 8);
-    p[1] = uint8_t(v);
-}
-inline void put32(uint8_t *p, uint32_t v) {
-    p[0] = uint8_t(v >> 24);
-    p[1] = uint8_t(v >> 16);
-    p[2] = uint8_t(v >> 8);
-    p[3] = uint8_t(v);
-}
+// The link's field access, for boardsim and its tests.
+using epon_wire::be16;
+using epon_wire::be32;
+using epon_wire::put16;
+using epon_wire::put32;
 
 } // namespace boardsim
 

@@ -87,6 +87,19 @@ TEST(BoardsimProgram, ControlSocketLogCaptureAndResetFifo) {
     uint32_t magic = 0;
     pcap.read(reinterpret_cast<char *>(&magic), 4);
     EXPECT_EQ(magic, 0xa1b2c3d4u);
+    // A frame dissector reads the capture as Ethernet frames of EtherType 0xffff.
+    if (system("command -v tshark >/dev/null 2>&1") == 0) {
+        std::string cmd =
+            "tshark -r '" + b.root + "/frames.pcap' -T fields -e eth.type 2>/dev/null";
+        FILE *t = popen(cmd.c_str(), "r");
+        ASSERT_NE(t, nullptr);
+        char out[64] = {};
+        ASSERT_NE(fgets(out, sizeof(out), t), nullptr) << "tshark read no frame";
+        pclose(t);
+        EXPECT_EQ(std::string(out), "0xffff\n");
+    } else {
+        printf("tshark not installed: capture not dissected\n");
+    }
 
     // The switch driver's reset record reboots both chips.
     int before = atoi(b.cmd("state 1").substr(b.cmd("state 1").find("boots") + 6).c_str());

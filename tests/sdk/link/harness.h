@@ -14,6 +14,7 @@
 #include "platform/lyr/lyr_sys.h"
 #include "sdk/link/link.h"
 #include "sim/boardsim/boardsim.h"
+#include "tests/sdk/link/bringup.h"
 
 namespace harness {
 
@@ -130,17 +131,7 @@ struct Bench {
         sdk_drv_hooks_set(&h);
 
         // The driver's chip bring-up order.
-        cs_osal_core_init();
-        cs_mempool_init(30);
-        cs_timer_init();
-        cs_log_init(1024);
-        psg_demo_init();
-        cs_pkt_frame_hdl_reg(cs_ess_frame_proc);
-        cs_pkt_init(0, 0);
-        cs_sdk_core_init(2, 3);
-        cs_event_init();
-        cs_event_register();
-        cs_ess_init();
+        driver_bring_up_order();
     }
 
     // Both chips loaded, registered, confirmed and configured.

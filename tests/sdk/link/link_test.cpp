@@ -214,55 +214,13 @@ TEST(LinkRequests, ResultsAndAnswersThatMustNotReachTheCaller) {
         int32_t want;
         uint16_t value;
     } cases[] = {
-        {"result 3 still carries data",
-         [] {
-             AnswerPolicy p;
-             p.result = 3;
-             return p;
-         }(),
-         3, 0x4242},
-        {"result 7 carries nothing",
-         [] {
-             AnswerPolicy p;
-             p.result = 7;
-             return p;
-         }(),
-         7, 0xEEEE},
-        {"truncated value",
-         [] {
-             AnswerPolicy p;
-             p.truncate = 1;
-             return p;
-         }(),
-         5, 0xEEEE},
-        {"wrong device id",
-         [] {
-             AnswerPolicy p;
-             p.wrong_device = true;
-             return p;
-         }(),
-         5, 0xEEEE},
-        {"wrong request id",
-         [] {
-             AnswerPolicy p;
-             p.wrong_request_id = true;
-             return p;
-         }(),
-         5, 0xEEEE},
-        {"answer on the other port",
-         [] {
-             AnswerPolicy p;
-             p.other_port = true;
-             return p;
-         }(),
-         5, 0xEEEE},
-        {"duplicate answers",
-         [] {
-             AnswerPolicy p;
-             p.duplicate = 2;
-             return p;
-         }(),
-         0, 0x4242},
+        {"result 3 still carries data", AnswerPolicy{.result = 3}, 3, 0x4242},
+        {"result 7 carries nothing", AnswerPolicy{.result = 7}, 7, 0xEEEE},
+        {"truncated value", AnswerPolicy{.truncate = 1}, 5, 0xEEEE},
+        {"wrong device id", AnswerPolicy{.wrong_device = true}, 5, 0xEEEE},
+        {"wrong request id", AnswerPolicy{.wrong_request_id = true}, 5, 0xEEEE},
+        {"answer on the other port", AnswerPolicy{.other_port = true}, 5, 0xEEEE},
+        {"duplicate answers", AnswerPolicy{.duplicate = 2}, 0, 0x4242},
     };
     for (auto &c : cases) {
         board().set_policy(0, 264, c.p);
@@ -271,6 +229,19 @@ TEST(LinkRequests, ResultsAndAnswersThatMustNotReachTheCaller) {
         EXPECT_EQ(v, c.value) << c.name;
     }
     board().clear_policies(0);
+    // An opcode without a converter pair is refused before anything is sent, unconverted.
+    for (uint32_t op : {306u, 0x80000108u}) {
+        uint8_t buf[12] = {1, 2, 3, 4, 5, 6, 7, 8, 0xEE, 0xEE};
+        EXPECT_EQ(cs_ess_sdk_request_ex("bad_opcode", 1, 0, op, 8, 2, buf), 2) << op;
+        EXPECT_EQ(buf[0], 1) << op; // not converted either
+        EXPECT_EQ(buf[8], 0xEE) << op;
+    }
+    EXPECT_EQ(mdio_get(1, 4, 4, &v), 0);
+    EXPECT_TRUE(board()
+                    .frames([](const FrameRecord &r) {
+                        return !r.to_host && r.msg == EPON_MSG_REQ && r.opcode >= 306;
+                    })
+                    .empty());
     // A late answer finds no request and changes nothing.
     AnswerPolicy late;
     late.delay_ms = 4 * cs_ess_sdk_req_wait_ms();
@@ -293,12 +264,7 @@ TEST(LinkMalformed, ShortSpoofedAndStaleFramesAreDropped) {
     const boardsim::Mac other = {0x02, 0x99, 0x99, 0x99, 0x99, 0x99};
     auto frame = [&](const boardsim::Mac &src, uint16_t type, size_t len) {
         Bytes f(std::max<size_t>(len, 28));
-        memcpy(&f[0], host.data(), 6);
-        memcpy(&f[6], src.data(), 6);
-        f[12] = f[13] = 0xFF;
-        memcpy(&f[14], host.data(), 6);
-        memcpy(&f[20], src.data(), 6);
-        put16(&f[26], type);
+        epon_wire::put_header(f.data(), host.data(), src.data(), type);
         f.resize(len);
         return f;
     };
