@@ -347,10 +347,11 @@ TEST(LinkMalformed, ShortSpoofedAndStaleFramesAreDropped) {
     EXPECT_EQ(dev_of(0), 1u);
     EXPECT_EQ(dev_of(1), 2u);
     EXPECT_EQ(epon_index_find_by_device_id(3), -1);
-    uint8_t mac0[6];
-    memcpy(mac0, sc_node.olt[0].mac, 6);
-    EXPECT_TRUE(memcmp(mac0, chip0.data(), 6) == 0 ||
-                memcmp(sc_node.olt[1].mac, chip0.data(), 6) == 0);
+    // The re-pointing hello left chip 0's record on its own MAC and port.
+    sc_olt_record *r0 = epon_olt_record_find_by_device_id(1);
+    ASSERT_NE(r0, nullptr);
+    EXPECT_EQ(0, memcmp(r0->mac, chip0.data(), 6));
+    EXPECT_EQ(r0->index, 0);
 }
 
 // Packets: OAM frames from an ONU reach the OAM hook with their chip, port and LLID; the
