@@ -1,7 +1,6 @@
-// Placeholder until the admission and PON port facades land: every call answers as the adapter
+// Placeholder until the admission facade lands: every call answers as the adapter
 // does while it has no handler (6, "Not support") and fills nothing.
 #include "pon/onura.h"
-#include "pon/poncfg.h"
 
 namespace {
 constexpr uint32_t kNotSupported = 6;
@@ -28,9 +27,6 @@ uint32_t qel_epon_onura_blacklist_get_first(uint32_t, uint32_t, blacklist_entry 
     return kNotSupported;
 }
 uint32_t qel_epon_onura_autofind_get_by_llid(uint32_t, uint32_t, onu_autofind_info *) {
-    return kNotSupported;
-}
-uint32_t qel_epon_poncfg_port_alarm_dg_get(uint32_t, uint8_t *) {
     return kNotSupported;
 }
 

@@ -1,8 +1,9 @@
 #include "alarm_doubles.h"
 
+#include "driver/eponCmdId.h"
 #include "driver/eponDrv.h"
+#include "driver/hwAdapter.h"
 #include "platform/lyr/lyr.h"
-#include "pon/poncfg.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +41,14 @@ std::string code_text(uint32_t code) {
     char b[16];
     snprintf(b, sizeof b, "0x%x", code);
     return b;
+}
+
+// The PON port facade's dying-gasp switch read reaches the adapter, whose case answers here.
+uint32_t dg_switch_case(const hw_olt_req *r) {
+    std::lock_guard<std::mutex> lk(fakes().m);
+    if (r->port_id > 7) return 4;
+    *static_cast<uint8_t *>(r->buf) = fakes().dg_switch[r->port_id];
+    return 0;
 }
 
 FakeOnu *find_onu(uint32_t pon, uint32_t onu) {
@@ -87,6 +96,9 @@ FakeOnu &Fakes::add_onu(uint32_t pon, uint32_t onu, bool online) {
 }
 
 void Fakes::reset() {
+    // The adapter's OLT-get entry alone: filling the whole table would empty the handler slots.
+    gPonAlHwApiFunc.olt_get = qel_epon_hw_olt_get_process;
+    qel_epon_hw_olt_case_set(HW_OLT_GET, OLT_GET_PORT_ALARM_DG, dg_switch_case);
     std::lock_guard<std::mutex> lk(m);
     onus.clear();
     autofind.clear();
@@ -257,13 +269,6 @@ uint32_t qel_epon_onura_autofind_get_by_llid(uint32_t slot, uint32_t port, onu_a
     auto it = fakes().autofind.find({port, e->llid});
     if (slot != 0 || it == fakes().autofind.end()) return 16;
     memcpy(e->mac, it->second.data(), 6);
-    return 0;
-}
-
-uint32_t qel_epon_poncfg_port_alarm_dg_get(uint32_t port_id, uint8_t *on) {
-    std::lock_guard<std::mutex> lk(fakes().m);
-    if (port_id > 7) return 4;
-    *on = fakes().dg_switch[port_id];
     return 0;
 }
 

@@ -1,0 +1,24 @@
+/* ONU admission commands: their running-configuration writers of the PON interface node. */
+#ifndef PON_PON_ONURAVTY_H
+#define PON_PON_ONURAVTY_H
+
+#include <stdint.h>
+
+#include "platform/lyr/cli.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The authorisation lines of one ONU: 0 when written, 1 when the ONU is not authorised or is not
+ * authorised for always. */
+int vty_gpon_onu_auth_cfg_write(struct cli_context *cli, uint32_t slot, uint8_t port_id,
+                                uint8_t onu_id);
+/* The port's static black list. */
+int vty_gpon_onu_black_cfg_write(struct cli_context *cli, uint32_t slot, uint8_t port_id);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
