@@ -46,7 +46,7 @@ function(pon_test name)
     target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main
                           Threads::Threads)
     set(props TIMEOUT ${A_TIMEOUT}
-        ENVIRONMENT "PON_BUILD_DIR=${PROJECT_BINARY_DIR};PON_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+        ENVIRONMENT "PON_BUILD_DIR=${PROJECT_BINARY_DIR}")
     if(A_LABELS)
         list(APPEND props LABELS "${A_LABELS}")
     endif()
