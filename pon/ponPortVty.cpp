@@ -193,8 +193,8 @@ int vty_epon_pon_config_write(cli_context *cli, uint32_t slot, uint32_t port) {
         cli_out(cli, " port encrypt mode %s key-exchange-time %d\r\n",
                 encrypt_word(info.encrypt_mode), static_cast<int>(info.key_update_time));
     if (info.autofind != 1) cli_out(cli, " ont autofind %s\r\n", enable_word(info.autofind));
-    // A mode without a word cannot be written back.
-    if (info.auth_mode != kDefaultAuthMode && info.auth_mode < kDefaultAuthMode)
+    // The default (6) is not written, and a mode without a word cannot be read back.
+    if (info.auth_mode < kDefaultAuthMode)
         cli_out(cli, " ont authmode %s\r\n", kAuthModeWord[info.auth_mode]);
     if (info.autoauth != 1) cli_out(cli, " ont policy-auth %s\r\n", enable_word(info.autoauth));
     if (info.auto_measure != 0) cli_out(cli, " anti-rogueont auto-detect %s\r\n", "on");

@@ -4,6 +4,7 @@
 
 #include "driver/eponCmdId.h"
 #include "driver/hwAdapter.h"
+#include "platform/lyr/lyr_if.h"
 
 namespace {
 
@@ -136,6 +137,21 @@ TEST_F(PonifPort, FailuresPrintTheirTexts) {
     EXPECT_EQ(INTERFACE_EPON_MODE, cli_->node);
 }
 
+// An interface index that is no PON port's never wraps onto one.
+TEST_F(PonifPort, OtherInterfacesActOnNoPort) {
+    ASSERT_NE(nullptr, if_create(zg_, 0, "ppp0", 139)); // (139 + 117) mod 256 would be port 0
+    fake_driver().port[0].p2p = 1;
+    ASSERT_EQ("", run("interface ppp0"));
+    EXPECT_EQ(INTERFACE_EPON_MODE, cli_->node);
+    fake_driver().take();
+    run("shutdown");
+    auto calls = fake_driver().take();
+    ASSERT_EQ(1u, calls.size());
+    EXPECT_EQ(255u, calls[0].port);
+    EXPECT_EQ(0, fake_driver().port[0].shutdown);
+    EXPECT_EQ(0u, running().find("interface ppp0\n!\n!\ninterface pon1\n ont-isolate"));
+}
+
 TEST_F(PonifPort, DefaultPortsWriteOnlyTheirInterfaceLines) {
     std::string want;
     for (int i = 1; i <= 8; i++) {
@@ -162,6 +178,7 @@ TEST_F(PonifPort, SettingsLinesInTheirOrder) {
         {[](auto &p) { p.autofind = 0; }, " ont autofind disable\r\n"},
         {[](auto &p) { p.auth_mode = 0; }, " ont authmode adaptive\r\n"},
         {[](auto &p) { p.auth_mode = 5; }, " ont authmode mac\r\n"},
+        {[](auto &p) { p.auth_mode = 7; }, ""}, // no word to read back
         {[](auto &p) { p.autoauth = 0; }, " ont policy-auth disable\r\n"},
         {[](auto &p) { p.auto_measure = 1; }, " anti-rogueont auto-detect on\r\n"},
         {[](auto &p) { p.power_limit = 27; }, " ont optical-power limit 27\r\n"},
