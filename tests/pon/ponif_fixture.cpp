@@ -26,6 +26,16 @@ size_t set_size(uint32_t cmd) {
     }
 }
 
+// Slot, system and chip-wide commands; every other one names a port and refuses one of 8 or more,
+// as the driver does.
+bool port_wide(uint32_t table, uint32_t cmd) {
+    if (table == HW_OLT_SET)
+        return cmd != OLT_SET_SLOT_MAC_TBL_CFG && cmd != OLT_SET_SLOT_MAC_TABLE_FLUSH &&
+               cmd != OLT_SET_SYS_LASER_CONTROL && cmd != OLT_SET_OAM_DUMP_INFO;
+    return cmd != OLT_GET_LINK_MAC_TABLE_FIND && cmd != OLT_GET_SYS_LASER_CONTROL &&
+           cmd != OLT_GET_SLOT_READY && cmd != OLT_GET_SLOT_STATE;
+}
+
 template <typename T> uint32_t store(T &field, T value) {
     if (field == value) return 8;
     field = value;
@@ -41,7 +51,7 @@ uint32_t olt_set_case(const hw_olt_req *r) {
     }
     d.calls.push_back(c);
     if (d.result_override) return d.result_override;
-    if (r->port_id >= 8) return 0; // slot and system settings: recorded only
+    if (r->port_id >= 8) return port_wide(HW_OLT_SET, r->cmd) ? 4 : 0;
     pon_port_cfg_info &p = d.port[r->port_id];
     const uint8_t *b = static_cast<const uint8_t *>(r->buf);
     switch (r->cmd) {
@@ -68,7 +78,7 @@ uint32_t olt_get_case(const hw_olt_req *r) {
     FakeDriver &d = fake_driver();
     d.calls.push_back({HW_OLT_GET, r->cmd, r->port_id, r->buf, {}});
     if (d.result_override) return d.result_override;
-    if (r->port_id >= 8) return 0;
+    if (r->port_id >= 8) return port_wide(HW_OLT_GET, r->cmd) ? 4 : 0;
     const pon_port_cfg_info &p = d.port[r->port_id];
     switch (r->cmd) {
     case OLT_GET_PORT_CFG: *static_cast<pon_port_cfg_info *>(r->buf) = p; return 0;

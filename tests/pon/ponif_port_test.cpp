@@ -145,6 +145,7 @@ TEST_F(PonifPort, OtherInterfacesActOnNoPort) {
     EXPECT_EQ(INTERFACE_EPON_MODE, cli_->node);
     fake_driver().take();
     run("shutdown");
+    EXPECT_EQ(4, rc_);
     auto calls = fake_driver().take();
     ASSERT_EQ(1u, calls.size());
     EXPECT_EQ(255u, calls[0].port);
