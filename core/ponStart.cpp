@@ -1,0 +1,265 @@
+// The start-up sequence from the library's start to the event loop, the OLT chip reset and the
+// configuration-restored work.
+#include "core/ponStart.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <semaphore.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/eponAlarm.h"
+#include "core/log.h"
+#include "core/ponDaemon.h"
+#include "core/pon_main.h"
+#include "core/utilities.h"
+#include "driver/epon_drv_db.h"
+#include "driver/epon_drv_olc4.h"
+#include "driver/eponDrvDim.h"
+#include "mgmt/bootPlaceholder.h"
+#include "platform/lyr/cli.h"
+#include "platform/lyr/lyr_if.h"
+#include "platform/lyr/lyr_sys.h"
+#include "platform/lyr/web_placeholder.h"
+#include "sdk/api/sc_api.h"
+#include "sdk/link/link.h"
+
+namespace {
+
+constexpr int kFirstChipPolls = 150; // one a second, bounded only with debug=1
+
+// SIGCONT is recorded here by the handler; the restore thread runs the work once per post.
+sem_t g_restore_sem;
+
+void restore_signal(int) {
+    int saved = errno;
+    sem_post(&g_restore_sem); // async-signal-safe
+    errno = saved;
+}
+
+void *restore_thread(void *) {
+    lyr_thread_set_name("cfg_restore");
+    for (;;) {
+        if (lyr_sem_wait(&g_restore_sem) != 0) continue;
+        qel_epon_restore_finish();
+    }
+    return nullptr;
+}
+
+// A start-up step that failed: the reason goes to the log and to standard error, and the
+// process ends with a status that says so.
+[[noreturn]] void startup_failed(const char *text) {
+    qellog_err("%s", text);
+    if (ponm) zlog_err(ponm, "%s", text);
+    fprintf(stderr, "%s\n", text);
+    exit(1);
+}
+
+void write_pid_file(void) {
+    pid_t pid = getpid();
+    char path[512];
+    if (!lyr_path(path, sizeof path, PON_PID_FILE)) return;
+    int fd;
+    while ((fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644)) < 0 &&
+           errno == EINTR) {
+    }
+    if (fd < 0) return; // start-up goes on without a pid file
+    fchmod(fd, 0644);   // whatever the file-creation mask
+    char line[32];
+    int n = snprintf(line, sizeof line, "%d\n", int(pid));
+    lyr_write_all(fd, line, size_t(n));
+    lyr_close(fd);
+}
+
+void wait_first_chip(int debug_level) {
+    uint64_t poll_ms = lyr_scaled(1000, 10);
+    for (int polls = 0; !epon_init_done; polls++) {
+        if (debug_level == 1 && polls >= kFirstChipPolls) {
+            qellog_err("time out, maybe the device error!!");
+            zlog_err(ponm, "time out, maybe the device error!!");
+            return;
+        }
+        lyr_sleep_ms(poll_ms);
+    }
+}
+
+// A parent whose program path holds "monitor" waits for SIGRTMIN.
+void notify_parent(void) {
+    pid_t ppid = getppid();
+    char proc[64], path[512];
+    snprintf(proc, sizeof proc, "/proc/%d/cmdline", int(ppid));
+    if (!lyr_path(path, sizeof path, proc)) return;
+    int fd;
+    while ((fd = open(path, O_RDONLY | O_CLOEXEC)) < 0 && errno == EINTR) {
+    }
+    if (fd < 0) return;
+    char cmd[128];
+    ssize_t n = lyr_read(fd, cmd, 127);
+    lyr_close(fd);
+    if (n <= 0) return;
+    cmd[n] = '\0';
+    if (strstr(cmd, "monitor")) kill(ppid, SIGRTMIN);
+}
+
+void reopen_console(void) {
+    char path[512];
+    if (!lyr_path(path, sizeof path, "/dev/console")) return;
+    int fd;
+    while ((fd = open(path, O_RDWR)) < 0 && errno == EINTR) {
+    }
+    if (fd < 0) return;
+    for (int std_fd = 0; std_fd < 3; std_fd++) dup2(fd, std_fd);
+    if (fd > 2) close(fd);
+}
+
+} // namespace
+
+extern "C" {
+
+int pon_kernel_debug_level(void) {
+    char path[512];
+    if (!lyr_path(path, sizeof path, "/proc/cmdline")) return 0;
+    int fd;
+    while ((fd = open(path, O_RDONLY | O_CLOEXEC)) < 0 && errno == EINTR) {
+    }
+    if (fd < 0) return 0;
+    char line[512];
+    ssize_t n = lyr_read(fd, line, sizeof line - 1);
+    lyr_close(fd);
+    if (n <= 0) return 0;
+    line[n] = '\0';
+    line[strcspn(line, "\n")] = '\0';
+    const char *d = strstr(line, "debug");
+    int level = 0;
+    if (!d || sscanf(d, "debug=%d", &level) != 1) return 0;
+    return level;
+}
+
+int pon_restore_notifier_start(void) {
+    pthread_t tid;
+    if (pthread_create(&tid, nullptr, restore_thread, nullptr) != 0) return -1;
+    pthread_detach(tid);
+    return 0;
+}
+
+int pon_start(int daemon_mode, const char *config_file, int vty_port, const char *progname) {
+    (void)progname;
+    int debug_level = pon_kernel_debug_level();
+
+    memory_init(PON_PROTOCOL);
+    ponm = lib_start();
+    if (!ponm) {
+        fprintf(stderr, "pon: the support library did not start\n");
+        return -1;
+    }
+    ponm->protocol = PON_PROTOCOL;
+    ponm->log_default = openzlog(ponm, ponm->instance, PON_PROTOCOL, 1);
+    ponm->master = thread_master_create();
+    host_vty_init(ponm);
+
+    epon_master_init(lyr_vr_get_privileged(ponm));
+    epon_initialize(ponm);
+    pon_snmp_init(ponm);
+
+    if (daemon_mode) pal_daemonize(0, 0);
+    write_pid_file();
+    pon_customer_mode = 2;
+    qel_epon_alarm_init();
+
+    struct sigaction sa;
+    memset(&sa, 0, sizeof sa);
+    sa.sa_handler = SIG_IGN;
+    sigemptyset(&sa.sa_mask);
+    if (sigaction(SIGPIPE, &sa, nullptr) != 0) startup_failed("sigaction error");
+
+    // SIGCONT may come at any time from here on: the handler only counts it, and the restore
+    // thread (started once the modules exist) runs the work once per signal.
+    if (sem_init(&g_restore_sem, 0, 0) != 0) startup_failed("sigaction error");
+    if (gax_cfg_restore_notifier(restore_signal) != 0) startup_failed("sigaction error");
+
+    if (qel_epon_dev_init() != 0) startup_failed("Init gpon device failed! Reboot the system!!!");
+    if (pon_restore_notifier_start() != 0) startup_failed("sigaction error");
+
+    qel_epon_cmd_init(ponm);
+    if (host_config_start(ponm, config_file, uint16_t(vty_port)) != 0)
+        startup_failed("The vty port cannot be opened");
+
+    reset_olc4();
+    wait_first_chip(debug_level);
+    g_ulapplication_init_complete = 1;
+
+    web_service_server_init(ponm, PON_WEB_SOCKET, pon_web_service_process, 1);
+    notify_parent();
+    reopen_console();
+
+    struct thread fetched;
+    while (thread_fetch(ponm->master, &fetched)) thread_call(&fetched);
+    return 0;
+}
+
+int reset_olc4(void) {
+    struct hsl_debug_cmd cmd;
+    memset(&cmd, 0, sizeof cmd);
+    cmd.command = HSL_DEBUG_CMD_RESET;
+    snprintf(cmd.text, sizeof cmd.text, "%s", "reset_8pon_olc4");
+    cmd.reserved = 0;
+
+    char path[512];
+    int fd = -1;
+    if (lyr_path(path, sizeof path, PON_HSL_DEBUG_DEV)) {
+        while ((fd = open(path, O_RDWR | O_CLOEXEC)) < 0 && errno == EINTR) {
+        }
+    }
+    if (fd < 0) {
+        printf("[%s:%d] error: open device fail!\r\n", "reset_olc4", __LINE__);
+        fflush(stdout);
+        return 1;
+    }
+    int rc = 0;
+    if (lyr_write_all(fd, &cmd, sizeof cmd) < 0) {
+        printf("[%s:%d] error: write fail!\r\n", "reset_olc4", __LINE__);
+        fflush(stdout);
+        rc = 1;
+    }
+    lyr_close(fd);
+    return rc;
+}
+
+void qel_epon_restore_finish(void) {
+    for (uint32_t chip = 0; chip < 2; chip++)
+        olt_mgmt_sys_enable(uint32_t(epon_device_id_find_by_index(chip)));
+    for (uint8_t dev = 0; dev < qel_epon_drv_db_slot_max_dev_num_get(); dev++) {
+        for (uint8_t pon = 0; pon < qel_epon_drv_db_dev_max_pon_num_get(); pon++) {
+            qel_epon_drv_db_port_ready_set(dev, pon, 1);
+            pt_epon_drv_db_port_restore(dev, pon);
+        }
+    }
+    g_ulapp_config_restore_complete = 1;
+}
+
+int host_config_start2(uint16_t *vty_port) {
+    if (!vty_port) return -1;
+    host_config_start(ponm, nullptr, *vty_port);
+    return 0;
+}
+
+void qel_pon_hardware_reset(void) {
+    int rc = system("killall -USR2 nsm >/dev/null 2>&1");
+    (void)rc;
+}
+
+void pon_stop(void) {}
+void fmc_pkt_module_init(void) {}
+int igs_snooping_uninit(void) {
+    return 0;
+}
+int epon_igmp_snooping_init(void) {
+    return 0;
+}
+
+} // extern "C"

@@ -1,0 +1,305 @@
+// OLT chip bring-up: the chip image, the start of the SDK runtime, chip link and OAM stack, the
+// chips' status reports and the configuration every Link-Up writes into a chip.
+#include "driver/epon_drv_olc4.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/ponDaemon.h"
+#include "core/ponStart.h"
+#include "driver/drvbPlaceholder.h"
+#include "driver/eponDrvDim.h"
+#include "driver/epon_drv_db.h"
+#include "oam/bootPlaceholder.h"
+#include "platform/lyr/lyr_sys.h"
+#include "sdk/api/ess.h"
+#include "sdk/api/sc_api.h"
+#include "sdk/link/link.h"
+#include "sdk/runtime/sdk_runtime.h"
+
+namespace {
+
+const char *status_name(uint32_t s) {
+    switch (s) {
+    case OLT_STATUS_LINK_DOWN: return "Link-Down";
+    case OLT_STATUS_LINK_UP: return "Link-Up";
+    case OLT_STATUS_DOWNLOAD: return "Download request";
+    default: return "Unknown";
+    }
+}
+
+// Chip requests and switch services take the low 16 bits of the chip's device id; an index
+// without a registered chip gives 0xFFFF, which no chip answers.
+uint32_t dev_id(uint32_t dev) {
+    return uint32_t(epon_device_id_find_by_index(dev)) & 0xFFFF;
+}
+
+bool chip_debug(uint32_t dev) {
+    return qel_epon_drv_debug_info_check(DRV_DEBUG_CHIP, dev, 0, 0) != 0;
+}
+
+// Reads a whole regular file into buf (at most len bytes); the number of bytes read or -1.
+ssize_t read_all(int fd, uint8_t *buf, size_t len) {
+    size_t got = 0;
+    while (got < len) {
+        ssize_t n = lyr_read(fd, buf + got, len - got);
+        if (n < 0) return -1;
+        if (n == 0) break;
+        got += size_t(n);
+    }
+    return ssize_t(got);
+}
+
+int open_file(const char *path, off_t *size) {
+    char p[512];
+    if (!lyr_path(p, sizeof p, path)) return -1;
+    int fd;
+    while ((fd = open(p, O_RDONLY | O_CLOEXEC)) < 0 && errno == EINTR) {
+    }
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        lyr_close(fd);
+        return -1;
+    }
+    *size = st.st_size;
+    return fd;
+}
+
+// A Link-Up request that failed is tried once more after 50 ms; a second failure is reported
+// and the configuration goes on.
+template <typename F> void cfg_step(uint32_t dev, int line, bool to_log, F request) {
+    int32_t rc = request();
+    if (rc == 0) return;
+    lyr_sleep_ms(50);
+    rc = request();
+    if (rc == 0) return;
+    if (to_log)
+        zlog_err(ponm, "[%s:%d]init dev %d ret %d.\r\n", "qel_epon_drv_olc4_cfg_init", line,
+                 int(dev), int(rc));
+    else {
+        printf("[%s:%d]init dev %d ret %d.\r\n", "qel_epon_drv_olc4_cfg_init", line, int(dev),
+               int(rc));
+        fflush(stdout);
+    }
+}
+
+void put16_host(uint8_t *b, size_t off, uint16_t v) {
+    memcpy(b + off, &v, 2);
+}
+void put32_host(uint8_t *b, size_t off, uint32_t v) {
+    memcpy(b + off, &v, 4);
+}
+
+} // namespace
+
+extern "C" {
+
+struct epon_image epon_image_g;
+volatile uint8_t epon_init_done;
+thread_pool dev_key_thread_pool;
+
+void qel_epon_drv_olt_image_load(void) {
+    off_t m = 0, k = 0;
+    int ifd = open_file(OLC4_IMAGE_FILE, &m);
+    if (ifd < 0) {
+        zlog_err(ponm, "Error: failed to read mif");
+        return;
+    }
+    int cfd = open_file(OLC4_SCFG_FILE, &k);
+    if (cfd < 0) {
+        if (qel_epon_drv_debug_info_check(DRV_DEBUG_SYSTEM, 0, 0, 0))
+            zlog_debug(ponm, "[DRV ] Error: failed to read scfg");
+        auto *img = static_cast<uint8_t *>(malloc(size_t(m) ? size_t(m) : 1));
+        ssize_t n = img ? read_all(ifd, img, size_t(m)) : -1;
+        if (n < 0) {
+            free(img);
+            zlog_err(ponm, "Error: failed to read mif");
+        } else {
+            epon_image_g.image = img;
+            epon_image_g.length = uint32_t(n);
+        }
+        lyr_close(ifd);
+        return;
+    }
+    auto *cfg = static_cast<uint8_t *>(malloc(size_t(k) ? size_t(k) : 1));
+    auto *img = static_cast<uint8_t *>(malloc(size_t(m) + OLC4_MIF_TLV_LEN + size_t(k)));
+    ssize_t kn = cfg ? read_all(cfd, cfg, size_t(k)) : -1;
+    ssize_t mn = img ? read_all(ifd, img, size_t(m)) : -1;
+    if (kn < 0 || mn < 0) {
+        // Nothing half-read is ever offered to a chip.
+        zlog_err(ponm, "Error: failed to read mif");
+        free(img);
+    } else {
+        uint32_t payload =
+            cs_mif_add_tlv(img, uint32_t(mn), OLC4_SCFG_TLV_ID, 0, uint32_t(kn), cfg);
+        // A header that fails the check leaves the image with no TLV and counting its header
+        // alone, which is what a later download offers.
+        epon_image_g.image = img;
+        epon_image_g.length = payload + OLC4_MIF_HDR_LEN;
+    }
+    free(cfg);
+    lyr_close(cfd);
+    lyr_close(ifd);
+}
+
+void qel_epon_drv_olt_image_download(uint32_t dev) {
+    if (dev >= qel_epon_drv_db_sys_max_dev_num_get()) return;
+    if (epon_image_g.length == 0) {
+        zlog_err(ponm, "dev(%d) download mif failed, image length 0", int(dev));
+        return;
+    }
+    int32_t rc = olt_mgmt_download(dev_id(dev), epon_image_g.image, epon_image_g.length);
+    if (rc != 0) zlog_err(ponm, "dev(%d) download mif failed, errcode: %d", int(dev), int(rc));
+}
+
+void qel_epon_drv_olt_status_change_proc(uint32_t dev, uint32_t status) {
+    if (dev >= qel_epon_drv_db_sys_max_dev_num_get() || !p_olt_cfg) return;
+    // Reports come from the core dispatch thread and the hello threads: compare and store
+    // under the database semaphore, for memory work only.
+    if (lyr_sem_wait(&p_olt_cfg->sem) != 0) return;
+    uint8_t record = p_olt_cfg->dev_cfg[dev].state;
+    if (status != OLT_STATUS_DOWNLOAD && (record & 0x3) == status) {
+        sem_post(&p_olt_cfg->sem);
+        if (chip_debug(dev))
+            zlog_debug(ponm, "[DRV ] dev(%d) report status %s again, record:%d, new:%d", int(dev),
+                       status_name(status), int(record), int(status));
+        return;
+    }
+    p_olt_cfg->dev_cfg[dev].state = uint8_t(status);
+    sem_post(&p_olt_cfg->sem);
+    if (chip_debug(dev))
+        zlog_debug(ponm, "[DRV ] dev(%d) new status: %s, record:%d, new:%d", int(dev),
+                   status_name(status), int(record), int(status));
+    switch (status) {
+    case OLT_STATUS_LINK_UP:
+        qel_pon_thread_pool_add_worker(&dev_key_thread_pool, qel_epon_drv_olc4_cfg_init, 0, dev,
+                                       nullptr);
+        break;
+    case OLT_STATUS_LINK_DOWN: {
+        ess_remove_device(uint16_t(dev_id(dev)));
+        uint8_t first = PON_ID_TO_SLOT_PORT(dev, 0);
+        zlog_err(ponm, "Warning: Slot %d Port %d-%d is offline!",
+                 int(DEV_ID_TO_SLOT_ID(dev)) + qel_epon_drv_db_visual_slot_id_offset(), first + 1,
+                 first + qel_epon_drv_db_dev_max_pon_num_get());
+        break;
+    }
+    case OLT_STATUS_DOWNLOAD: qel_epon_drv_olt_image_download(dev); break;
+    default: break;
+    }
+}
+
+int qel_epon_drv_olc4_cfg_init(uint32_t dev, void *) {
+    if (dev >= qel_epon_drv_db_sys_max_dev_num_get()) return 0;
+    ess_init_device(dev_id(dev));
+    cfg_step(dev, __LINE__, true, [&] { return olt_mgmt_sys_disable(dev_id(dev)); });
+    cfg_step(dev, __LINE__, false, [&] {
+        uint8_t fdb[44] = {};
+        put16_host(fdb, 36, 511);
+        fdb[38] = 1;
+        fdb[39] = 1;
+        return olt_l2_fdb_cfg_set(dev_id(dev), 0x70000, fdb);
+    });
+    cfg_step(dev, __LINE__, false, [&] {
+        uint8_t p2p[10] = {};
+        p2p[0] = 0x0F; // every PON port of the chip
+        return olt_p2p_cfg_set(dev_id(dev), 1, p2p);
+    });
+    cfg_step(dev, __LINE__, false, [&] {
+        return int32_t(ess_bdg_mode_set(uint16_t(dev_id(dev)), 1, 1, GAX_OLT_DEF_MAC_AGING_TIME));
+    });
+    cfg_step(dev, __LINE__, false,
+             [&] { return int32_t(ess_cls_flush_all(uint16_t(dev_id(dev)))); });
+    uint8_t pons = qel_epon_drv_db_dev_max_pon_num_get();
+    for (uint32_t pon = 0; pon < pons; pon++) {
+        cfg_step(dev, __LINE__, false, [&] {
+            uint8_t mpcp[32] = {};
+            mpcp[0] = 2;
+            put16_host(mpcp, 2, 5000);
+            put16_host(mpcp, 4, 3076);
+            return olt_mpcp_cfg_set(dev_id(dev), pon, 1, mpcp);
+        });
+        cfg_step(dev, __LINE__, false,
+                 [&] { return olt_auth_whitelist_mode_set(dev_id(dev), pon, 0); });
+        cfg_step(dev, __LINE__, false, [&] {
+            uint8_t dba[12] = {};
+            put32_host(dba, 4, 1000000);
+            put32_host(dba, 8, 62500);
+            return olt_dba_cfg_set(dev_id(dev), pon, dba);
+        });
+        cfg_step(dev, __LINE__, false, [&] {
+            uint8_t psg[12] = {};
+            psg[4] = 10;
+            return olt_psg_pon_cfg_set(dev_id(dev), pon, 8, psg);
+        });
+        qel_epon_drv_link_enable_set(uint8_t(dev), uint8_t(pon), 1, 1);
+    }
+    qel_epon_drv_db_dev_cfg_restore(uint8_t(dev));
+    qel_epon_drv_db_dev_cfg_process(dev, nullptr);
+    qel_epon_drv_db_dev_state_try_set_ready(uint8_t(dev));
+    // A chip that comes up after the configuration-restored work (a late or reset chip) is
+    // enabled and its ports restored as that work would have done; otherwise it would stay
+    // disabled until the next SIGCONT.
+    if (g_ulapp_config_restore_complete) {
+        epon_drv_sys_enable(uint8_t(dev));
+        for (uint32_t pon = 0; pon < pons; pon++) {
+            qel_epon_drv_db_port_ready_set(uint8_t(dev), uint8_t(pon), 1);
+            pt_epon_drv_db_port_restore(uint8_t(dev), uint8_t(pon));
+        }
+    }
+    epon_init_done = 1;
+    return 0;
+}
+
+void qel_epon_drv_olt_notify_slot_abnormal(uint8_t slot) {
+    zlog_err(ponm, "Warning: Slot %d plugged abnormal!",
+             int(slot) + qel_epon_drv_db_visual_slot_id_offset());
+}
+
+uint32_t epon_drv_sys_enable(uint8_t dev) {
+    int32_t rc = olt_mgmt_sys_enable(dev_id(dev));
+    for (int i = 0; rc == 5 && i < 3; i++) {
+        lyr_sleep_ms(50);
+        rc = olt_mgmt_sys_enable(dev_id(dev));
+    }
+    if (rc != 0)
+        zlog_err(ponm, "Enable PON %d-%d error(%d).\r\n", dev * 4 + 1, (dev + 1) * 4, int(rc));
+    return 0;
+}
+
+uint32_t qel_epon_drv_olc4_init(void) {
+    uint16_t llids = qel_pon_drv_onu_db_sys_max_llid_num();
+    qel_epon_drv_olt_image_load();
+    qel_pon_thread_pool_init(&dev_key_thread_pool, qel_epon_drv_db_sys_max_dev_num_get());
+    qel_pon_thread_pool_worker_type_set_limit(&dev_key_thread_pool, 0, 2);
+
+    // What the chip link and the switch services call back into the driver. The chip event
+    // handlers of the ONU life cycle join the link's table as they land.
+    sdk_drv_hooks link_hooks{};
+    link_hooks.olt_status_change_proc = qel_epon_drv_olt_status_change_proc;
+    sdk_drv_hooks_set(&link_hooks);
+    ess_drv_hooks ess_hooks{qel_epon_drv_db_dev_max_pon_num_get, qel_epon_drv_debug_info_check,
+                            ponm};
+    ess_drv_hooks_set(&ess_hooks);
+
+    cs_osal_core_init();
+    cs_mempool_init(30);
+    cs_timer_init();
+    cs_log_init(1024);
+    psg_demo_init();
+    cs_pkt_frame_hdl_reg(cs_ess_frame_proc);
+    cs_pkt_init(0, 0);
+    cs_sdk_core_init(2, 3);
+    cs_event_init();
+    cs_event_register();
+    cs_ess_init();
+    qel_olt_oam_init(llids);
+    return 0;
+}
+
+} // extern "C"
