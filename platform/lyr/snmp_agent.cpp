@@ -1,0 +1,406 @@
+// The AgentX sub-agent on the agent library underneath: each registered group is one handler
+// that answers GET, GETNEXT and SET from the group's rows; the library's sockets and alarms are
+// served by the context's event loop.
+#define LYR_SNMP_IMPL
+#include "platform/lyr/snmp.h"
+#include "platform/lyr/lyr.h"
+#include "platform/lyr/lyr_sys.h"
+
+#include <net-snmp/net-snmp-config.h>
+#include <net-snmp/net-snmp-includes.h>
+#include <net-snmp/agent/net-snmp-agent-includes.h>
+#include <net-snmp/library/large_fd_set.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+static_assert(LYR_ASN_INTEGER == ASN_INTEGER && LYR_ASN_OCTET_STR == ASN_OCTET_STR &&
+              LYR_ASN_IPADDRESS == ASN_IPADDRESS && LYR_ASN_COUNTER == ASN_COUNTER &&
+              LYR_ASN_GAUGE == ASN_GAUGE && LYR_ASN_TIMETICKS == ASN_TIMETICKS);
+static_assert(LYR_RESERVE1 == RESERVE1 && LYR_RESERVE2 == RESERVE2 && LYR_ACTION == ACTION &&
+              LYR_COMMIT == COMMIT && LYR_FREE == FREE && LYR_UNDO == UNDO);
+static_assert(LYR_SNMP_ERR_WRONGTYPE == SNMP_ERR_WRONGTYPE &&
+              LYR_SNMP_ERR_COMMITFAILED == SNMP_ERR_COMMITFAILED);
+
+namespace {
+
+// Seconds between pings of the master; a lost master is reconnected at this pace.
+constexpr int kPingInterval = 5;
+
+struct Group {
+    std::string name;
+    std::vector<lyr_oid> oid_;
+    std::vector<snmp_variable_entry> rows; // full column OIDs, in OID order
+};
+
+struct Agent {
+    lib_globals *zg = nullptr;
+    std::vector<lyr_oid> root;
+    std::vector<std::unique_ptr<Group>> groups;
+    std::vector<struct thread *> reads;
+    struct thread *timer = nullptr;
+    bool started = false;
+};
+
+// The agent library keeps one agent per process.
+Agent *g_agent;
+
+int cmp_mixed(const lyr_oid *a, size_t alen, const oid *b, size_t blen) {
+    size_t n = std::min(alen, blen);
+    for (size_t i = 0; i < n; ++i) {
+        if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+    }
+    return alen == blen ? 0 : (alen < blen ? -1 : 1);
+}
+
+// The row whose column OID prefixes the request.
+snmp_variable_entry *row_of(Group *g, const lyr_oid *name, size_t len) {
+    for (auto &r : g->rows) {
+        if (len >= r.namelen && oid_compare(name, r.namelen, r.name, r.namelen) == 0) return &r;
+    }
+    return nullptr;
+}
+
+// Copies the request OID; false when it is longer than a row can hold.
+bool request_name(const netsnmp_variable_list *vb, lyr_oid *out, size_t *len) {
+    if (vb->name_length > LYR_SNMP_MAX_OID_LEN) return false;
+    for (size_t i = 0; i < vb->name_length; ++i) {
+        if (vb->name[i] > UINT32_MAX) return false;
+        out[i] = static_cast<lyr_oid>(vb->name[i]);
+    }
+    *len = vb->name_length;
+    return true;
+}
+
+bool set_answer(netsnmp_variable_list *vb, uint8_t type, const uint8_t *val, size_t len) {
+    switch (type) {
+    case LYR_ASN_INTEGER: {
+        long v;
+        if (len == 4) {
+            int32_t x;
+            memcpy(&x, val, 4);
+            v = x;
+        } else if (len == sizeof(long)) {
+            memcpy(&v, val, sizeof v);
+        } else {
+            return false;
+        }
+        return snmp_set_var_typed_value(vb, ASN_INTEGER, &v, sizeof v) == 0;
+    }
+    case LYR_ASN_COUNTER:
+    case LYR_ASN_GAUGE:
+    case LYR_ASN_TIMETICKS: {
+        if (len != 4) return false;
+        uint32_t x;
+        memcpy(&x, val, 4);
+        u_long v = x;
+        return snmp_set_var_typed_value(vb, type, &v, sizeof v) == 0;
+    }
+    case LYR_ASN_IPADDRESS:
+        if (len != 4) return false;
+        return snmp_set_var_typed_value(vb, ASN_IPADDRESS, val, 4) == 0;
+    case LYR_ASN_OCTET_STR:
+        if (len > 0xffff) return false;
+        return snmp_set_var_typed_value(vb, ASN_OCTET_STR, len ? val : (const uint8_t *)"", len) ==
+               0;
+    default: return false;
+    }
+}
+
+void answer_get(Group *g, netsnmp_request_info *r) {
+    lyr_oid name[LYR_SNMP_MAX_OID_LEN];
+    size_t len;
+    snmp_variable_entry *row = nullptr;
+    if (request_name(r->requestvb, name, &len)) row = row_of(g, name, len);
+    if (!row || !row->findVar) {
+        netsnmp_request_set_error(r, SNMP_NOSUCHOBJECT);
+        return;
+    }
+    size_t var_len = 0;
+    lyr_write_method wm = nullptr;
+    uint8_t *v = row->findVar(row, name, &len, 1, &var_len, &wm);
+    if (!v) {
+        netsnmp_request_set_error(r, SNMP_NOSUCHINSTANCE);
+        return;
+    }
+    if (!set_answer(r->requestvb, row->type, v, var_len))
+        netsnmp_request_set_error(r, SNMP_ERR_GENERR);
+}
+
+void answer_getnext(Group *g, netsnmp_request_info *r) {
+    const netsnmp_variable_list *vb = r->requestvb;
+    // A request longer than a row holds is cut; the answer must still sort after the full one.
+    lyr_oid req[LYR_SNMP_MAX_OID_LEN];
+    size_t reqlen = std::min<size_t>(vb->name_length, LYR_SNMP_MAX_OID_LEN);
+    for (size_t i = 0; i < reqlen; ++i)
+        req[i] = static_cast<lyr_oid>(std::min<oid>(vb->name[i], UINT32_MAX));
+    for (auto &row : g->rows) {
+        if (!row.findVar) continue;
+        if (oid_compare(req, std::min<size_t>(reqlen, row.namelen), row.name, row.namelen) > 0)
+            continue; // the request lies after this column
+        lyr_oid name[LYR_SNMP_MAX_OID_LEN];
+        memcpy(name, req, reqlen * sizeof(lyr_oid));
+        size_t len = reqlen, var_len = 0;
+        lyr_write_method wm = nullptr;
+        uint8_t *v = row.findVar(&row, name, &len, 0, &var_len, &wm);
+        if (!v || len == 0 || len > LYR_SNMP_MAX_OID_LEN) continue;
+        // A handler that does not move forward, or leaves the group, would loop a walk.
+        if (cmp_mixed(name, len, vb->name, vb->name_length) <= 0) continue;
+        if (len < g->oid_.size() ||
+            oid_compare(name, g->oid_.size(), g->oid_.data(), g->oid_.size()) != 0)
+            continue;
+        oid out[LYR_SNMP_MAX_OID_LEN];
+        for (size_t i = 0; i < len; ++i) out[i] = name[i];
+        if (snmp_set_var_objid(r->requestvb, out, len) != 0 ||
+            !set_answer(r->requestvb, row.type, v, var_len)) {
+            netsnmp_request_set_error(r, SNMP_ERR_GENERR);
+        }
+        return;
+    }
+    // Unanswered: the agent library goes on past this group.
+}
+
+void do_set(Group *g, netsnmp_agent_request_info *reqinfo, netsnmp_request_info *r) {
+    lyr_oid name[LYR_SNMP_MAX_OID_LEN];
+    size_t len;
+    snmp_variable_entry *row = nullptr;
+    if (request_name(r->requestvb, name, &len)) row = row_of(g, name, len);
+    if (!row || !row->findVar) {
+        netsnmp_set_request_error(reqinfo, r, SNMP_ERR_NOTWRITABLE);
+        return;
+    }
+    size_t var_len = 0, n = len;
+    lyr_write_method wm = nullptr;
+    uint8_t *stat = row->findVar(row, name, &n, 1, &var_len, &wm);
+    if (!wm) {
+        netsnmp_set_request_error(reqinfo, r, SNMP_ERR_NOTWRITABLE);
+        return;
+    }
+    // The handler may have touched the name; it gets the request's again.
+    request_name(r->requestvb, name, &len);
+    const netsnmp_variable_list *vb = r->requestvb;
+    static uint8_t empty[1];
+    uint8_t word[sizeof(long)];
+    uint8_t *val = nullptr;
+    size_t val_len = 0;
+    switch (vb->type) {
+    case ASN_INTEGER:
+    case ASN_COUNTER:
+    case ASN_GAUGE:
+    case ASN_TIMETICKS: {
+        long v = vb->val.integer ? *vb->val.integer : 0;
+        bool fits = vb->type == ASN_INTEGER ? (v >= INT32_MIN && v <= INT32_MAX)
+                                            : (v >= 0 && v <= static_cast<long>(UINT32_MAX));
+        if (fits) {
+            uint32_t x = static_cast<uint32_t>(v);
+            memcpy(word, &x, 4);
+            val_len = 4;
+        } else {
+            memcpy(word, &v, sizeof v);
+            val_len = sizeof v;
+        }
+        val = word;
+        break;
+    }
+    case ASN_NULL: break;
+    default:
+        val = vb->val_len ? vb->val.string : empty;
+        val_len = vb->val_len;
+        break;
+    }
+    int status = wm(RESERVE1, val, vb->type, val_len, stat, name, len, row);
+    if (status < 0 || status > SNMP_ERR_INCONSISTENTNAME) status = SNMP_ERR_GENERR;
+    if (status != SNMP_ERR_NOERROR) netsnmp_set_request_error(reqinfo, r, status);
+}
+
+int group_handler(netsnmp_mib_handler *h, netsnmp_handler_registration *,
+                  netsnmp_agent_request_info *reqinfo, netsnmp_request_info *requests) {
+    auto *g = static_cast<Group *>(h->myvoid);
+    for (netsnmp_request_info *r = requests; r; r = r->next) {
+        if (r->processed) continue;
+        switch (reqinfo->mode) {
+        case MODE_GET: answer_get(g, r); break;
+        case MODE_GETNEXT: answer_getnext(g, r); break;
+        // Handlers do their checks and effects in one call: once per SET, in its first phase.
+        case MODE_SET_RESERVE1: do_set(g, reqinfo, r); break;
+        default: break;
+        }
+    }
+    return SNMP_ERR_NOERROR;
+}
+
+int log_callback(int, int, void *server, void *client) {
+    auto *m = static_cast<snmp_log_message *>(server);
+    auto *zg = static_cast<lib_globals *>(client);
+    if (!m || !m->msg) return 0;
+    std::string text(m->msg);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    if (text.empty()) return 0;
+    if (m->priority <= LOG_ERR)
+        zlog_err(zg, "snmp: %s", text.c_str());
+    else if (m->priority == LOG_WARNING)
+        zlog_warn(zg, "snmp: %s", text.c_str());
+    else if (m->priority <= LOG_INFO)
+        zlog_info(zg, "snmp: %s", text.c_str());
+    return 0;
+}
+
+int on_read(struct thread *t);
+int on_timer(struct thread *t);
+
+// Points the event loop at the library's present sockets and next alarm.
+void resync(Agent *a) {
+    struct thread_master *m = a->zg->master;
+    for (struct thread *t : a->reads) thread_cancel(t);
+    a->reads.clear();
+    if (a->timer) thread_cancel(a->timer);
+    a->timer = nullptr;
+    netsnmp_large_fd_set fds;
+    netsnmp_large_fd_set_init(&fds, FD_SETSIZE);
+    int numfds = 0, block = 1;
+    struct timeval tv = {0, 0};
+    snmp_select_info2(&numfds, &fds, &tv, &block);
+    for (int fd = 0; fd < numfds; ++fd) {
+        if (NETSNMP_LARGE_FD_ISSET(fd, &fds)) {
+            if (struct thread *t = thread_add_read(m, on_read, a, fd)) a->reads.push_back(t);
+        }
+    }
+    netsnmp_large_fd_set_cleanup(&fds);
+    if (!block) {
+        long ms = tv.tv_sec * 1000L + (tv.tv_usec + 999) / 1000;
+        a->timer = thread_add_timer_msec(m, on_timer, a, ms);
+    }
+}
+
+int on_read(struct thread *t) {
+    auto *a = static_cast<Agent *>(THREAD_ARG(t));
+    int fd = THREAD_FD(t);
+    netsnmp_large_fd_set fds;
+    netsnmp_large_fd_set_init(&fds, fd + 1);
+    NETSNMP_LARGE_FD_SET(fd, &fds);
+    snmp_read2(&fds);
+    netsnmp_large_fd_set_cleanup(&fds);
+    netsnmp_check_outstanding_agent_requests();
+    resync(a);
+    return 0;
+}
+
+int on_timer(struct thread *t) {
+    auto *a = static_cast<Agent *>(THREAD_ARG(t));
+    a->timer = nullptr;
+    snmp_timeout();
+    run_alarms();
+    netsnmp_check_outstanding_agent_requests();
+    resync(a);
+    return 0;
+}
+
+} // namespace
+
+extern "C" {
+
+int snmp_init(struct lib_globals *zg, const lyr_oid *root, size_t root_len) {
+    if (!zg || !zg->master || g_agent || !root || root_len == 0 || root_len > LYR_SNMP_MAX_OID_LEN)
+        return -1;
+    auto *a = new Agent;
+    a->zg = zg;
+    a->root.assign(root, root + root_len);
+
+    char sock[PATH_MAX];
+    const char *env = getenv("PON_AGENTX_SOCKET");
+    if (env && *env)
+        snprintf(sock, sizeof sock, "%s", env);
+    else if (!lyr_path(sock, sizeof sock, "/var/agentx/master")) {
+        delete a;
+        return -1;
+    }
+    snmp_enable_calllog();
+    snmp_register_callback(SNMP_CALLBACK_LIBRARY, SNMP_CALLBACK_LOGGING, log_callback, zg);
+    netsnmp_ds_set_boolean(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_ROLE, 1);
+    netsnmp_ds_set_string(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_X_SOCKET, sock);
+    netsnmp_ds_set_int(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_AGENTX_PING_INTERVAL,
+                       kPingInterval);
+    // Alarms run from the event loop, not from SIGALRM.
+    netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_ALARM_DONT_USE_SIG, 1);
+    // The sub-agent keeps no files: no configuration read, no persistent state.
+    netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DONT_READ_CONFIGS, 1);
+    netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DISABLE_PERSISTENT_LOAD, 1);
+    netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DISABLE_PERSISTENT_SAVE, 1);
+    netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DONT_PERSIST_STATE, 1);
+    char dir[PATH_MAX];
+    if (lyr_path(dir, sizeof dir, "/var/lib/snmp"))
+        netsnmp_ds_set_string(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_PERSISTENT_DIR, dir);
+    // Answers are built from the rows, never from MIB files: load none.
+    netsnmp_ds_set_string(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_MIBDIRS, "/nonexistent");
+    if (init_agent(zg->progname[0] ? zg->progname : "pon") != 0) {
+        delete a;
+        return -1;
+    }
+    g_agent = a;
+    zg->snmp = a;
+    return 0;
+}
+
+int snmp_start(struct lib_globals *zg) {
+    Agent *a = zg ? static_cast<Agent *>(zg->snmp) : nullptr;
+    if (!a || a != g_agent || a->started) return -1;
+    a->started = true;
+    init_snmp(zg->progname[0] ? zg->progname : "pon");
+    resync(a);
+    return 0;
+}
+
+int agentx_register_mib(struct lib_globals *zg, const char *name,
+                        const struct snmp_variable_entry *vars, size_t varsize, size_t count,
+                        const lyr_oid *group_oid, size_t oid_len, int priority, int range_subid,
+                        lyr_oid range_ubound, int timeout, int flags) {
+    Agent *a = zg ? static_cast<Agent *>(zg->snmp) : nullptr;
+    if (!a || a != g_agent || !name || !vars || varsize < sizeof(snmp_variable_entry) ||
+        count == 0 || !group_oid || oid_len == 0 || oid_len > LYR_SNMP_MAX_OID_LEN || flags != 0 ||
+        priority < 0 || priority > 255)
+        return -1;
+    auto g = std::make_unique<Group>();
+    g->name = name;
+    g->oid_.assign(group_oid, group_oid + oid_len);
+    const auto *p = reinterpret_cast<const unsigned char *>(vars);
+    for (size_t i = 0; i < count; ++i) {
+        snmp_variable_entry row;
+        memcpy(&row, p + i * varsize, sizeof row);
+        if (row.namelen > LYR_SNMP_MAX_OID_LEN || oid_len + row.namelen > LYR_SNMP_MAX_OID_LEN) {
+            zlog_err(zg, "snmp: %s row %zu: OID too long", name, i + 1);
+            return -1;
+        }
+        lyr_oid full[LYR_SNMP_MAX_OID_LEN];
+        memcpy(full, group_oid, oid_len * sizeof(lyr_oid));
+        memcpy(full + oid_len, row.name, row.namelen * sizeof(lyr_oid));
+        memcpy(row.name, full, (oid_len + row.namelen) * sizeof(lyr_oid));
+        row.namelen = static_cast<uint8_t>(oid_len + row.namelen);
+        g->rows.push_back(row);
+    }
+    std::stable_sort(g->rows.begin(), g->rows.end(), [](const auto &x, const auto &y) {
+        return oid_compare(x.name, x.namelen, y.name, y.namelen) < 0;
+    });
+    oid noid[LYR_SNMP_MAX_OID_LEN];
+    for (size_t i = 0; i < oid_len; ++i) noid[i] = group_oid[i];
+    netsnmp_handler_registration *reg =
+        netsnmp_create_handler_registration(name, group_handler, noid, oid_len, HANDLER_CAN_RWRITE);
+    if (!reg) return -1;
+    reg->handler->myvoid = g.get();
+    if (priority) reg->priority = priority;
+    reg->range_subid = range_subid;
+    reg->range_ubound = range_ubound;
+    if (timeout) reg->timeout = timeout;
+    if (netsnmp_register_handler(reg) != MIB_REGISTERED_OK) {
+        zlog_err(zg, "snmp: registration of %s refused", name);
+        return -1;
+    }
+    a->groups.push_back(std::move(g));
+    return 0;
+}
+
+} // extern "C"
