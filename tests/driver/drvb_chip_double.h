@@ -1,5 +1,6 @@
-// Recording stand-in for the chip operations the OLT configuration dispatcher applies through,
-// and for the calls the database makes into the ONU tables and the chip bring-up.
+// Recording stand-in for the chip request functions below the operations the OLT configuration
+// dispatcher applies, and for the calls the database makes into the ONU tables and the chip
+// bring-up.
 #pragma once
 
 #include <cstdint>
