@@ -6,9 +6,11 @@
 #include "driver/epon_drv_link.h"
 #include "driver/hwAdapter.h"
 #include "drvc_chip_double.h"
+#include "platform/lyr/lyr_sys.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -609,6 +611,24 @@ TEST(Dba, DownstreamTokensAndRatio) {
     EXPECT_EQ(set[0].rec[100], 0xAB) << "other fields written back as read";
     g_chip.rc["sched_get"] = 2;
     EXPECT_EQ(qel_epon_drv_dba_llid_ds_bw_set(1, 0, 4, 2000), 2u);
+}
+
+// Last in the file: the thread runs on for the rest of the process.
+TEST_F(Link, AutoMeasureReadsEveryPortAndScansOnTheFirstAndEverySixteenthPass) {
+    setenv("PON_TIME_SCALE", "1000", 1); // a 60 ms period
+    memset(g_chip.page, 0, 255);         // every port has a transceiver
+    fill_status(g_chip.status, {0x1900, 32500, 10000, 10000, 10000, 1, 0});
+    qel_epon_drv_db_port_auto_measure_switch_set(3, 1);
+    ASSERT_EQ(qel_epon_drv_auto_measure_start(), 0);
+    auto reads = [] { return g_chip.of("i2c_read").size(); };
+    uint64_t end = lyr_now_ms() + 120000;
+    while (reads() < 8 * 17 && lyr_now_ms() < end) lyr_sleep_ms(5);
+    ASSERT_GE(reads(), 8u * 17) << "seventeen passes";
+    EXPECT_EQ(g_chip.of("lao_set").size(), 2u) << "scans on passes 1 and 16 only";
+    EXPECT_EQ(g_chip.of("lao_set")[0].a, 3u);
+    EXPECT_EQ(gSfpInfo[7].present, 1);
+    EXPECT_EQ(ddmInfo[7].temperature, 250);
+    EXPECT_EQ(g_chip.of("opm_status").size(), 8u) << "later passes read the cached data";
 }
 
 } // namespace
