@@ -120,6 +120,8 @@ int gOnuCoreMsg = -1;
 void (*gax_queue_poll_sleep)(uint64_t ms) = default_poll_sleep;
 int (*gax_onu_extra_process)(onu_queue_msg_body *body) = default_extra_process;
 uint32_t (*gax_onu_core_delete)(uint8_t, uint8_t, uint8_t) = default_core_delete;
+int (*gax_queue_thread_create)(pthread_t *, const char *, int, size_t, void *(*)(void *),
+                               void *) = lyr_rt_thread_create;
 
 int gax_queue_create(int *qid, int subkey, uint32_t bytes) {
     if (!qid) {
@@ -175,7 +177,7 @@ int gax_queue_put(int qid, const void *msg, uint32_t size, int wait) {
     const auto *body = reinterpret_cast<const unsigned char *>(msg) + offsetof(onu_queue_msg, body);
     q->msgs.push_back(Message{m->mtype, std::vector<unsigned char>(body, body + size)});
     q->bytes += size;
-    q->data.notify_one();
+    q->data.notify_all(); // receivers of different types may wait
     return 0;
 }
 
@@ -240,7 +242,7 @@ int qel_epon_dev_queue_init(void) {
     } threads[] = {{"onu_extra", gax_onu_extra_rx_thread}, {"onu_core", gax_onu_core_rx_thread}};
     for (const auto &t : threads) {
         pthread_t tid;
-        if (lyr_rt_thread_create(&tid, t.name, kConsumerPriority, 0, t.fn, nullptr) != 0) {
+        if (gax_queue_thread_create(&tid, t.name, kConsumerPriority, 0, t.fn, nullptr) != 0) {
             zlog_err(ponm, "Error: Start onu alarm thread failed");
             return 5;
         }

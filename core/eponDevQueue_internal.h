@@ -4,6 +4,8 @@
 
 #include "core/eponDevQueue.h"
 
+#include <pthread.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -14,6 +16,10 @@ extern void (*gax_queue_poll_sleep)(uint64_t ms);
 extern int (*gax_onu_extra_process)(struct onu_queue_msg_body *body);
 /* What onu_core hands kind-2 messages to (qel_epon_onura_onu_auth_del). */
 extern uint32_t (*gax_onu_core_delete)(uint8_t slot, uint8_t pon, uint8_t onu_id);
+
+/* How onu_extra and onu_core are started (lyr_rt_thread_create). */
+extern int (*gax_queue_thread_create)(pthread_t *tid, const char *name, int priority,
+                                      size_t stack_size, void *(*fn)(void *), void *arg);
 
 #ifdef __cplusplus
 }

@@ -2,6 +2,7 @@
 // functions and release callbacks run without it.
 #include "core/pon_thread_pool.h"
 #include "core/ponDaemon.h"
+#include "core/pon_thread_pool_internal.h"
 #include "platform/lyr/lyr.h"
 #include "platform/lyr/lyr_sys.h"
 
@@ -99,6 +100,9 @@ int worker_index(thread_pool *pool) {
 } // namespace
 
 extern "C" {
+
+int (*thread_pool_thread_create)(pthread_t *tid, const char *name, int priority, size_t stack_size,
+                                 void *(*fn)(void *), void *arg) = lyr_rt_thread_create;
 
 void *qel_pon_thread_pool_thread_routine(void *arg) {
     auto *pool = static_cast<thread_pool *>(arg);
@@ -198,9 +202,9 @@ void qel_pon_thread_pool_init(thread_pool *pool, uint16_t thread_count) {
     for (uint16_t i = 0; i < thread_count; ++i) {
         char name[24];
         snprintf(name, sizeof name, "thread_pool_%d", i);
-        int rc =
-            lyr_rt_thread_create(&pool->thread_ids[i], name, THREAD_POOL_PRIORITY,
-                                 THREAD_POOL_STACK_SIZE, qel_pon_thread_pool_thread_routine, pool);
+        int rc = thread_pool_thread_create(&pool->thread_ids[i], name, THREAD_POOL_PRIORITY,
+                                           THREAD_POOL_STACK_SIZE,
+                                           qel_pon_thread_pool_thread_routine, pool);
         if (rc != 0) {
             // The entry stays in the count; the pool runs with one worker fewer.
             printf("rc=%d %s\r\n", rc, strerror(rc));
@@ -231,6 +235,11 @@ int qel_pon_thread_pool_add_worker(thread_pool *pool, thread_pool_func function,
     bool wake;
     {
         PoolLock lk(pool);
+        if (pool->thread_count == 0 || pool->shutdown) {
+            // No worker will ever take it: refuse rather than report a lost item as queued.
+            free(w);
+            return -1;
+        }
         if (pool->tail)
             pool->tail->next = w;
         else
@@ -335,8 +344,12 @@ int qel_pon_thread_pool_destory(thread_pool *pool) {
     for (auto &t : pool->types)
         if (t.release_cb) t.release_cb();
     pool->thread_count = 0;
+    // Made anew: the pool is a long-lived object, and a later call on it must find a valid
+    // mutex rather than a destroyed one.
     pthread_mutex_destroy(&pool->mutex);
     pthread_cond_destroy(&pool->cond);
+    pthread_mutex_init(&pool->mutex, nullptr);
+    pthread_cond_init(&pool->cond, nullptr);
     return 0;
 }
 

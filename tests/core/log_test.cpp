@@ -278,6 +278,12 @@ TEST_F(Handle, RotationThatCannotReadKeepsTheLog) {
     struct stat st;
     EXPECT_EQ(0, lstat(k.path, &st));
     EXPECT_EQ(201u, std::filesystem::file_size(target));
+    // Under its limit the link is not written through either: the reopen refuses it.
+    k.size_limit = 1 << 20;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(-1, qellog_file_safe_write(&k, "x\n", 2));
+    EXPECT_EQ(0u, testing::internal::GetCapturedStderr().rfind("open file[", 0));
+    EXPECT_EQ(201u, std::filesystem::file_size(target));
 }
 
 TEST_F(Handle, LocksRefuseWhenHeldElsewhere) {

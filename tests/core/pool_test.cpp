@@ -1,13 +1,18 @@
 // The keyed worker pool on real threads: key exclusion, order, type limits, release callbacks,
 // cancelling and the refusals with their lines.
 #include "core/pon_thread_pool.h"
+#include "core/pon_thread_pool_internal.h"
+#include "platform/lyr/lyr.h"
+#include "platform/lyr/lyr_sys.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <dirent.h>
 #include <fstream>
 #include <mutex>
@@ -79,6 +84,7 @@ int gated(uint32_t, void *arg) {
 struct PoolTest : ::testing::Test {
     thread_pool pool{};
     Journal journal;
+    std::deque<Item> held; // outlive a failed assertion: TearDown lets their items end first
     void SetUp() override { g_journal = &journal; }
     void TearDown() override {
         // Let everything still gated finish, then stop the workers.
@@ -273,7 +279,11 @@ TEST(Pool, RefusalsPrintTheirLines) {
     }
     EXPECT_EQ(0, qel_pon_thread_pool_destory(&pool));
     EXPECT_EQ(-1, qel_pon_thread_pool_destory(&pool));
+    // No worker would ever take an item of a pool shut down or not yet made.
+    EXPECT_EQ(0, qel_pon_thread_pool_get_max_thread_num(&pool));
+    EXPECT_EQ(-1, qel_pon_thread_pool_add_worker(&pool, noop, 0, 1, nullptr));
     thread_pool never{};
+    EXPECT_EQ(-1, qel_pon_thread_pool_add_worker(&never, noop, 0, 1, nullptr));
     EXPECT_EQ(0, qel_pon_thread_pool_destory(&never));
 }
 
@@ -311,6 +321,174 @@ TEST(Pool, ShutdownFreesQueuedItemsAndCallsBothReleases) {
     // Type 0 once when its item finished, once more at shutdown; type 1 at shutdown.
     EXPECT_EQ(2, g_destroy_released[0].load());
     EXPECT_EQ(1, g_destroy_released[1].load());
+}
+
+// Work left runnable must not wait behind a long job while a worker is idle: a finish that frees
+// a key and a type slot at once starts both waiting items, and a raised limit starts what it held.
+TEST_F(PoolTest, EverythingMadeRunnableStartsWhileAnotherHolds) {
+    struct Case {
+        const char *what;
+        uint32_t new_limit; // after the first item started; 1 keeps the limit, UINT32_MAX unused
+        bool finish_first;  // the first item finishes (it frees key 1 and the type-1 slot)
+    } cases[] = {
+        {"finish frees a key and a slot", UINT32_MAX, true},
+        {"limit removed", 0, false},
+        {"limit raised", 2, false},
+    };
+    qel_pon_thread_pool_init(&pool, 3);
+    uint32_t gate = 1;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(0, qel_pon_thread_pool_worker_type_set_limit(&pool, 1, 1));
+        std::string p = std::to_string(gate);
+        // A holds key 1 and the only type-1 slot; B waits for the key, C for the slot.
+        Item &a = held.emplace_back(Item{"A" + p, gate});
+        Item &b = held.emplace_back(Item{"B" + p, gate + 1});
+        Item &cc = held.emplace_back(Item{"C" + p, gate + 2});
+        ASSERT_EQ(0, qel_pon_thread_pool_add_worker(&pool, gated, 1, 1, &a));
+        ASSERT_TRUE(journal.wait_for([&] { return journal.has(a.name + "+"); }));
+        ASSERT_EQ(0, qel_pon_thread_pool_add_worker(&pool, gated, 0, 1, &b));
+        ASSERT_EQ(0, qel_pon_thread_pool_add_worker(&pool, gated, 1, 2, &cc));
+        journal.open(cc.gate); // C ends as soon as it starts
+        if (c.finish_first)
+            journal.open(a.gate);
+        else
+            ASSERT_EQ(0, qel_pon_thread_pool_worker_type_set_limit(&pool, 1, c.new_limit));
+        // C runs to its end while B (or A) still holds its worker.
+        ASSERT_TRUE(journal.wait_for([&] { return journal.has(cc.name + "-"); }));
+        {
+            std::lock_guard<std::mutex> lk(journal.m);
+            EXPECT_FALSE(journal.has(b.name + "-"));
+            EXPECT_EQ(c.finish_first, journal.has(b.name + "+"));
+        }
+        journal.open(a.gate);
+        journal.open(b.gate);
+        ASSERT_TRUE(journal.wait_for([&] { return journal.has(b.name + "-"); }));
+        gate += 3;
+    }
+}
+
+std::atomic<int> g_creations;
+int fail_second_worker(pthread_t *tid, const char *name, int priority, size_t stack,
+                       void *(*fn)(void *), void *arg) {
+    if (g_creations++ == 1) return EAGAIN;
+    return lyr_rt_thread_create(tid, name, priority, stack, fn, arg);
+}
+
+TEST_F(PoolTest, WorkerThatCannotStartIsLoggedAndThePoolRunsWithout) {
+    zlog_set_sink(nullptr); // standard error
+    g_creations = 0;
+    thread_pool_thread_create = fail_second_worker;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    qel_pon_thread_pool_init(&pool, 3);
+    std::string out = testing::internal::GetCapturedStdout();
+    std::string err = testing::internal::GetCapturedStderr();
+    thread_pool_thread_create = lyr_rt_thread_create;
+    EXPECT_EQ(std::string("rc=11 ") + strerror(EAGAIN) + "\r\n", out);
+    EXPECT_NE(std::string::npos, err.find("thread_pool_1")) << err;
+    EXPECT_EQ(3, qel_pon_thread_pool_get_max_thread_num(&pool)); // the entry stays counted
+    // The two started workers run two keys at once.
+    ASSERT_EQ(0,
+              qel_pon_thread_pool_add_worker(&pool, gated, 0, 1, &held.emplace_back(Item{"X", 1})));
+    ASSERT_EQ(0,
+              qel_pon_thread_pool_add_worker(&pool, gated, 0, 2, &held.emplace_back(Item{"Y", 1})));
+    ASSERT_EQ(0,
+              qel_pon_thread_pool_add_worker(&pool, gated, 0, 3, &held.emplace_back(Item{"Z", 2})));
+    ASSERT_TRUE(journal.wait_for([&] { return journal.has("X+") && journal.has("Y+"); }));
+    journal.open(2);
+    journal.open(1);
+    ASSERT_TRUE(journal.wait_for([&] { return journal.has("Z-"); }));
+}
+
+// Many short rounds, each waited out: a wake lost at the end of a round leaves its items queued
+// with every worker asleep, and the round's deadline fails the test. Rounds mix hot and spread
+// keys, both types under changing limits, adders on several threads, limits raised mid-round and
+// release callbacks that give up the mutex while others finish.
+struct Rounds {
+    std::mutex m;
+    std::condition_variable cv;
+    int done = 0;
+    std::atomic<int> active[6]{};
+    std::atomic<int> type_running[2]{};
+    std::atomic<int> limit[2]{};
+    std::atomic<int> violations{0};
+    std::atomic<int> releases{0};
+};
+Rounds *g_rounds;
+
+// Runs without the pool mutex, so other workers finish and scan meanwhile.
+void round_release() {
+    if (g_rounds->releases++ % 2 == 0) std::this_thread::sleep_for(std::chrono::microseconds(50));
+}
+
+int round_work(uint32_t key, void *arg) {
+    Rounds &r = *g_rounds;
+    int type = static_cast<int>(reinterpret_cast<uintptr_t>(arg) & 1);
+    int spin = static_cast<int>(reinterpret_cast<uintptr_t>(arg) >> 1);
+    if (r.active[key].fetch_add(1) != 0) r.violations++;
+    int lim = r.limit[type].load();
+    if (r.type_running[type].fetch_add(1) >= lim && lim != 0) r.violations++;
+    if (spin % 5 == 0)
+        std::this_thread::sleep_for(std::chrono::microseconds(spin));
+    else
+        for (int i = 0; i < spin * 10; ++i) asm volatile("" ::: "memory");
+    r.type_running[type]--;
+    r.active[key]--;
+    std::lock_guard<std::mutex> lk(r.m);
+    r.done++;
+    r.cv.notify_all();
+    return 0;
+}
+
+TEST(Pool, ShortRoundsNeverLeaveWorkAsleep) {
+    Rounds r;
+    g_rounds = &r;
+    thread_pool pool{};
+    qel_pon_thread_pool_init(&pool, 8);
+    ASSERT_EQ(0, qel_pon_thread_pool_worker_type_set_release_cb(&pool, 0, round_release));
+    ASSERT_EQ(0, qel_pon_thread_pool_worker_type_set_release_cb(&pool, 1, round_release));
+    std::mt19937 rng(2024);
+    int added = 0;
+    for (int round = 0; round < 400; ++round) {
+        // Limits only go up within a round, so a running count above the limit is a fault.
+        int lim1 = static_cast<int>(rng() % 4);
+        r.limit[1] = lim1; // nothing runs between rounds
+        ASSERT_EQ(0, qel_pon_thread_pool_worker_type_set_limit(&pool, 1, lim1));
+        uint32_t keys = 1 + rng() % 6;
+        int n = 1 + static_cast<int>(rng() % 24);
+        int adders = 1 + static_cast<int>(rng() % 3);
+        std::vector<std::vector<uintptr_t>> plan(adders);
+        std::vector<std::vector<uint32_t>> plan_keys(adders);
+        for (int i = 0; i < n; ++i) {
+            uintptr_t type = rng() % 3 == 0;
+            uintptr_t spin = rng() % 100;
+            plan[i % adders].push_back(type | (spin << 1));
+            plan_keys[i % adders].push_back(rng() % keys);
+        }
+        std::vector<std::thread> threads;
+        for (int a = 0; a < adders; ++a)
+            threads.emplace_back([&, a] {
+                for (size_t i = 0; i < plan[a].size(); ++i)
+                    EXPECT_EQ(0, qel_pon_thread_pool_add_worker(
+                                     &pool, round_work, static_cast<uint32_t>(plan[a][i] & 1),
+                                     plan_keys[a][i], reinterpret_cast<void *>(plan[a][i])));
+            });
+        if (lim1 != 0 && rng() % 4 == 0) {
+            // Raised while items may be held by the old limit.
+            r.limit[1] = 0;
+            ASSERT_EQ(0, qel_pon_thread_pool_worker_type_set_limit(&pool, 1, 0));
+        }
+        for (auto &t : threads) t.join();
+        added += n;
+        std::unique_lock<std::mutex> lk(r.m);
+        if (!r.cv.wait_for(lk, kDeadline, [&] { return r.done == added; })) {
+            ADD_FAILURE() << "round " << round << ": " << added - r.done << " items left queued";
+            break;
+        }
+    }
+    EXPECT_EQ(0, r.violations.load());
+    EXPECT_EQ(0, qel_pon_thread_pool_destory(&pool));
 }
 
 // Randomized: many items over few keys and both types with a limit; no key ever runs twice at

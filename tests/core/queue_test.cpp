@@ -2,15 +2,19 @@
 // consumer threads (strict order, wrong kinds dropped).
 #include "core/eponDevQueue.h"
 #include "core/eponDevQueue_internal.h"
+#include "platform/lyr/lyr.h"
+#include "platform/lyr/lyr_sys.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <set>
 #include <string>
@@ -215,6 +219,37 @@ TEST(Queue, TypeSelectionAndEmptyBodies) {
     EXPECT_EQ(3u, got.body.alarm_id);
 }
 
+// A post wakes the receiver that takes its type, even when a receiver of another type waits
+// longer on the same queue.
+TEST(Queue, PostWakesTheReceiverOfItsType) {
+    int id;
+    ASSERT_EQ(0, gax_queue_create(&id, 9, 3600));
+    auto receive = [id](long type) {
+        onu_queue_msg got;
+        uint32_t len = 0;
+        int rc = gax_queue_get(id, type, &got, 36, -1, &len);
+        return rc == 0 ? got.body.alarm_id : 0u;
+    };
+    auto first = std::async(std::launch::async, receive, 2L);
+    std::this_thread::sleep_for(50ms); // the type-2 receiver waits first
+    auto second = std::async(std::launch::async, receive, 3L);
+    std::this_thread::sleep_for(50ms);
+    onu_queue_msg m = make(1, 33);
+    m.mtype = 3;
+    ASSERT_EQ(0, gax_queue_put(id, &m, 36, 0));
+    bool woke = second.wait_for(kDeadline) == std::future_status::ready;
+    EXPECT_TRUE(woke);
+    m.mtype = 2;
+    m.body.alarm_id = 22;
+    ASSERT_EQ(0, gax_queue_put(id, &m, 36, 0));
+    if (!woke) { // let it end
+        m.mtype = 3;
+        ASSERT_EQ(0, gax_queue_put(id, &m, 36, 0));
+    }
+    EXPECT_EQ(33u, second.get());
+    EXPECT_EQ(22u, first.get());
+}
+
 // Recorders for the two consumers.
 std::mutex g_m;
 std::condition_variable g_cv;
@@ -310,6 +345,32 @@ TEST(DeferredQueues, ConsumersTakeTheirKindInOrderAndDropTheRest) {
     EXPECT_EQ(-1, qel_epon_dev_queue_init());
     EXPECT_EQ("Create queue with sub key 4 failed cause wrong key or recreating. \r\n",
               testing::internal::GetCapturedStdout());
+}
+
+std::atomic<int> g_thread_starts;
+int fail_onu_core(pthread_t *tid, const char *name, int priority, size_t stack, void *(*fn)(void *),
+                  void *arg) {
+    g_thread_starts++;
+    if (strcmp(name, "onu_core") == 0) return EAGAIN;
+    return lyr_rt_thread_create(tid, name, priority, stack, fn, arg);
+}
+
+TEST(DeferredQueues, ThreadThatCannotStartGivesFiveWithItsLine) {
+    zlog_set_sink(nullptr); // standard error
+    gax_onu_extra_process = record_alarm;
+    gax_queue_thread_create = fail_onu_core;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(5, qel_epon_dev_queue_init());
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, err.find("Error: Start onu alarm thread failed")) << err;
+    EXPECT_EQ(2, g_thread_starts.load()); // onu_extra was started and keeps running
+    // The queues were made and onu_extra, started first, serves its queue.
+    onu_queue_msg m = make(ONU_QUEUE_MSG_ALARM, 0x77);
+    EXPECT_EQ(0, gax_onu_core_rx_handle(&m));
+    ASSERT_EQ(0, gax_onu_extra_rx_handle(&m));
+    std::unique_lock<std::mutex> lk(g_m);
+    ASSERT_TRUE(g_cv.wait_for(lk, kDeadline, [] { return !g_alarms.empty(); }));
+    EXPECT_EQ(0x77u, g_alarms[0].alarm_id);
 }
 
 } // namespace
