@@ -7,8 +7,8 @@
 
 extern "C" {
 
-PON_PLACEHOLDER uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_get_first_online(uint8_t, uint8_t *,
-                                                                               uint8_t *) {
+PON_PLACEHOLDER uint32_t
+qel_pon_drv_onu_db_onu_auth_info_tbl_get_first_online(uint8_t, uint8_t *, struct onu_auth_ident *) {
     return 19; // none online
 }
 

@@ -14,13 +14,15 @@
 extern "C" {
 #endif
 
-/* Size of the identity block of an authorisation entry; it begins with the LLID. */
-#define ONU_AUTH_IDENTITY_LEN 250
+/* The identity block of an authorisation entry; it begins with the u8 LLID. Callers pass a
+ * buffer of ONU_AUTH_IDENTITY_BUF bytes, which holds it whole. */
+struct onu_auth_ident;
+#define ONU_AUTH_IDENTITY_BUF 512
 
 /* The first live online entry at or after *onu_id (cursor left on it): 0 with its identity
  * block, 19 when there is none. */
 uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_get_first_online(uint8_t port_id, uint8_t *onu_id,
-                                                               uint8_t *identity);
+                                                               struct onu_auth_ident *ident);
 /* The ONU of the port that holds the LLID: 0 and its id, else 19. */
 uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_get_onu_id_by_llid(uint8_t port_id, uint8_t llid,
                                                                  uint8_t *onu_id);

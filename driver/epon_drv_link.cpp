@@ -233,10 +233,12 @@ uint32_t qel_epon_drv_link_status_get(uint8_t dev, uint8_t pon, uint8_t *status)
 uint32_t _qel_epon_drv_link_ddm_info_get(uint8_t dev, uint8_t pon, struct pon_ddm_info *info) {
     if (pon_dbg(dev, pon)) zlog_debug(ponm, "[DRV ] pon(%d-%d) start to get ddm info", dev, pon);
     if (!port_ok(dev, pon) || !qel_epon_drv_db_dev_state_is_ready(dev)) return 12;
-    uint8_t onu_id = 0, identity[ONU_AUTH_IDENTITY_LEN] = {};
+    uint8_t onu_id = 0;
+    alignas(8) uint8_t identity[ONU_AUTH_IDENTITY_BUF] = {};
     uint16_t llid = 0;
-    if (qel_pon_drv_onu_db_onu_auth_info_tbl_get_first_online(PON_ID_TO_PORT_ID(dev, pon), &onu_id,
-                                                              identity) == 0)
+    if (qel_pon_drv_onu_db_onu_auth_info_tbl_get_first_online(
+            PON_ID_TO_PORT_ID(dev, pon), &onu_id, reinterpret_cast<onu_auth_ident *>(identity)) ==
+        0)
         llid = identity[0];
     uint8_t status[kOpmStatusLen];
     if (measure(dev, pon, llid, true, status) != 0) return 2;
