@@ -1,0 +1,290 @@
+// The pon daemon as a process: its options, and its start-up against boardsim and the NSM peer
+// (chip image and registration, the Link-Up configuration, the wait for the first chip, the pid
+// file, the configuration-restored signal and the end on SIGTERM).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/lyr/lyr_sys.h"
+#include "sim/boardsim/boardsim.h"
+
+namespace {
+
+std::string build_path(const char *rel) {
+    return std::string(getenv("PON_BUILD_DIR")) + "/" + rel;
+}
+
+std::string slurp(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_file(const std::string &path, const boardsim::Bytes &b) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char *>(b.data()), std::streamsize(b.size()));
+}
+
+std::string make_root(const char *tag) {
+    std::string t = std::string("/tmp/") + tag + ".XXXXXX";
+    std::vector<char> buf(t.begin(), t.end());
+    buf.push_back('\0');
+    return mkdtemp(buf.data());
+}
+
+// Starts a program with PON_ROOT and extra settings; its output goes to files in the root.
+pid_t spawn(const std::string &root, const std::string &out, std::vector<std::string> argv,
+            const std::vector<std::pair<std::string, std::string>> &env = {}) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        setenv("PON_ROOT", root.c_str(), 1);
+        for (auto &e : env) setenv(e.first.c_str(), e.second.c_str(), 1);
+        int o = open((root + "/" + out + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int e = open((root + "/" + out + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(o, 1);
+        dup2(e, 2);
+        std::vector<char *> args;
+        for (auto &a : argv) args.push_back(a.data());
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// Exit status of a child, -1 when it did not end before the deadline (it is then killed).
+int wait_exit(pid_t pid, int ms) {
+    uint64_t end = lyr_now_ms() + uint64_t(ms);
+    int st = 0;
+    while (lyr_now_ms() < end) {
+        if (waitpid(pid, &st, WNOHANG) == pid) return WIFEXITED(st) ? WEXITSTATUS(st) : 128;
+        lyr_sleep_ms(20);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &st, 0);
+    return -1;
+}
+
+bool eventually(const std::function<bool()> &f, int ms) {
+    uint64_t end = lyr_now_ms() + uint64_t(ms);
+    while (lyr_now_ms() < end) {
+        if (f()) return true;
+        lyr_sleep_ms(50);
+    }
+    return f();
+}
+
+uint16_t free_tcp_port() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof sa;
+    if (bind(fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr *>(&sa), &len) != 0) {
+        close(fd);
+        return 0;
+    }
+    close(fd);
+    return ntohs(sa.sin_port);
+}
+
+// Connects to the vty and returns what it sent within ms (its prompt once the loop runs).
+std::string vty_greeting(uint16_t port, int ms) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sa.sin_port = htons(port);
+    std::string got;
+    if (connect(fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa) == 0) {
+        timeval tv{0, 100000};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        uint64_t end = lyr_now_ms() + uint64_t(ms);
+        char b[256];
+        while (lyr_now_ms() < end && got.find('#') == std::string::npos) {
+            ssize_t n = read(fd, b, sizeof b);
+            if (n > 0) got.append(b, size_t(n));
+            if (n == 0) break;
+        }
+    }
+    close(fd);
+    return got;
+}
+
+TEST(PonOptions, HelpVersionAndRefusedOptions) {
+    std::string root = make_root("boot_opts");
+    std::string pon = build_path("core/pon");
+    const std::string try_line = "Try `pon --help' for more information.\n";
+    struct Case {
+        const char *opt;
+        int status;
+        const char *out; // expected in standard output
+        bool try_on_stderr;
+    } cases[] = {
+        {"-h", 0, "Usage : pon [OPTION...]\nDaemon which manages PON \n\n-d, --daemon", false},
+        {"--help", 0, "-h, --help         Display this help and exit\n\nReport bugs to ", false},
+        {"-v", 0, "pon version ", false},
+        {"-r", 1, "", true},
+        {"-x", 1, "", true},
+        {"--vty_port", 1, "", true}, // missing argument
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.opt);
+        pid_t pid = spawn(root, "opt", {pon, c.opt});
+        EXPECT_EQ(wait_exit(pid, 30000), c.status);
+        EXPECT_NE(slurp(root + "/opt.out").find(c.out), std::string::npos)
+            << slurp(root + "/opt.out");
+        std::string err = slurp(root + "/opt.err");
+        EXPECT_EQ(err.find(try_line) != std::string::npos, c.try_on_stderr) << err;
+    }
+    std::filesystem::remove_all(root);
+}
+
+// nsmpeer, boardsim with its control socket, then pon on a free vty port.
+struct Box {
+    std::string root;
+    pid_t nsm = -1, board = -1, pon = -1;
+    int ctl = -1;
+    uint16_t port = 0;
+    size_t image_size = 0;
+
+    void start() {
+        root = make_root("boot_e2e");
+        for (const char *d : {"/mnt/app", "/var/run", "/tmp", "/dev"})
+            std::filesystem::create_directories(root + d);
+        boardsim::Bytes img = boardsim::Board::make_test_image(6000, 3);
+        boardsim::Bytes cfg(700);
+        for (size_t i = 0; i < cfg.size(); i++) cfg[i] = uint8_t(i * 7);
+        write_file(root + "/mnt/app/olc4_img_4.2.7.58.mif", img);
+        write_file(root + "/mnt/app/cfg_ge64_320M", cfg);
+        image_size = img.size() + 24 + cfg.size();
+
+        std::string src = getenv("PON_SOURCE_DIR") ? getenv("PON_SOURCE_DIR") : ".";
+        nsm = spawn(root, "nsmpeer",
+                    {build_path("sim/nsmpeer/nsmpeer"), "-r", root + "/nsm.record",
+                     src + "/sim/nsmpeer/box.script"});
+        board = spawn(root, "boardsim",
+                      {build_path("sim/boardsim/boardsim"), "--hello-ms", "200", "--rrq-ms", "100",
+                       "--log", root + "/frames.log"});
+        sockaddr_un sa{};
+        sa.sun_family = AF_UNIX;
+        snprintf(sa.sun_path, sizeof sa.sun_path, "%s/var/run/boardsim.ctl", root.c_str());
+        ASSERT_TRUE(eventually(
+            [&] {
+                int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+                if (connect(fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa) == 0) {
+                    ctl = fd;
+                    return true;
+                }
+                close(fd);
+                return false;
+            },
+            30000))
+            << "boardsim did not open its control socket";
+        port = free_tcp_port();
+        ASSERT_NE(port, 0);
+        pon = spawn(root, "pon", {build_path("core/pon"), "-P", std::to_string(port)},
+                    {{"PON_TIME_SCALE", "4"}, {"PON_LOG_FILE", root + "/pon.log"}});
+    }
+    std::string cmd(const std::string &line) {
+        std::string l = line + "\n", out;
+        lyr_write_all(ctl, l.data(), l.size());
+        char c;
+        while (lyr_read(ctl, &c, 1) == 1 && c != '\n') out += c;
+        return out;
+    }
+    int requests(int chip, int opcode) {
+        std::string r = cmd("requests " + std::to_string(chip) + " " + std::to_string(opcode));
+        return r.rfind("ok ", 0) == 0 ? atoi(r.c_str() + 3) : -1;
+    }
+    // "enabled" or "image" of boardsim's state line.
+    long field(int chip, const std::string &name) {
+        std::string s = cmd("state " + std::to_string(chip));
+        size_t at = s.find(" " + name + " ");
+        return at == std::string::npos ? -1 : atol(s.c_str() + at + name.size() + 2);
+    }
+    ~Box() {
+        if (ctl >= 0) close(ctl);
+        for (pid_t p : {pon, board, nsm})
+            if (p > 0) {
+                kill(p, SIGTERM);
+                wait_exit(p, 20000);
+            }
+        if (!root.empty()) std::filesystem::remove_all(root);
+    }
+};
+
+TEST(PonBoot, ChipsComeUpThenRestoreAndTerminate) {
+    Box box;
+    box.start();
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The vty answers only once the event loop runs, after the first chip was configured.
+    ASSERT_TRUE(eventually(
+        [&] { return vty_greeting(box.port, 500).find('#') != std::string::npos; }, 120000))
+        << slurp(box.root + "/pon.err") << slurp(box.root + "/pon.log");
+    bool configured = false;
+    for (int c = 0; c < 2; c++)
+        configured |= box.requests(c, 269) >= 1 && box.requests(c, 169) >= 4;
+    EXPECT_TRUE(configured) << "the vty answered before any chip was configured";
+
+    // Both chips got the image with the board configuration appended, registered, and were
+    // given the Link-Up configuration; their systems stay disabled until the restore.
+    for (int c = 0; c < 2; c++) {
+        SCOPED_TRACE(c);
+        EXPECT_TRUE(
+            eventually([&] { return box.field(c, "image") == long(box.image_size); }, 60000))
+            << box.cmd("state " + std::to_string(c));
+        EXPECT_TRUE(eventually([&] { return box.field(c, "registered") == 1; }, 60000));
+        EXPECT_TRUE(eventually(
+            [&] {
+                return box.requests(c, 269) >= 1 && box.requests(c, 128) >= 1 &&
+                       box.requests(c, 189) >= 1 && box.requests(c, 12) >= 4 &&
+                       box.requests(c, 146) >= 4 && box.requests(c, 235) >= 4 &&
+                       box.requests(c, 169) >= 4;
+            },
+            60000));
+        EXPECT_EQ(box.field(c, "enabled"), 0);
+        EXPECT_EQ(box.requests(c, 270), 0);
+    }
+
+    // The pid file names the daemon, mode 0644 whatever the file-creation mask.
+    std::string pid_file = box.root + "/var/run/pon.pid";
+    EXPECT_EQ(slurp(pid_file), std::to_string(box.pon) + "\n");
+    struct stat st {};
+    ASSERT_EQ(stat(pid_file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+
+    // SIGCONT: both chips are asked to enable their systems.
+    ASSERT_EQ(kill(box.pon, SIGCONT), 0);
+    for (int c = 0; c < 2; c++) {
+        SCOPED_TRACE(c);
+        EXPECT_TRUE(eventually([&] { return box.field(c, "enabled") == 1; }, 60000));
+        EXPECT_GE(box.requests(c, 270), 1);
+    }
+
+    // SIGTERM ends the daemon at once with status 0.
+    ASSERT_EQ(kill(box.pon, SIGTERM), 0);
+    EXPECT_EQ(wait_exit(box.pon, 60000), 0) << slurp(box.root + "/pon.err");
+    box.pon = -1;
+    EXPECT_NE(slurp(box.root + "/pon.log").find("Terminating on signal"), std::string::npos);
+}
+
+} // namespace
