@@ -4,8 +4,6 @@
 
 extern "C" {
 
-__attribute__((weak)) void pon_snmp_init(struct lib_globals *) {}
-
 __attribute__((weak)) int pon_web_service_process(struct lib_globals *, struct web_request *,
                                                   void *, void *) {
     return -1;
