@@ -180,6 +180,7 @@ TEST_F(SnmpAgent, WalkAnswersEachColumnInOrderAndPassesOverABrokenColumn) {
                        ".1.1.4.5 = IpAddress: 10.0.0.5\n" + G + ".1.1.4.9 = IpAddress: 10.0.0.9\n" +
                        G + ".2.0 = INTEGER: 7\n";
     EXPECT_EQ(out, want);
+    EXPECT_EQ(master.tool("snmpbulkwalk", G), want);
     // GETNEXT from inside a column and from before the group.
     EXPECT_NE(master.tool("snmpgetnext", G + ".1.1.3.5").find(G + ".1.1.3.9 = INTEGER: 9"),
               std::string::npos);
@@ -226,6 +227,14 @@ TEST_F(SnmpAgent, SetReachesTheWriteHandlerAndReportsItsStatus) {
     EXPECT_NE(master.get(G + ".1.1.2.9").find("STRING: \"renamed\""), std::string::npos);
     EXPECT_NE(master.get(G + ".1.1.3.2").find("INTEGER: 4"), std::string::npos);
     EXPECT_NE(master.get(G + ".2.0").find("INTEGER: 42"), std::string::npos);
+}
+
+TEST_F(SnmpAgent, ARestartedMasterGetsTheGroupsAgain) {
+    master.stop();
+    ASSERT_TRUE(master.restart());
+    // The sub-agent notices at its next ping and registers everything again.
+    EXPECT_TRUE(master.wait_for(G + ".1.1.2.5", "STRING: \"five\"", 60))
+        << master.get(G + ".1.1.2.5");
 }
 
 } // namespace

@@ -52,6 +52,10 @@ struct Master {
         dir = private_dir;
         socket_path = agentx_path;
         port = free_udp_port();
+        return restart();
+    }
+    // Starts it again on the same socket and port.
+    bool restart() {
         std::string conf = dir + "/snmpd.conf";
         std::ofstream f(conf);
         f << "agentaddress udp:127.0.0.1:" << port << "\n"
