@@ -2,3 +2,7 @@
 pon_test(boot_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/boot_test.cpp DEPS lyr boardsim_core
          TIMEOUT 300)
 add_dependencies(boot_test pon_daemon boardsim nsmpeer)
+# The chip image preparation of chip bring-up, in-process.
+pon_test(boot_image_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/boot_image_test.cpp
+         DEPS core profiles driver oam pon onu mgmt sdk_api sdk_link sdk_runtime board lyr
+         boardsim_core)
