@@ -22,6 +22,7 @@
 #include "driver/epon_drv_olc4.h"
 #include "driver/eponDrvDim.h"
 #include "mgmt/bootPlaceholder.h"
+#include "mgmt/pon_snmp.h"
 #include "platform/lyr/cli.h"
 #include "platform/lyr/lyr_if.h"
 #include "platform/lyr/lyr_sys.h"

@@ -1,5 +1,5 @@
-// PLACEHOLDER until the management front ends land: no sub-agent is started and every web
-// request is refused as if none were given. Weak, so the real definitions replace these.
+// PLACEHOLDER until the web data service lands: every request is refused as if none were given.
+// Weak, so the real definition replaces it.
 #include "mgmt/bootPlaceholder.h"
 
 extern "C" {
