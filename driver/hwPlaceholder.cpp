@@ -1,16 +1,10 @@
-// PLACEHOLDER until the ONU authorisation table and the ONU configuration store land: no ONU is
-// authorised. Weak, so the real definitions replace these.
+// PLACEHOLDER until the ONU configuration store lands: no ONU has a configured capability. Weak, so
+// the real definitions replace these.
 #include "driver/hwPlaceholder.h"
 
 #define PON_PLACEHOLDER __attribute__((weak))
 
 extern "C" {
-
-PON_PLACEHOLDER uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_get_llid(uint8_t, uint8_t,
-                                                                       uint8_t *llid) {
-    if (llid) *llid = 255;
-    return 19; // no entry
-}
 
 PON_PLACEHOLDER uint32_t qel_epon_drv_onu_db_onu_cfg_get_cap(uint8_t port_id, uint8_t onu_id,
                                                              struct onu_port_cap *) {

@@ -5,6 +5,8 @@
 
 #include <stdint.h>
 
+#include "driver/epon_drv_onu_cfg.h" /* onu_port_cap */
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -21,17 +23,6 @@ struct onu_ip_cfg {
     uint16_t reserved;
     uint8_t priority;
 } __attribute__((packed));
-
-/* The ONU's configured UNI capability. */
-struct onu_port_cap {
-    uint8_t valid; /* always 1 */
-    uint8_t eth_num;
-    uint8_t eth_adaptive;
-    uint8_t pots_num;
-    uint8_t pots_adaptive;
-    uint8_t catv_num;
-    uint8_t catv_adaptive;
-};
 
 /* Statistics alarm settings of one ONU Ethernet port. */
 struct onu_eth_stat_alarm {

@@ -5,22 +5,25 @@
 #include <string.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "driver/eponCmdId.h"
 #include "driver/hwAdapter.h"
+#include "driver/epon_drv_db.h"
+#include "driver/epon_drv_onu_db.h"
 #include "driver/hwPlaceholder.h"
+#include "profiles/alarmProfile.h"
+#include "profiles/dbaProfile.h"
+#include "profiles/lineProfile.h"
+#include "profiles/opticalAlarmProfile.h"
+#include "profiles/slaProfile.h"
+#include "profiles/srvProfile.h"
+#include "profiles/trafficProfile.h"
 
-// Doubles of the authorisation table's LLID lookup and the store's capability read.
-static uint32_t g_lookup_rc = 19;
-static uint8_t g_llid = 255;
+// A double of the configuration store's capability read, which is not built yet.
 static onu_port_cap g_cap{1, 4, 0, 2, 0, 1, 0};
 static uint32_t g_cap_rc = 0;
-
-extern "C" uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_get_llid(uint8_t, uint8_t, uint8_t *llid) {
-    *llid = g_lookup_rc == 0 ? g_llid : 255;
-    return g_lookup_rc;
-}
 
 extern "C" uint32_t qel_epon_drv_onu_db_onu_cfg_get_cap(uint8_t, uint8_t, onu_port_cap *cap) {
     if (g_cap_rc) return g_cap_rc;
@@ -29,6 +32,32 @@ extern "C" uint32_t qel_epon_drv_onu_db_onu_cfg_get_cap(uint8_t, uint8_t, onu_po
 }
 
 namespace {
+
+// Puts an ONU of the real authorisation table into the state its LLID lookup answers: 19 no
+// entry, 18 authorised and offline, 0 online with the LLID.
+void authorise(uint8_t port, uint8_t onu, uint32_t state, uint8_t llid = 0) {
+    static bool once = [] {
+        gax_gpon_dbaprofile_init(); // the stores a delete releases bindings in
+        gax_gpon_trafficprofile_init();
+        gax_gpon_lineprofile_init();
+        gax_gpon_srvprofile_module_init();
+        qel_epon_slaprofile_module_init();
+        qel_epon_alarmprofile_init();
+        qel_epon_optical_alarmprofile_init();
+        qel_epon_drv_db_init(1, 2, 8, 0);
+        qel_epon_drv_onu_db_llid_info_tbl_init(2, 4, 64);
+        qel_epon_drv_onu_db_auth_info_tbl_init(8, 64);
+        return true;
+    }();
+    (void)once;
+    qel_pon_drv_onu_db_onu_auth_info_tbl_del(port, onu, 1);
+    if (state == 19) return;
+    uint8_t mac[6] = {0, 1, 2, 3, port, onu};
+    ASSERT_EQ(0u, qel_pon_drv_onu_db_onu_auth_info_tbl_add_mac(port, onu, mac, 0, 0, 0, 0));
+    if (state == 0) {
+        ASSERT_EQ(0u, qel_pon_drv_onu_db_onu_auth_info_tbl_set_online_flag(port, onu, llid, 1));
+    }
+}
 
 TEST(DriverDim, ConversionsFollowTheSystemDimensions) {
     EXPECT_EQ(1, PORT_ID_TO_DEV_ID(5));
@@ -146,10 +175,13 @@ TEST(DriverHash, TypeByteDoesNotEnterTheHash) {
     EXPECT_EQ(138, auth_key_to_hash(key));
 }
 
-// Test cases record what they were called with.
+// Test cases record what they were called with. The driver's own threads (the authorisation
+// table starts them) reach the adapter too: they find no case.
 std::vector<std::string> g_calls;
+const std::thread::id g_test_thread = std::this_thread::get_id();
 
 uint32_t olt_case(const hw_olt_req *r) {
+    if (std::this_thread::get_id() != g_test_thread) return 6;
     g_calls.push_back("olt " + std::to_string(r->cmd) + " port " + std::to_string(r->port_id) +
                       " dev " + std::to_string(r->dev_id) + " pon " + std::to_string(r->pon_id) +
                       (r->buf ? "" : " nobuf"));
@@ -157,6 +189,7 @@ uint32_t olt_case(const hw_olt_req *r) {
 }
 
 uint32_t onu_case(const hw_onu_req *r) {
+    if (std::this_thread::get_id() != g_test_thread) return 6;
     g_calls.push_back("onu " + std::to_string(r->cmd) + " " + std::to_string(r->port_id) + "/" +
                       std::to_string(r->onu_id) + " uni " + std::to_string(r->uni) + " llid " +
                       std::to_string(r->llid) + " lookup " + std::to_string(r->lookup));
@@ -168,7 +201,8 @@ class Adapter : public ::testing::Test {
     void SetUp() override {
         memset(&gPonAlHwApiFunc, 0, sizeof gPonAlHwApiFunc);
         g_calls.clear();
-        g_lookup_rc = 19;
+        authorise(6, 4, 19);
+        authorise(0, 1, 19);
         g_cap_rc = 0;
     }
     void fill() {
@@ -243,17 +277,16 @@ TEST_F(Adapter, BuiltInOltCases) {
 
 TEST_F(Adapter, OnuLiveAndStoreIdentifiers) {
     fill();
-    g_lookup_rc = 18; // authorised, offline
+    authorise(6, 4, 18); // authorised, offline
     EXPECT_EQ(18u, qel_epon_hw_onu_set(6, 4, ONU_SET_RESET, nullptr));
     EXPECT_EQ(18u, qel_epon_hw_onu_set(6, 4, ONU_SET_MC_CTRL, buf_));
     EXPECT_TRUE(g_calls.empty()); // nothing reaches an offline ONU
     EXPECT_EQ(0u, qel_epon_hw_onu_set(6, 4, ONU_SET_SLA, buf_));
     EXPECT_EQ(18u, qel_epon_hw_onu_get(6, 4, ONU_GET_ONLINE, buf_));
     EXPECT_EQ(18u, qel_epon_hw_onu_get(6, 4, ONU_GET_OPM_DIAG, buf_));
-    g_lookup_rc = 19;
+    authorise(6, 4, 19);
     EXPECT_EQ(19u, qel_epon_hw_onu_get(6, 4, ONU_GET_ONLINE, buf_));
-    g_lookup_rc = 0;
-    g_llid = 12;
+    authorise(6, 4, 0, 12);
     EXPECT_EQ(0u, qel_epon_hw_onu_get(6, 4, ONU_GET_ONLINE, buf_));
     EXPECT_EQ(0u, qel_epon_hw_onu_set(6, 4, ONU_SET_RESET, nullptr));
     // 102 and 103 reach different cases by direction.
@@ -275,8 +308,7 @@ TEST_F(Adapter, OnuLiveAndStoreIdentifiers) {
 
 TEST_F(Adapter, OnuPortChecksTheConfiguredPortCounts) {
     fill();
-    g_lookup_rc = 0;
-    g_llid = 3;
+    authorise(0, 1, 0, 3);
     g_cap = {1, 4, 0, 2, 0, 1, 0}; // four Ethernet ports, two POTS, one CATV
     EXPECT_EQ(31u, qel_epon_hw_onu_port_set(0, 1, 1, ONU_PORT_SET_CATV_OP_STATE, buf_));
     EXPECT_EQ(0u, qel_epon_hw_onu_port_set(0, 1, 0, ONU_PORT_SET_CATV_OP_STATE, buf_));
@@ -287,7 +319,7 @@ TEST_F(Adapter, OnuPortChecksTheConfiguredPortCounts) {
     EXPECT_EQ(4u, qel_epon_hw_onu_port_set(0, 1, 0, ONU_PORT_SET_VLAN, nullptr));
     EXPECT_EQ(0u, qel_epon_hw_onu_port_set(0, 1, 3, ONU_PORT_SET_VLAN_CLEAR, nullptr));
     EXPECT_EQ(6u, qel_epon_hw_onu_port_get(0, 1, 0, 178, buf_));
-    g_lookup_rc = 18;
+    authorise(0, 1, 18);
     EXPECT_EQ(18u, qel_epon_hw_onu_port_set(0, 1, 0, ONU_PORT_SET_CATV_ADMIN, buf_));
     EXPECT_EQ(18u, qel_epon_hw_onu_port_get(0, 1, 0, ONU_PORT_GET_POTS_STATUS, buf_));
     g_cap_rc = 19; // unknown ONU: the capability read's failure comes first
