@@ -46,6 +46,19 @@ int send_cmd_rcv_snmp(const char *cmd, char *buf, int len);
 int snmp_pon_interface_lookup(int column, int pon, int exact, char *buf, int len);
 int snmp_pon_interface_set(int column, int pon, int action, int value, char *buf, int len);
 
+/* The alarm record a trap carries. */
+struct pon_snmp_alarm {
+    char text[64];    /* the alarm's text */
+    int32_t alarm_id; /* catalogue id */
+    int32_t severity;
+    int32_t pon; /* PON port number 1-8, 0 for the OLT */
+    int32_t onu; /* ONU number 1-64, 0 for none */
+};
+/* The number the next trap carries; starts at 1. */
+extern uint32_t alarm_index;
+/* Sends one trap for the record (nothing without one) through the sub-agent of pon_zg. */
+void pon_snmp_trap(const struct pon_snmp_alarm *alarm);
+
 /* The MIB groups, in registration order. */
 void init_oltObjects(struct lib_globals *zg);
 void init_boardObjects(struct lib_globals *zg);

@@ -136,6 +136,22 @@ int agentx_register_mib(struct lib_globals *zg, const char *name,
                         const lyr_oid *group_oid, size_t oid_len, int priority, int range_subid,
                         lyr_oid range_ubound, int timeout, int flags);
 
+/* One variable of a notification: its OID relative to the prefix, ASN type, value and length
+ * (integer types as 32-bit words, length 4). */
+struct snmp_trap_var {
+    const lyr_oid *name;
+    size_t namelen;
+    uint8_t type;
+    const void *val;
+    size_t val_len;
+};
+/* Sends an SNMPv2 notification through the master agent: snmpTrapOID.0 is trap_oid, then each
+ * variable as prefix followed by its name. 0, or -1 (not started, not connected, bad
+ * arguments). */
+int agentx_trap2(struct lib_globals *zg, const lyr_oid *trap_oid, size_t trap_oid_len,
+                 const lyr_oid *prefix, size_t prefix_len, const struct snmp_trap_var *vars,
+                 size_t count);
+
 /* Lexicographic order of two OIDs: -1, 0 or 1 (a missing OID counts as empty). */
 int oid_compare(const lyr_oid *a, size_t alen, const lyr_oid *b, size_t blen);
 /* Scalar instance (column OID followed by 0): matches the request exactly (GET) or as the next

@@ -335,8 +335,8 @@ int snmp_init(struct lib_globals *zg, const lyr_oid *root, size_t root_len) {
     char dir[PATH_MAX];
     if (lyr_path(dir, sizeof dir, "/var/lib/snmp"))
         netsnmp_ds_set_string(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_PERSISTENT_DIR, dir);
-    // Answers are built from the rows, never from MIB files: load none.
-    netsnmp_ds_set_string(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_MIBDIRS, "/nonexistent");
+    // Answers are built from the rows, never from MIB files: load none (unless MIBS says so).
+    setenv("MIBS", "", 0);
     if (init_agent(zg->progname[0] ? zg->progname : "pon") != 0) {
         delete a;
         return -1;
@@ -350,6 +350,8 @@ int snmp_start(struct lib_globals *zg) {
     Agent *a = zg ? static_cast<Agent *>(zg->snmp) : nullptr;
     if (!a || a != g_agent || a->started) return -1;
     a->started = true;
+    netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_MIB_ERRORS, 0);
+    netsnmp_ds_set_int(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_MIB_WARNINGS, 0);
     init_snmp(zg->progname[0] ? zg->progname : "pon");
     resync(a);
     return 0;
@@ -401,6 +403,37 @@ int agentx_register_mib(struct lib_globals *zg, const char *name,
     }
     a->groups.push_back(std::move(g));
     return 0;
+}
+
+int agentx_trap2(struct lib_globals *zg, const lyr_oid *trap_oid, size_t trap_oid_len,
+                 const lyr_oid *prefix, size_t prefix_len, const struct snmp_trap_var *vars,
+                 size_t count) {
+    Agent *a = zg ? static_cast<Agent *>(zg->snmp) : nullptr;
+    if (!a || a != g_agent || !a->started || !trap_oid || trap_oid_len == 0 ||
+        trap_oid_len > LYR_SNMP_MAX_OID_LEN || (count && (!vars || !prefix)) ||
+        prefix_len > LYR_SNMP_MAX_OID_LEN)
+        return -1;
+    static const oid trap_name[] = {1, 3, 6, 1, 6, 3, 1, 1, 4, 1, 0}; // snmpTrapOID.0
+    netsnmp_variable_list *vl = nullptr;
+    oid buf[LYR_SNMP_MAX_OID_LEN];
+    for (size_t i = 0; i < trap_oid_len; ++i) buf[i] = trap_oid[i];
+    bool ok = snmp_varlist_add_variable(&vl, trap_name, OID_LENGTH(trap_name), ASN_OBJECT_ID, buf,
+                                        trap_oid_len * sizeof(oid)) != nullptr;
+    for (size_t v = 0; ok && v < count; ++v) {
+        const snmp_trap_var &tv = vars[v];
+        if (!tv.name || prefix_len + tv.namelen > LYR_SNMP_MAX_OID_LEN || (!tv.val && tv.val_len)) {
+            ok = false;
+            break;
+        }
+        size_t n = 0;
+        for (size_t i = 0; i < prefix_len; ++i) buf[n++] = prefix[i];
+        for (size_t i = 0; i < tv.namelen; ++i) buf[n++] = tv.name[i];
+        netsnmp_variable_list *var = snmp_varlist_add_variable(&vl, buf, n, ASN_NULL, nullptr, 0);
+        ok = var && set_answer(var, tv.type, static_cast<const uint8_t *>(tv.val), tv.val_len);
+    }
+    if (ok) send_v2trap(vl);
+    snmp_free_varbind(vl);
+    return ok ? 0 : -1;
 }
 
 } // extern "C"

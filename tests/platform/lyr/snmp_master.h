@@ -46,6 +46,7 @@ struct Master {
     std::string dir, socket_path;
     int port = 0;
     pid_t pid = -1;
+    std::string extra; // more configuration lines
 
     // Starts snmpd with its AgentX socket at socket_path (the directory must exist).
     bool start(const std::string &private_dir, const std::string &agentx_path) {
@@ -63,7 +64,8 @@ struct Master {
           << "agentXSocket " << socket_path << "\n"
           << "agentXPerms 0600 0700\n"
           << "agentXTimeout 10\n"
-          << "rwcommunity testrw 127.0.0.1\n";
+          << "rwcommunity testrw 127.0.0.1\n"
+          << extra;
         f.close();
         // snmpd and the tools keep their files here, not in /var/lib/snmp.
         setenv("SNMP_PERSISTENT_DIR", dir.c_str(), 1);
