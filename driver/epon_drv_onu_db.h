@@ -272,6 +272,8 @@ static_assert(sizeof(onu_auth_profile_ids) == 10, "profile ids");
 #endif
 
 void qel_epon_drv_onu_db_auth_info_tbl_init(uint8_t ports, uint8_t port_onus);
+/* Fills the adapter's cases the registry serves (run by the table's initialisation). */
+void qel_epon_drv_onu_db_cmd_init(void);
 
 /* Lookups and authentication checks. */
 uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_get_onu_unit_by_mac(uint8_t port_id,

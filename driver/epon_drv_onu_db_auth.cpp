@@ -363,6 +363,7 @@ void qel_epon_drv_onu_db_auth_info_tbl_init(uint8_t ports, uint8_t port_onus) {
         calloc(t->entries ? t->entries : 1, sizeof *p_predetermine_profile));
     if (!p_predetermine_profile) return;
     p_auth_info_tbl = t; // usable from here on, whatever the threads do
+    qel_epon_drv_onu_db_cmd_init();
     if (qel_epon_drv_onu_db_onu_cfg_entry_mem_pool_init() != 0) return;
 
     struct Thread {

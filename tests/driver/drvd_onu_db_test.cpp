@@ -623,4 +623,34 @@ TEST_F(OnuDb, AccessorsOfManyThreadsKeepTheTableConsistent) {
     EXPECT_EQ(512u, free_entries);
 }
 
+TEST_F(OnuDb, AdapterCasesReachTheTables) {
+    ASSERT_EQ(0u, qel_pon_drv_onu_db_onu_auth_info_tbl_add_mac(5, 9, kMac, 0, 0, 3, 4));
+    uint8_t b[40] = {5};
+    memcpy(b + 5, kMac, 6);
+    EXPECT_EQ(0u, qel_epon_hw_olt_get(5, OLT_GET_ONU_BY_MAC, b));
+    EXPECT_EQ(5, b[0]);
+    EXPECT_EQ(0, b[1]);
+    EXPECT_EQ(5, b[2]);
+    EXPECT_EQ(9, b[3]);
+    uint8_t miss[40] = {4};
+    memcpy(miss + 5, kMac, 6);
+    EXPECT_EQ(19u, qel_epon_hw_olt_get(4, OLT_GET_ONU_BY_MAC, miss));
+    EXPECT_EQ(0, miss[3]); // nothing written on a failure
+    char desc[100];
+    memset(desc, 'd', sizeof desc);
+    desc[99] = 0;
+    EXPECT_EQ(0u, qel_epon_hw_onu_set(5, 9, ONU_SET_DESC, desc));
+    EXPECT_EQ(64u, strlen(entry(5, 9)->ident.desc));
+    uint8_t flag = 1;
+    EXPECT_EQ(0u, qel_epon_hw_onu_set(5, 9, ONU_SET_DEACTIVE, &flag));
+    flag = 0;
+    EXPECT_EQ(0u, qel_epon_hw_onu_get(5, 9, ONU_GET_DEACTIVE, &flag));
+    EXPECT_EQ(1, flag);
+    onu_auth_profile_ids ids{};
+    EXPECT_EQ(0u, qel_epon_hw_onu_get(5, 9, ONU_GET_PROFILE_BINDINGS, &ids));
+    EXPECT_EQ(3, ids.line_profile_id);
+    EXPECT_EQ(4, ids.srv_profile_id);
+    EXPECT_EQ(19u, qel_epon_hw_onu_get(5, 10, ONU_GET_PROFILE_BINDINGS, &ids));
+}
+
 } // namespace
