@@ -1,7 +1,7 @@
 // PLACEHOLDER until the silence table, the configuration push, the VLAN pools, the ONU online
-// and offline handling, the extended-model identification, link monitoring, port operations,
-// LLID bandwidth and the classification table land: nothing is silenced or aged, no chip is
-// reached, no thread has work. Weak, so the real definitions replace these.
+// and offline handling, the extended-model identification and the classification table land:
+// nothing is silenced or aged, no chip is reached, no thread has work. Weak, so the real
+// definitions replace these.
 #include "driver/drvdPlaceholder.h"
 
 #define PON_PLACEHOLDER __attribute__((weak))
@@ -43,16 +43,6 @@ PON_PLACEHOLDER uint32_t qel_epon_drv_onu_db_onu_cfg_entry_mem_pool_init(void) {
 
 PON_PLACEHOLDER void *qel_epon_drv_onu_cfg_dispatch_handle(void *) {
     return nullptr;
-}
-
-PON_PLACEHOLDER void *gax_gpon_poncfg_auto_measure_routine(void *) {
-    return nullptr;
-}
-
-PON_PLACEHOLDER void qel_epon_drv_port_led_set(uint8_t, uint8_t) {}
-
-PON_PLACEHOLDER uint32_t qel_epon_drv_dba_dynamic_set(uint8_t, uint8_t, uint32_t, uint8_t) {
-    return 0;
 }
 
 PON_PLACEHOLDER uint32_t qel_epon_drv_vlanpool_vid_release(uint8_t, uint8_t, uint16_t) {

@@ -1,8 +1,7 @@
 /* PLACEHOLDER: the calls the ONU authorisation and LLID tables make into pieces not written yet
  * (silence table and aging, the ONU configuration push, VLAN pools, ONU online and offline
- * handling, extended-model identification, PON link monitoring and port operations, LLID
- * bandwidth, the classification table). Each definition is weak so the real one replaces it; the
- * declarations move to those pieces' headers when they land. */
+ * handling, extended-model identification, the classification table). Each definition is weak so
+ * the real one replaces it; the declarations move to those pieces' headers when they land. */
 #ifndef PON_DRIVER_DRVDPLACEHOLDER_H
 #define PON_DRIVER_DRVDPLACEHOLDER_H
 
@@ -29,11 +28,6 @@ void *qel_epon_drv_onu_db_aging_handle(void *arg);
 /* ONU configuration dispatcher. */
 uint32_t qel_epon_drv_onu_db_onu_cfg_entry_mem_pool_init(void);
 void *qel_epon_drv_onu_cfg_dispatch_handle(void *arg);
-
-/* PON link monitoring, port operations, LLID bandwidth. */
-void *gax_gpon_poncfg_auto_measure_routine(void *arg);
-void qel_epon_drv_port_led_set(uint8_t port_id, uint8_t state);
-uint32_t qel_epon_drv_dba_dynamic_set(uint8_t dev, uint8_t pon, uint32_t value, uint8_t online);
 
 /* VLAN pools. */
 uint32_t qel_epon_drv_vlanpool_vid_release(uint8_t port_id, uint8_t pool_id, uint16_t vlan);

@@ -8,6 +8,8 @@
 #include "driver/drvbPlaceholder.h"
 #include "driver/eponDrvDim.h"
 #include "driver/epon_drv_db_internal.h"
+#include "driver/epon_drv_olc4.h"
+#include "driver/epon_drv_onu_db.h"
 #include "platform/lyr/lyr.h"
 #include "platform/lyr/lyr_sys.h"
 #include "profiles/lineProfile.h"

@@ -4,10 +4,11 @@
 #include "core/pon_thread_pool.h"
 #include "core/ponDaemon.h"
 #include "core/utilities.h"
-#include "driver/drvbPlaceholder.h"
 #include "driver/eponDrv.h"
 #include "driver/epon_drv_db.h"
 #include "driver/epon_drv_db_internal.h"
+#include "driver/epon_drv_link.h"
+#include "driver/epon_drv_olc4.h"
 #include "platform/lyr/lyr.h"
 #include "platform/lyr/lyr_sys.h"
 

@@ -6,6 +6,7 @@
 #include "driver/drvcPlaceholder.h"
 #include "driver/eponCmdId.h"
 #include "driver/eponDrv.h"
+#include "driver/epon_drv_onu_db.h"
 #include "driver/hwAdapter.h"
 #include "platform/lyr/lyr.h"
 #include "platform/lyr/lyr_sys.h"
@@ -33,7 +34,6 @@ constexpr uint32_t kSfpI2cAddr = 0x50;
 constexpr uint32_t kStatsLen = OLC4_PORT_STATS_WORDS * 4;
 constexpr uint32_t kPonMacLen = 36;
 constexpr uint32_t kOpmStatusLen = 56;
-constexpr int kAutoMeasurePriority = 62;
 constexpr uint64_t kAutoMeasurePeriodMs = 60000;
 
 // A statistics read adds its delta to the totals in one step.
@@ -234,12 +234,11 @@ uint32_t _qel_epon_drv_link_ddm_info_get(uint8_t dev, uint8_t pon, struct pon_dd
     if (pon_dbg(dev, pon)) zlog_debug(ponm, "[DRV ] pon(%d-%d) start to get ddm info", dev, pon);
     if (!port_ok(dev, pon) || !qel_epon_drv_db_dev_state_is_ready(dev)) return 12;
     uint8_t onu_id = 0;
-    alignas(8) uint8_t identity[ONU_AUTH_IDENTITY_BUF] = {};
+    onu_auth_ident identity{};
     uint16_t llid = 0;
-    if (qel_pon_drv_onu_db_onu_auth_info_tbl_get_first_online(
-            PON_ID_TO_PORT_ID(dev, pon), &onu_id, reinterpret_cast<onu_auth_ident *>(identity)) ==
-        0)
-        llid = identity[0];
+    if (qel_pon_drv_onu_db_onu_auth_info_tbl_get_first_online(PON_ID_TO_PORT_ID(dev, pon), &onu_id,
+                                                              &identity) == 0)
+        llid = identity.llid;
     uint8_t status[kOpmStatusLen];
     if (measure(dev, pon, llid, true, status) != 0) return 2;
     qel_epon_drv_ddm_convert(status, info);
@@ -443,14 +442,6 @@ void *gax_gpon_poncfg_auto_measure_routine(void *) {
         }
     }
     return nullptr;
-}
-
-int qel_epon_drv_auto_measure_start(void) {
-    pthread_t tid;
-    int rc = lyr_rt_thread_create(&tid, "auto_measure", kAutoMeasurePriority, 0,
-                                  gax_gpon_poncfg_auto_measure_routine, nullptr);
-    if (rc == 0) pthread_detach(tid);
-    return rc;
 }
 
 } // extern "C"

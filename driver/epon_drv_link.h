@@ -70,8 +70,6 @@ void qel_epon_drv_rogue_scan(void);
 uint32_t qel_epon_drv_rogue_manual_detect(uint8_t port_id);
 uint32_t qel_epon_drv_direct_hw_reset(void);
 uint32_t qel_epon_drv_all_hw_reset(void);
-/* Starts the `auto_measure` thread: 0 or the thread error. */
-int qel_epon_drv_auto_measure_start(void);
 void *gax_gpon_poncfg_auto_measure_routine(void *arg);
 
 /* ---- PON port operations ------------------------------------------------------------------ */

@@ -7,6 +7,7 @@
 #include "driver/eponCmdId.h"
 #include "driver/eponDrv.h"
 #include "driver/epon_drv_link.h"
+#include "driver/epon_drv_onu_db.h"
 #include "driver/hwAdapter.h"
 #include "driver/hwPlaceholder.h"
 #include "platform/lyr/lyr.h"

@@ -12,7 +12,7 @@
 
 #include "core/ponDaemon.h"
 #include "core/ponStart.h"
-#include "driver/drvbPlaceholder.h"
+#include "driver/epon_drv_link.h"
 #include "driver/eponDrvDim.h"
 #include "driver/epon_drv_db.h"
 #include "oam/bootPlaceholder.h"

@@ -10,6 +10,8 @@
 #include "core/utilities.h"
 #include "driver/drvdPlaceholder.h"
 #include "driver/epon_drv_db.h"
+#include "driver/epon_drv_dba.h"
+#include "driver/epon_drv_link.h"
 #include "driver/epon_drv_onu_db_internal.h"
 #include "driver/hwAdapter.h"
 #include "platform/lyr/lyr.h"

@@ -5,6 +5,7 @@
 #include "driver/drvbPlaceholder.h"
 #include "driver/epon_drv_db.h"
 #include "driver/epon_drv_db_internal.h"
+#include "driver/epon_drv_olc4.h"
 #include "drvb_chip_double.h"
 #include "platform/lyr/lyr_sys.h"
 

@@ -5,6 +5,7 @@
 
 #include "driver/drvcPlaceholder.h"
 #include "driver/epon_drv_db.h"
+#include "driver/epon_drv_onu_db.h"
 #include "sdk/api/ess.h"
 
 #include <cstring>
@@ -204,7 +205,7 @@ __wrap_qel_pon_drv_onu_db_onu_auth_info_tbl_get_first_online(uint8_t port_id, ui
     (void)port_id;
     if (g_chip.online_llid < 0) return 19;
     *onu_id = 3;
-    *reinterpret_cast<uint8_t *>(ident) = static_cast<uint8_t>(g_chip.online_llid);
+    ident->llid = static_cast<uint8_t>(g_chip.online_llid);
     return 0;
 }
 

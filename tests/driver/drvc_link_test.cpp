@@ -619,7 +619,11 @@ TEST_F(Link, AutoMeasureReadsEveryPortAndScansOnTheFirstAndEverySixteenthPass) {
     memset(g_chip.page, 0, 255);         // every port has a transceiver
     fill_status(g_chip.status, {0x1900, 32500, 10000, 10000, 10000, 1, 0});
     qel_epon_drv_db_port_auto_measure_switch_set(3, 1);
-    ASSERT_EQ(qel_epon_drv_auto_measure_start(), 0);
+    pthread_t tid; // as the authorisation table's set-up starts it
+    ASSERT_EQ(lyr_rt_thread_create(&tid, "auto_measure", 62, 0,
+                                   gax_gpon_poncfg_auto_measure_routine, nullptr),
+              0);
+    pthread_detach(tid);
     auto reads = [] { return g_chip.of("i2c_read").size(); };
     uint64_t end = lyr_now_ms() + 120000;
     while (reads() < 8 * 17 && lyr_now_ms() < end) lyr_sleep_ms(5);
