@@ -3,3 +3,6 @@
 # (drva_test.cpp).
 pon_test(driver_drva_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/drva_test.cpp
     DEPS driver core profiles sdk_api lyr)
+# The driver's start-up behind the adapter, alone in its process.
+pon_test(driver_init_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/drva_init_test.cpp
+    DEPS driver core profiles sdk_api lyr TIMEOUT 120)
