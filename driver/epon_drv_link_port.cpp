@@ -9,7 +9,6 @@
 #include "driver/epon_drv_link.h"
 #include "driver/epon_drv_onu_db.h"
 #include "driver/hwAdapter.h"
-#include "driver/hwPlaceholder.h"
 #include "platform/lyr/lyr.h"
 #include "pon/poncfg.h"
 #include "sdk/api/ess.h"

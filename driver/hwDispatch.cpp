@@ -6,6 +6,7 @@
 #include "core/ponDaemon.h"
 #include "driver/eponCmdId.h"
 #include "driver/hwAdapter.h"
+#include "driver/epon_drv_onu_db.h"
 #include "driver/hwPlaceholder.h"
 #include "platform/lyr/lyr_sys.h"
 
