@@ -30,19 +30,6 @@ pthread_mutex_t osal_mut_table_mut = PTHREAD_MUTEX_INITIALIZER;
 
 namespace {
 
-#define OSAL_DBG(...)                                                                              \
-    do {                                                                                           \
-        if (osal_debug) cs_printf(__VA_ARGS__);                                                    \
-    } while (0)
-
-struct Guard {
-    explicit Guard(pthread_mutex_t *m) : m_(m) { pthread_mutex_lock(m_); }
-    ~Guard() { pthread_mutex_unlock(m_); }
-    Guard(const Guard &) = delete;
-    Guard &operator=(const Guard &) = delete;
-    pthread_mutex_t *m_;
-};
-
 // Lowest free slot of a table, taken; -1 when none.
 template <typename Rec> int take_slot(Rec *table, int n, pthread_mutex_t *guard) {
     Guard g(guard);

@@ -45,19 +45,6 @@ struct osal_msg_store {
 
 namespace {
 
-#define OSAL_DBG(...)                                                                              \
-    do {                                                                                           \
-        if (osal_debug) cs_printf(__VA_ARGS__);                                                    \
-    } while (0)
-
-struct Guard {
-    explicit Guard(pthread_mutex_t *m) : m_(m) { pthread_mutex_lock(m_); }
-    ~Guard() { pthread_mutex_unlock(m_); }
-    Guard(const Guard &) = delete;
-    Guard &operator=(const Guard &) = delete;
-    pthread_mutex_t *m_;
-};
-
 timespec deadline_in(uint32_t ms) {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);

@@ -11,6 +11,21 @@
 
 struct osal_msg_store;
 
+// A diagnostic line, printed only while osal_debug is set.
+#define OSAL_DBG(...)                                                                              \
+    do {                                                                                           \
+        if (osal_debug) cs_printf(__VA_ARGS__);                                                    \
+    } while (0)
+
+// Holds a table mutex for a scope.
+struct Guard {
+    explicit Guard(pthread_mutex_t *m) : m_(m) { pthread_mutex_lock(m_); }
+    ~Guard() { pthread_mutex_unlock(m_); }
+    Guard(const Guard &) = delete;
+    Guard &operator=(const Guard &) = delete;
+    pthread_mutex_t *m_;
+};
+
 struct osal_thread_rec {
     std::atomic<uint32_t> free;
     pthread_t handle;
