@@ -204,11 +204,14 @@ std::vector<std::string> take_log() {
     return out;
 }
 
-/* ---- The doubles ---------------------------------------------------------------------- */
+/* ---- The doubles ----------------------------------------------------------------------
+ * The test links with --wrap for each of these (alarm.cmake), so the core's calls reach the
+ * doubles while the real facades and driver tables stay linked beside them. */
 
 extern "C" {
 
-uint32_t qel_epon_onura_onu_auth_info_get(uint32_t slot, uint32_t port, onu_auth_info *info) {
+uint32_t __wrap_qel_epon_onura_onu_auth_info_get(uint32_t slot, uint32_t port,
+                                                 onu_auth_info *info) {
     std::lock_guard<std::mutex> lk(fakes().m);
     FakeOnu *o = slot == 0 ? find_onu(port, info->onu_id) : nullptr;
     if (!o) return kNotExist;
@@ -217,7 +220,8 @@ uint32_t qel_epon_onura_onu_auth_info_get(uint32_t slot, uint32_t port, onu_auth
     return 0;
 }
 
-uint32_t qel_epon_onura_onu_info_get_first(uint32_t slot, uint32_t port, onu_auth_info *info) {
+uint32_t __wrap_qel_epon_onura_onu_info_get_first(uint32_t slot, uint32_t port,
+                                                  onu_auth_info *info) {
     std::lock_guard<std::mutex> lk(fakes().m);
     for (auto &[key, o] : fakes().onus) {
         if (slot == 0 && key.first == port && key.second >= info->onu_id) {
@@ -228,8 +232,8 @@ uint32_t qel_epon_onura_onu_info_get_first(uint32_t slot, uint32_t port, onu_aut
     return kNotExist;
 }
 
-uint32_t qel_epon_onura_onu_auth_deactive_set(uint32_t slot, uint32_t port, uint32_t onu_id,
-                                              uint32_t flag) {
+uint32_t __wrap_qel_epon_onura_onu_auth_deactive_set(uint32_t slot, uint32_t port, uint32_t onu_id,
+                                                     uint32_t flag) {
     std::lock_guard<std::mutex> lk(fakes().m);
     fakes().calls.push_back("deactivate " + std::to_string(port) + "/" + std::to_string(onu_id) +
                             " " + std::to_string(flag));
@@ -240,7 +244,7 @@ uint32_t qel_epon_onura_onu_auth_deactive_set(uint32_t slot, uint32_t port, uint
     return 0;
 }
 
-uint32_t qel_epon_onura_blacklist_add(uint32_t slot, uint32_t port, const uint8_t mac[6]) {
+uint32_t __wrap_qel_epon_onura_blacklist_add(uint32_t slot, uint32_t port, const uint8_t mac[6]) {
     std::lock_guard<std::mutex> lk(fakes().m);
     fakes().calls.push_back("blacklist-add " + std::to_string(port) + " " + hex(mac, 6));
     std::array<uint8_t, 6> m;
@@ -249,13 +253,14 @@ uint32_t qel_epon_onura_blacklist_add(uint32_t slot, uint32_t port, const uint8_
     return 0;
 }
 
-uint32_t qel_epon_onura_onu_auth_del(uint32_t slot, uint32_t port, uint8_t onu_id) {
+uint32_t __wrap_qel_epon_onura_onu_auth_del(uint32_t slot, uint32_t port, uint8_t onu_id) {
     std::lock_guard<std::mutex> lk(fakes().m);
     fakes().calls.push_back("auth-del " + std::to_string(port) + "/" + std::to_string(onu_id));
     return 0;
 }
 
-uint32_t qel_epon_onura_blacklist_get_first(uint32_t slot, uint32_t port, blacklist_entry *e) {
+uint32_t __wrap_qel_epon_onura_blacklist_get_first(uint32_t slot, uint32_t port,
+                                                   blacklist_entry *e) {
     std::lock_guard<std::mutex> lk(fakes().m);
     auto &list = fakes().blacklist[port];
     if (slot != 0 || e->cursor >= list.size()) return 14;
@@ -264,7 +269,8 @@ uint32_t qel_epon_onura_blacklist_get_first(uint32_t slot, uint32_t port, blackl
     return 0;
 }
 
-uint32_t qel_epon_onura_autofind_get_by_llid(uint32_t slot, uint32_t port, onu_autofind_info *e) {
+uint32_t __wrap_qel_epon_onura_autofind_get_by_llid(uint32_t slot, uint32_t port,
+                                                    onu_autofind_info *e) {
     std::lock_guard<std::mutex> lk(fakes().m);
     auto it = fakes().autofind.find({port, e->llid});
     if (slot != 0 || it == fakes().autofind.end()) return 16;
@@ -272,8 +278,8 @@ uint32_t qel_epon_onura_autofind_get_by_llid(uint32_t slot, uint32_t port, onu_a
     return 0;
 }
 
-uint32_t qel_epon_onucfg_ring_deactivate_get_config(uint32_t slot, uint32_t port, uint32_t onu_id,
-                                                    uint8_t *on) {
+uint32_t __wrap_qel_epon_onucfg_ring_deactivate_get_config(uint32_t slot, uint32_t port,
+                                                           uint32_t onu_id, uint8_t *on) {
     std::lock_guard<std::mutex> lk(fakes().m);
     FakeOnu *o = slot == 0 ? find_onu(port, onu_id) : nullptr;
     if (!o) return kNotExist;
@@ -282,8 +288,8 @@ uint32_t qel_epon_onucfg_ring_deactivate_get_config(uint32_t slot, uint32_t port
     return 0;
 }
 
-uint32_t qel_epon_onucfg_ipconfig_get(uint32_t slot, uint32_t port, uint32_t onu_id,
-                                      onu_ip_cfg *cfg) {
+uint32_t __wrap_qel_epon_onucfg_ipconfig_get(uint32_t slot, uint32_t port, uint32_t onu_id,
+                                             onu_ip_cfg *cfg) {
     std::lock_guard<std::mutex> lk(fakes().m);
     FakeOnu *o = slot == 0 ? find_onu(port, onu_id) : nullptr;
     if (!o) return kNotExist;
@@ -292,8 +298,8 @@ uint32_t qel_epon_onucfg_ipconfig_get(uint32_t slot, uint32_t port, uint32_t onu
     return 0;
 }
 
-uint32_t qel_epon_onucfg_onu_config_cap_get(uint32_t slot, uint32_t port, uint32_t onu_id,
-                                            onu_port_cap *cap) {
+uint32_t __wrap_qel_epon_onucfg_onu_config_cap_get(uint32_t slot, uint32_t port, uint32_t onu_id,
+                                                   onu_port_cap *cap) {
     std::lock_guard<std::mutex> lk(fakes().m);
     FakeOnu *o = slot == 0 ? find_onu(port, onu_id) : nullptr;
     if (!o) return kNotExist;
@@ -302,8 +308,8 @@ uint32_t qel_epon_onucfg_onu_config_cap_get(uint32_t slot, uint32_t port, uint32
     return 0;
 }
 
-uint32_t gax_gpon_onucfg_alarm_eth_stat_get(uint32_t slot, uint32_t port, uint32_t onu_id,
-                                            uint32_t eth_port, onu_eth_stat_alarm *block) {
+uint32_t __wrap_gax_gpon_onucfg_alarm_eth_stat_get(uint32_t slot, uint32_t port, uint32_t onu_id,
+                                                   uint32_t eth_port, onu_eth_stat_alarm *block) {
     std::lock_guard<std::mutex> lk(fakes().m);
     if (eth_port >= ONU_ETH_PORT_NUM) return 4;
     FakeOnu *o = slot == 0 ? find_onu(port, onu_id) : nullptr;
@@ -313,13 +319,15 @@ uint32_t gax_gpon_onucfg_alarm_eth_stat_get(uint32_t slot, uint32_t port, uint32
     return 0;
 }
 
-uint32_t qel_epon_drv_debug_info_check(uint32_t kind, uint32_t id1, uint32_t id2, uint32_t id3) {
+uint32_t __wrap_qel_epon_drv_debug_info_check(uint32_t kind, uint32_t id1, uint32_t id2,
+                                              uint32_t id3) {
     std::lock_guard<std::mutex> lk(fakes().m);
     return kind == DRV_DEBUG_PON ? fakes().debug_check : 0;
 }
 
-uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_set_offline_reason(uint32_t port_id, uint32_t onu_id,
-                                                                 uint8_t reason) {
+uint32_t __wrap_qel_pon_drv_onu_db_onu_auth_info_tbl_set_offline_reason(uint32_t port_id,
+                                                                        uint32_t onu_id,
+                                                                        uint8_t reason) {
     std::lock_guard<std::mutex> lk(fakes().m);
     fakes().calls.push_back("offline-reason " + std::to_string(port_id) + "/" +
                             std::to_string(onu_id) + " " + std::to_string(reason));

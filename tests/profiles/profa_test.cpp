@@ -20,6 +20,17 @@
 #include <unistd.h>
 #include <vector>
 
+// The bound ONUs' marking after a commit is the authorisation table's; the test links it with
+// --wrap (profa.cmake) and has no ONUs to mark.
+extern "C" {
+uint32_t __wrap_qel_pon_drv_onu_db_onu_auth_info_tbl_set_dba_profile_cfg_bit(uint16_t) {
+    return 0;
+}
+uint32_t __wrap_qel_pon_drv_onu_db_onu_auth_info_tbl_set_line_profile_cfg_bit(uint16_t, uint32_t) {
+    return 0;
+}
+}
+
 namespace {
 
 // The driver's ONU table as the bandwidth walk sees it: port -> ONU id -> view.

@@ -7,3 +7,7 @@ pon_test(profb_optical_alarm_test
          SOURCES ${CMAKE_CURRENT_LIST_DIR}/profb_optical_alarm_test.cpp
                  ${CMAKE_CURRENT_LIST_DIR}/profb_fixture.cpp
          DEPS profiles onu driver core lyr)
+# The commit's marking of bound ONUs is recorded by the service profile test instead of the
+# authorisation table's.
+target_link_options(profb_srv_profile_test PRIVATE
+                    -Wl,--wrap=qel_pon_drv_onu_db_onu_auth_info_tbl_set_srv_profile_cfg_bit)

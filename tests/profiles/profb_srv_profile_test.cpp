@@ -28,9 +28,8 @@ std::vector<std::string> g_classif_calls;
 } // namespace
 
 extern "C" {
-uint32_t
-qel_pon_drv_onu_db_onu_auth_info_tbl_set_srv_profile_cfg_bit(uint16_t number,
-                                                             const srv_cfg_change_bits *bits) {
+uint32_t __wrap_qel_pon_drv_onu_db_onu_auth_info_tbl_set_srv_profile_cfg_bit(
+    uint16_t number, const srv_cfg_change_bits *bits) {
     g_marks.push_back({number, *bits});
     return 0;
 }
