@@ -12,8 +12,6 @@
 namespace {
 
 const char kSep[] = "=====================================================================\r\n";
-const char kListHead[] =
-    "  Profile-ID  Profile-name                                     Binding times\r\n";
 
 using setter = app_return_code (*)(uint16_t, uint32_t, uint32_t);
 
@@ -305,10 +303,7 @@ void qel_epon_alarmprofile_show(cli_context *cli, uint16_t number) {
         cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
         return;
     }
-    cli_out(cli, "%s", kSep);
-    cli_out(cli, "  Profile-ID    : %d\r\n", number);
-    cli_out(cli, "  Profile-name  : %s\r\n", name);
-    cli_out(cli, "  Binding times : %d\r\n", static_cast<int>(count));
+    profile::show_head(cli, number, name, count);
     qel_epon_alarmprofile_show_data(cli, &t);
     cli_out(cli, "%s", kSep);
 }
@@ -319,14 +314,9 @@ void qel_epon_alarmprofile_show_all(cli_context *cli) {
         char name[PROFILE_NAME_SIZE];
         uint32_t count = 0;
         if (qel_epon_alarmprofile_get(n, name, &count, nullptr)) continue;
-        if (total == 0) cli_out(cli, "%s%s%s", kSep, kListHead, kSep);
-        cli_out(cli, "  %-3d         %-40s         %d\r\n", n, name, static_cast<int>(count));
-        ++total;
+        profile::list_row(cli, total++, n, name, count);
     }
-    if (!total)
-        cli_out(cli, "Error: There is no profile available.\r\n");
-    else
-        cli_out(cli, "%s  Total: %d\r\n", kSep, total);
+    profile::list_end(cli, total);
 }
 
 void qel_epon_alarmprofile_show_bound(cli_context *, uint16_t) {}

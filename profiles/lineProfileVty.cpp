@@ -15,8 +15,6 @@
 namespace {
 
 const char kSep[] = "=====================================================================\r\n";
-const char kListHead[] =
-    "  Profile-ID  Profile-name                                     Binding times\r\n";
 
 line_profile_cfg *work(cli_context *cli) {
     static_assert(sizeof(line_profile_cfg) <= sizeof cli->scratch);
@@ -337,18 +335,14 @@ void gax_gpon_lineprofile_show_all(cli_context *cli) {
             cli_out(cli, "%d,%s,%d,%d,%d,%d,%d\n", n, name, c.fec, c.encrypt, c.dba_profile_id,
                     c.traffic_profile_id, static_cast<int>(count));
         } else {
-            if (total == 0) cli_out(cli, "%s%s%s", kSep, kListHead, kSep);
-            cli_out(cli, "  %-3d         %-40s         %d\r\n", n, name, static_cast<int>(count));
+            profile::list_row(cli, total, n, name, count);
         }
         ++total;
     }
-    if (web) {
-        if (!total) cli_out(cli, "ERROR");
-    } else if (!total) {
-        cli_out(cli, "Error: There is no profile available.\r\n");
-    } else {
-        cli_out(cli, "%s  Total: %d\r\n", kSep, total);
-    }
+    if (!web)
+        profile::list_end(cli, total);
+    else if (!total)
+        cli_out(cli, "ERROR");
 }
 
 void gax_gpon_lineprofile_show_bound(cli_context *, uint16_t) {}

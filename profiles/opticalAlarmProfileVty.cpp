@@ -156,10 +156,7 @@ void show_one(cli_context *cli, uint16_t number) {
         cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
         return;
     }
-    cli_out(cli, "%s", kRule);
-    cli_out(cli, "  Profile-ID    : %d\r\n", number);
-    cli_out(cli, "  Profile-name  : %s\r\n", name);
-    cli_out(cli, "  Binding times : %d\r\n", count);
+    profile::show_head(cli, number, name, count);
     show_thresholds(cli, b);
     cli_out(cli, "%s", kRule);
 }
@@ -197,20 +194,9 @@ int vty_optical_alarm_profile_show_all(cli_context *cli, int, char **) {
         char name[OPTICAL_PROFILE_NAME_SIZE];
         uint32_t count = 0;
         if (qel_epon_optical_alarmprofile_get(n, name, &count, nullptr) != 0) continue;
-        if (!total++) {
-            cli_out(cli, "%s", kRule);
-            cli_out(cli, "  Profile-ID  Profile-name                                     Binding "
-                         "times\r\n");
-            cli_out(cli, "%s", kRule);
-        }
-        cli_out(cli, "  %-3d         %-40s         %d\r\n", n, name, count);
+        profile::list_row(cli, total++, n, name, count);
     }
-    if (total) {
-        cli_out(cli, "%s", kRule);
-        cli_out(cli, "  Total: %d\r\n", total);
-    } else {
-        cli_out(cli, "Error: There is no profile available.\r\n");
-    }
+    profile::list_end(cli, total);
     return 0;
 }
 

@@ -6,6 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace {
+
+const char kRule[] = "=====================================================================\r\n";
+
+} // namespace
+
 namespace profile {
 
 long default_name_number(const char *prefix, const char *name) {
@@ -59,6 +65,30 @@ bool enter_args(struct cli_context *cli, int argc, char **argv, uint16_t *number
         return false;
     }
     return true;
+}
+
+void show_head(struct cli_context *cli, uint16_t number, const char *name, uint32_t count) {
+    cli_out(cli, "%s", kRule);
+    cli_out(cli, "  Profile-ID    : %d\r\n", number);
+    cli_out(cli, "  Profile-name  : %s\r\n", name);
+    cli_out(cli, "  Binding times : %d\r\n", static_cast<int>(count));
+}
+
+void list_row(struct cli_context *cli, int total, uint16_t number, const char *name,
+              uint32_t count) {
+    if (total == 0)
+        cli_out(cli,
+                "%s  Profile-ID  Profile-name                                     Binding "
+                "times\r\n%s",
+                kRule, kRule);
+    cli_out(cli, "  %-3d         %-40s         %d\r\n", number, name, static_cast<int>(count));
+}
+
+void list_end(struct cli_context *cli, int total) {
+    if (!total)
+        cli_out(cli, "Error: There is no profile available.\r\n");
+    else
+        cli_out(cli, "%s  Total: %d\r\n", kRule, total);
 }
 
 } // namespace profile

@@ -69,6 +69,14 @@ void name_copy(char *field, size_t size, const char *name);
  * "ERROR: The profile name is too long.\r\n" and returns false for a name over 16 characters. */
 bool enter_args(struct cli_context *cli, int argc, char **argv, uint16_t *number,
                 const char **name);
+/* The head of one profile's display: the rule, the number, the name and the binding times. */
+void show_head(struct cli_context *cli, uint16_t number, const char *name, uint32_t count);
+/* A row of the list of all profiles, after the list head when it is the first (`total` rows
+ * before it). */
+void list_row(struct cli_context *cli, int total, uint16_t number, const char *name,
+              uint32_t count);
+/* The end of that list: the rule and the total, or that there is no profile. */
+void list_end(struct cli_context *cli, int total);
 /* The profile number a profile node keeps in the context. */
 inline uint16_t node_number(const struct cli_context *cli) {
     return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(cli->index));

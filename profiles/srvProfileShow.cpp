@@ -340,10 +340,7 @@ void gax_gpon_srvprofile_show(cli_context *cli, uint16_t number) {
         }
         cli_out(cli, ",%d", c->count);
     } else {
-        cli_out(cli, "%s", kRule);
-        cli_out(cli, "  Profile-ID    : %d\r\n", number);
-        cli_out(cli, "  Profile-name  : %s\r\n", c->name);
-        cli_out(cli, "  Binding times : %d\r\n", c->count);
+        profile::show_head(cli, number, c->name, c->count);
         gax_gpon_srvprofile_show_data(cli, &c->cfg);
         cli_out(cli, "%s", kRule);
     }
@@ -364,24 +361,12 @@ void gax_gpon_srvprofile_show_all(cli_context *cli) {
                     b.ring_auto_shutdown, b.eth_port[0].vlan_mode, b.eth_port[1].vlan_mode,
                     b.eth_port[2].vlan_mode, b.eth_port[3].vlan_mode, c->count);
         } else {
-            if (!total) {
-                cli_out(cli, "%s", kRule);
-                cli_out(cli, "  Profile-ID  Profile-name                                     "
-                             "Binding times\r\n");
-                cli_out(cli, "%s", kRule);
-            }
-            cli_out(cli, "  %-3d         %-40s         %d\r\n", n, c->name, c->count);
+            profile::list_row(cli, total, static_cast<uint16_t>(n), c->name, c->count);
         }
         ++total;
         free(c);
     }
-    if (web) return;
-    if (total) {
-        cli_out(cli, "%s", kRule);
-        cli_out(cli, "  Total: %d\r\n", total);
-    } else {
-        cli_out(cli, "Error: There is no profile available.\r\n");
-    }
+    if (!web) profile::list_end(cli, total);
 }
 
 void gax_gpon_srvprofile_show_cache(cli_context *cli) {

@@ -77,6 +77,42 @@ bool entry_in_use(const srv_vlan_entry &e) {
     return e.user_vlan != 0;
 }
 
+// What a command made of one port of its list.
+enum class step { done, skipped, stop };
+
+// Runs `fn(port record, port)` on the ports of the list in order, up to the first the capability
+// does not count; the caller prints the summary.
+template <typename Fn> void each_port(cli_context *cli, port_list &l, bool line_end, Fn fn) {
+    for (uint32_t i = 0; i < l.count; ++i) {
+        uint32_t port = l.id[i];
+        if (!port_exists(cli, port, line_end)) break;
+        step s = fn(port_of(cli, port), port);
+        if (s == step::stop) break;
+        if (s == step::done) ++l.done;
+    }
+}
+
+// Clears (to zero bytes, like an entry never used) the first entry `is` picks out. Whether there
+// was one; `left`: whether an entry `used` counts stays.
+template <typename T, size_t N, typename Is, typename Used>
+bool drop_first(T (&entries)[N], Is is, Used used, bool *left) {
+    bool found = false;
+    *left = false;
+    for (T &e : entries) {
+        if (!found && is(e)) {
+            memset(&e, 0, sizeof e);
+            found = true;
+        }
+        if (used(e)) *left = true;
+    }
+    return found;
+}
+
+step not_added(cli_context *cli, uint32_t port) {
+    cli_out(cli, "Error: The port %d has not been added to the specified VLAN.\r\n", port);
+    return step::skipped;
+}
+
 // ---- Switches ----
 
 int vty_srv_profile_mc_mode(cli_context *cli, int, char **argv) {
@@ -139,9 +175,7 @@ int vty_srv_profile_port_eth(cli_context *cli, int argc, char **argv) {
         cli_out(cli, "Error: The specified inbound traffic profile does not exists.");
         return 0;
     }
-    for (uint32_t i = 0; i < l.count; ++i) {
-        if (!port_exists(cli, l.id[i], false)) break;
-        srv_eth_port &p = port_of(cli, l.id[i]);
+    each_port(cli, l, false, [&](srv_eth_port &p, uint32_t) {
         if (*up) p.up_traffic_profile = up_v;
         if (*ds) p.down_traffic_profile = ds_v;
         if (*strip) {
@@ -153,8 +187,8 @@ int vty_srv_profile_port_eth(cli_context *cli, int argc, char **argv) {
         if (*mac)
             p.max_mac_count = strcmp(mac, "unlimited") == 0 ? 0 : static_cast<uint8_t>(num(mac));
         if (*group) p.group_num_max = static_cast<uint8_t>(num(group));
-        ++l.done;
-    }
+        return step::done;
+    });
     SUMMARY(cli, l, SUM_PORT);
     return 0;
 }
@@ -164,9 +198,7 @@ int native_vlan(cli_context *cli, const char *list, const char *vlan, const char
     if (!parse_ports(cli, list, l)) return 0;
     uint16_t v = static_cast<uint16_t>((num(vlan) & SRV_NATIVE_VLAN_MASK) |
                                        ((pri ? num(pri) : 0) << SRV_NATIVE_PRI_SHIFT));
-    for (uint32_t i = 0; i < l.count; ++i) {
-        if (!port_exists(cli, l.id[i], false)) break;
-        srv_eth_port &p = port_of(cli, l.id[i]);
+    each_port(cli, l, false, [&](srv_eth_port &p, uint32_t) {
         if (p.vlan_mode != SRV_VLAN_LIST) {
             if (l.count == 1)
                 cli_out(cli, p.vlan_mode == SRV_VLAN_TRANSPARENT
@@ -174,11 +206,11 @@ int native_vlan(cli_context *cli, const char *list, const char *vlan, const char
                                    "configured on the ONT port\r\n"
                                  : "Error: The VLAN pool function is already configured on the "
                                    "ONT port\r\n");
-            continue;
+            return step::skipped;
         }
         p.native_vlan = v;
-        ++l.done;
-    }
+        return step::done;
+    });
     SUMMARY(cli, l, SUM_VLAN);
     return 0;
 }
@@ -227,25 +259,15 @@ int vty_srv_profile_mc_vlan_del(cli_context *cli, int, char **argv) {
     port_list l;
     if (!parse_ports(cli, argv[0], l)) return 0;
     uint16_t v = static_cast<uint16_t>(num(argv[1]));
-    for (uint32_t i = 0; i < l.count; ++i) {
-        uint32_t port = l.id[i];
-        if (!port_exists(cli, port, true)) break;
-        srv_eth_port &p = port_of(cli, port);
-        bool found = false, left = false;
-        for (uint16_t &s : p.mc_vlan) {
-            if (!found && s == v) {
-                s = 0;
-                found = true;
-            }
-            if (s) left = true;
-        }
-        if (!found) {
-            cli_out(cli, "Error: The port %d has not been added to the specified VLAN.\r\n", port);
-            continue;
-        }
+    each_port(cli, l, true, [&](srv_eth_port &p, uint32_t port) {
+        bool left;
+        if (!drop_first(
+                p.mc_vlan, [&](uint16_t s) { return s == v; }, [](uint16_t s) { return s != 0; },
+                &left))
+            return not_added(cli, port);
         if (!left && p.mc_tag_strip == SRV_MC_TRANSLATION) p.mc_tag_strip = SRV_MC_TAG;
-        ++l.done;
-    }
+        return step::done;
+    });
     SUMMARY(cli, l, SUM_MC_VLAN_DEL);
     return 0;
 }
@@ -254,10 +276,7 @@ int vty_srv_profile_port_eth_mc_tagstrip_tl_add(cli_context *cli, int, char **ar
     port_list l;
     if (!parse_ports(cli, argv[0], l)) return 0;
     uint16_t mc = static_cast<uint16_t>(num(argv[1])), user = static_cast<uint16_t>(num(argv[2]));
-    for (uint32_t i = 0; i < l.count; ++i) {
-        uint32_t port = l.id[i];
-        if (!port_exists(cli, port, false)) break;
-        srv_eth_port &p = port_of(cli, port);
+    each_port(cli, l, false, [&](srv_eth_port &p, uint32_t port) {
         int free_entry = -1;
         bool there = false;
         for (int e = SRV_MC_VLAN_NUM - 1; e >= 0; --e) {
@@ -267,19 +286,18 @@ int vty_srv_profile_port_eth_mc_tagstrip_tl_add(cli_context *cli, int, char **ar
         if (there) {
             cli_out(cli, "Error: The multicast VLAN is already configured on the ONT port %d.",
                     port);
-            ++l.done;
-            continue;
+            return step::done;
         }
         if (free_entry < 0) {
             cli_out(cli,
                     "Error: The multicast VLAN number of the ONT port %d reaches the upper limit.",
                     port);
-            continue;
+            return step::skipped;
         }
         p.mc_translation[free_entry] = {mc, user};
         p.mc_tag_strip = SRV_MC_TRANSLATION;
-        ++l.done;
-    }
+        return step::done;
+    });
     SUMMARY(cli, l, SUM_MC_TL);
     return 0;
 }
@@ -288,25 +306,15 @@ int vty_srv_profile_port_eth_mc_tagstrip_tl_del(cli_context *cli, int, char **ar
     port_list l;
     if (!parse_ports(cli, argv[0], l)) return 0;
     uint16_t mc = static_cast<uint16_t>(num(argv[1]));
-    for (uint32_t i = 0; i < l.count; ++i) {
-        uint32_t port = l.id[i];
-        if (!port_exists(cli, port, true)) break;
-        srv_eth_port &p = port_of(cli, port);
-        bool found = false, left = false;
-        for (srv_mc_translation &t : p.mc_translation) {
-            if (!found && t.mc_vlan == mc) {
-                t = {};
-                found = true;
-            }
-            if (t.mc_vlan) left = true;
-        }
-        if (!found) {
-            cli_out(cli, "Error: The port %d has not been added to the specified VLAN.\r\n", port);
-            continue;
-        }
+    each_port(cli, l, true, [&](srv_eth_port &p, uint32_t port) {
+        bool left;
+        if (!drop_first(
+                p.mc_translation, [&](const srv_mc_translation &t) { return t.mc_vlan == mc; },
+                [](const srv_mc_translation &t) { return t.mc_vlan != 0; }, &left))
+            return not_added(cli, port);
         if (!left && p.mc_tag_strip == SRV_MC_TRANSLATION) p.mc_tag_strip = SRV_MC_TAG;
-        ++l.done;
-    }
+        return step::done;
+    });
     SUMMARY(cli, l, SUM_MC_TL_DEL);
     return 0;
 }
@@ -316,10 +324,7 @@ int vty_srv_profile_port_eth_mc_tagstrip_tl_del(cli_context *cli, int, char **ar
 int vty_srv_profile_vlan_transparent(cli_context *cli, int, char **argv) {
     port_list l;
     if (!parse_ports(cli, argv[0], l)) return 0;
-    for (uint32_t i = 0; i < l.count; ++i) {
-        uint32_t port = l.id[i];
-        if (!port_exists(cli, port, true)) break;
-        srv_eth_port &p = port_of(cli, port);
+    each_port(cli, l, true, [&](srv_eth_port &p, uint32_t port) {
         if (p.vlan_mode != SRV_VLAN_TRANSPARENT) {
             memset(p.vlan_entry, 0, sizeof p.vlan_entry);
             p.native_vlan = 1;
@@ -327,8 +332,8 @@ int vty_srv_profile_vlan_transparent(cli_context *cli, int, char **argv) {
         } else {
             cli_out(cli, "Error: Make configuration repeatedly on the ONT port %d.\r\n", port);
         }
-        ++l.done;
-    }
+        return step::done;
+    });
     SUMMARY(cli, l, SUM_VLAN);
     return 0;
 }
@@ -342,24 +347,19 @@ int vlan_add(cli_context *cli, const char *list, uint32_t s, uint32_t sp, uint32
     want.svlan_priority = static_cast<uint8_t>(sp);
     want.user_vlan = static_cast<uint16_t>(u);
     want.user_priority = static_cast<uint8_t>(up);
-    for (uint32_t i = 0; i < l.count; ++i) {
-        uint32_t port = l.id[i];
-        if (!port_exists(cli, port, false)) break;
-        srv_eth_port &p = port_of(cli, port);
+    each_port(cli, l, false, [&](srv_eth_port &p, uint32_t port) {
         if (p.vlan_mode == SRV_VLAN_TRANSPARENT) {
             p.vlan_mode = SRV_VLAN_LIST;
             memset(p.vlan_entry, 0, sizeof p.vlan_entry);
             p.vlan_entry[0] = want;
-            ++l.done;
-            continue;
+            return step::done;
         }
         if (p.vlan_mode == SRV_VLAN_POOL) {
             cli_out(cli,
                     "Error: The VLAN pool function has been already configured on the ONT port "
                     "%d.\r\n",
                     port);
-            ++l.done;
-            continue;
+            return step::done;
         }
         bool conflict = false, repeated = false;
         int replace = -1, free_entry = -1;
@@ -382,17 +382,20 @@ int vlan_add(cli_context *cli, const char *list, uint32_t s, uint32_t sp, uint32
         if (conflict) {
             cli_out(cli, "Error: The user VLAN is already configured on the ONT port %d.\r\n",
                     port);
-            ++l.done;
-        } else if (repeated) {
-            cli_out(cli, "Error: Make configuration repeatedly on the ONT port %d.", port);
-        } else if (replace >= 0 || free_entry >= 0) {
-            p.vlan_entry[replace >= 0 ? replace : free_entry] = want;
-            ++l.done;
-        } else {
-            cli_out(cli, "Error: The port VLAN number of the ONT port %d reaches the upper limit.",
-                    port);
+            return step::done;
         }
-    }
+        if (repeated) {
+            cli_out(cli, "Error: Make configuration repeatedly on the ONT port %d.", port);
+            return step::skipped;
+        }
+        if (replace >= 0 || free_entry >= 0) {
+            p.vlan_entry[replace >= 0 ? replace : free_entry] = want;
+            return step::done;
+        }
+        cli_out(cli, "Error: The port VLAN number of the ONT port %d reaches the upper limit.",
+                port);
+        return step::skipped;
+    });
     SUMMARY(cli, l, SUM_VLAN);
     return 0;
 }
@@ -420,40 +423,31 @@ int vty_srv_profile_vlan_del_ncp(cli_context *cli, int, char **argv) {
     port_list l;
     if (!parse_ports(cli, argv[0], l)) return 0;
     uint16_t v = static_cast<uint16_t>(num(argv[1]));
-    for (uint32_t i = 0; i < l.count; ++i) {
-        uint32_t port = l.id[i];
-        if (!port_exists(cli, port, true)) break;
-        srv_eth_port &p = port_of(cli, port);
+    each_port(cli, l, true, [&](srv_eth_port &p, uint32_t port) {
         if (p.vlan_mode == SRV_VLAN_TRANSPARENT) {
             cli_out(cli,
                     "Error: The VLAN transparent transmission function is already configured on "
                     "the ONT port %d.\r\n",
                     port);
-            continue;
+            return step::skipped;
         }
         if (p.vlan_mode == SRV_VLAN_POOL) {
             cli_out(cli,
                     "Error: The VLAN pool function has been already configured on the ONT port "
                     "%d.\r\n",
                     port);
-            continue;
+            return step::skipped;
         }
-        bool found = false, left = false;
-        for (srv_vlan_entry &e : p.vlan_entry) {
-            if (!found && e.user_vlan == v) {
-                // The whole entry goes, so that a freed entry looks like one never used.
-                memset(&e, 0, sizeof e);
-                found = true;
-            }
-            if (entry_in_use(e)) left = true;
-        }
-        if (!found) {
+        bool left;
+        if (!drop_first(
+                p.vlan_entry, [&](const srv_vlan_entry &e) { return e.user_vlan == v; },
+                entry_in_use, &left)) {
             cli_out(cli, "  The port %d has not been added to the specified VLAN.\r\n", port);
-            continue;
+            return step::skipped;
         }
         if (!left) p.vlan_mode = SRV_VLAN_TRANSPARENT;
-        ++l.done;
-    }
+        return step::done;
+    });
     SUMMARY(cli, l, SUM_VLAN_DEL);
     return 0;
 }
@@ -469,25 +463,22 @@ int vty_srv_profile_vlan_vlan_pool(cli_context *cli, int, char **argv) {
         return 0;
     }
     uint8_t id = static_cast<uint8_t>(num(argv[1]) - 1);
-    for (uint32_t i = 0; i < l.count; ++i) {
-        uint32_t port = l.id[i];
-        if (!port_exists(cli, port, false)) break;
-        srv_eth_port &p = port_of(cli, port);
+    each_port(cli, l, false, [&](srv_eth_port &p, uint32_t port) {
         if (p.vlan_mode == SRV_VLAN_LIST) {
             cli_out(cli,
                     "Error: The VLAN translation function has been already configured on the ONT "
                     "port %d.\r\n",
                     port);
-            break;
+            return step::stop;
         }
         if (p.vlan_mode == SRV_VLAN_POOL && p.vlan_pool == id) {
             cli_out(cli, "Error: Make configuration repeatedly on the ONT port %d.", port);
-            break;
+            return step::stop;
         }
         p.vlan_mode = SRV_VLAN_POOL;
         p.vlan_pool = id;
-        ++l.done;
-    }
+        return step::done;
+    });
     SUMMARY(cli, l, SUM_VLAN);
     return 0;
 }
@@ -495,19 +486,16 @@ int vty_srv_profile_vlan_vlan_pool(cli_context *cli, int, char **argv) {
 int vty_srv_profile_vlan_vlan_pool_del(cli_context *cli, int, char **argv) {
     port_list l;
     if (!parse_ports(cli, argv[0], l)) return 0;
-    for (uint32_t i = 0; i < l.count; ++i) {
-        uint32_t port = l.id[i];
-        if (!port_exists(cli, port, true)) break;
-        srv_eth_port &p = port_of(cli, port);
+    each_port(cli, l, true, [&](srv_eth_port &p, uint32_t port) {
         if (p.vlan_mode != SRV_VLAN_POOL) {
             cli_out(cli, "Error: The VLAN pool function is not configured on the ONT port %d.\r\n",
                     port);
-            continue;
+            return step::skipped;
         }
         p.vlan_mode = SRV_VLAN_TRANSPARENT;
         p.vlan_pool = 0;
-        ++l.done;
-    }
+        return step::done;
+    });
     SUMMARY(cli, l, SUM_VLAN_DEL);
     return 0;
 }
@@ -522,11 +510,10 @@ int vty_srv_profile_port_eth_classification(cli_context *cli, int, char **argv) 
         cli_out(cli, "Error: %s", gax_gpon_errorcode_print(109));
         return 0;
     }
-    for (uint32_t i = 0; i < l.count; ++i) {
-        if (!port_exists(cli, l.id[i], false)) break;
-        port_of(cli, l.id[i]).classification = id;
-        ++l.done;
-    }
+    each_port(cli, l, false, [&](srv_eth_port &p, uint32_t) {
+        p.classification = id;
+        return step::done;
+    });
     SUMMARY(cli, l, SUM_PORT);
     return 0;
 }
@@ -534,11 +521,10 @@ int vty_srv_profile_port_eth_classification(cli_context *cli, int, char **argv) 
 int vty_srv_profile_port_eth_no_classification(cli_context *cli, int, char **argv) {
     port_list l;
     if (!parse_ports(cli, argv[0], l)) return 0;
-    for (uint32_t i = 0; i < l.count; ++i) {
-        if (!port_exists(cli, l.id[i], true)) break;
-        port_of(cli, l.id[i]).classification = 0;
-        ++l.done;
-    }
+    each_port(cli, l, true, [&](srv_eth_port &p, uint32_t) {
+        p.classification = 0;
+        return step::done;
+    });
     SUMMARY(cli, l, SUM_PORT);
     return 0;
 }

@@ -163,13 +163,10 @@ void gax_gpon_trafficprofile_show_all(cli_context *cli) {
         }
         ++total;
     }
-    if (web) {
-        if (!total) cli_out(cli, "ERROR");
-    } else if (!total) {
-        cli_out(cli, "Error: There is no profile available.\r\n");
-    } else {
-        cli_out(cli, "%s  Total: %d\r\n", kSep, total);
-    }
+    if (!web)
+        profile::list_end(cli, total);
+    else if (!total)
+        cli_out(cli, "ERROR");
 }
 
 int gax_gpon_traffic_profile_config_write(cli_context *cli) {
