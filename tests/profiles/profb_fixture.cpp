@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +35,25 @@ void profb_env::read_config(const std::string &text) {
     std::string path = dir + "/pon.conf";
     std::ofstream(path) << text;
     ASSERT_EQ(0, host_config_start(zg, path.c_str(), 0));
+}
+
+void profb_test::round_trip(const std::function<std::string()> &snapshot,
+                            const std::function<std::string(profb_env &)> &write) {
+    std::string conf = dir_ + "/written";
+    std::string snap = dir_ + "/snapshot";
+    isolated([&](profb_env &e) {
+        std::string text = write(e);
+        std::ofstream(conf) << text;
+        std::ofstream(snap) << snapshot();
+    });
+    isolated([&](profb_env &e) {
+        std::stringstream text, want;
+        text << std::ifstream(conf).rdbuf();
+        want << std::ifstream(snap).rdbuf();
+        e.read_config(text.str());
+        EXPECT_TRUE(snapshot() == want.str()) << "the store read back differs";
+        EXPECT_EQ(text.str(), e.running());
+    });
 }
 
 std::string profb_dir() {

@@ -3,6 +3,9 @@
 #ifndef PON_TESTS_PROFILES_PROFB_FIXTURE_H
 #define PON_TESTS_PROFILES_PROFB_FIXTURE_H
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -29,5 +32,18 @@ struct profb_env {
 void profb_isolated(const std::string &dir, const std::function<void(profb_env &)> &body);
 // A private directory (mkdtemp) for the test.
 std::string profb_dir();
+
+// A test in its own directory, each run of its body in a fresh child.
+class profb_test : public ::testing::Test {
+  protected:
+    void SetUp() override { dir_ = profb_dir(); }
+    void TearDown() override { EXPECT_EQ(0, system(("rm -rf " + dir_).c_str())); }
+    void isolated(const std::function<void(profb_env &)> &body) { profb_isolated(dir_, body); }
+    // `write` sets a store up and gives its running configuration; read back in a fresh child,
+    // that text gives the same `snapshot` of the store and the same running configuration.
+    void round_trip(const std::function<std::string()> &snapshot,
+                    const std::function<std::string(profb_env &)> &write);
+    std::string dir_;
+};
 
 #endif

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "profiles/opticalAlarmProfile.h"
@@ -12,13 +10,7 @@
 
 namespace {
 
-class OpticalAlarm : public ::testing::Test {
-  protected:
-    void SetUp() override { dir_ = profb_dir(); }
-    void TearDown() override { EXPECT_EQ(0, system(("rm -rf " + dir_).c_str())); }
-    void isolated(const std::function<void(profb_env &)> &body) { profb_isolated(dir_, body); }
-    std::string dir_;
-};
+class OpticalAlarm : public profb_test {};
 
 optical_alarm_thresholds block(uint16_t n) {
     optical_alarm_thresholds b;
@@ -129,8 +121,6 @@ TEST_F(OpticalAlarm, ShowListsEveryThreshold) {
 }
 
 TEST_F(OpticalAlarm, RunningConfigurationReadsBackToTheSameStore) {
-    std::string conf = dir_ + "/written";
-    std::string snap = dir_ + "/snapshot";
     auto snapshot = [] {
         std::string s;
         for (uint16_t n = 0; n < OPTICAL_ALARM_PROFILE_NUM; ++n) {
@@ -142,7 +132,7 @@ TEST_F(OpticalAlarm, RunningConfigurationReadsBackToTheSameStore) {
         }
         return s;
     };
-    isolated([&](profb_env &e) {
+    round_trip(snapshot, [&](profb_env &e) {
         EXPECT_EQ("", e.running());
         e.quiet({"optical-alarm-profile modify profile-id 0 profile-name zero rx-power-low-alarm "
                  "-30 -29.5",
@@ -168,16 +158,7 @@ TEST_F(OpticalAlarm, RunningConfigurationReadsBackToTheSameStore) {
                   "optical-alarm-profile profile-id 9 profile-name bare \n"
                   "!\n",
                   text);
-        std::ofstream(conf) << text;
-        std::ofstream(snap) << snapshot();
-    });
-    isolated([&](profb_env &e) {
-        std::stringstream text, want;
-        text << std::ifstream(conf).rdbuf();
-        want << std::ifstream(snap).rdbuf();
-        e.read_config(text.str());
-        EXPECT_TRUE(snapshot() == want.str()) << "the store read back differs";
-        EXPECT_EQ(text.str(), e.running());
+        return text;
     });
 }
 

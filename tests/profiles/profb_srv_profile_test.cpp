@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -61,13 +59,7 @@ namespace {
 
 const std::string R = "=====================================================================\r\n";
 
-class SrvProfile : public ::testing::Test {
-  protected:
-    void SetUp() override { dir_ = profb_dir(); }
-    void TearDown() override { EXPECT_EQ(0, system(("rm -rf " + dir_).c_str())); }
-    void isolated(const std::function<void(profb_env &)> &body) { profb_isolated(dir_, body); }
-    std::string dir_;
-};
+class SrvProfile : public profb_test {};
 
 srv_profile_cfg block(uint16_t n) {
     srv_profile_cfg c;
@@ -368,8 +360,6 @@ TEST_F(SrvProfile, ShowsPrintTheStoredAndTheWorkingCopy) {
 
 // A profile of every kind of setting; read back in a fresh process it gives the same store.
 TEST_F(SrvProfile, RunningConfigurationReadsBackToTheSameStore) {
-    std::string conf = dir_ + "/written";
-    std::string snap = dir_ + "/snapshot";
     auto snapshot = [] {
         std::string s;
         for (uint16_t n = 0; n < SRV_PROFILE_NUM; ++n) {
@@ -382,7 +372,7 @@ TEST_F(SrvProfile, RunningConfigurationReadsBackToTheSameStore) {
         for (uint16_t n = 1; n <= 256; ++n) s += std::to_string(traffic_binds(n)) + ",";
         return s;
     };
-    isolated([&](profb_env &e) {
+    round_trip(snapshot, [&](profb_env &e) {
         EXPECT_EQ("", e.running()); // profile 0 untouched is not written
         traffic(e, 5, 6);
         e.quiet({"ont-srvprofile profile-id 0 profile-name base", "ont-port eth 0 pots 0 catv 0",
@@ -436,16 +426,7 @@ TEST_F(SrvProfile, RunningConfigurationReadsBackToTheSameStore) {
                   "ont-srvprofile profile-id 13 profile-name srvprofile_13\n"
                   " commit\n!\n",
                   text);
-        std::ofstream(conf) << text;
-        std::ofstream(snap) << snapshot();
-    });
-    isolated([&](profb_env &e) {
-        std::stringstream text, want;
-        text << std::ifstream(conf).rdbuf();
-        want << std::ifstream(snap).rdbuf();
-        e.read_config(text.str());
-        EXPECT_TRUE(snapshot() == want.str()) << "the store read back differs";
-        EXPECT_EQ(text.str(), e.running());
+        return text;
     });
 }
 
