@@ -634,45 +634,37 @@ int vty_srv_profile_commit(cli_context *cli, int, char **) {
     return static_cast<int>(gax_gpon_srvprofile_set(profile::node_number(cli), working_copy(cli)));
 }
 
-int vty_srv_profile_del_by_name(cli_context *cli, int, char **argv) {
-    if (strlen(argv[0]) > PROFILE_NAME_MAX) {
+// The number of the profile of that name; false after the message when there is none.
+bool named(cli_context *cli, const char *name, uint16_t *number) {
+    if (strlen(name) > PROFILE_NAME_MAX) {
         cli_out(cli, "ERROR: Profile name too long\r\n");
-        return 0;
+        return false;
     }
+    app_return_code rc = gax_gpon_srvprofile_find_by_name(name, number);
+    if (rc != 53) {
+        cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
+        return false;
+    }
+    return true;
+}
+
+int vty_srv_profile_del_by_name(cli_context *cli, int, char **argv) {
     uint16_t number = 0;
-    app_return_code rc = gax_gpon_srvprofile_find_by_name(argv[0], &number);
-    if (rc == 53) rc = gax_gpon_srvprofile_delete_by_id(number);
+    if (!named(cli, argv[0], &number)) return 0;
+    app_return_code rc = gax_gpon_srvprofile_delete_by_id(number);
     if (rc) cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
     return 0;
 }
 
 int vty_srv_profile_show_by_name(cli_context *cli, int, char **argv) {
-    if (strlen(argv[0]) > PROFILE_NAME_MAX) {
-        cli_out(cli, "ERROR: Profile name too long\r\n");
-        return 0;
-    }
     uint16_t number = 0;
-    app_return_code rc = gax_gpon_srvprofile_find_by_name(argv[0], &number);
-    if (rc != 53) {
-        cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
-        return 0;
-    }
-    gax_gpon_srvprofile_show(cli, number);
+    if (named(cli, argv[0], &number)) gax_gpon_srvprofile_show(cli, number);
     return 0;
 }
 
 int vty_srv_profile_show_bound_by_name(cli_context *cli, int, char **argv) {
-    if (strlen(argv[0]) > PROFILE_NAME_MAX) {
-        cli_out(cli, "ERROR: Profile name too long\r\n");
-        return 0;
-    }
     uint16_t number = 0;
-    app_return_code rc = gax_gpon_srvprofile_find_by_name(argv[0], &number);
-    if (rc != 53) {
-        cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
-        return 0;
-    }
-    gax_gpon_srvprofile_show_bound(cli, number);
+    if (named(cli, argv[0], &number)) gax_gpon_srvprofile_show_bound(cli, number);
     return 0;
 }
 
