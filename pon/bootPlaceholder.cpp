@@ -5,11 +5,7 @@
 
 extern "C" {
 
-__attribute__((weak)) uint32_t qel_epon_vlan_aggregation_init(void) {
-    return 0;
-}
 __attribute__((weak)) void GponVty_OnuRa_install(struct lib_globals *) {}
-__attribute__((weak)) void epon_vty_vlanagg_install(struct lib_globals *) {}
 __attribute__((weak)) void pon_cli_init(struct lib_globals *) {}
 
 } // extern "C"

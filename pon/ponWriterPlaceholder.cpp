@@ -12,12 +12,6 @@ int vty_gpon_onu_auth_cfg_write(cli_context *, uint32_t, uint8_t, uint8_t) {
 int vty_gpon_onu_black_cfg_write(cli_context *, uint32_t, uint8_t) {
     return 0;
 }
-int qel_epon_port_vlan_aggregation_cfg_write(cli_context *, uint32_t, uint32_t) {
-    return 0;
-}
-int qel_epon_onu_vlan_aggregation_cfg_write(cli_context *, uint32_t, uint32_t, uint32_t) {
-    return 0;
-}
 void qel_epon_acl_bind_cfg_write(cli_context *) {}
 
 } // extern "C"

@@ -1,0 +1,8 @@
+# VLAN aggregation and the PON port shows through the real command engine, the real adapter and
+# the driver's OLT database; recording cases stand in for what the driver does not serve here.
+foreach(t vlanagg)
+    pon_test(ponx_${t}_test
+             SOURCES ${CMAKE_CURRENT_LIST_DIR}/ponx_${t}_test.cpp
+                     ${CMAKE_CURRENT_LIST_DIR}/ponif_fixture.cpp
+             DEPS pon onu driver core lyr)
+endforeach()
