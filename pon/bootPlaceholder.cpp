@@ -5,7 +5,6 @@
 
 extern "C" {
 
-__attribute__((weak)) void GponVty_OnuRa_install(struct lib_globals *) {}
 __attribute__((weak)) void pon_cli_init(struct lib_globals *) {}
 
 } // extern "C"

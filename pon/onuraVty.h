@@ -1,14 +1,19 @@
-/* ONU admission commands: their running-configuration writers of the PON interface node. */
+/* ONU admission commands: their installer and the running-configuration writers of the PON
+ * interface node. Main thread only. */
 #ifndef PON_PON_ONURAVTY_H
 #define PON_PON_ONURAVTY_H
 
 #include <stdint.h>
 
 #include "platform/lyr/cli.h"
+#include "platform/lyr/lyr.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+/* The admission command group of nodes 120, 5 and 4. */
+void GponVty_OnuRa_install(struct lib_globals *zg);
 
 /* The authorisation lines of one ONU: 0 when written, 1 when the ONU is not authorised or is not
  * authorised for always. */

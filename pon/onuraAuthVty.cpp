@@ -1,0 +1,397 @@
+// ONU authorisation commands of the PON interface node: add, confirm (one and all), modify,
+// delete, cancel, description, deactivate and activate.
+#include <cstdlib>
+#include <initializer_list>
+#include <cstring>
+
+#include "core/eponDevError.h"
+#include "platform/lyr/lyr_if.h"
+#include "pon/onura.h"
+#include "pon/onuraVtyInternal.h"
+#include "pon/ponVty.h"
+#include "profiles/lineProfile.h"
+#include "profiles/srvProfile.h"
+
+namespace {
+
+constexpr uint32_t kWebCodeBase = 1200;
+
+uint32_t num(const char *s) {
+    return static_cast<uint32_t>(strtoul(s, nullptr, 10));
+}
+
+uint8_t port(cli_context *cli) {
+    return epon_vty_port_id(cli);
+}
+
+enum Key { MAC, LOID, LOID_PWD };
+enum Prof { NONE, FIXED, GROUPS };
+enum Time { NO_TIME, TIME, OPT_TIME };
+
+struct Parsed {
+    uint16_t line = 0, srv = 0;
+    uint8_t time_mode = ONURA_TIME_ALWAYS;
+    uint32_t aging = 0;
+};
+
+// A profile group: its keyword, then the number or the name. False after a printed refusal.
+bool profile_group(cli_context *cli, const char *kw, const char *val, bool line, uint16_t *id) {
+    const char *kind = strstr(kw, "profile-");
+    if (!kind || kind[8] != 'n') {
+        *id = static_cast<uint16_t>(num(val));
+        return true;
+    }
+    const char *what = line ? "line" : "service";
+    if (strlen(val) >= 17) {
+        cli_out(cli, "Error: The length of the %s profile name exceed limit.\n\r", what);
+        return false;
+    }
+    app_return_code rc = line ? gax_gpon_lineprofile_find_by_name(val, id)
+                              : gax_gpon_srvprofile_find_by_name(val, id);
+    if (rc != 0) {
+        cli_out(cli, "Error: The %s profile %s does not exist.%s", what, val, "\r\n");
+        return false;
+    }
+    return true;
+}
+
+// Profiles and time mode from argv[i..]; false after a printed refusal.
+bool parse_tail(cli_context *cli, int argc, char **argv, int i, Prof prof, Parsed *p) {
+    if (prof == FIXED && i + 1 < argc) {
+        p->line = static_cast<uint16_t>(num(argv[i]));
+        p->srv = static_cast<uint16_t>(num(argv[i + 1]));
+        i += 2;
+    } else if (prof == GROUPS && i + 3 < argc) {
+        if (!profile_group(cli, argv[i], argv[i + 1], true, &p->line)) return false;
+        if (!profile_group(cli, argv[i + 2], argv[i + 3], false, &p->srv)) return false;
+        i += 4;
+    }
+    if (i < argc && argv[i][0]) {
+        if (strcmp(argv[i], "once-aging") == 0 && i + 1 < argc) {
+            p->time_mode = ONURA_TIME_ONCE_AGING;
+            p->aging = num(argv[i + 1]) * 60;
+        } else if (strcmp(argv[i], "once-no-aging") == 0) {
+            p->time_mode = ONURA_TIME_ONCE_NO_AGE;
+        }
+    }
+    return true;
+}
+
+// Key words from argv[i..] into the request; the next index, or -1 after a printed refusal.
+int parse_key(cli_context *cli, char **argv, int i, Key key, bool check_mac, bool confirm,
+              onu_auth_add_req *req) {
+    if (key == MAC) {
+        bool converted = l2_convert_ether_addr(argv[i], req->mac) == 0;
+        if (check_mac && !converted) {
+            cli_out(cli,
+                    confirm ? "%% mac address invalid\n" : "%% Unable to translate mac address \n");
+            return -1;
+        }
+        if (check_mac && !l2_is_valid_ether_addr(req->mac)) {
+            cli_out(cli, confirm ? "%% Unable to translate mac address \n"
+                                 : "%% Invalid mac address \n");
+            return -1;
+        }
+        return i + 1;
+    }
+    if (!onura_copy_key(cli, argv[i], req->loid, sizeof(req->loid), "loid")) return -1;
+    i++;
+    if (key == LOID_PWD) {
+        if (!onura_copy_key(cli, argv[i], req->password, sizeof(req->password), "pwd")) return -1;
+        i++;
+    }
+    return i;
+}
+
+void print_error(cli_context *cli, uint32_t rc) {
+    if (cli->origin == CLI_ORIGIN_WEB)
+        cli_out(cli, "%d %s", static_cast<int>(rc + kWebCodeBase), gax_gpon_errorcode_print(rc));
+    else
+        cli_out(cli, "Error: %s", gax_gpon_errorcode_print(rc));
+}
+
+template <Key K, Prof P, Time T> int cmd_add(cli_context *cli, int argc, char **argv) {
+    onu_auth_add_req req{};
+    req.onu_id = static_cast<uint8_t>(num(argv[0]) - 1);
+    req.key_type = static_cast<uint8_t>(K);
+    int i = parse_key(cli, argv, 1, K, P == NONE, false, &req);
+    if (i < 0) return K == MAC ? 1 : 0;
+    Parsed p;
+    if (!parse_tail(cli, argc, argv, i, P, &p)) return 0;
+    req.line_profile_id = p.line;
+    req.srv_profile_id = p.srv;
+    req.time_mode = p.time_mode;
+    req.aging = p.aging;
+    uint32_t rc = qel_epon_onura_onu_auth_add(0, port(cli), &req);
+    if (rc != 0) print_error(cli, rc);
+    return static_cast<int>(rc);
+}
+
+template <Key K, Prof P, Time T> int cmd_confirm(cli_context *cli, int argc, char **argv) {
+    onu_auth_add_req req{};
+    req.key_type = static_cast<uint8_t>(K);
+    int i = parse_key(cli, argv, 0, K, true, true, &req);
+    if (i < 0) return K == MAC ? 1 : 0;
+    Parsed p;
+    if (!parse_tail(cli, argc, argv, i, P, &p)) return 0;
+    req.line_profile_id = p.line;
+    req.srv_profile_id = p.srv;
+    req.time_mode = p.time_mode;
+    req.aging = p.aging;
+    uint8_t port_id = port(cli);
+    uint32_t rc = qel_epon_onura_onu_auth_confirm(0, port_id, &req);
+    if (rc != 0)
+        cli_out(cli, "Error: %s", gax_gpon_errorcode_print(rc));
+    else
+        cli_out(cli, "  Add interface p%d ONU %d successfully.", port_id + 1, req.onu_id + 1);
+    return 0;
+}
+
+template <Key K, Prof P, Time T> int cmd_confirm_all(cli_context *cli, int argc, char **argv) {
+    onu_confirm_all_req req{};
+    req.key_type = static_cast<uint8_t>(K);
+    Parsed p;
+    if (!parse_tail(cli, argc, argv, 0, P, &p)) return 0;
+    req.line_profile_id = p.line;
+    req.srv_profile_id = p.srv;
+    req.time_mode = p.time_mode;
+    req.aging = p.aging;
+    uint32_t rc = qel_epon_onura_onu_auth_confirm_all(0, port(cli), &req);
+    if (rc != 0)
+        cli_out(cli, "Error: %s", gax_gpon_errorcode_print(rc));
+    else
+        cli_out(cli, "  Number of ONTs that can be added: %d, success: %d",
+                static_cast<int>(req.authorised + req.left_over), static_cast<int>(req.authorised));
+    return 0;
+}
+
+// The group's words come in the order typed; the keywords tell the two members apart.
+int cmd_modify_profile(cli_context *cli, int argc, char **argv) {
+    onu_auth_profile_req req{};
+    req.onu_id = static_cast<uint8_t>(num(argv[0]) - 1);
+    for (int i = 1; i + 1 < argc; i += 2) {
+        bool line = strncmp(argv[i], "ont-line", 8) == 0;
+        uint16_t id = 0;
+        if (!profile_group(cli, argv[i], argv[i + 1], line, &id)) return 0;
+        if (line) {
+            req.change_line = 1;
+            req.line_profile_id = id;
+        } else {
+            req.change_srv = 1;
+            req.srv_profile_id = id;
+        }
+    }
+    uint32_t rc = qel_epon_onura_onu_auth_modify_profile(0, port(cli), &req);
+    if (rc != 0) cli_out(cli, "Error: %s", gax_gpon_errorcode_print(rc));
+    return 0;
+}
+
+// The choice gives its keyword and its key; the password form's keywords give no entry.
+template <bool Pwd> int cmd_modify_key(cli_context *cli, int, char **argv) {
+    onu_auth_add_req req{};
+    req.onu_id = static_cast<uint8_t>(num(argv[0]) - 1);
+    Key key = Pwd ? LOID_PWD : (argv[1][0] == 'm' ? MAC : LOID);
+    req.key_type = static_cast<uint8_t>(key);
+    if (parse_key(cli, argv, Pwd ? 1 : 2, key, true, false, &req) < 0) return key == MAC ? 1 : 0;
+    uint32_t rc = qel_epon_onura_onu_auth_modify_auth_key(0, port(cli), &req);
+    if (rc != 0) cli_out(cli, "Error: %s", gax_gpon_errorcode_print(rc));
+    return 0;
+}
+
+int cmd_delete(cli_context *cli, int, char **argv) {
+    uint32_t rc = qel_epon_onura_onu_auth_del(0, port(cli), static_cast<uint8_t>(num(argv[0]) - 1));
+    if (rc != 0) cli_out(cli, "%s", gax_gpon_errorcode_print(rc));
+    return 0;
+}
+
+int cmd_delete_all(cli_context *cli, int, char **) {
+    uint32_t deleted = 0, failed = 0;
+    qel_epon_onura_onu_auth_del_all(0, port(cli), &deleted, &failed);
+    cli_out(cli, "  Number of ONTs that can be delete: %d, success: %d",
+            static_cast<int>(deleted + failed), static_cast<int>(deleted));
+    return 0;
+}
+
+int cmd_cancel(cli_context *cli, int, char **argv) {
+    uint8_t mac[6];
+    if (l2_convert_ether_addr(argv[0], mac) != 0 || !l2_is_valid_ether_addr(mac)) {
+        cli_out(cli, "%% Unable to translate mac address \n");
+        return 1;
+    }
+    uint32_t rc = qel_epon_onura_autofind_del_by_mac(0, port(cli), mac);
+    if (rc != 0) cli_out(cli, "%s", gax_gpon_errorcode_print(rc));
+    return 0;
+}
+
+int cmd_cancel_all(cli_context *cli, int, char **) {
+    uint32_t deleted = 0, failed = 0;
+    qel_epon_onura_autofind_del_all(0, port(cli), &deleted, &failed);
+    cli_out(cli, "  Number of ONTs that can be cancel: %d, success: %d",
+            static_cast<int>(deleted + failed), static_cast<int>(deleted));
+    return 0;
+}
+
+int cmd_description(cli_context *cli, int, char **argv) {
+    size_t len = strlen(argv[1]);
+    if (len >= 65) {
+        cli_out(cli, "ErrorThe length of ont description is %d, exceed limit\n\r",
+                static_cast<int>(len));
+        return 0;
+    }
+    uint32_t rc = qel_epon_onura_onu_auth_desc_set(0, port(cli),
+                                                   static_cast<uint8_t>(num(argv[0]) - 1), argv[1]);
+    if (rc != 0) cli_out(cli, "%s", gax_gpon_errorcode_print(rc));
+    return 0;
+}
+
+template <uint32_t Flag> int cmd_deactivate(cli_context *cli, int, char **argv) {
+    uint32_t rc = qel_epon_onura_onu_auth_deactive_set(0, port(cli), num(argv[0]) - 1, Flag);
+    if (rc != 0) cli_out(cli, "%s", gax_gpon_errorcode_print(rc));
+    return 0;
+}
+
+template <uint32_t Flag> int cmd_deactivate_all(cli_context *cli, int, char **) {
+    uint32_t done = 0, failed = 0;
+    qel_epon_onura_onu_auth_deactive_set_all(0, port(cli), Flag, &done, &failed);
+    cli_out(cli,
+            Flag ? "Number of ONTs that can be deactivated: %d, success: %d"
+                 : "Number of ONTs that can be activated: %d, success: %d",
+            static_cast<int>(done + failed), static_cast<int>(done));
+    return 0;
+}
+
+#define TIME_GRAMMAR "(always | once-no-aging | once-aging <1-10080>)"
+#define PROF_IDS     "ont-lineprofile-id <0-512> ont-srvprofile-id <0-512>"
+#define PROF_GROUPS                                                                                \
+    "(ont-lineprofile-id <0-512> | ont-lineprofile-name PROFILE-NAME) (ont-srvprofile-id "         \
+    "<0-512>| ont-srvprofile-name PROFILE-NAME)"
+
+const char *no_help[] = {nullptr};
+
+#define CMD(name, grammar, handler)                                                                \
+    cli_command name = {grammar, handler, no_help, CLI_GROUP_TYPED, 0, 0}
+
+CMD(add_mac, "ont add <1-64> mac-auth MAC", (cmd_add<MAC, NONE, NO_TIME>));
+CMD(add_mac_prof_time, "ont add <1-64> mac-auth MAC " PROF_IDS " " TIME_GRAMMAR,
+    (cmd_add<MAC, FIXED, TIME>));
+CMD(add_mac_prof, "ont add <1-64> mac-auth MAC " PROF_IDS, (cmd_add<MAC, FIXED, NO_TIME>));
+CMD(add_loid, "ont add <1-64> loid-auth LOID", (cmd_add<LOID, NONE, NO_TIME>));
+CMD(add_loid_prof_time, "ont add <1-64> loid-auth LOID " PROF_IDS " " TIME_GRAMMAR,
+    (cmd_add<LOID, FIXED, TIME>));
+CMD(add_loid_prof, "ont add <1-64> loid-auth LOID " PROF_IDS, (cmd_add<LOID, FIXED, NO_TIME>));
+CMD(add_pwd, "ont add <1-64> loid-auth LOID password-auth PASSWORD",
+    (cmd_add<LOID_PWD, NONE, NO_TIME>));
+CMD(add_pwd_prof,
+    "ont add <1-64> loid-auth LOID password-auth PASSWORD " PROF_IDS
+    " (always | once-no-aging | once-aging <1-10080>|)",
+    (cmd_add<LOID_PWD, FIXED, OPT_TIME>));
+
+CMD(confirm_mac, "ont confirm mac-auth MAC", (cmd_confirm<MAC, NONE, NO_TIME>));
+CMD(confirm_mac_ids_time, "ont confirm mac-auth MAC " PROF_IDS " " TIME_GRAMMAR,
+    (cmd_confirm<MAC, FIXED, TIME>));
+CMD(confirm_mac_prof, "ont confirm mac-auth MAC " PROF_GROUPS, (cmd_confirm<MAC, GROUPS, NO_TIME>));
+CMD(confirm_loid, "ont confirm loid-auth LOID", (cmd_confirm<LOID, NONE, NO_TIME>));
+CMD(confirm_loid_prof_time, "ont confirm loid-auth LOID " PROF_GROUPS " " TIME_GRAMMAR,
+    (cmd_confirm<LOID, GROUPS, TIME>));
+CMD(confirm_loid_prof, "ont confirm loid-auth LOID " PROF_GROUPS,
+    (cmd_confirm<LOID, GROUPS, NO_TIME>));
+CMD(confirm_pwd, "ont confirm loid-auth LOID password-auth PASSWORD",
+    (cmd_confirm<LOID_PWD, NONE, NO_TIME>));
+CMD(confirm_pwd_prof_time,
+    "ont confirm loid-auth LOID password-auth PASSWORD " PROF_GROUPS " " TIME_GRAMMAR,
+    (cmd_confirm<LOID_PWD, GROUPS, TIME>));
+CMD(confirm_pwd_prof, "ont confirm loid-auth LOID password-auth PASSWORD " PROF_GROUPS,
+    (cmd_confirm<LOID_PWD, GROUPS, NO_TIME>));
+
+CMD(confirm_all_mac, "ont confirm all mac-auth", (cmd_confirm_all<MAC, NONE, NO_TIME>));
+CMD(confirm_all_mac_prof_time, "ont confirm all mac-auth " PROF_GROUPS " " TIME_GRAMMAR,
+    (cmd_confirm_all<MAC, GROUPS, TIME>));
+CMD(confirm_all_mac_prof, "ont confirm all mac-auth " PROF_GROUPS,
+    (cmd_confirm_all<MAC, GROUPS, NO_TIME>));
+CMD(confirm_all_loid, "ont confirm all loid-auth", (cmd_confirm_all<LOID, NONE, NO_TIME>));
+CMD(confirm_all_loid_prof_time, "ont confirm all loid-auth " PROF_GROUPS " " TIME_GRAMMAR,
+    (cmd_confirm_all<LOID, GROUPS, TIME>));
+CMD(confirm_all_loid_prof, "ont confirm all loid-auth " PROF_GROUPS,
+    (cmd_confirm_all<LOID, GROUPS, NO_TIME>));
+CMD(confirm_all_pwd, "ont confirm all loid-auth password-auth",
+    (cmd_confirm_all<LOID_PWD, NONE, NO_TIME>));
+CMD(confirm_all_pwd_prof_time,
+    "ont confirm all loid-auth password-auth " PROF_GROUPS "  " TIME_GRAMMAR,
+    (cmd_confirm_all<LOID_PWD, GROUPS, TIME>));
+CMD(confirm_all_pwd_prof, "ont confirm all loid-auth password-auth " PROF_GROUPS,
+    (cmd_confirm_all<LOID_PWD, GROUPS, NO_TIME>));
+
+CMD(modify_profile,
+    "ont modify <1-64> {(ont-lineprofile-id <0-512> | ont-lineprofile-name PROFILE-NAME) | "
+    "(ont-srvprofile-id <0-512> | ont-srvprofile-name PROFILE-NAME)}",
+    cmd_modify_profile);
+CMD(modify_key, "ont modify <1-64> auth-type (mac-auth MAC | loid-auth LOID)",
+    cmd_modify_key<false>);
+CMD(modify_key_pwd, "ont modify <1-64> auth-type loid-auth LOID password-auth PASSWORD",
+    cmd_modify_key<true>);
+CMD(delete_one, "ont delete <1-64>", cmd_delete);
+CMD(delete_all, "ont delete all", cmd_delete_all);
+CMD(cancel_one, "ont cancel MAC", cmd_cancel);
+CMD(cancel_all, "ont cancel all", cmd_cancel_all);
+CMD(description, "ont description <1-64> DESCRIPTION", cmd_description);
+CMD(deactivate_one, "ont deactivate <1-64>", cmd_deactivate<1>);
+CMD(activate_one, "ont activate <1-64>", cmd_deactivate<0>);
+CMD(deactivate_all, "ont deactivate all", cmd_deactivate_all<1>);
+CMD(activate_all, "ont activate all", cmd_deactivate_all<0>);
+
+} // namespace
+
+bool onura_copy_key(cli_context *cli, const char *text, uint8_t *field, size_t size,
+                    const char *what) {
+    static const char kEdge[] = "@.,?!;:`\"";
+    size_t len = strlen(text);
+    bool bad = len == 0 || len > size;
+    for (size_t i = 0; !bad && i < len; i++) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        // A line end, control character or blank anywhere would break the saved line.
+        if (c <= 32 || c == 127) bad = true;
+    }
+    if (!bad) {
+        bad = strchr(kEdge, text[0]) != nullptr || strchr(kEdge, text[len - 1]) != nullptr;
+    }
+    if (bad) {
+        cli_out(cli, "  Error, check inputauth_cfg_info.%s parameter value error, aborting%s", what,
+                "\r\n");
+        return false;
+    }
+    memset(field, 0, size);
+    memcpy(field, text, len);
+    return true;
+}
+
+void onura_auth_cmd_install(cli_tree *t, int stage) {
+    auto in = [t](cli_command &c) { cli_install(t, INTERFACE_EPON_MODE, &c); };
+    if (stage == 0) {
+        for (cli_command *c : {&activate_all, &activate_one, &deactivate_all, &deactivate_one})
+            in(*c);
+    } else if (stage == 1) {
+        for (cli_command *c : {&cancel_all, &cancel_one, &description}) in(*c);
+    } else if (stage == 2) {
+        for (cli_command *c : {&delete_all, &delete_one, &add_mac, &add_mac_prof_time, &add_loid,
+                               &add_loid_prof_time, &add_pwd})
+            in(*c);
+    } else {
+        for (cli_command *c : {&add_pwd_prof,           &add_mac_prof,
+                               &add_loid_prof,          &confirm_mac,
+                               &confirm_mac_ids_time,   &confirm_loid,
+                               &confirm_loid_prof_time, &confirm_pwd,
+                               &confirm_pwd_prof_time,  &confirm_mac_prof,
+                               &confirm_loid_prof,      &confirm_pwd_prof,
+                               &confirm_all_mac,        &confirm_all_mac_prof_time,
+                               &confirm_all_loid,       &confirm_all_loid_prof_time,
+                               &confirm_all_pwd,        &confirm_all_pwd_prof_time,
+                               &confirm_all_mac_prof,   &confirm_all_loid_prof,
+                               &confirm_all_pwd_prof})
+            in(*c);
+    }
+}
+
+void onura_modify_cmd_install(cli_tree *t) {
+    for (cli_command *c : {&modify_profile, &modify_key, &modify_key_pwd})
+        cli_install(t, INTERFACE_EPON_MODE, c);
+}

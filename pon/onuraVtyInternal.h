@@ -1,0 +1,16 @@
+// Shared between the admission command files.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/lyr/cli.h"
+
+// Copies an operator's LOID ("loid") or password ("pwd") into its zero-padded field; false after
+// printing the refusal of a text that is empty, too long, holds a blank or control character, or
+// begins or ends with a character the key may not have there.
+bool onura_copy_key(cli_context *cli, const char *text, uint8_t *field, size_t size,
+                    const char *what);
+// The authorisation commands in the installation order's stages 0-3, and the modify commands.
+void onura_auth_cmd_install(cli_tree *t, int stage);
+void onura_modify_cmd_install(cli_tree *t);
