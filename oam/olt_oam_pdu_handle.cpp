@@ -120,10 +120,11 @@ static void oam_event_parse(uint8_t dev, uint8_t pon, uint8_t llid, const uint8_
     uint8_t port = (uint8_t)(dev * g_drv_dim.llid_dev_pon_num + pon), onu = 0;
     if (qel_pon_drv_onu_db_onu_auth_info_tbl_get_onu_id_by_llid(port, llid, &onu) != 0) return;
     uint32_t off = 20;
-    // Each TLV must hold at least everything up to its alarm state (16 bytes).
+    // Each TLV must hold at least everything up to its alarm state (16 bytes); a shorter one,
+    // or one of length 0, ends the walk.
     while (off + 16 <= len && f[off] == 0xFE && memcmp(f + off + 2, oam_oui_ctc, 3) == 0) {
         uint8_t tlv_len = f[off + 1];
-        if (tlv_len == 0 || off + tlv_len > len) break;
+        if (tlv_len < 16 || off + tlv_len > len) break;
         uint16_t a = oam_get16(f + off + 11);
         bool second = (a >= 0x0115 && a <= 0x0134) || (a >= 0x0306 && a <= 0x0327) ||
                       (a >= 0x03E1 && a <= 0x03E8);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <future>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "oam/olt_oam.h"
@@ -296,6 +297,7 @@ TEST(OamTransport, EventNotificationsBecomeAlarmsInTlvOrder) {
 
 TEST(OamTransport, BroadcastLaserControlGoesToEveryOnuOfThePort) {
     start("1");
+    pon_debug = PON_DEBUG_OAM_PACKET; // the dumps run too
     EXPECT_EQ(qel_epon_onu_laser_control_set_all(1, 2, 65535, 0), 0);
     Sent s = wait_sent(1);
     EXPECT_EQ(s.chip, 1);
@@ -305,6 +307,20 @@ TEST(OamTransport, BroadcastLaserControlGoesToEveryOnuOfThePort) {
     EXPECT_EQ(
         Bytes(s.frame.begin() + 22, s.frame.end()),
         (Bytes{0xC7, 0x00, 0xA1, 12, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}));
+}
+
+TEST(OamTransport, DebugSelectorPicksTheLlidsOfOnePon) {
+    const oam_debug_info sel = {1, 0, 1, 0xFF, 1, 0};
+    qel_olt_oam_dump_info_set(&sel);
+    EXPECT_EQ(qel_olt_oam_debug_check(64 + 0), 1);
+    EXPECT_EQ(qel_olt_oam_debug_check(64 + 63), 1);
+    EXPECT_EQ(qel_olt_oam_debug_check(0), 0);
+    EXPECT_EQ(qel_olt_oam_debug_check(128), 0);
+    EXPECT_EQ(qel_olt_oam_debug_check(256 + 64), 0); // chip 1, PON 1
+    const oam_debug_info one = {1, 0, 1, 5, 1, 0};
+    qel_olt_oam_dump_info_set(&one);
+    EXPECT_EQ(qel_olt_oam_debug_check(64 + 5), 1);
+    EXPECT_EQ(qel_olt_oam_debug_check(64 + 6), 0);
 }
 
 // ---- discovery ----
@@ -367,6 +383,7 @@ TEST(OamDiscovery, VersionNegotiation) {
 
 TEST(OamDiscovery, AuthenticationReadsLoidAndPasswordSanitised) {
     start("1");
+    pon_debug = PON_DEBUG_OAM_PACKET; // the dumps (password masked) run too
     auto answer = [](uint16_t len, const Bytes &loid, const Bytes &pw) {
         Bytes p = {0x02, (uint8_t)(len >> 8), (uint8_t)len, 0x01};
         Bytes l = loid, w = pw;
@@ -387,6 +404,7 @@ TEST(OamDiscovery, AuthenticationReadsLoidAndPasswordSanitised) {
         {prefix(answer(37, {'a'}, {}), 40), -2, "keep", "keep"},
     };
     size_t n = 0;
+    testing::internal::CaptureStderr();
     for (const Case &c : cases) {
         onu_loid_info out;
         strcpy(out.loid, "keep");
@@ -402,6 +420,9 @@ TEST(OamDiscovery, AuthenticationReadsLoidAndPasswordSanitised) {
         EXPECT_STREQ(out.loid, c.loid) << "case " << n;
         EXPECT_STREQ(out.password, c.pw) << "case " << n;
     }
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("[ OLT <== ONU ]"), std::string::npos);
+    EXPECT_EQ(log.find("73 65"), std::string::npos) << "password dumped";
     // Success and failure are told without waiting; bad types go nowhere.
     EXPECT_EQ(qel_epon_onu_ctc_auth_proc(kDev, kPon, kLlid, 3, 0, nullptr), 0);
     EXPECT_EQ(wait_sent(++n).frame.size(), 25u);
