@@ -22,4 +22,10 @@ uint32_t gax_gpon_onucfg_alarm_eth_stat_get(uint32_t, uint32_t, uint32_t, uint32
     return kNotSupported;
 }
 
+// Weak: the PON port shows' tests answer it.
+__attribute__((weak)) uint32_t qel_epon_onucfg_onu_config_ddm_get(uint32_t, uint32_t, uint32_t,
+                                                                  onu_ddm_info *) {
+    return kNotSupported;
+}
+
 } // extern "C"

@@ -34,7 +34,19 @@ struct onu_eth_stat_alarm {
     } item[ONU_ETH_STAT_ALARM_NUM];
 };
 
+/* The ONU's optical diagnostics: temperature (1/256 degC), supply voltage (100 uV), laser bias
+ * (2 uA), transmit and receive power (0.1 uW). */
+struct onu_ddm_info {
+    uint16_t temperature;
+    uint16_t voltage;
+    uint16_t bias;
+    uint16_t tx_power;
+    uint16_t rx_power;
+    uint8_t reserved[14];
+};
+
 #ifdef __cplusplus
+static_assert(sizeof(onu_ddm_info) == 24, "onu_ddm_info");
 static_assert(sizeof(onu_ip_cfg) == 17, "onu_ip_cfg");
 static_assert(sizeof(onu_port_cap) == 7, "onu_port_cap");
 static_assert(sizeof(onu_eth_stat_alarm) == 388, "statistics alarm block");
@@ -52,6 +64,9 @@ uint32_t qel_epon_onucfg_onu_config_cap_get(uint32_t slot, uint32_t port, uint32
 /* Copies the statistics alarm settings of Ethernet port 0-3 of the ONU. */
 uint32_t gax_gpon_onucfg_alarm_eth_stat_get(uint32_t slot, uint32_t port, uint32_t onu_id,
                                             uint32_t eth_port, struct onu_eth_stat_alarm *block);
+/* Reads the ONU's optical diagnostics over OAM; the ONU must be online. */
+uint32_t qel_epon_onucfg_onu_config_ddm_get(uint32_t slot, uint32_t port, uint32_t onu_id,
+                                            struct onu_ddm_info *info);
 
 #ifdef __cplusplus
 }

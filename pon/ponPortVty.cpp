@@ -9,6 +9,7 @@
 #include "platform/lyr/lyr_table.h"
 #include "pon/acl.h"
 #include "pon/onuraVty.h"
+#include "pon/ponShowVty.h"
 #include "pon/ponVty.h"
 #include "pon/ponVtyInternal.h"
 #include "pon/poncfg.h"
@@ -264,6 +265,7 @@ void epon_vty_port_install(lib_globals *zg) {
     for (int node : {CONFIG_MODE, INTERFACE_MODE, INTERFACE_EPON_MODE})
         cli_install(t, node, &interface_cmd);
 
+    epon_vty_port_show_install(t);
     epon_vty_debug_selector_install(t);
 
     for (cli_command *c : {&shutdown_cmd, &no_shutdown_cmd, &isolate_cmd, &encrypt_cmd,

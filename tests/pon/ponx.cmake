@@ -6,3 +6,7 @@ foreach(t vlanagg)
                      ${CMAKE_CURRENT_LIST_DIR}/ponif_fixture.cpp
              DEPS pon onu driver core lyr)
 endforeach()
+pon_test(ponx_show_test
+         SOURCES ${CMAKE_CURRENT_LIST_DIR}/ponx_show_test.cpp
+                 ${CMAKE_CURRENT_LIST_DIR}/ponif_fixture.cpp
+         DEPS pon profiles onu driver core lyr)
