@@ -138,9 +138,11 @@ struct Result {
     Bytes rx;
 };
 std::future<Result> request(uint8_t opcode, uint8_t branch, uint16_t leaf, uint8_t max_tx,
-                            bool awaited = true) {
+                            bool awaited = true, bool lock = true) {
     return std::async(std::launch::async, [=] {
-        EXPECT_EQ(qel_olt_oam_req_lock(kUnit), 0);
+        if (lock) {
+            EXPECT_EQ(qel_olt_oam_req_lock(kUnit), 0);
+        }
         oam_tx_entry *e =
             gax_oam_msg_create_and_init_header(kUnit, 0xFE, opcode, branch, leaf, max_tx);
         EXPECT_NE(e, nullptr);
@@ -152,8 +154,10 @@ std::future<Result> request(uint8_t opcode, uint8_t branch, uint16_t leaf, uint8
         Result r;
         r.status = qel_olt_oam_me_info_operate(kUnit, e);
         const ONU_OAM_CLASS *u = olt_oam.units[kUnit];
-        r.rx.assign(u->rx, u->rx + u->rx_len);
-        qel_olt_oam_req_unlock(kUnit);
+        if (lock) {
+            r.rx.assign(u->rx, u->rx + u->rx_len);
+            qel_olt_oam_req_unlock(kUnit);
+        }
         return r;
     });
 }
@@ -216,6 +220,33 @@ TEST(OamTransport, RefusedGetStillMatchesAndAnswerBetweenTransmissionsStopsThem)
     EXPECT_EQ(olt_oam.units[kUnit]->rx[25], 0x86);
     std::this_thread::sleep_for(std::chrono::milliseconds(1800));
     EXPECT_EQ(sent_count(), 2u);
+}
+
+size_t queued() {
+    sem_wait(&olt_oam.tx_lock);
+    size_t n = 0;
+    for (oam_tx_entry *e = olt_oam.units[kUnit]->head; e; e = e->next) n++;
+    sem_post(&olt_oam.tx_lock);
+    return n;
+}
+
+TEST(OamTransport, SecondRequestWaitsForTheWindowAndGoesOutOnceTheFirstIsAnswered) {
+    start("1");
+    auto first = request(0x03, 0xC7, 0x0011, 3, true, false);
+    wait_sent(1);
+    auto second = request(0x03, 0xC7, 0x0012, 3, true, false);
+    auto until = std::chrono::steady_clock::now() + kDeadline;
+    while (queued() < 2 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(queued(), 2u);
+    EXPECT_EQ(sent_count(), 1u);
+    feed(org(0x04, {0xC7, 0x00, 0x11, 0x80}));
+    EXPECT_EQ(get(first).status, 0u);
+    Sent s = wait_sent(2);
+    EXPECT_EQ(s.frame[24], 0x12);
+    feed(org(0x04, {0xC7, 0x00, 0x12, 0x80}));
+    EXPECT_EQ(get(second).status, 0u);
+    EXPECT_EQ(queued(), 0u);
 }
 
 TEST(OamTransport, GiveUpAfterMaximumTransmissionsRaisesTimeoutOnlyAtThree) {
