@@ -12,6 +12,7 @@
 #include <mutex>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <semaphore.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
@@ -29,6 +30,7 @@ Owner g_owner = OWNER_NONE;
 std::atomic<bool> g_attach_wanted{false};
 // Dispatch thread
 pthread_t g_tid;
+sem_t g_started;
 int g_quit_fd = -1;
 // Loop attachment
 struct thread_master *g_master;
@@ -59,6 +61,7 @@ void drain_and_dispatch() {
 
 void *dispatch_main(void *) {
     lyr_thread_set_name("lyr_signal");
+    sem_post(&g_started);
     pollfd fds[2] = {{g_pipe[0], POLLIN, 0}, {g_quit_fd, POLLIN, 0}};
     for (;;) {
         if (poll(fds, 2, -1) < 0) {
@@ -78,6 +81,7 @@ int start_thread_locked() {
     sigset_t all, old;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &old);
+    sem_init(&g_started, 0, 0);
     int rc = pthread_create(&g_tid, nullptr, dispatch_main, nullptr);
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
     if (rc != 0) {
@@ -85,6 +89,10 @@ int start_thread_locked() {
         g_quit_fd = -1;
         return -1;
     }
+    // Wait until the thread runs: a fork (daemonizing) while it is still being set up would
+    // copy the thread library's half-taken locks into the child, whose own dispatch thread
+    // could then never start.
+    lyr_sem_wait(&g_started);
     g_owner = OWNER_THREAD;
     return 0;
 }
@@ -173,6 +181,19 @@ void lyr_signal_master_gone(struct thread_master *m) {
 void lyr_signal_after_fork(void) {
     // Only the forking thread lives on in the child.
     std::lock_guard<std::mutex> lk(g_mu);
+    // The pipe is shared with the parent, whose dispatch thread may still read it before the
+    // parent exits and so take the child's signals: the child gets a pipe of its own, on the
+    // same descriptor numbers, so a loop's registration on it stays valid.
+    if (g_pipe[0] >= 0) {
+        int fresh[2];
+        if (pipe2(fresh, O_CLOEXEC | O_NONBLOCK) == 0) {
+            for (int i = 0; i < 2; ++i) {
+                while (dup3(fresh[i], g_pipe[i], O_CLOEXEC) < 0 && errno == EINTR) {
+                }
+                close(fresh[i]);
+            }
+        }
+    }
     if (g_owner != OWNER_THREAD) return;
     close(g_quit_fd);
     g_quit_fd = -1;
