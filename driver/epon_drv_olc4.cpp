@@ -15,7 +15,7 @@
 #include "driver/epon_drv_link.h"
 #include "driver/eponDrvDim.h"
 #include "driver/epon_drv_db.h"
-#include "oam/bootPlaceholder.h"
+#include "oam/olt_oam.h"
 #include "platform/lyr/lyr_sys.h"
 #include "sdk/api/ess.h"
 #include "sdk/api/sc_api.h"
