@@ -3,8 +3,4 @@
 // these.
 #include "pon/bootPlaceholder.h"
 
-extern "C" {
-
-__attribute__((weak)) void pon_cli_init(struct lib_globals *) {}
-
-} // extern "C"
+extern "C" {} // extern "C"

@@ -10,3 +10,7 @@ pon_test(ponx_show_test
          SOURCES ${CMAKE_CURRENT_LIST_DIR}/ponx_show_test.cpp
                  ${CMAKE_CURRENT_LIST_DIR}/ponif_fixture.cpp
          DEPS pon profiles onu driver core lyr)
+pon_test(ponx_flat_test
+         SOURCES ${CMAKE_CURRENT_LIST_DIR}/ponx_flat_test.cpp
+                 ${CMAKE_CURRENT_LIST_DIR}/ponif_fixture.cpp
+         DEPS pon profiles onu driver core lyr)

@@ -1,0 +1,450 @@
+// The flat "epon port" commands of the configure node: PON port settings over port lists and
+// ONU admission, naming the PON port (and ONU) by number.
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "core/eponDevError.h"
+#include "core/utilities.h"
+#include "pon/onura.h"
+#include "pon/onuraVtyInternal.h"
+#include "pon/ponCliFlat.h"
+#include "pon/poncfg.h"
+
+namespace {
+
+constexpr uint32_t kDefaultKeyExchangeTime = 100;
+constexpr int kRefused = 6;
+
+uint32_t num(const char *s) {
+    return static_cast<uint32_t>(strtoul(s, nullptr, 10));
+}
+uint8_t port_of(const char *s) {
+    return static_cast<uint8_t>(num(s) - 1);
+}
+const char *err(uint32_t rc) {
+    return gax_gpon_errorcode_print(rc);
+}
+
+// Reads "AA:BB:CC:DD:EE:FF"; false after the command's own message for too few fields or a
+// field above 255.
+bool read_mac(cli_context *cli, const char *text, uint8_t mac[6], const char *name) {
+    unsigned v[6];
+    if (sscanf(text, "%02x:%02x:%02x:%02x:%02x:%02x", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) <
+        6) {
+        cli_out(cli, "  Error, input%s parameter error, aborting%s", name, "\r\n");
+        return false;
+    }
+    for (int i = 0; i < 6; i++) {
+        if (v[i] > 255) {
+            cli_out(cli, "  Error, check input%s parameter value error, aborting%s", name, "\r\n");
+            return false;
+        }
+        mac[i] = static_cast<uint8_t>(v[i]);
+    }
+    return true;
+}
+
+// PON ports of a port list in ascending order; false after the list error.
+bool port_list(cli_context *cli, const char *text, uint32_t ids[8], uint32_t &count) {
+    if (gax_str_2_id_array(text, ids, 8, 1, 8, &count) != 0) {
+        cli_out(cli, "  Error: Bad port list.\r\n");
+        return false;
+    }
+    return true;
+}
+
+template <typename F> int each_port(cli_context *cli, const char *list, F &&apply) {
+    uint32_t ids[8], count = 0;
+    if (!port_list(cli, list, ids, count)) return 0;
+    for (uint32_t i = 0; i < count; i++)
+        if (apply(static_cast<uint8_t>(ids[i] - 1), i + 1) != 0)
+            cli_out(cli, "  Configure port %d error.\r\n", static_cast<int>(i + 1));
+    return 0;
+}
+
+int cmd_p2p(cli_context *cli, int, char **argv) {
+    uint8_t isolate = argv[1][0] == 'e' ? 0 : 1;
+    return each_port(cli, argv[0], [&](uint8_t port, uint32_t) {
+        return qel_epon_poncfg_port_isolate_set(port, isolate);
+    });
+}
+
+int cmd_dying_gasp(cli_context *cli, int, char **argv) {
+    uint8_t on = argv[1][0] == 'd' ? 0 : 1;
+    return each_port(cli, argv[0], [&](uint8_t port, uint32_t) {
+        return qel_epon_poncfg_port_alarm_dg_set(port, on);
+    });
+}
+
+int cmd_encrypt_disable(cli_context *cli, int, char **argv) {
+    return each_port(cli, argv[0], [&](uint8_t port, uint32_t) -> uint32_t {
+        uint8_t mode = 0;
+        uint32_t time = 0;
+        if (uint32_t rc = qel_epon_poncfg_port_encrypt_get(port, &mode, &time)) return rc;
+        return qel_epon_poncfg_port_encrypt_set(port, PON_ENCRYPT_DISABLE, time);
+    });
+}
+
+// The group's words come in the order typed: "mode" and its word, "key-exchange-time" and its
+// number.
+int cmd_encrypt(cli_context *cli, int argc, char **argv) {
+    uint32_t mode = 0, time = 0;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (argv[i][0] == 'm')
+            mode = argv[i + 1][0] == 'a' ? PON_ENCRYPT_AES128 : PON_ENCRYPT_TRIPLE_CHURNING;
+        else
+            time = num(argv[i + 1]);
+    }
+    uint32_t ids[8], count = 0;
+    if (!port_list(cli, argv[0], ids, count)) return 0;
+    for (uint32_t i = 0; i < count; i++) {
+        uint8_t port = static_cast<uint8_t>(ids[i] - 1);
+        int pos = static_cast<int>(i + 1);
+        uint8_t cur_mode = 0;
+        uint32_t cur_time = 0;
+        if (qel_epon_poncfg_port_encrypt_get(port, &cur_mode, &cur_time) != 0) {
+            cli_out(cli, "  Configure port %d error.\r\n", pos);
+            continue;
+        }
+        if (mode == 0 && cur_mode == 0) {
+            cli_out(cli, "  Error: PON %d current encrypt mode is disable.\r\n", pos);
+            continue;
+        }
+        uint32_t t = time ? time : cur_time ? cur_time : kDefaultKeyExchangeTime;
+        if (qel_epon_poncfg_port_encrypt_set(port, mode ? mode : cur_mode, t) != 0)
+            cli_out(cli, "  Configure port %d error.\r\n", pos);
+    }
+    return 0;
+}
+
+int cmd_auto_detect(cli_context *cli, int, char **argv) {
+    uint8_t port = port_of(argv[0]);
+    uint8_t want = strncmp(argv[1], "on", 2) == 0 ? 1 : 0, cur = 0;
+    if (gax_gpon_poncfg_auto_measure_switch_get(port, &cur) == 0 && cur == want) {
+        cli_out_line(cli, "%s", err(8));
+        return 0;
+    }
+    gax_gpon_poncfg_auto_measure_switch_set(port, want);
+    return 0;
+}
+
+int cmd_manual_detect(cli_context *, int, char **argv) {
+    qel_epon_poncfg_manual_detect_routine(port_of(argv[0]));
+    return 0;
+}
+
+// Admission.
+
+int cmd_add_mac(cli_context *cli, int, char **argv) {
+    onu_auth_add_req req{};
+    if (!read_mac(cli, argv[2], req.mac, "mac")) return 0;
+    req.onu_id = port_of(argv[1]);
+    req.key_type = ONURA_KEY_MAC;
+    if (uint32_t rc = qel_epon_onura_onu_auth_add(0, port_of(argv[0]), &req)) {
+        cli_out(cli, "Error: %s", err(rc));
+        return 1;
+    }
+    return 0;
+}
+
+// "add loid-auth LOID", with "password-auth PASSWORD" or the two profile ids.
+int cmd_add_loid(cli_context *cli, int argc, char **argv) {
+    onu_auth_add_req req{};
+    req.onu_id = port_of(argv[1]);
+    req.key_type = ONURA_KEY_LOID;
+    req.time_mode = ONURA_TIME_ALWAYS;
+    if (!onura_copy_key(cli, argv[2], req.loid, sizeof req.loid, "loid")) return 0;
+    if (argc == 4) {
+        req.key_type = ONURA_KEY_LOID_PWD;
+        if (!onura_copy_key(cli, argv[3], req.password, sizeof req.password, "pwd")) return 0;
+    } else if (argc >= 5) {
+        req.line_profile_id = static_cast<uint16_t>(num(argv[3]));
+        req.srv_profile_id = static_cast<uint16_t>(num(argv[4]));
+    }
+    if (uint32_t rc = qel_epon_onura_onu_auth_add(0, port_of(argv[0]), &req))
+        cli_out(cli, "Error: %s", err(rc));
+    return 0;
+}
+
+int confirm(cli_context *cli, uint8_t port, onu_auth_add_req &req) {
+    if (uint32_t rc = qel_epon_onura_onu_auth_confirm(0, port, &req)) {
+        cli_out(cli, "Error: %s", err(rc));
+        return 0;
+    }
+    cli_out(cli, "  Add interface p%d ONU %d successfully.", port + 1, req.onu_id + 1);
+    return 0;
+}
+
+int cmd_confirm_mac(cli_context *cli, int, char **argv) {
+    onu_auth_add_req req{};
+    if (!read_mac(cli, argv[1], req.mac, "auth_cfg_info.mac")) return 0;
+    req.key_type = ONURA_KEY_MAC;
+    return confirm(cli, port_of(argv[0]), req);
+}
+
+int cmd_confirm_loid(cli_context *cli, int argc, char **argv) {
+    onu_auth_add_req req{};
+    req.key_type = argc >= 3 ? ONURA_KEY_LOID_PWD : ONURA_KEY_LOID;
+    if (!onura_copy_key(cli, argv[1], req.loid, sizeof req.loid, "loid")) return 0;
+    if (argc >= 3 && !onura_copy_key(cli, argv[2], req.password, sizeof req.password, "pwd"))
+        return 0;
+    return confirm(cli, port_of(argv[0]), req);
+}
+
+int confirm_all(cli_context *cli, const char *port, uint8_t key) {
+    onu_confirm_all_req req{};
+    req.key_type = key;
+    req.time_mode = ONURA_TIME_ALWAYS;
+    if (uint32_t rc = qel_epon_onura_onu_auth_confirm_all(0, port_of(port), &req)) {
+        cli_out(cli, "Error: %s", err(rc));
+        return 0;
+    }
+    cli_out(cli, "  Number of ONTs that can be added: %d, success: %d",
+            static_cast<int>(req.authorised + req.left_over), static_cast<int>(req.authorised));
+    return 0;
+}
+int cmd_confirm_all_mac(cli_context *cli, int, char **argv) {
+    return confirm_all(cli, argv[0], ONURA_KEY_MAC);
+}
+int cmd_confirm_all_loid(cli_context *cli, int, char **argv) {
+    return confirm_all(cli, argv[0], ONURA_KEY_LOID);
+}
+int cmd_confirm_all_loid_pwd(cli_context *cli, int, char **argv) {
+    return confirm_all(cli, argv[0], ONURA_KEY_LOID_PWD);
+}
+
+int cmd_activate(cli_context *cli, int, char **argv) {
+    if (uint32_t rc =
+            qel_epon_onura_onu_auth_deactive_set(0, port_of(argv[0]), port_of(argv[1]), 0))
+        cli_out(cli, "%s", err(rc));
+    return 0;
+}
+
+int cmd_activate_all(cli_context *cli, int, char **argv) {
+    uint32_t done = 0, failed = 0;
+    qel_epon_onura_onu_auth_deactive_set_all(0, port_of(argv[0]), 0, &done, &failed);
+    cli_out(cli, "Number of ONTs that can be activated: %d, success: %d",
+            static_cast<int>(done + failed), static_cast<int>(done));
+    return 0;
+}
+
+int cmd_autofind(cli_context *cli, int, char **argv) {
+    uint32_t on = strcmp(argv[1], "enable") == 0 ? 1 : 0;
+    if (uint32_t rc = qel_epon_onura_autofind_port_sw_set(0, port_of(argv[0]), on))
+        cli_out(cli, "%s", err(rc));
+    return 0;
+}
+
+int cmd_autofind_timeout(cli_context *cli, int, char **argv) {
+    if (uint32_t rc = qel_epon_onura_autofind_aging_set(num(argv[0]))) cli_out(cli, "%s", err(rc));
+    return 0;
+}
+
+int cmd_authmode(cli_context *cli, int, char **argv) {
+    static const struct {
+        const char *word;
+        uint32_t mode;
+    } words[] = {{"mac-or-loid-password", 2},
+                 {"loid", 3},
+                 {"mac-or-loid", 4},
+                 {"mac", 5},
+                 {"all", 6},
+                 {"adaptive", 0},
+                 {"loid-password", 1}};
+    uint32_t mode = 6;
+    for (auto &w : words)
+        if (strcmp(argv[1], w.word) == 0) mode = w.mode;
+    uint32_t rc = qel_epon_onura_set_port_auth_mode(0, port_of(argv[0]), mode);
+    if (rc != 0 && cli->origin != CLI_ORIGIN_WEB) cli_out(cli, "%s", err(rc));
+    return 0;
+}
+
+int cmd_description(cli_context *cli, int, char **argv) {
+    if (qel_epon_onura_onu_auth_desc_set(0, port_of(argv[0]), port_of(argv[1]), argv[2]) != 0)
+        cli_out(cli, "Error to set onu description\r\n");
+    return 0;
+}
+
+int cmd_blacklist_add(cli_context *cli, int, char **argv) {
+    uint8_t mac[6];
+    if (!read_mac(cli, argv[1], mac, "macVal")) return 0;
+    if (uint32_t rc = qel_epon_onura_blacklist_add(0, port_of(argv[0]), mac))
+        cli_out(cli, "%s", err(rc));
+    return 0;
+}
+
+// Policy authorisation.
+
+int policy_error(cli_context *cli, uint32_t rc) {
+    if (rc != 0) cli_out(cli, "Error: %s\r\n", err(rc));
+    return 0;
+}
+
+int cmd_autoauth(cli_context *cli, int, char **argv) {
+    return policy_error(cli, qel_epon_onura_autoauth_sw_set(argv[0][0] == 'e' ? 1 : 0));
+}
+
+int cmd_port_autoauth(cli_context *cli, int, char **argv) {
+    uint8_t port = port_of(argv[0]);
+    if (argv[1][0] == 'e')
+        return policy_error(cli, qel_epon_onura_autoauth_port_sw_set(0, port, 1));
+    if (uint32_t rc = qel_epon_onura_autoauth_port_sw_set(0, port, 0)) return policy_error(cli, rc);
+    uint32_t deleted = 0, failed = 0;
+    qel_epon_onura_onu_auth_del_all(0, port, &deleted, &failed);
+    return 0;
+}
+
+// Only the policy changes; the key type and time mode given to admitted ONUs stay as stored.
+int cmd_autoauth_mode(cli_context *cli, int, char **argv) {
+    static const char *const words[] = {"all", "model-auth", "vendor-auth", "model-swver-auth"};
+    autoauth_mode mode{};
+    qel_epon_onura_autoauth_mode_get(&mode);
+    for (uint8_t i = 0; i < 4; i++)
+        if (strcmp(argv[0], words[i]) == 0) mode.policy = static_cast<uint8_t>(i + 1);
+    return policy_error(cli, qel_epon_onura_autoauth_mode_set(&mode));
+}
+
+// "0x" and exactly eight hexadecimal digits, most significant byte first.
+bool read_model(const char *text, uint8_t model[4]) {
+    if (strlen(text) != 10 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) return false;
+    for (int i = 2; i < 10; i++)
+        if (!isxdigit(static_cast<unsigned char>(text[i]))) return false;
+    uint32_t v = static_cast<uint32_t>(strtoul(text + 2, nullptr, 16));
+    for (int i = 0; i < 4; i++) model[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+    return true;
+}
+
+int cmd_policy_all(cli_context *cli, int, char **) {
+    autoauth_rule rule{};
+    rule.type = 1;
+    return policy_error(cli, qel_epon_onura_autoauth_rule_add(&rule));
+}
+
+int cmd_policy_model(cli_context *cli, int, char **argv) {
+    autoauth_rule rule{};
+    rule.type = 2;
+    if (!read_model(argv[0], rule.model_id)) {
+        cli_out(cli, "%s\r\n", "Error: Invalid model ID");
+        return kRefused;
+    }
+    return policy_error(cli, qel_epon_onura_autoauth_rule_add(&rule));
+}
+
+int cmd_policy_vendor(cli_context *cli, int, char **argv) {
+    autoauth_rule rule{};
+    rule.type = 3;
+    size_t len = strlen(argv[0]);
+    if (len > sizeof rule.vendor_id) {
+        cli_out(cli, "%s\r\n", "Error: Invalid vendor ID");
+        return kRefused;
+    }
+    memcpy(rule.vendor_id, argv[0], len);
+    return policy_error(cli, qel_epon_onura_autoauth_rule_add(&rule));
+}
+
+int cmd_policy_model_swver(cli_context *cli, int, char **argv) {
+    autoauth_rule rule{};
+    rule.type = 4;
+    if (!read_model(argv[0], rule.model_id)) {
+        cli_out(cli, "%s\r\n", "Error: Invalid model ID");
+        return kRefused;
+    }
+    size_t len = strlen(argv[1]);
+    if (len >= 17) {
+        cli_out(cli, "%s\r\n", "Error: The length of the software version is too long");
+        return kRefused;
+    }
+    memcpy(rule.sw_version, argv[1], len);
+    return policy_error(cli, qel_epon_onura_autoauth_rule_add(&rule));
+}
+
+const char *no_help[] = {nullptr};
+
+#define FLAT(name, grammar, handler) cli_command name = {grammar, handler, no_help, 0, 0, 0}
+
+FLAT(blacklist_cmd, "epon port <1-8> onu-black-list add  AA:BB:CC:DD:EE:FF", cmd_blacklist_add);
+FLAT(autoauth_cmd, "epon onu autoauth (enable | disable)", cmd_autoauth);
+FLAT(port_autoauth_cmd, "epon port <1-8> onu autoauth (enable | disable)", cmd_port_autoauth);
+FLAT(autoauth_mode_cmd,
+     "epon onu autoauth mode (all | model-auth | vendor-auth | model-swver-auth)",
+     cmd_autoauth_mode);
+FLAT(policy_model_cmd, "epon onu autoauth policy model-auth MODEL-ID", cmd_policy_model);
+FLAT(policy_vendor_cmd, "epon onu autoauth policy vendor-auth VENDOR-ID", cmd_policy_vendor);
+FLAT(policy_swver_cmd, "epon onu autoauth policy model-swver-auth MODEL-ID SOFTWARE-VER",
+     cmd_policy_model_swver);
+FLAT(policy_all_cmd, "epon onu autoauth policy all", cmd_policy_all);
+FLAT(confirm_mac_cmd, "epon port <1-8> onu confirm  mac-auth AA:BB:CC:DD:EE:FF", cmd_confirm_mac);
+FLAT(confirm_loid_cmd, "epon port <1-8> onu confirm loid-auth LOID", cmd_confirm_loid);
+FLAT(confirm_loid_pwd_cmd, "epon port <1-8> onu confirm loid-auth LOID password-auth PASSWORD",
+     cmd_confirm_loid);
+FLAT(confirm_all_mac_cmd, "epon port <1-8> onu confirm all mac-auth", cmd_confirm_all_mac);
+FLAT(confirm_all_loid_cmd, "epon port <1-8> onu confirm all loid-auth", cmd_confirm_all_loid);
+FLAT(confirm_all_loid_pwd_cmd, "epon port <1-8> onu confirm all loid-auth password-auth",
+     cmd_confirm_all_loid_pwd);
+FLAT(add_mac_cmd, "epon port <1-8> onu <1-64> add mac-auth AA:BB:CC:DD:EE:FF", cmd_add_mac);
+FLAT(add_loid_cmd, "epon port <1-8> onu <1-64> add loid-auth LOID", cmd_add_loid);
+FLAT(add_loid_profile_cmd,
+     "epon port <1-8> onu <1-64> add loid-auth LOID ont-lineprofile-id <1-512> ont-srvprofile-id "
+     "<0-512>",
+     cmd_add_loid);
+FLAT(add_loid_pwd_cmd, "epon port <1-8> onu <1-64> add loid-auth LOID password-auth PASSWORD",
+     cmd_add_loid);
+FLAT(activate_all_cmd, "epon port <1-8> onu all activate", cmd_activate_all);
+FLAT(activate_cmd, "epon port <1-8> onu <1-64> activate", cmd_activate);
+FLAT(autofind_cmd, "epon port <1-8> onu autofind (disable|enable)", cmd_autofind);
+FLAT(autofind_timeout_cmd, "epon onu autofind timeout <100-300>", cmd_autofind_timeout);
+FLAT(authmode_cmd, "epon port <1-8> onu authmode (mac-or-loid-password|loid|mac-or-loid|mac|all)",
+     cmd_authmode);
+FLAT(description_cmd, "epon port <1-8> onu <1-64> description DESCRIPTION", cmd_description);
+FLAT(p2p_cmd, "epon port (<1-8>|PORT-LIST) onu-p2p (disable|enable)", cmd_p2p);
+FLAT(encrypt_cmd,
+     "epon port (<1-8>|PORT-LIST) encrypt {mode (triple-churning|aes-128) | key-exchange-time "
+     "<1-780>}",
+     cmd_encrypt);
+FLAT(encrypt_disable_cmd, "epon port (<1-8>|PORT-LIST) encrypt mode disable", cmd_encrypt_disable);
+FLAT(dying_gasp_cmd, "epon port (<1-8>|PORT-LIST) onu-all alarm dying-gasp (disable|enable)",
+     cmd_dying_gasp);
+FLAT(auto_detect_cmd, "epon port <1-8> anti-rogueont auto-detect (on|off)", cmd_auto_detect);
+FLAT(manual_detect_cmd, "epon port <1-8> anti-rogueont manual-detect", cmd_manual_detect);
+
+} // namespace
+
+extern "C" void pon_cli_init(lib_globals *zg) {
+    cli_tree *t = zg ? zg->ctree : nullptr;
+    if (!t) return;
+    cli_install_default(t, EPON_MODE);
+    for (cli_command *c : {&blacklist_cmd,
+                           &autoauth_cmd,
+                           &port_autoauth_cmd,
+                           &autoauth_mode_cmd,
+                           &policy_model_cmd,
+                           &policy_vendor_cmd,
+                           &policy_swver_cmd,
+                           &policy_all_cmd,
+                           &confirm_mac_cmd,
+                           &confirm_loid_cmd,
+                           &confirm_loid_pwd_cmd,
+                           &confirm_all_mac_cmd,
+                           &confirm_all_loid_cmd,
+                           &confirm_all_loid_pwd_cmd,
+                           &add_mac_cmd,
+                           &add_loid_cmd,
+                           &add_loid_profile_cmd,
+                           &add_loid_pwd_cmd,
+                           &activate_all_cmd,
+                           &activate_cmd,
+                           &autofind_cmd,
+                           &autofind_timeout_cmd,
+                           &authmode_cmd,
+                           &description_cmd,
+                           &p2p_cmd,
+                           &encrypt_cmd,
+                           &encrypt_disable_cmd,
+                           &dying_gasp_cmd,
+                           &auto_detect_cmd,
+                           &manual_detect_cmd})
+        cli_install(t, CONFIG_MODE, c);
+}
