@@ -12,10 +12,17 @@
 #include "pon/onuraVtyInternal.h"
 #include "pon/ponCliFlat.h"
 #include "pon/poncfg.h"
+#include "sdk/link/link.h"
+
+uint32_t uc_debug_flag = 0;
 
 namespace {
 
 constexpr uint32_t kDefaultKeyExchangeTime = 100;
+constexpr size_t kAccessCodeLen = 8;
+
+// The debug access code: 8 decimal digits; none configured refuses every word.
+char access_code[kAccessCodeLen + 1];
 constexpr int kRefused = 6;
 
 uint32_t num(const char *s) {
@@ -133,6 +140,23 @@ int cmd_auto_detect(cli_context *cli, int, char **argv) {
 
 int cmd_manual_detect(cli_context *, int, char **argv) {
     qel_epon_poncfg_manual_detect_routine(port_of(argv[0]));
+    return 0;
+}
+
+int cmd_debug_oam_log(cli_context *, int, char **argv) {
+    cs_ctc_oam_debug_set(argv[0][0] == 'e' ? 1 : 0);
+    return 0;
+}
+
+// The whole word against the whole code; the code is never printed or logged.
+int cmd_debug_code_log(cli_context *cli, int, char **argv) {
+    if (access_code[0] == '\0' || strcmp(argv[0], access_code) != 0) {
+        cli_out_line(cli, "Error: password error!!\r\n");
+        return 0;
+    }
+    uint8_t on = argv[1][0] == 'e' ? 1 : 0;
+    uc_debug_flag = on;
+    cs_ctc_oam_debug_set(on);
     return 0;
 }
 
@@ -365,6 +389,8 @@ const char *no_help[] = {nullptr};
 
 #define FLAT(name, grammar, handler) cli_command name = {grammar, handler, no_help, 0, 0, 0}
 
+FLAT(debug_code_cmd, "epon debug WORD log (enable | disable)", cmd_debug_code_log);
+FLAT(debug_oam_cmd, "epon debug oam log (enable | disable)", cmd_debug_oam_log);
 FLAT(blacklist_cmd, "epon port <1-8> onu-black-list add  AA:BB:CC:DD:EE:FF", cmd_blacklist_add);
 FLAT(autoauth_cmd, "epon onu autoauth (enable | disable)", cmd_autoauth);
 FLAT(port_autoauth_cmd, "epon port <1-8> onu autoauth (enable | disable)", cmd_port_autoauth);
@@ -412,11 +438,21 @@ FLAT(manual_detect_cmd, "epon port <1-8> anti-rogueont manual-detect", cmd_manua
 
 } // namespace
 
+extern "C" int epon_debug_access_code_set(const char *code) {
+    if (!code || strlen(code) != kAccessCodeLen) return -1;
+    for (size_t i = 0; i < kAccessCodeLen; i++)
+        if (!isdigit(static_cast<unsigned char>(code[i]))) return -1;
+    memcpy(access_code, code, kAccessCodeLen + 1);
+    return 0;
+}
+
 extern "C" void pon_cli_init(lib_globals *zg) {
     cli_tree *t = zg ? zg->ctree : nullptr;
     if (!t) return;
     cli_install_default(t, EPON_MODE);
-    for (cli_command *c : {&blacklist_cmd,
+    for (cli_command *c : {&debug_code_cmd,
+                           &debug_oam_cmd,
+                           &blacklist_cmd,
                            &autoauth_cmd,
                            &port_autoauth_cmd,
                            &autoauth_mode_cmd,

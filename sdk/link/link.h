@@ -360,6 +360,9 @@ int cs_ctc_oam_add_device(uint16_t device);
 int cs_ctc_oam_remove_device(uint16_t device);
 ctc_oam_device_slot *cs_ctc_oam_find_device(uint16_t device);
 void cs_ctc_oam_init_device_list(void);
+/* Debug switch of the CTC OAM code: non-zero dumps every frame it receives. */
+extern uint8_t g_ctc_oam_debug;
+void cs_ctc_oam_debug_set(uint8_t value);
 
 /* ---- LOID authentication (SDK) entry points used by the application loop ----------------- */
 

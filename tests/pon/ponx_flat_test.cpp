@@ -9,6 +9,7 @@
 #include "pon/onura.h"
 #include "pon/ponCliFlat.h"
 #include "ponif_fixture.h"
+#include "sdk/link/link.h"
 
 namespace {
 
@@ -199,6 +200,33 @@ TEST_F(PonxFlat, PolicyAuthorisation) {
     results()[OLT_SET_SYS_AUTOAUTH_SW] = 8;
     EXPECT_EQ(std::string("Error: ") + gax_gpon_errorcode_print(8) + "\r\n",
               run("epon onu autoauth enable"));
+}
+
+TEST_F(PonxFlat, DebugLogSwitchesAndTheAccessCode) {
+    g_ctc_oam_debug = 0;
+    uc_debug_flag = 0;
+    EXPECT_EQ("", run("epon debug oam log enable"));
+    EXPECT_EQ(1, g_ctc_oam_debug);
+    EXPECT_EQ("", run("epon debug oam log disable"));
+    EXPECT_EQ(0, g_ctc_oam_debug);
+    // No code configured: every word is refused.
+    EXPECT_EQ("Error: password error!!\r\n", run("epon debug 12345678 log enable"));
+    EXPECT_EQ(-1, epon_debug_access_code_set("1234567"));
+    EXPECT_EQ(-1, epon_debug_access_code_set("1234567a"));
+    ASSERT_EQ(0, epon_debug_access_code_set("12345678"));
+    for (const char *word : {"12345679", "1234567", "123456789", "02345678"}) {
+        SCOPED_TRACE(word);
+        EXPECT_EQ("Error: password error!!\r\n",
+                  run(std::string("epon debug ") + word + " log enable"));
+        EXPECT_EQ(0u, uc_debug_flag);
+        EXPECT_EQ(0, g_ctc_oam_debug);
+    }
+    EXPECT_EQ("", run("epon debug 12345678 log enable"));
+    EXPECT_EQ(1u, uc_debug_flag);
+    EXPECT_EQ(1, g_ctc_oam_debug);
+    EXPECT_EQ("", run("epon debug 12345678 log disable"));
+    EXPECT_EQ(0u, uc_debug_flag);
+    EXPECT_EQ(0, g_ctc_oam_debug);
 }
 
 } // namespace
