@@ -34,27 +34,6 @@ struct Parsed {
     uint32_t aging = 0;
 };
 
-// A profile group: its keyword, then the number or the name. False after a printed refusal.
-bool profile_group(cli_context *cli, const char *kw, const char *val, bool line, uint16_t *id) {
-    const char *kind = strstr(kw, "profile-");
-    if (!kind || kind[8] != 'n') {
-        *id = static_cast<uint16_t>(num(val));
-        return true;
-    }
-    const char *what = line ? "line" : "service";
-    if (strlen(val) >= 17) {
-        cli_out(cli, "Error: The length of the %s profile name exceed limit.\n\r", what);
-        return false;
-    }
-    app_return_code rc = line ? gax_gpon_lineprofile_find_by_name(val, id)
-                              : gax_gpon_srvprofile_find_by_name(val, id);
-    if (rc != 0) {
-        cli_out(cli, "Error: The %s profile %s does not exist.%s", what, val, "\r\n");
-        return false;
-    }
-    return true;
-}
-
 // Profiles and time mode from argv[i..]; false after a printed refusal.
 bool parse_tail(cli_context *cli, int argc, char **argv, int i, Prof prof, Parsed *p) {
     if (prof == FIXED && i + 1 < argc) {
@@ -62,8 +41,8 @@ bool parse_tail(cli_context *cli, int argc, char **argv, int i, Prof prof, Parse
         p->srv = static_cast<uint16_t>(num(argv[i + 1]));
         i += 2;
     } else if (prof == GROUPS && i + 3 < argc) {
-        if (!profile_group(cli, argv[i], argv[i + 1], true, &p->line)) return false;
-        if (!profile_group(cli, argv[i + 2], argv[i + 3], false, &p->srv)) return false;
+        if (!onura_profile_group(cli, argv[i], argv[i + 1], true, &p->line)) return false;
+        if (!onura_profile_group(cli, argv[i + 2], argv[i + 3], false, &p->srv)) return false;
         i += 4;
     }
     if (i < argc && argv[i][0]) {
@@ -114,7 +93,7 @@ template <Key K, Prof P, Time T> int cmd_add(cli_context *cli, int argc, char **
     onu_auth_add_req req{};
     req.onu_id = static_cast<uint8_t>(num(argv[0]) - 1);
     req.key_type = static_cast<uint8_t>(K);
-    int i = parse_key(cli, argv, 1, K, P == NONE, false, &req);
+    int i = parse_key(cli, argv, 1, K, true, false, &req);
     if (i < 0) return K == MAC ? 1 : 0;
     Parsed p;
     if (!parse_tail(cli, argc, argv, i, P, &p)) return 0;
@@ -172,7 +151,7 @@ int cmd_modify_profile(cli_context *cli, int argc, char **argv) {
     for (int i = 1; i + 1 < argc; i += 2) {
         bool line = strncmp(argv[i], "ont-line", 8) == 0;
         uint16_t id = 0;
-        if (!profile_group(cli, argv[i], argv[i + 1], line, &id)) return 0;
+        if (!onura_profile_group(cli, argv[i], argv[i + 1], line, &id)) return 0;
         if (line) {
             req.change_line = 1;
             req.line_profile_id = id;
@@ -394,4 +373,28 @@ void onura_auth_cmd_install(cli_tree *t, int stage) {
 void onura_modify_cmd_install(cli_tree *t) {
     for (cli_command *c : {&modify_profile, &modify_key, &modify_key_pwd})
         cli_install(t, INTERFACE_EPON_MODE, c);
+}
+
+bool onura_profile_group(cli_context *cli, const char *kw, const char *val, bool line,
+                         uint16_t *id) {
+    const char *kind = strstr(kw, "profile-");
+    if (!kind || kind[8] != 'n') {
+        *id = static_cast<uint16_t>(num(val));
+        return true;
+    }
+    const char *what = line ? "line" : "service";
+    if (strlen(val) >= 17) {
+        cli_out(cli, "Error: The length of the %s profile name exceed limit.\n\r", what);
+        return false;
+    }
+    // The stores answer a found name with their "already exists" code.
+    const app_return_code found = line ? 59 : 53, absent = line ? 60 : 54;
+    app_return_code rc = line ? gax_gpon_lineprofile_find_by_name(val, id)
+                              : gax_gpon_srvprofile_find_by_name(val, id);
+    if (rc == found) return true;
+    if (rc == absent)
+        cli_out(cli, "Error: The %s profile %s does not exist.%s", what, val, "\r\n");
+    else
+        cli_out(cli, "Error: %s", gax_gpon_errorcode_print(rc));
+    return false;
 }

@@ -15,8 +15,6 @@
 #include "pon/onuraVty.h"
 #include "pon/onuraVtyInternal.h"
 #include "pon/ponVty.h"
-#include "profiles/lineProfile.h"
-#include "profiles/srvProfile.h"
 
 namespace {
 
@@ -169,27 +167,6 @@ bool model_id_of(const char *text, uint8_t id[4]) {
     return true;
 }
 
-// A profile group of a rule: keyword then number or name. False after a printed refusal.
-bool rule_profile(cli_context *cli, const char *kw, const char *val, bool line, uint16_t *id) {
-    const char *kind = strstr(kw, "profile-");
-    if (!kind || kind[8] != 'n') {
-        *id = static_cast<uint16_t>(num(val));
-        return true;
-    }
-    const char *what = line ? "line" : "service";
-    if (strlen(val) >= 17) {
-        cli_out(cli, "Error: The length of the %s profile name exceed limit.\n\r", what);
-        return false;
-    }
-    app_return_code rc = line ? gax_gpon_lineprofile_find_by_name(val, id)
-                              : gax_gpon_srvprofile_find_by_name(val, id);
-    if (rc != 0) {
-        cli_out(cli, "Error: The %s profile %s does not exist.%s", what, val, "\r\n");
-        return false;
-    }
-    return true;
-}
-
 // Policy 1 all, 2 model, 3 vendor, 4 model and software version.
 template <uint8_t Policy> int cmd_rule(cli_context *cli, int argc, char **argv) {
     autoauth_rule r{};
@@ -221,8 +198,8 @@ template <uint8_t Policy> int cmd_rule(cli_context *cli, int argc, char **argv) 
         i++;
     }
     if (i + 3 >= argc) return 0;
-    if (!rule_profile(cli, argv[i], argv[i + 1], true, &r.line_profile_id)) return 0;
-    if (!rule_profile(cli, argv[i + 2], argv[i + 3], false, &r.srv_profile_id)) return 0;
+    if (!onura_profile_group(cli, argv[i], argv[i + 1], true, &r.line_profile_id)) return 0;
+    if (!onura_profile_group(cli, argv[i + 2], argv[i + 3], false, &r.srv_profile_id)) return 0;
     uint32_t rc = qel_epon_onura_autoauth_rule_add(&r);
     if (rc != 0) cli_out(cli, "Error: %s\r\n", gax_gpon_errorcode_print(rc));
     return 0;

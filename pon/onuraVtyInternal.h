@@ -11,6 +11,10 @@
 // begins or ends with a character the key may not have there.
 bool onura_copy_key(cli_context *cli, const char *text, uint8_t *field, size_t size,
                     const char *what);
+// A profile group's keyword ("...-id" or "...-name") and value into *id, the name resolved
+// through the line or service profile store; false after a printed refusal.
+bool onura_profile_group(cli_context *cli, const char *kw, const char *val, bool line,
+                         uint16_t *id);
 // The authorisation commands in the installation order's stages 0-3, and the modify commands.
 void onura_auth_cmd_install(cli_tree *t, int stage);
 void onura_modify_cmd_install(cli_tree *t);

@@ -6,6 +6,10 @@
 #include "adm_fixture.h"
 #include "driver/eponCmdId.h"
 #include "driver/hwAdapter.h"
+#include "profiles/dbaProfile.h"
+#include "profiles/lineProfile.h"
+#include "profiles/srvProfile.h"
+#include "profiles/trafficProfile.h"
 
 namespace {
 
@@ -152,6 +156,50 @@ TEST_F(AdmAuth, ConfirmTakesTheIdTheDriverChose) {
     EXPECT_EQ("  Number of ONTs that can be delete: 64, success: 64", at("pon3", "ont delete all"));
     EXPECT_TRUE(fake_adm().onus[2].empty());
     EXPECT_EQ("  Number of ONTs that can be delete: 0, success: 0", at("pon3", "ont delete all"));
+}
+
+TEST_F(AdmAuth, ProfileNamesResolveThroughTheStores) {
+    // The line profile store binds DBA and traffic profiles.
+    gax_gpon_dbaprofile_init();
+    gax_gpon_trafficprofile_init();
+    gax_gpon_lineprofile_init();
+    gax_gpon_srvprofile_module_init();
+    uint16_t line = 65535, srv = 65535;
+    gax_gpon_lineprofile_enter(&line, "lp-adm");
+    gax_gpon_srvprofile_enter(&srv, "sp-adm");
+    ASSERT_LT(line, 65535);
+    ASSERT_LT(srv, 65535);
+    struct Case {
+        const char *line, *out;
+    } cases[] = {
+        {"ont confirm mac-auth 0011.2233.4455 ont-lineprofile-name nope ont-srvprofile-id 1",
+         "Error: The line profile nope does not exist.\r\n"},
+        {"ont confirm mac-auth 0011.2233.4455 ont-lineprofile-name 12345678901234567 "
+         "ont-srvprofile-id 1",
+         "Error: The length of the line profile name exceed limit.\n\r"},
+        {"ont confirm loid-auth l ont-lineprofile-id 1 ont-srvprofile-name nope",
+         "Error: The service profile nope does not exist.\r\n"},
+        {"ont modify 1 ont-srvprofile-name 12345678901234567",
+         "Error: The length of the service profile name exceed limit.\n\r"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        fake_adm().take();
+        EXPECT_EQ(c.out, at("pon1", c.line));
+        EXPECT_TRUE(fake_adm().of(OLT_SET_ONU_AUTH_CONFIRM).empty());
+        EXPECT_TRUE(fake_adm().of(OLT_SET_ONU_AUTH_MODIFY_PROFILE).empty());
+    }
+    EXPECT_EQ("  Add interface p1 ONU 1 successfully.",
+              at("pon1", "ont confirm mac-auth 0011.2233.4455 ont-lineprofile-name lp-adm "
+                         "ont-srvprofile-name sp-adm"));
+    onu_auth_add_req r = request_of(fake_adm().of(OLT_SET_ONU_AUTH_CONFIRM).at(0));
+    EXPECT_EQ(line, r.line_profile_id);
+    EXPECT_EQ(srv, r.srv_profile_id);
+    // The profile forms of add refuse a bad MAC too rather than authorise a zero address.
+    fake_adm().take();
+    EXPECT_EQ("% Unable to translate mac address \n",
+              at("pon1", "ont add 2 mac-auth 0011 ont-lineprofile-id 1 ont-srvprofile-id 1"));
+    EXPECT_TRUE(fake_adm().of(OLT_SET_ONU_AUTH_ADD).empty());
 }
 
 TEST_F(AdmAuth, ModifySetsOnlyTheGivenProfiles) {

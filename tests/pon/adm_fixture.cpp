@@ -247,6 +247,22 @@ uint32_t olt_get(const hw_olt_req *r) {
         }
         return 16;
     }
+    case OLT_GET_AUTOFIND_DEL_FIRST:
+        for (auto it = d.autofind[p].begin(); it != d.autofind[p].end(); ++it)
+            if (it->llid >= b[0]) {
+                b[0] = it->llid;
+                d.autofind[p].erase(it);
+                return 0;
+            }
+        b[0] = 64;
+        return 16;
+    case OLT_GET_AUTOFIND_DEL_BY_MAC:
+        for (auto it = d.autofind[p].begin(); it != d.autofind[p].end(); ++it)
+            if (!memcmp(it->mac, b, 6)) {
+                d.autofind[p].erase(it);
+                return 0;
+            }
+        return 16;
     default: return 6;
     }
 }
@@ -314,9 +330,9 @@ void FakeAdmission::install() {
         ASSERT_EQ(0u, qel_epon_hw_olt_case_set(HW_OLT_SET, cmd, olt_set)) << cmd;
     for (uint32_t cmd :
          {OLT_GET_PORT_CFG, OLT_GET_ONU_AUTH, OLT_GET_BLACKLIST_FIRST, OLT_GET_AUTOFIND_FIRST,
-          OLT_GET_AUTOFIND_BY_LLID, OLT_GET_AUTOFIND_BY_MAC, OLT_GET_SYS_AUTOFIND_AGING,
-          OLT_GET_SYS_CONFLICT_CHECK, OLT_GET_SYS_AUTOAUTH_SW, OLT_GET_SYS_AUTOAUTH_MODE,
-          OLT_GET_SYS_AUTOAUTH_RULE})
+          OLT_GET_AUTOFIND_BY_LLID, OLT_GET_AUTOFIND_BY_MAC, OLT_GET_AUTOFIND_DEL_FIRST,
+          OLT_GET_AUTOFIND_DEL_BY_MAC, OLT_GET_SYS_AUTOFIND_AGING, OLT_GET_SYS_CONFLICT_CHECK,
+          OLT_GET_SYS_AUTOAUTH_SW, OLT_GET_SYS_AUTOAUTH_MODE, OLT_GET_SYS_AUTOAUTH_RULE})
         ASSERT_EQ(0u, qel_epon_hw_olt_case_set(HW_OLT_GET, cmd, olt_get)) << cmd;
     for (uint32_t cmd : {ONU_SET_DEACTIVE, ONU_SET_DESC})
         ASSERT_EQ(0u, qel_epon_hw_onu_case_set(HW_ONU_SET, cmd, onu_set)) << cmd;

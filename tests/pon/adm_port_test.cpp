@@ -127,6 +127,21 @@ TEST_F(AdmPort, AutofindShowsMaskThePassword) {
     EXPECT_EQ(std::string::npos, brief.find("hunter2"));
 }
 
+TEST_F(AdmPort, CancelDropsAutoFoundOnus) {
+    for (uint8_t llid : {3, 9, 40}) {
+        autofind_entry e{};
+        e.llid = llid;
+        const uint8_t mac[6] = {0, 0x11, 0x22, 0x33, 0x44, llid};
+        memcpy(e.mac, mac, 6);
+        fake_adm().autofind[6].push_back(e);
+    }
+    EXPECT_EQ("", at("pon7", "ont cancel 0011.2233.4428"));
+    EXPECT_EQ("The LLID is not registered", at("pon7", "ont cancel 0011.2233.4428"));
+    EXPECT_EQ("  Number of ONTs that can be cancel: 2, success: 2", at("pon7", "ont cancel all"));
+    EXPECT_TRUE(fake_adm().autofind[6].empty());
+    EXPECT_EQ("  Number of ONTs that can be cancel: 0, success: 0", at("pon7", "ont cancel all"));
+}
+
 TEST_F(AdmPort, PolicyRulesAndShow) {
     cli_->node = CONFIG_MODE;
     EXPECT_EQ("", run("ont policy-auth enable"));
