@@ -1,7 +1,5 @@
-// PLACEHOLDER until the admission commands, VLAN aggregation and the ACL table land: their
-// running-configuration writers write nothing, and no ONU counts as authorised.
+// PLACEHOLDER until the ACL table lands: its binding writer writes nothing.
 #include "pon/acl.h"
-#include "pon/vlanagg.h"
 
 extern "C" {
 
