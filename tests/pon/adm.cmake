@@ -4,5 +4,6 @@ foreach(t auth port)
     pon_test(adm_${t}_test
              SOURCES ${CMAKE_CURRENT_LIST_DIR}/adm_${t}_test.cpp
                      ${CMAKE_CURRENT_LIST_DIR}/adm_fixture.cpp
+                     ${CMAKE_CURRENT_LIST_DIR}/pon_cli_fixture.cpp
              DEPS pon onu driver core lyr)
 endforeach()

@@ -352,44 +352,13 @@ std::vector<AdmCall> FakeAdmission::of(uint32_t cmd) const {
 }
 
 void Adm::SetUp() {
-    char tmpl[] = "/tmp/adm_XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(tmpl));
-    dir_ = tmpl;
-    setenv("PON_ROOT", dir_.c_str(), 1);
-    memory_init(30);
-    zg_ = lib_start();
-    ASSERT_NE(nullptr, zg_);
-    ponm = zg_;
-    zg_->master = thread_master_create();
-    ASSERT_EQ(0, host_vty_init(zg_));
-    for (uint32_t i = 0; i < 8; i++)
-        ASSERT_NE(nullptr, if_create(zg_, 0, ("pon" + std::to_string(i + 1)).c_str(), 5003 + i));
+    start_library("adm");
+    if (HasFatalFailure()) return;
     epon_vty_port_install(zg_);
     GponVty_OnuRa_install(zg_);
     fake_adm().reset();
     fake_adm().install();
-    cli_ = cli_context_buf_new(zg_, CLI_ORIGIN_VTY);
-    ASSERT_NE(nullptr, cli_);
-    cli_->node = CONFIG_MODE;
-    cli_->privilege = CLI_PRIVILEGE_MAX;
-}
-
-void Adm::TearDown() {
-    if (cli_) cli_context_free(cli_);
-    if (zg_) {
-        host_vty_free(zg_);
-        thread_master_free(zg_->master);
-        zg_->master = nullptr;
-        ponm = nullptr;
-        lib_stop(zg_);
-    }
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
-}
-
-std::string Adm::run(const std::string &line) {
-    cli_context_buf_reset(cli_);
-    rc_ = cli_execute(cli_, line.c_str());
-    return cli_context_buf(cli_, nullptr);
+    open_context();
 }
 
 std::string Adm::at(const std::string &ifname, const std::string &line) {
@@ -397,18 +366,4 @@ std::string Adm::at(const std::string &ifname, const std::string &line) {
     run("interface " + ifname);
     EXPECT_EQ(INTERFACE_EPON_MODE, cli_->node);
     return run(line);
-}
-
-std::string Adm::running() {
-    cli_context *b = cli_context_buf_new(zg_, CLI_ORIGIN_VTY);
-    cli_running_config(b);
-    std::string text = cli_context_buf(b, nullptr);
-    cli_context_free(b);
-    return text;
-}
-
-void Adm::read_config(const std::string &text) {
-    std::string path = dir_ + "/pon.conf";
-    std::ofstream(path) << text;
-    ASSERT_EQ(0, host_config_start(zg_, path.c_str(), 0));
 }

@@ -14,6 +14,7 @@
 #include "platform/lyr/cli.h"
 #include "platform/lyr/lyr.h"
 #include "pon/onura.h"
+#include "pon_cli_fixture.h"
 
 struct AdmCall {
     uint32_t table;
@@ -42,18 +43,9 @@ struct FakeAdmission {
 };
 FakeAdmission &fake_adm();
 
-class Adm : public ::testing::Test {
+class Adm : public PonCliTest {
   protected:
     void SetUp() override;
-    void TearDown() override;
-    std::string run(const std::string &line);
     // Enters the node of a PON interface and runs the line there.
     std::string at(const std::string &ifname, const std::string &line);
-    std::string running();
-    void read_config(const std::string &text);
-
-    lib_globals *zg_ = nullptr;
-    cli_context *cli_ = nullptr;
-    std::string dir_;
-    int rc_ = 0;
 };

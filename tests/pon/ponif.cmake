@@ -4,5 +4,6 @@ foreach(t facade port debug driver)
     pon_test(ponif_${t}_test
              SOURCES ${CMAKE_CURRENT_LIST_DIR}/ponif_${t}_test.cpp
                      ${CMAKE_CURRENT_LIST_DIR}/ponif_fixture.cpp
+                     ${CMAKE_CURRENT_LIST_DIR}/pon_cli_fixture.cpp
              DEPS pon onu driver core lyr)
 endforeach()

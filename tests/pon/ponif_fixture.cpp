@@ -137,61 +137,16 @@ std::vector<AdapterCall> FakeDriver::take() {
 }
 
 void PonIf::SetUp() {
-    char tmpl[] = "/tmp/ponif_XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(tmpl));
-    dir_ = tmpl;
-    setenv("PON_ROOT", dir_.c_str(), 1);
-    memory_init(30);
-    zg_ = lib_start();
-    ASSERT_NE(nullptr, zg_);
-    ponm = zg_;
-    zg_->master = thread_master_create();
-    ASSERT_EQ(0, host_vty_init(zg_));
-    // Interfaces as NSM announces them, and one that is not a PON port.
-    for (uint32_t i = 0; i < 8; i++)
-        ASSERT_NE(nullptr, if_create(zg_, 0, ("pon" + std::to_string(i + 1)).c_str(), 5003 + i));
+    start_library("ponif");
+    if (HasFatalFailure()) return;
+    // And one interface that is not a PON port.
     ASSERT_NE(nullptr, if_create(zg_, 0, "eth0", 3));
     epon_vty_port_install(zg_);
     pon_debug_init(zg_);
     fake_driver().defaults();
     fake_driver().install();
     pon_debug = 0;
-    cli_ = cli_context_buf_new(zg_, CLI_ORIGIN_VTY);
-    ASSERT_NE(nullptr, cli_);
-    cli_->node = CONFIG_MODE;
-    cli_->privilege = CLI_PRIVILEGE_MAX;
-}
-
-void PonIf::TearDown() {
-    if (cli_) cli_context_free(cli_);
-    if (zg_) {
-        host_vty_free(zg_);
-        thread_master_free(zg_->master);
-        zg_->master = nullptr;
-        ponm = nullptr;
-        lib_stop(zg_);
-    }
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
-}
-
-std::string PonIf::run(const std::string &line) {
-    cli_context_buf_reset(cli_);
-    rc_ = cli_execute(cli_, line.c_str());
-    return cli_context_buf(cli_, nullptr);
-}
-
-std::string PonIf::running() {
-    cli_context *b = cli_context_buf_new(zg_, CLI_ORIGIN_VTY);
-    cli_running_config(b);
-    std::string text = cli_context_buf(b, nullptr);
-    cli_context_free(b);
-    return text;
-}
-
-void PonIf::read_config(const std::string &text) {
-    std::string path = dir_ + "/pon.conf";
-    std::ofstream(path) << text;
-    ASSERT_EQ(0, host_config_start(zg_, path.c_str(), 0));
+    open_context();
 }
 
 std::string PonIf::node_ifname() const {

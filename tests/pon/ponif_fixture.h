@@ -12,6 +12,7 @@
 #include "driver/epon_drv_db.h"
 #include "platform/lyr/cli.h"
 #include "platform/lyr/lyr.h"
+#include "pon_cli_fixture.h"
 
 struct AdapterCall {
     uint32_t table; // HW_OLT_GET or HW_OLT_SET
@@ -34,19 +35,8 @@ struct FakeDriver {
 };
 FakeDriver &fake_driver();
 
-class PonIf : public ::testing::Test {
+class PonIf : public PonCliTest {
   protected:
     void SetUp() override;
-    void TearDown() override;
-
-    // Runs one line in the context's node; the output it printed. rc_ holds the result.
-    std::string run(const std::string &line);
-    std::string running();
-    void read_config(const std::string &text);
     std::string node_ifname() const;
-
-    lib_globals *zg_ = nullptr;
-    cli_context *cli_ = nullptr;
-    std::string dir_;
-    int rc_ = 0;
 };

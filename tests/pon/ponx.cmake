@@ -4,13 +4,16 @@ foreach(t vlanagg)
     pon_test(ponx_${t}_test
              SOURCES ${CMAKE_CURRENT_LIST_DIR}/ponx_${t}_test.cpp
                      ${CMAKE_CURRENT_LIST_DIR}/ponif_fixture.cpp
+                     ${CMAKE_CURRENT_LIST_DIR}/pon_cli_fixture.cpp
              DEPS pon onu driver core lyr)
 endforeach()
 pon_test(ponx_show_test
          SOURCES ${CMAKE_CURRENT_LIST_DIR}/ponx_show_test.cpp
                  ${CMAKE_CURRENT_LIST_DIR}/ponif_fixture.cpp
+                     ${CMAKE_CURRENT_LIST_DIR}/pon_cli_fixture.cpp
          DEPS pon profiles onu driver core lyr)
 pon_test(ponx_flat_test
          SOURCES ${CMAKE_CURRENT_LIST_DIR}/ponx_flat_test.cpp
                  ${CMAKE_CURRENT_LIST_DIR}/ponif_fixture.cpp
+                     ${CMAKE_CURRENT_LIST_DIR}/pon_cli_fixture.cpp
          DEPS pon profiles onu driver core lyr)
