@@ -3,6 +3,7 @@
 
 #include "platform/lyr/cli.h"
 #include "platform/lyr/lyr.h"
+#include "profiles/profileHelp.h"
 #include "profiles/profileStore.h"
 
 #include <cstdlib>
@@ -170,35 +171,69 @@ int vty_dba_profile_show_bound_by_id(cli_context *cli, int, char **argv) {
     return 0;
 }
 
+using namespace profile::help;
+const char *const kDba = "DBA profile";
+const char *const kId = "Profile number 0-128";
+const char *const kFix = "Fixed bandwidth 1-1000000 kbps";
+const char *const kAssure = "Assured bandwidth 1-1000000 kbps";
+const char *const kMax = "Maximum bandwidth 512-1000000 kbps";
+const char *enter_help[] = {kDba,       kProfileId, kId,          kProfileName, kName,
+                            kProfileId, kId,        kProfileName, kName,        nullptr};
+const char *type1_help[] = {"Type 1: fixed bandwidth only", "Fixed bandwidth", kFix, nullptr};
+const char *type2_help[] = {"Type 2: assured bandwidth only", "Assured bandwidth", kAssure,
+                            nullptr};
+const char *type3_help[] = {"Type 3: assured and maximum bandwidth",
+                            "Assured bandwidth",
+                            kAssure,
+                            "Maximum bandwidth",
+                            kMax,
+                            nullptr};
+const char *type4_help[] = {"Type 4: maximum bandwidth only", "Maximum bandwidth", kMax, nullptr};
+const char *type5_help[] = {"Type 5: fixed, assured and maximum bandwidth",
+                            "Fixed bandwidth",
+                            kFix,
+                            "Assured bandwidth",
+                            kAssure,
+                            "Maximum bandwidth",
+                            kMax,
+                            nullptr};
+const char *commit_help[] = {kCommit, nullptr};
+const char *del_id_help[] = {kNo, kDba, kProfileId, "Profile number 1-128", nullptr};
+const char *del_name_help[] = {kNo, kDba, kProfileName, kName, nullptr};
+const char *show_id_help[] = {kShow, kDba, kProfileId, kId, nullptr};
+const char *show_all_help[] = {kShow, kDba, kAll, nullptr};
+const char *show_bound_help[] = {kShow, kDba, kProfileId, kId, kBound, nullptr};
+
 cli_command enter_cmd = {"dba-profile (profile-id <0-128>|profile-name PROFILE-NAME|profile-id "
                          "<0-128> profile-name PROFILE-NAME)",
                          vty_enter_dba_profile_node,
-                         nullptr,
+                         enter_help,
                          0,
                          0,
                          0};
-cli_command type1_cmd = {"type1 fix <1-1000000>", vty_dba_profile_type1, nullptr, 0, 0, 0};
-cli_command type2_cmd = {"type2 assure <1-1000000>", vty_dba_profile_type2, nullptr, 0, 0, 0};
+cli_command type1_cmd = {"type1 fix <1-1000000>", vty_dba_profile_type1, type1_help, 0, 0, 0};
+cli_command type2_cmd = {"type2 assure <1-1000000>", vty_dba_profile_type2, type2_help, 0, 0, 0};
 cli_command type3_cmd = {
-    "type3 assure <1-1000000> max <512-1000000>", vty_dba_profile_type3, nullptr, 0, 0, 0};
-cli_command type4_cmd = {"type4 max <512-1000000>", vty_dba_profile_type4, nullptr, 0, 0, 0};
+    "type3 assure <1-1000000> max <512-1000000>", vty_dba_profile_type3, type3_help, 0, 0, 0};
+cli_command type4_cmd = {"type4 max <512-1000000>", vty_dba_profile_type4, type4_help, 0, 0, 0};
 cli_command type5_cmd = {"type5 fix <1-1000000> assure <1-1000000> max <512-1000000>",
                          vty_dba_profile_type5,
-                         nullptr,
+                         type5_help,
                          0,
                          0,
                          0};
-cli_command commit_cmd = {"commit", vty_dba_profile_commit, nullptr, 0, 0, 0};
+cli_command commit_cmd = {"commit", vty_dba_profile_commit, commit_help, 0, 0, 0};
 cli_command del_id_cmd = {
-    "no dba-profile profile-id <1-128>", vty_dba_profile_del_by_id, nullptr, 0, 0, 0};
+    "no dba-profile profile-id <1-128>", vty_dba_profile_del_by_id, del_id_help, 0, 0, 0};
 cli_command del_name_cmd = {
-    "no dba-profile profile-name WORD", vty_dba_profile_del_by_name, nullptr, 0, 0, 0};
+    "no dba-profile profile-name WORD", vty_dba_profile_del_by_name, del_name_help, 0, 0, 0};
 cli_command show_id_cmd = {
-    "show dba-profile profile-id <0-128>", vty_dba_profile_show_by_id, nullptr, 0, 0, 0};
-cli_command show_all_cmd = {"show dba-profile all", vty_dba_profile_show_all, nullptr, 0, 0, 0};
+    "show dba-profile profile-id <0-128>", vty_dba_profile_show_by_id, show_id_help, 0, 0, 0};
+cli_command show_all_cmd = {
+    "show dba-profile all", vty_dba_profile_show_all, show_all_help, 0, 0, 0};
 cli_command show_bound_cmd = {"show dba-profile profile-id <0-128> bound-info",
                               vty_dba_profile_show_bound_by_id,
-                              nullptr,
+                              show_bound_help,
                               0,
                               0,
                               0};

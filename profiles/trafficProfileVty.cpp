@@ -3,6 +3,7 @@
 
 #include "platform/lyr/cli.h"
 #include "platform/lyr/lyr.h"
+#include "profiles/profileHelp.h"
 #include "profiles/profileStore.h"
 
 #include <cstdlib>
@@ -69,10 +70,33 @@ int vty_traffic_profile_show(cli_context *cli, int, char **argv) {
     return 0;
 }
 
+using namespace profile::help;
+const char *const kTraffic = "Traffic profile";
+const char *const kId = "Profile number 1-256";
+const char *const kCir = "Committed information rate";
+const char *const kPir = "Peak information rate";
+const char *const kCbs = "Committed burst size";
+const char *const kPbs = "Peak burst size";
+const char *const kRate = "Rate 64-10240000 kbps";
+const char *const kBurst = "Burst size 2000-10240000 bytes";
+const char *add_help[] = {kTraffic, kProfileId, kId,  kProfileName, kName, kCir,   kRate,
+                          kPir,     kRate,      kCbs, kBurst,       kPbs,  kBurst, nullptr};
+const char *modify_help[] = {kTraffic,     "Modify a profile",
+                             kProfileId,   kId,
+                             kProfileName, kName,
+                             kCir,         kRate,
+                             kPir,         kRate,
+                             kCbs,         kBurst,
+                             kPbs,         kBurst,
+                             nullptr};
+const char *del_help[] = {kNo, kTraffic, kProfileId, kId, nullptr};
+const char *show_help[] = {kShow, kTraffic, kProfileId, kId, nullptr};
+const char *show_all_help[] = {kShow, kTraffic, kAll, nullptr};
+
 cli_command add_cmd = {"traffic-profile profile-id <1-256> profile-name WORD cir <64-10240000> "
                        "pir <64-10240000> cbs <2000-10240000> pbs <2000-10240000>",
                        vty_add_traffic_profile,
-                       nullptr,
+                       add_help,
                        0,
                        0,
                        0};
@@ -80,16 +104,16 @@ cli_command modify_cmd = {"traffic-profile modify profile-id <1-256> {profile-na
                           "<64-10240000> | pir <64-10240000> | cbs <2000-10240000> | pbs "
                           "<2000-10240000>}",
                           vty_modify_traffic_profile_by_id,
-                          nullptr,
+                          modify_help,
                           CLI_GROUP_TYPED,
                           0,
                           0};
 cli_command del_cmd = {
-    "no traffic-profile profile-id <1-256>", vty_del_traffic_profile_by_id, nullptr, 0, 0, 0};
+    "no traffic-profile profile-id <1-256>", vty_del_traffic_profile_by_id, del_help, 0, 0, 0};
 cli_command show_cmd = {
-    "show traffic-profile profile-id <1-256>", vty_traffic_profile_show, nullptr, 0, 0, 0};
+    "show traffic-profile profile-id <1-256>", vty_traffic_profile_show, show_help, 0, 0, 0};
 cli_command show_all_cmd = {
-    "show traffic-profile all", vty_traffic_profile_show_all, nullptr, 0, 0, 0};
+    "show traffic-profile all", vty_traffic_profile_show_all, show_all_help, 0, 0, 0};
 
 } // namespace
 
