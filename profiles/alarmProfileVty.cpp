@@ -3,11 +3,13 @@
 
 #include "platform/lyr/cli.h"
 #include "platform/lyr/lyr.h"
+#include "profiles/profileHelp.h"
 #include "profiles/profileStore.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -204,8 +206,27 @@ std::string options(const char *level) {
     return s;
 }
 
+using namespace profile::help;
+const char *const kAlarm = "Alarm profile";
+const char *const kId = "Profile number 0-50";
+
+// Help of the counter words of one level, in grammar order: keyword, threshold, restore.
+void option_help(std::vector<std::string> &h, const char *level) {
+    static const char *const what[8] = {
+        "drop events", "CRC error frames", "undersize frames", "oversize frames",
+        "fragments",   "jabbers",          "discards",         "errors"};
+    for (size_t i = 0; i < 16; ++i) {
+        h.push_back(std::string(i % 2 ? "Transmitted " : "Received ") + what[i / 2] + " " + level);
+        h.push_back("Threshold 0-4294967294");
+        h.push_back("Restore threshold 0-4294967294");
+    }
+}
+
 struct commands {
     std::string add_a, add_w, mod_a, mod_w;
+    // Help of add alarm, add warning, modify alarm, modify warning.
+    std::vector<std::string> help[4];
+    std::vector<const char *> help_ptr[4];
     cli_command add_alarm, add_warning, mod_alarm, mod_warning;
 };
 
@@ -218,25 +239,61 @@ commands &grammar() {
         k.add_w = add + "{" + options("-warning") + "}";
         k.mod_a = mod + "{profile-name WORD | " + options("-alarm") + "}";
         k.mod_w = mod + "{profile-name WORD | " + options("-warning") + "}";
+        for (int i = 0; i < 4; ++i) {
+            if (i < 2)
+                k.help[i] = {kAlarm, kEpon, kProfileId, kId, kProfileName, kName};
+            else
+                k.help[i] = {kAlarm,       kEpon, "Modify a profile", kProfileId, kId,
+                             kProfileName, kName};
+            option_help(k.help[i], i % 2 ? "warning" : "alarm");
+        }
         return k;
     }();
-    c.add_alarm = {c.add_a.c_str(), vty_add_alarm_profile, nullptr, CLI_GROUP_TYPED, 0, 0};
-    c.add_warning = {c.add_w.c_str(), vty_add_alarm_profile, nullptr, CLI_GROUP_TYPED, 0, 0};
-    c.mod_alarm = {c.mod_a.c_str(), vty_modify_alarm_profile_by_id, nullptr, CLI_GROUP_TYPED, 0, 0};
-    c.mod_warning = {
-        c.mod_w.c_str(), vty_modify_alarm_profile_by_id, nullptr, CLI_GROUP_TYPED, 0, 0};
+    // The texts stay where they are from here on; point at them once.
+    static const bool pointed = [] {
+        for (int i = 0; i < 4; ++i) {
+            for (const std::string &h : c.help[i]) c.help_ptr[i].push_back(h.c_str());
+            c.help_ptr[i].push_back(nullptr);
+        }
+        return true;
+    }();
+    (void)pointed;
+    c.add_alarm = {
+        c.add_a.c_str(), vty_add_alarm_profile, c.help_ptr[0].data(), CLI_GROUP_TYPED, 0, 0};
+    c.add_warning = {
+        c.add_w.c_str(), vty_add_alarm_profile, c.help_ptr[1].data(), CLI_GROUP_TYPED, 0, 0};
+    c.mod_alarm = {c.mod_a.c_str(),
+                   vty_modify_alarm_profile_by_id,
+                   c.help_ptr[2].data(),
+                   CLI_GROUP_TYPED,
+                   0,
+                   0};
+    c.mod_warning = {c.mod_w.c_str(),
+                     vty_modify_alarm_profile_by_id,
+                     c.help_ptr[3].data(),
+                     CLI_GROUP_TYPED,
+                     0,
+                     0};
     return c;
 }
 
+const char *del_help[] = {kNo, kAlarm, kEpon, kProfileId, "Profile number 1-50", nullptr};
+const char *show_id_help[] = {kShow, kAlarm, kEpon, kProfileId, kId, nullptr};
+const char *show_all_help[] = {kShow, kAlarm, kEpon, kAll, nullptr};
+const char *show_bound_help[] = {kShow, kAlarm, kEpon, kProfileId, kId, kBound, nullptr};
 cli_command del_cmd = {
-    "no alarm-profile epon profile-id <1-50>", vty_del_alarm_profile_by_id, nullptr, 0, 0, 0};
-cli_command show_id_cmd = {
-    "show alarm-profile epon profile-id <0-50>", vty_alarm_profile_show_by_id, nullptr, 0, 0, 0};
+    "no alarm-profile epon profile-id <1-50>", vty_del_alarm_profile_by_id, del_help, 0, 0, 0};
+cli_command show_id_cmd = {"show alarm-profile epon profile-id <0-50>",
+                           vty_alarm_profile_show_by_id,
+                           show_id_help,
+                           0,
+                           0,
+                           0};
 cli_command show_all_cmd = {
-    "show alarm-profile epon all", vty_alarm_profile_show_all, nullptr, 0, 0, 0};
+    "show alarm-profile epon all", vty_alarm_profile_show_all, show_all_help, 0, 0, 0};
 cli_command show_bound_cmd = {"show alarm-profile epon profile-id <0-50> bound-info",
                               vty_alarm_profile_show_bound_by_id,
-                              nullptr,
+                              show_bound_help,
                               0,
                               0,
                               0};
