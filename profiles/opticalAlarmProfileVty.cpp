@@ -9,6 +9,7 @@
 #include "platform/lyr/lyr.h"
 #include "profiles/opticalAlarmProfile.h"
 #include "profiles/opticalAlarmProfileInternal.h"
+#include "profiles/profileHelp.h"
 #include "profiles/profileStore.h"
 
 namespace {
@@ -359,23 +360,30 @@ std::string group(bool warnings, bool with_name) {
 
 std::string g_grammar[4];
 cli_command g_add[2], g_modify[2];
+using namespace profile::help;
+const char *const kOptical = "Optical alarm profile";
+const char *const kOpticalId = "Profile number 0-50";
+const char *del_help[] = {kNo, kOptical, kProfileId, "Profile number 1-50", nullptr};
+const char *show_help[] = {kShow, kOptical, kProfileId, kOpticalId, nullptr};
+const char *show_all_help[] = {kShow, kOptical, kAll, nullptr};
+const char *show_bound_help[] = {kShow, kOptical, kProfileId, kOpticalId, kBound, nullptr};
 cli_command g_del = {"no optical-alarm-profile profile-id <1-50>",
                      vty_del_optical_alarm_profile_by_id,
-                     nullptr,
+                     del_help,
                      0,
                      0,
                      0};
 cli_command g_show = {"show optical-alarm-profile profile-id <0-50>",
                       vty_optical_alarm_profile_show_by_id,
-                      nullptr,
+                      show_help,
                       0,
                       0,
                       0};
 cli_command g_show_all = {
-    "show optical-alarm-profile all", vty_optical_alarm_profile_show_all, nullptr, 0, 0, 0};
+    "show optical-alarm-profile all", vty_optical_alarm_profile_show_all, show_all_help, 0, 0, 0};
 cli_command g_show_bound = {"show optical-alarm-profile profile-id <0-50> bound-info",
                             vty_optical_alarm_profile_show_bound_by_id,
-                            nullptr,
+                            show_bound_help,
                             0,
                             0,
                             0};
