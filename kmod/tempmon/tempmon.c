@@ -14,6 +14,8 @@
 #include <linux/slab.h>
 #include <linux/uaccess.h>
 
+#include "kmod_proc.h"
+
 #define LM75_REG_TEMP 0
 #define LM75_REG_HYST 2
 #define LM75_REG_TOS  3
@@ -121,40 +123,14 @@ static int lm75_temp_open(struct inode *inode, struct file *file)
 	return single_open(file, lm75_dump, NULL);
 }
 
-/* Leading decimal digits: -EINVAL without any, -ERANGE beyond a signed 32-bit number. */
-static int lm75_parse_decimal(const char *s, int *val)
-{
-	long long v = 0;
-
-	if (!isdigit(*s))
-		return -EINVAL;
-	for (; isdigit(*s); s++) {
-		v = v * 10 + (*s - '0');
-		if (v > INT_MAX)
-			return -ERANGE;
-	}
-	*val = v;
-	return 0;
-}
-
 static ssize_t lm75_hyst_set(struct file *file, const char __user *ubuf, size_t count,
 			     loff_t *ppos)
 {
 	struct i2c_lm75_dev *dev = &lm75_dev;
-	char *buf;
 	int ret, val = 0;
 	u16 v, a, reg;
 
-	buf = kmalloc(count + 1, GFP_KERNEL | __GFP_NOWARN);
-	if (!buf)
-		return -ENOMEM;
-	if (copy_from_user(buf, ubuf, count)) {
-		kfree(buf);
-		return -EFAULT;
-	}
-	buf[count] = '\0';
-	ret = lm75_parse_decimal(buf, &val);
-	kfree(buf);
+	ret = kmod_proc_read_decimal(ubuf, count, &val);
 	if (ret)
 		return ret;
 

@@ -16,6 +16,8 @@
 #include <linux/slab.h>
 #include <linux/timer.h>
 #include <linux/uaccess.h>
+
+#include "kmod_proc.h"
 #include <linux/workqueue.h>
 
 #include "xcvrmon.h"
@@ -312,38 +314,12 @@ static int opt_proc_open(struct inode *inode, struct file *file)
 	return single_open(file, opt_proc_show, NULL);
 }
 
-/* Leading decimal digits: -EINVAL without any, -ERANGE beyond a signed 32-bit number. */
-static int opt_parse_decimal(const char *s, int *val)
-{
-	long long v = 0;
-
-	if (!isdigit(*s))
-		return -EINVAL;
-	for (; isdigit(*s); s++) {
-		v = v * 10 + (*s - '0');
-		if (v > INT_MAX)
-			return -ERANGE;
-	}
-	*val = v;
-	return 0;
-}
-
 static ssize_t opt_proc_write(struct file *file, const char __user *ubuf, size_t count,
 			      loff_t *ppos)
 {
-	char *buf;
 	int ret, val = 0;
 
-	buf = kmalloc(count + 1, GFP_KERNEL | __GFP_NOWARN);
-	if (!buf)
-		return -ENOMEM;
-	if (copy_from_user(buf, ubuf, count)) {
-		kfree(buf);
-		return -EFAULT;
-	}
-	buf[count] = '\0';
-	ret = opt_parse_decimal(buf, &val);
-	kfree(buf);
+	ret = kmod_proc_read_decimal(ubuf, count, &val);
 	if (ret)
 		return ret;
 	opt_i2c_read_port(val & 0xff);
