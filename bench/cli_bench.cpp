@@ -665,7 +665,7 @@ int h_count(cli_context *, int, char **) {
     return 0;
 }
 int h_interface(cli_context *cli, int, char **argv) {
-    cli->index = ifg_get_by_name(cli->zg->ifg, argv[0]);
+    cli->index = ifg_get_by_name(cli->lc->ifg, argv[0]);
     cli->node = INTERFACE_EPON_MODE;
     return 0;
 }
@@ -693,7 +693,7 @@ void instance(const lyr_cli::Seq &s, std::string &out) {
 }
 
 struct Setup {
-    lib_globals *zg = nullptr;
+    lyr_ctx *lc = nullptr;
     std::string path;
     std::vector<std::pair<int, std::string>> samples; // node, line
     size_t lines = 0;
@@ -702,18 +702,18 @@ struct Setup {
     Setup() {
         zlog_set_sink("/dev/null");
         memory_init(30);
-        zg = lib_start();
-        host_vty_init(zg);
+        lc = lib_start();
+        host_vty_init(lc);
         for (int i = 0; i < 8; ++i)
-            if_create(zg, 0, ("pon" + std::to_string(i + 1)).c_str(),
+            if_create(lc, 0, ("pon" + std::to_string(i + 1)).c_str(),
                       5003 + static_cast<uint32_t>(i));
         g_cmds.reserve(sizeof kForms / sizeof kForms[0]);
-        cli_install(zg->ctree, CONFIG_MODE, &g_interface);
-        cli_install(zg->ctree, INTERFACE_EPON_MODE, &g_interface);
-        cli_install_default(zg->ctree, INTERFACE_EPON_MODE);
+        cli_install(lc->ctree, CONFIG_MODE, &g_interface);
+        cli_install(lc->ctree, INTERFACE_EPON_MODE, &g_interface);
+        cli_install_default(lc->ctree, INTERFACE_EPON_MODE);
         for (const FormDef &f : kForms) {
             g_cmds.push_back(cli_command{f.grammar, h_count, nullptr, 0, 0, 0});
-            if (cli_install(zg->ctree, f.node, &g_cmds.back()) != 0) continue;
+            if (cli_install(lc->ctree, f.node, &g_cmds.back()) != 0) continue;
             ++forms;
             lyr_cli::Grammar g;
             g.parse(f.grammar);
@@ -753,7 +753,7 @@ Setup &setup() {
 void BM_ReadSavedConfiguration(benchmark::State &state) {
     Setup &s = setup();
     long before = g_calls;
-    for (auto _ : state) lyr_cli::config_read(s.zg, s.path.c_str());
+    for (auto _ : state) lyr_cli::config_read(s.lc, s.path.c_str());
     long per_read = (g_calls - before) / static_cast<long>(state.iterations());
     state.counters["lines"] = static_cast<double>(s.lines);
     state.counters["forms"] = static_cast<double>(s.forms);
@@ -770,7 +770,7 @@ void BM_MatchLine(benchmark::State &state) {
     Setup &s = setup();
     std::vector<std::vector<const lyr_cli::Form *>> nodes(CLI_NODE_MAX);
     for (int n : {EXEC_MODE, CONFIG_MODE, INTERFACE_EPON_MODE})
-        nodes[n] = lyr_cli::node_forms(s.zg->ctree, n, CLI_PRIVILEGE_MAX);
+        nodes[n] = lyr_cli::node_forms(s.lc->ctree, n, CLI_PRIVILEGE_MAX);
     std::vector<std::pair<int, std::vector<std::string_view>>> words;
     for (auto &[node, line] : s.samples) words.emplace_back(node, lyr_cli::split_words(line));
     size_t i = 0, bad = 0;

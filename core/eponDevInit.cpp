@@ -8,7 +8,7 @@
 #include "core/ponStart.h"
 #include "driver/epon_drv_olc4.h"
 #include "driver/hwAdapter.h"
-#include "onu/bootPlaceholder.h"
+#include "onu/classifOnuVtyPlaceholder.h"
 #include "pon/onuraVty.h"
 #include "pon/ponCliFlat.h"
 #include "pon/poncfg.h"
@@ -75,20 +75,20 @@ int qel_epon_dev_init(void) {
     return 0;
 }
 
-void qel_epon_cmd_init(struct lib_globals *zg) {
-    epon_vty_port_install(zg);
-    epon_vty_dba_profile_install(zg);
-    epon_vty_sla_profile_install(zg);
-    GponVty_LineProfile_install(zg);
-    epon_vty_srv_profile_install(zg);
-    GponVty_TrafficProfile_install(zg);
-    eponVty_AlarmProfile_install(zg);
-    eponVty_OpticalAlarmProfile_install(zg);
-    GponVty_OnuRa_install(zg);
-    GponVty_OnuCfg_install(zg);
-    epon_vty_vlanagg_install(zg);
-    pon_cli_init(zg);
-    pon_debug_init(zg);
+void qel_epon_cmd_init(struct lyr_ctx *lc) {
+    epon_vty_port_install(lc);
+    epon_vty_dba_profile_install(lc);
+    epon_vty_sla_profile_install(lc);
+    GponVty_LineProfile_install(lc);
+    epon_vty_srv_profile_install(lc);
+    GponVty_TrafficProfile_install(lc);
+    eponVty_AlarmProfile_install(lc);
+    eponVty_OpticalAlarmProfile_install(lc);
+    GponVty_OnuRa_install(lc);
+    GponVty_OnuCfg_install(lc);
+    epon_vty_vlanagg_install(lc);
+    pon_cli_init(lc);
+    pon_debug_init(lc);
 }
 
 } // extern "C"

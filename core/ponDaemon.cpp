@@ -3,7 +3,7 @@
 
 extern "C" {
 
-struct lib_globals *ponm;
+struct lyr_ctx *ponm;
 uint32_t pon_debug;
 
 } // extern "C"

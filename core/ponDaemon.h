@@ -12,7 +12,7 @@ extern "C" {
 #endif
 
 /* The library context from lib_start, kept for the life of the process (null before it). */
-extern struct lib_globals *ponm;
+extern struct lyr_ctx *ponm;
 
 /* pon_debug bits. */
 #define PON_DEBUG_EVENT      0x1

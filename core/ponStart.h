@@ -45,7 +45,7 @@ int pon_kernel_debug_level(void);
 /* The modules in their fixed order: 0, or 1 at the first failing step (after its text). */
 int qel_epon_dev_init(void);
 /* The CLI command groups in their fixed order. */
-void qel_epon_cmd_init(struct lib_globals *zg);
+void qel_epon_cmd_init(struct lyr_ctx *lc);
 /* Asks the switch driver to reset the OLT chips: 0, or 1 when the device cannot be opened or
  * written. */
 int reset_olc4(void);

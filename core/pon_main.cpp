@@ -33,8 +33,8 @@ void vid_prefix(struct prefix *p, uint32_t vid) {
     p->u.prefix4.s_addr = htonl(vid);
 }
 
-bool slot_ok(const struct lib_globals *zg) {
-    return zg && zg->protocol >= 0 && zg->protocol < LYR_PROTO_MAX;
+bool slot_ok(const struct lyr_ctx *lc) {
+    return lc && lc->protocol >= 0 && lc->protocol < LYR_PROTO_MAX;
 }
 
 struct epon_bridge_port *find_port(struct list *l, uint32_t ifindex) {
@@ -50,43 +50,43 @@ struct epon_bridge_port *find_port(struct list *l, uint32_t ifindex) {
 
 extern "C" {
 
-int epon_master_init(struct ipi_vr *vr) {
-    if (!vr || !slot_ok(vr->zg)) return -1;
-    if (vr->proto[vr->zg->protocol]) return 0;
+int epon_master_init(struct lyr_vr *vr) {
+    if (!vr || !slot_ok(vr->lc)) return -1;
+    if (vr->proto[vr->lc->protocol]) return 0;
     auto *m = static_cast<epon_master *>(mfh_calloc(MTYPE_EPON_MASTER, sizeof(epon_master)));
     if (!m) return -1;
     m->vr = vr;
-    m->zg = vr->zg;
+    m->lc = vr->lc;
     m->bridge_list = list_new();
     if (!m->bridge_list) {
         pal_mem_free(MTYPE_EPON_MASTER, m);
         return -1;
     }
-    vr->proto[vr->zg->protocol] = m;
+    vr->proto[vr->lc->protocol] = m;
     return 0;
 }
 
-int epon_master_finish(struct ipi_vr *vr) {
-    if (!vr || !slot_ok(vr->zg)) return 0;
-    auto *m = static_cast<epon_master *>(vr->proto[vr->zg->protocol]);
+int epon_master_finish(struct lyr_vr *vr) {
+    if (!vr || !slot_ok(vr->lc)) return 0;
+    auto *m = static_cast<epon_master *>(vr->proto[vr->lc->protocol]);
     if (!m) return 0;
     epon_bridge_clean(m);
     list_delete(m->bridge_list);
     pal_mem_free(MTYPE_EPON_MASTER, m);
-    vr->proto[vr->zg->protocol] = nullptr;
+    vr->proto[vr->lc->protocol] = nullptr;
     return 0;
 }
 
-struct epon_master *epon_master_lookup_by_id(struct lib_globals *zg, uint32_t vr_id) {
-    if (!slot_ok(zg)) return nullptr;
-    struct ipi_vr *vr = lyr_vr_lookup_by_id(zg, vr_id);
-    return vr ? static_cast<epon_master *>(vr->proto[zg->protocol]) : nullptr;
+struct epon_master *epon_master_lookup_by_id(struct lyr_ctx *lc, uint32_t vr_id) {
+    if (!slot_ok(lc)) return nullptr;
+    struct lyr_vr *vr = lyr_vr_lookup_by_id(lc, vr_id);
+    return vr ? static_cast<epon_master *>(vr->proto[lc->protocol]) : nullptr;
 }
 
-void epon_initialize(struct lib_globals *zg) {
-    epon_nsm_init(zg);
-    lyr_vr_add_callback(zg, LYR_VR_CB_CREATE, epon_master_init);
-    lyr_vr_add_callback(zg, LYR_VR_CB_DELETE, epon_master_finish);
+void epon_initialize(struct lyr_ctx *lc) {
+    epon_nsm_init(lc);
+    lyr_vr_add_callback(lc, LYR_VR_CB_CREATE, epon_master_init);
+    lyr_vr_add_callback(lc, LYR_VR_CB_DELETE, epon_master_finish);
 }
 
 /* Bridges */

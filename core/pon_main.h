@@ -20,8 +20,8 @@ extern "C" {
 enum { MTYPE_EPON_MASTER = 300, MTYPE_EPON_BRIDGE, MTYPE_EPON_VLAN, MTYPE_EPON_PORT };
 
 struct epon_master {
-    struct ipi_vr *vr;
-    struct lib_globals *zg;
+    struct lyr_vr *vr;
+    struct lyr_ctx *lc;
     struct list *bridge_list;
 };
 
@@ -51,11 +51,11 @@ struct epon_bridge_port {
     uint32_t word2;
 };
 
-int epon_master_init(struct ipi_vr *vr);
-int epon_master_finish(struct ipi_vr *vr);
-struct epon_master *epon_master_lookup_by_id(struct lib_globals *zg, uint32_t vr_id);
+int epon_master_init(struct lyr_vr *vr);
+int epon_master_finish(struct lyr_vr *vr);
+struct epon_master *epon_master_lookup_by_id(struct lyr_ctx *lc, uint32_t vr_id);
 /* Sets up the NSM link and registers the two virtual-router hooks. */
-void epon_initialize(struct lib_globals *zg);
+void epon_initialize(struct lyr_ctx *lc);
 
 struct epon_bridge *epon_bridge_lookup(struct epon_master *master, const char *name);
 struct epon_bridge *epon_bridge_add(struct epon_master *master, const char *name, uint8_t type);

@@ -10,32 +10,32 @@
 namespace {
 
 // The context the link was set up with; senders on driver threads read it.
-std::atomic<lib_globals *> nsm_zg{nullptr};
+std::atomic<lyr_ctx *> nsm_lc{nullptr};
 
 constexpr const char *kPortBridge = "1"; // port membership always goes to this bridge
 
 // The master of the message's virtual router, or none for a call that cannot be used.
 epon_master *master_of(nsm_msg_header *header, void *arg, void *message) {
     if (!header || !arg || !message) return nullptr;
-    return epon_master_lookup_by_id(static_cast<lib_globals *>(arg), header->vr_id);
+    return epon_master_lookup_by_id(static_cast<lyr_ctx *>(arg), header->vr_id);
 }
 
 nsm_client *client() {
-    lib_globals *zg = nsm_zg.load();
-    return zg ? static_cast<nsm_client *>(zg->nsm_client) : nullptr;
+    lyr_ctx *lc = nsm_lc.load();
+    return lc ? static_cast<nsm_client *>(lc->nsm_client) : nullptr;
 }
 
 } // namespace
 
 extern "C" {
 
-void epon_nsm_init(struct lib_globals *zg) {
-    struct nsm_client *nc = nsm_client_create(zg, 0);
+void epon_nsm_init(struct lyr_ctx *lc) {
+    struct nsm_client *nc = nsm_client_create(lc, 0);
     if (!nc) return;
-    nsm_zg.store(zg);
+    nsm_lc.store(lc);
     nsm_client_set_version(nc, 1);
     nsm_client_set_protocol(nc, 30);
-    auto *held = static_cast<nsm_client *>(zg->nsm_client);
+    auto *held = static_cast<nsm_client *>(lc->nsm_client);
     nsm_client_set_service(held, 0);
     nsm_client_set_service(held, 1);
     nsm_client_set_service(held, 3);
@@ -106,8 +106,8 @@ int epon_nsm_recv_bridge_vlan_add_if(struct nsm_msg_header *header, void *arg, v
     epon_master *master = master_of(header, arg, message);
     if (!master) return 0;
     auto *msg = static_cast<nsm_msg_bridge_vlan_port *>(message);
-    auto *zg = static_cast<lib_globals *>(arg);
-    struct interface *ifp = zg->ifg ? ifg_lookup_by_index(zg->ifg, msg->ifindex) : nullptr;
+    auto *lc = static_cast<lyr_ctx *>(arg);
+    struct interface *ifp = lc->ifg ? ifg_lookup_by_index(lc->ifg, msg->ifindex) : nullptr;
     if (!ifp) return 0;
     epon_bridge *bridge = epon_bridge_lookup(master, kPortBridge);
     if (!bridge || !msg->vid_info) return 0;

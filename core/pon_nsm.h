@@ -15,7 +15,7 @@ extern "C" {
 /* Interface index of PON port p (0-7) in NSM messages. */
 #define EPON_NSM_PON_IFINDEX_BASE 5003
 
-void epon_nsm_init(struct lib_globals *zg);
+void epon_nsm_init(struct lyr_ctx *lc);
 int epon_send_port_state_to_nsm(uint32_t ifindex, int state);
 int epon_send_epon_onu_reg_dereg_to_nsm(uint32_t value1, uint32_t value2, uint32_t value3,
                                         uint32_t value4, int reg_flag);

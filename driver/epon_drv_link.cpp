@@ -3,7 +3,7 @@
 #include "driver/epon_drv_link.h"
 
 #include "core/ponDaemon.h"
-#include "driver/drvcPlaceholder.h"
+#include "driver/classifierPlaceholder.h"
 #include "driver/eponCmdId.h"
 #include "driver/eponDrv.h"
 #include "driver/epon_drv_onu_db.h"

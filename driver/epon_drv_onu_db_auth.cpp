@@ -8,7 +8,7 @@
 #include "core/pon_thread_pool.h"
 #include "core/ponDaemon.h"
 #include "core/utilities.h"
-#include "driver/drvdPlaceholder.h"
+#include "driver/onuRegistryPlaceholder.h"
 #include "driver/epon_drv_db.h"
 #include "driver/epon_drv_dba.h"
 #include "driver/epon_drv_link.h"

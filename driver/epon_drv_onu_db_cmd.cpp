@@ -1,7 +1,7 @@
 // The adapter's cases that the ONU registry serves directly.
 #include <string.h>
 
-#include "driver/drvdPlaceholder.h"
+#include "driver/onuRegistryPlaceholder.h"
 #include "driver/eponCmdId.h"
 #include "driver/epon_drv_onu_db.h"
 

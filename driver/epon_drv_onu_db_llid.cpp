@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "core/ponDaemon.h"
-#include "driver/drvdPlaceholder.h"
+#include "driver/onuRegistryPlaceholder.h"
 #include "driver/epon_drv_db.h"
 #include "driver/epon_drv_dba.h"
 #include "driver/epon_drv_link.h"

@@ -7,7 +7,7 @@
 #include "driver/eponCmdId.h"
 #include "driver/hwAdapter.h"
 #include "driver/epon_drv_onu_db.h"
-#include "driver/hwPlaceholder.h"
+#include "driver/onuCfgStorePlaceholder.h"
 #include "platform/lyr/lyr_sys.h"
 
 namespace {

@@ -8,16 +8,16 @@
 extern "C" {
 
 oid pon_oid[9] = {1, 3, 6, 1, 4, 1, PON_SNMP_ENTERPRISE_DEFAULT, 2, 3};
-struct lib_globals *pon_zg;
+struct lyr_ctx *pon_lc;
 
-uint32_t pon_snmp_enterprise(struct lib_globals *zg) {
+uint32_t pon_snmp_enterprise(struct lyr_ctx *lc) {
     const char *s = getenv("PON_SNMP_ENTERPRISE");
     if (!s || !*s) return PON_SNMP_ENTERPRISE_DEFAULT;
     char *end = nullptr;
     errno = 0;
     unsigned long long v = strtoull(s, &end, 10);
     if (errno || *end || s[0] < '0' || s[0] > '9' || v == 0 || v > UINT32_MAX) {
-        zlog_err(zg, "PON_SNMP_ENTERPRISE \"%s\" is not a number 1-4294967295; using %u", s,
+        zlog_err(lc, "PON_SNMP_ENTERPRISE \"%s\" is not a number 1-4294967295; using %u", s,
                  PON_SNMP_ENTERPRISE_DEFAULT);
         return PON_SNMP_ENTERPRISE_DEFAULT;
     }
@@ -30,30 +30,30 @@ void pon_snmp_group_oid(oid *group_oid, uint32_t a, uint32_t b) {
     group_oid[10] = b;
 }
 
-void pon_snmp_init(struct lib_globals *zg) {
-    pon_oid[6] = pon_snmp_enterprise(zg);
+void pon_snmp_init(struct lyr_ctx *lc) {
+    pon_oid[6] = pon_snmp_enterprise(lc);
     connect_snmp_socket();
     // Nothing here stops the start-up; a sub-agent that cannot start is only logged.
-    if (snmp_init(zg, pon_oid, 9) != 0) zlog_err(zg, "SNMP sub-agent cannot be prepared");
-    init_oltObjects(zg);
-    init_boardObjects(zg);
-    init_powerObjects(zg);
-    init_fanObjects(zg);
-    init_fileTransferManagement(zg);
-    init_ponPortInfoTable(zg);
-    init_onuInfoTable(zg);
-    init_onuPonPortOpticalTransmissionPropertyTable(zg);
-    init_onuCapabilityTable(zg);
-    init_slaTable(zg);
-    init_onuAuthenticationManagement(zg);
-    init_uniAttributeTable(zg);
-    init_uniMacAddressManagement(zg);
-    init_uniTrunkManagement(zg);
-    init_uniPortRateLimitTable(zg);
-    init_uniMirrorTable(zg);
-    init_uniBroadcastStormSuppressionTable(zg);
-    init_uniExtAttributeTable(zg);
-    if (snmp_start(zg) != 0) zlog_err(zg, "SNMP sub-agent cannot be started");
+    if (snmp_init(lc, pon_oid, 9) != 0) zlog_err(lc, "SNMP sub-agent cannot be prepared");
+    init_oltObjects(lc);
+    init_boardObjects(lc);
+    init_powerObjects(lc);
+    init_fanObjects(lc);
+    init_fileTransferManagement(lc);
+    init_ponPortInfoTable(lc);
+    init_onuInfoTable(lc);
+    init_onuPonPortOpticalTransmissionPropertyTable(lc);
+    init_onuCapabilityTable(lc);
+    init_slaTable(lc);
+    init_onuAuthenticationManagement(lc);
+    init_uniAttributeTable(lc);
+    init_uniMacAddressManagement(lc);
+    init_uniTrunkManagement(lc);
+    init_uniPortRateLimitTable(lc);
+    init_uniMirrorTable(lc);
+    init_uniBroadcastStormSuppressionTable(lc);
+    init_uniExtAttributeTable(lc);
+    if (snmp_start(lc) != 0) zlog_err(lc, "SNMP sub-agent cannot be started");
 }
 
 } // extern "C"

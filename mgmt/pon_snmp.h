@@ -14,7 +14,7 @@ extern "C" {
 
 /* Connects the PON query client, starts the AgentX sub-agent and registers the MIB groups.
  * Reports no failure: the client reconnects on its next exchange. */
-void pon_snmp_init(struct lib_globals *zg);
+void pon_snmp_init(struct lyr_ctx *lc);
 
 #ifdef __cplusplus
 }

@@ -43,7 +43,7 @@ void malformed(const char *what) {
         ++dropped;
         return;
     }
-    zlog_warn(pon_zg, "PON query service: %s (%u more since the last report)", what, dropped);
+    zlog_warn(pon_lc, "PON query service: %s (%u more since the last report)", what, dropped);
     last = now;
     dropped = 0;
 }

@@ -16,10 +16,10 @@ extern "C" {
 /* 1.3.6.1.4.1.E.2.3, filled by pon_snmp_init before the groups register. */
 extern oid pon_oid[9];
 /* The context handed to the group initialisers (kept by init_onuAuthenticationManagement). */
-extern struct lib_globals *pon_zg;
+extern struct lyr_ctx *pon_lc;
 /* The enterprise number from PON_SNMP_ENTERPRISE (an unusable value is logged and the default
  * taken). */
-uint32_t pon_snmp_enterprise(struct lib_globals *zg);
+uint32_t pon_snmp_enterprise(struct lyr_ctx *lc);
 /* A group's eleven-part OID: pon_oid followed by a and b. */
 void pon_snmp_group_oid(oid *group_oid, uint32_t a, uint32_t b);
 
@@ -56,28 +56,28 @@ struct pon_snmp_alarm {
 };
 /* The number the next trap carries; starts at 1. */
 extern uint32_t alarm_index;
-/* Sends one trap for the record (nothing without one) through the sub-agent of pon_zg. */
+/* Sends one trap for the record (nothing without one) through the sub-agent of pon_lc. */
 void pon_snmp_trap(const struct pon_snmp_alarm *alarm);
 
 /* The MIB groups, in registration order. */
-void init_oltObjects(struct lib_globals *zg);
-void init_boardObjects(struct lib_globals *zg);
-void init_powerObjects(struct lib_globals *zg);
-void init_fanObjects(struct lib_globals *zg);
-void init_fileTransferManagement(struct lib_globals *zg);
-void init_ponPortInfoTable(struct lib_globals *zg);
-void init_onuInfoTable(struct lib_globals *zg);
-void init_onuPonPortOpticalTransmissionPropertyTable(struct lib_globals *zg);
-void init_onuCapabilityTable(struct lib_globals *zg);
-void init_slaTable(struct lib_globals *zg);
-void init_onuAuthenticationManagement(struct lib_globals *zg);
-void init_uniAttributeTable(struct lib_globals *zg);
-void init_uniMacAddressManagement(struct lib_globals *zg);
-void init_uniTrunkManagement(struct lib_globals *zg);
-void init_uniPortRateLimitTable(struct lib_globals *zg);
-void init_uniMirrorTable(struct lib_globals *zg);
-void init_uniBroadcastStormSuppressionTable(struct lib_globals *zg);
-void init_uniExtAttributeTable(struct lib_globals *zg);
+void init_oltObjects(struct lyr_ctx *lc);
+void init_boardObjects(struct lyr_ctx *lc);
+void init_powerObjects(struct lyr_ctx *lc);
+void init_fanObjects(struct lyr_ctx *lc);
+void init_fileTransferManagement(struct lyr_ctx *lc);
+void init_ponPortInfoTable(struct lyr_ctx *lc);
+void init_onuInfoTable(struct lyr_ctx *lc);
+void init_onuPonPortOpticalTransmissionPropertyTable(struct lyr_ctx *lc);
+void init_onuCapabilityTable(struct lyr_ctx *lc);
+void init_slaTable(struct lyr_ctx *lc);
+void init_onuAuthenticationManagement(struct lyr_ctx *lc);
+void init_uniAttributeTable(struct lyr_ctx *lc);
+void init_uniMacAddressManagement(struct lyr_ctx *lc);
+void init_uniTrunkManagement(struct lyr_ctx *lc);
+void init_uniPortRateLimitTable(struct lyr_ctx *lc);
+void init_uniMirrorTable(struct lyr_ctx *lc);
+void init_uniBroadcastStormSuppressionTable(struct lyr_ctx *lc);
+void init_uniExtAttributeTable(struct lyr_ctx *lc);
 
 #ifdef __cplusplus
 }

@@ -28,7 +28,7 @@ void pon_snmp_trap(const struct pon_snmp_alarm *alarm) {
         {ids[5], 1, ASN_INTEGER, &alarm->onu, 4},
         {ids[6], 1, ASN_OCTET_STR, stamp, stamp_len},
     };
-    if (agentx_trap2(pon_zg, trap_oid, 13, prefix, 12, vars, 7) == 0) ++alarm_index;
+    if (agentx_trap2(pon_lc, trap_oid, 13, prefix, 12, vars, 7) == 0) ++alarm_index;
 }
 
 } // extern "C"

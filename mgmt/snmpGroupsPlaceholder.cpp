@@ -4,25 +4,25 @@
 
 extern "C" {
 
-__attribute__((weak)) void init_oltObjects(struct lib_globals *) {}
-__attribute__((weak)) void init_boardObjects(struct lib_globals *) {}
-__attribute__((weak)) void init_powerObjects(struct lib_globals *) {}
-__attribute__((weak)) void init_fanObjects(struct lib_globals *) {}
-__attribute__((weak)) void init_fileTransferManagement(struct lib_globals *) {}
-__attribute__((weak)) void init_ponPortInfoTable(struct lib_globals *) {}
-__attribute__((weak)) void init_onuInfoTable(struct lib_globals *) {}
-__attribute__((weak)) void init_onuPonPortOpticalTransmissionPropertyTable(struct lib_globals *) {}
-__attribute__((weak)) void init_onuCapabilityTable(struct lib_globals *) {}
-__attribute__((weak)) void init_slaTable(struct lib_globals *) {}
-__attribute__((weak)) void init_onuAuthenticationManagement(struct lib_globals *zg) {
-    pon_zg = zg;
+__attribute__((weak)) void init_oltObjects(struct lyr_ctx *) {}
+__attribute__((weak)) void init_boardObjects(struct lyr_ctx *) {}
+__attribute__((weak)) void init_powerObjects(struct lyr_ctx *) {}
+__attribute__((weak)) void init_fanObjects(struct lyr_ctx *) {}
+__attribute__((weak)) void init_fileTransferManagement(struct lyr_ctx *) {}
+__attribute__((weak)) void init_ponPortInfoTable(struct lyr_ctx *) {}
+__attribute__((weak)) void init_onuInfoTable(struct lyr_ctx *) {}
+__attribute__((weak)) void init_onuPonPortOpticalTransmissionPropertyTable(struct lyr_ctx *) {}
+__attribute__((weak)) void init_onuCapabilityTable(struct lyr_ctx *) {}
+__attribute__((weak)) void init_slaTable(struct lyr_ctx *) {}
+__attribute__((weak)) void init_onuAuthenticationManagement(struct lyr_ctx *lc) {
+    pon_lc = lc;
 }
-__attribute__((weak)) void init_uniAttributeTable(struct lib_globals *) {}
-__attribute__((weak)) void init_uniMacAddressManagement(struct lib_globals *) {}
-__attribute__((weak)) void init_uniTrunkManagement(struct lib_globals *) {}
-__attribute__((weak)) void init_uniPortRateLimitTable(struct lib_globals *) {}
-__attribute__((weak)) void init_uniMirrorTable(struct lib_globals *) {}
-__attribute__((weak)) void init_uniBroadcastStormSuppressionTable(struct lib_globals *) {}
-__attribute__((weak)) void init_uniExtAttributeTable(struct lib_globals *) {}
+__attribute__((weak)) void init_uniAttributeTable(struct lyr_ctx *) {}
+__attribute__((weak)) void init_uniMacAddressManagement(struct lyr_ctx *) {}
+__attribute__((weak)) void init_uniTrunkManagement(struct lyr_ctx *) {}
+__attribute__((weak)) void init_uniPortRateLimitTable(struct lyr_ctx *) {}
+__attribute__((weak)) void init_uniMirrorTable(struct lyr_ctx *) {}
+__attribute__((weak)) void init_uniBroadcastStormSuppressionTable(struct lyr_ctx *) {}
+__attribute__((weak)) void init_uniExtAttributeTable(struct lyr_ctx *) {}
 
 } // extern "C"

@@ -543,8 +543,8 @@ int vty_gpon_onu_black_cfg_write(cli_context *cli, uint32_t slot, uint8_t port_i
     return 0;
 }
 
-void GponVty_OnuRa_install(lib_globals *zg) {
-    cli_tree *t = zg ? zg->ctree : nullptr;
+void GponVty_OnuRa_install(lyr_ctx *lc) {
+    cli_tree *t = lc ? lc->ctree : nullptr;
     if (!t) return;
     auto at = [t](int node, cli_command &c) { cli_install(t, node, &c); };
     onura_auth_cmd_install(t, 0);

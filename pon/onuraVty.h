@@ -13,7 +13,7 @@ extern "C" {
 #endif
 
 /* The admission command group of nodes 120, 5 and 4. */
-void GponVty_OnuRa_install(struct lib_globals *zg);
+void GponVty_OnuRa_install(struct lyr_ctx *lc);
 
 /* The authorisation lines of one ONU: 0 when written, 1 when the ONU is not authorised or is not
  * authorised for always. */

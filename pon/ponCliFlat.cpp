@@ -446,8 +446,8 @@ extern "C" int epon_debug_access_code_set(const char *code) {
     return 0;
 }
 
-extern "C" void pon_cli_init(lib_globals *zg) {
-    cli_tree *t = zg ? zg->ctree : nullptr;
+extern "C" void pon_cli_init(lyr_ctx *lc) {
+    cli_tree *t = lc ? lc->ctree : nullptr;
     if (!t) return;
     cli_install_default(t, EPON_MODE);
     for (cli_command *c : {&debug_code_cmd,

@@ -17,7 +17,7 @@ extern uint32_t uc_debug_flag;
 int epon_debug_access_code_set(const char *code);
 
 /* Gives node 119 the library's default commands and installs the flat commands into node 5. */
-void pon_cli_init(struct lib_globals *zg);
+void pon_cli_init(struct lyr_ctx *lc);
 
 #ifdef __cplusplus
 }

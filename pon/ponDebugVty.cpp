@@ -278,8 +278,8 @@ int vty_epon_debug_config_write(cli_context *cli) {
     return 0;
 }
 
-void pon_debug_init(lib_globals *zg) {
-    cli_tree *t = zg ? zg->ctree : nullptr;
+void pon_debug_init(lyr_ctx *lc) {
+    cli_tree *t = lc ? lc->ctree : nullptr;
     if (!t) return;
     cli_install_config(t, EXEC_MODE, vty_epon_debug_config_write);
     for (cli_command *c : {&debug_oam_cmd, &no_debug_oam_cmd, &debug_pon_event_cmd,

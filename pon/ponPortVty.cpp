@@ -44,7 +44,7 @@ uint8_t on_unless_disable(const char *word) {
 }
 
 int cmd_interface(cli_context *cli, int, char **argv) {
-    interface *ifp = cli->zg ? ifg_get_by_name(cli->zg->ifg, argv[0]) : nullptr;
+    interface *ifp = cli->lc ? ifg_get_by_name(cli->lc->ifg, argv[0]) : nullptr;
     if (!ifp) {
         // The node's commands need a real interface record; stay where we are.
         cli_out(cli, "%% Can't find interface %s\n", argv[0]);
@@ -254,8 +254,8 @@ int epon_interface_delete_hook(interface *) {
     return 0;
 }
 
-void epon_vty_port_install(lib_globals *zg) {
-    cli_tree *t = zg ? zg->ctree : nullptr;
+void epon_vty_port_install(lyr_ctx *lc) {
+    cli_tree *t = lc ? lc->ctree : nullptr;
     if (!t) return;
     cli_install_default(t, EPON_MODE);
     cli_install_config(t, EPON_MODE, write_nothing);

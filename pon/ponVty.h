@@ -19,9 +19,9 @@ extern "C" {
 
 /* Nodes 119 and 120, "interface IFNAME", the PON port commands and the driver and OAM debug
  * selectors of the exec node. The first installer the daemon calls. */
-void epon_vty_port_install(struct lib_globals *zg);
+void epon_vty_port_install(struct lyr_ctx *lc);
 /* The debug switch commands of the exec node and their writer. The last installer. */
-void pon_debug_init(struct lib_globals *zg);
+void pon_debug_init(struct lyr_ctx *lc);
 
 /* PON port id of the PON interface node the context is in: (ifindex + 117) mod 256 for the PON
  * interfaces; 255 (no port) when the context holds no PON interface. */

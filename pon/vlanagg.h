@@ -66,7 +66,7 @@ int qel_epon_vlan_regular_type_set(uint32_t slot, uint32_t port, uint16_t svlan)
 uint32_t qel_epon_vlan_aggregation_type_of(uint32_t chip, uint16_t svlan);
 
 /* Shows into node 4 and commands into node 120. */
-void epon_vty_vlanagg_install(struct lib_globals *zg);
+void epon_vty_vlanagg_install(struct lyr_ctx *lc);
 
 /* Running-configuration lines of the port's and of one ONU's entries; 0. */
 int qel_epon_port_vlan_aggregation_cfg_write(struct cli_context *cli, uint32_t slot, uint32_t port);

@@ -407,8 +407,8 @@ extern "C" {
 // Never installed by the start-up.
 cli_command *const vlan_type_show_cmd = &show_type_cmd;
 
-void epon_vty_vlanagg_install(lib_globals *zg) {
-    cli_tree *t = zg ? zg->ctree : nullptr;
+void epon_vty_vlanagg_install(lyr_ctx *lc) {
+    cli_tree *t = lc ? lc->ctree : nullptr;
     if (!t) return;
     for (cli_command *c : {&show_onu_cmd, &show_port_onus_cmd, &show_onus_cmd, &show_port_cmd,
                            &show_ports_cmd, &show_all_cmd})

@@ -25,7 +25,7 @@ struct alarm_profile_thresholds {
     struct alarm_threshold_entry entry[ALARM_PROFILE_ENTRIES];
 };
 
-struct lib_globals;
+struct lyr_ctx;
 struct cli_context;
 
 app_return_code qel_epon_alarmprofile_init(void);
@@ -74,7 +74,7 @@ void qel_epon_alarmprofile_show_bound(struct cli_context *cli, uint16_t number);
 int qel_epon_alarm_profile_config_write(struct cli_context *cli);
 
 /* Registers node 130 (writer, default commands) and the alarm profile commands. */
-void eponVty_AlarmProfile_install(struct lib_globals *zg);
+void eponVty_AlarmProfile_install(struct lyr_ctx *lc);
 
 #ifdef __cplusplus
 }

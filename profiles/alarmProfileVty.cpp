@@ -421,8 +421,8 @@ int qel_epon_alarm_profile_config_write(cli_context *cli) {
     return written;
 }
 
-void eponVty_AlarmProfile_install(lib_globals *zg) {
-    cli_tree *t = zg->ctree;
+void eponVty_AlarmProfile_install(lyr_ctx *lc) {
+    cli_tree *t = lc->ctree;
     commands &c = grammar();
     cli_install_config(t, ALARM_PROFILE_MODE, qel_epon_alarm_profile_config_write);
     cli_install_default(t, ALARM_PROFILE_MODE);

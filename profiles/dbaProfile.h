@@ -24,7 +24,7 @@ struct dba_bw_cfg {
     uint32_t max;
 };
 
-struct lib_globals;
+struct lyr_ctx;
 struct cli_context;
 
 app_return_code gax_gpon_dbaprofile_init(void);
@@ -67,7 +67,7 @@ int vty_dba_profile_show_all(struct cli_context *cli, int argc, char **argv);
 int vty_dba_profile_del_by_id(struct cli_context *cli, int argc, char **argv);
 
 /* Installs node 121 (writer, default commands) and the DBA profile commands. */
-void epon_vty_dba_profile_install(struct lib_globals *zg);
+void epon_vty_dba_profile_install(struct lyr_ctx *lc);
 
 #ifdef __cplusplus
 }

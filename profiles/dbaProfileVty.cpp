@@ -338,8 +338,8 @@ int gax_gpon_dba_profile_config_write(cli_context *cli) {
     return 0;
 }
 
-void epon_vty_dba_profile_install(lib_globals *zg) {
-    cli_tree *t = zg->ctree;
+void epon_vty_dba_profile_install(lyr_ctx *lc) {
+    cli_tree *t = lc->ctree;
     cli_install_config(t, DBA_PROFILE_MODE, gax_gpon_dba_profile_config_write);
     cli_install_default(t, DBA_PROFILE_MODE);
     cli_install(t, CONFIG_MODE, &enter_cmd);

@@ -28,7 +28,7 @@ struct line_profile_cfg {
     uint16_t traffic_profile_id; /* 1-256, 0 none */
 };
 
-struct lib_globals;
+struct lyr_ctx;
 struct cli_context;
 
 app_return_code gax_gpon_lineprofile_init(void);
@@ -63,7 +63,7 @@ int vty_line_profile_show_by_id(struct cli_context *cli, int argc, char **argv);
 int vty_line_profile_show_all(struct cli_context *cli, int argc, char **argv);
 
 /* Installs node 123 (writer, default commands) and the line profile commands. */
-void GponVty_LineProfile_install(struct lib_globals *zg);
+void GponVty_LineProfile_install(struct lyr_ctx *lc);
 
 #ifdef __cplusplus
 }

@@ -430,8 +430,8 @@ int gax_gpon_line_profile_config_write(cli_context *cli) {
     return 0;
 }
 
-void GponVty_LineProfile_install(lib_globals *zg) {
-    cli_tree *t = zg->ctree;
+void GponVty_LineProfile_install(lyr_ctx *lc) {
+    cli_tree *t = lc->ctree;
     cli_install_config(t, LINE_PROFILE_MODE, gax_gpon_line_profile_config_write);
     cli_install_default(t, LINE_PROFILE_MODE);
     cli_install(t, CONFIG_MODE, &enter_cmd);

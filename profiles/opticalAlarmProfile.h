@@ -29,7 +29,7 @@ struct optical_alarm_thresholds {
     struct optical_threshold entry[OPTICAL_THRESHOLD_NUM];
 };
 
-struct lib_globals;
+struct lyr_ctx;
 struct cli_context;
 
 app_return_code qel_epon_optical_alarmprofile_init(void);
@@ -82,7 +82,7 @@ int parseFloatStrTo100xInt(const char *text, int32_t *out);
 int qel_epon_optical_alarm_profile_config_write(struct cli_context *cli);
 
 /* Registers node 131 (writer, default commands) and the optical-alarm profile commands. */
-void eponVty_OpticalAlarmProfile_install(struct lib_globals *zg);
+void eponVty_OpticalAlarmProfile_install(struct lyr_ctx *lc);
 
 #ifdef __cplusplus
 }

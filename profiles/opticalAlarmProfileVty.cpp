@@ -390,8 +390,8 @@ cli_command g_show_bound = {"show optical-alarm-profile profile-id <0-50> bound-
 
 } // namespace
 
-extern "C" void eponVty_OpticalAlarmProfile_install(lib_globals *zg) {
-    cli_tree *t = zg->ctree;
+extern "C" void eponVty_OpticalAlarmProfile_install(lyr_ctx *lc) {
+    cli_tree *t = lc->ctree;
     cli_install_default(t, OPTICAL_ALARM_PROFILE_MODE);
     cli_install_config(t, OPTICAL_ALARM_PROFILE_MODE, qel_epon_optical_alarm_profile_config_write);
     for (int w = 0; w < 2; ++w) {

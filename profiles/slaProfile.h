@@ -32,7 +32,7 @@ struct sla_profile_cfg {
     struct sla_service service[SLA_SERVICES];
 };
 
-struct lib_globals;
+struct lyr_ctx;
 struct cli_context;
 
 app_return_code qel_epon_slaprofile_module_init(void);
@@ -57,7 +57,7 @@ void qel_epon_slaprofile_show_bound(struct cli_context *cli, uint16_t number);
 int qel_epon_sla_profile_config_write(struct cli_context *cli);
 
 /* Installs node 124 (writer, default commands) and the SLA profile commands. */
-void epon_vty_sla_profile_install(struct lib_globals *zg);
+void epon_vty_sla_profile_install(struct lyr_ctx *lc);
 
 #ifdef __cplusplus
 }

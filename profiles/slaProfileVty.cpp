@@ -368,8 +368,8 @@ int qel_epon_sla_profile_config_write(cli_context *cli) {
     return written;
 }
 
-void epon_vty_sla_profile_install(lib_globals *zg) {
-    cli_tree *t = zg->ctree;
+void epon_vty_sla_profile_install(lyr_ctx *lc) {
+    cli_tree *t = lc->ctree;
     cli_install_config(t, SLA_PROFILE_MODE, qel_epon_sla_profile_config_write);
     cli_install_default(t, SLA_PROFILE_MODE);
     cli_install(t, CONFIG_MODE, &enter_cmd);

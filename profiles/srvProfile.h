@@ -108,7 +108,7 @@ struct srv_cfg_change_bits {
 static_assert(sizeof(struct srv_profile_cfg) <= 1024, "the working copy lives in the scratch");
 #endif
 
-struct lib_globals;
+struct lyr_ctx;
 struct cli_context;
 
 /* ---- Store. Numbers above 1024 are outside the table. ---- */
@@ -153,7 +153,7 @@ int vty_srv_profile_show_cur(struct cli_context *cli, int argc, char **argv);
 int vty_srv_profile_show_bound_by_id(struct cli_context *cli, int argc, char **argv);
 
 /* Installs node 125 (writer, default commands) and the service profile commands. */
-void epon_vty_srv_profile_install(struct lib_globals *zg);
+void epon_vty_srv_profile_install(struct lyr_ctx *lc);
 
 #ifdef __cplusplus
 }

@@ -925,8 +925,8 @@ int vty_srv_profile_del_by_id(cli_context *cli, int, char **argv) {
     return 0;
 }
 
-void epon_vty_srv_profile_install(lib_globals *zg) {
-    cli_tree *t = zg->ctree;
+void epon_vty_srv_profile_install(lyr_ctx *lc) {
+    cli_tree *t = lc->ctree;
     cli_install_config(t, SRV_PROFILE_MODE, gax_gpon_srv_profile_config_write);
     cli_install_default(t, SRV_PROFILE_MODE);
     for (srv_cmd &c : g_cmds)

@@ -20,7 +20,7 @@ struct traffic_rate {
     uint32_t pbs; /* bytes */
 };
 
-struct lib_globals;
+struct lyr_ctx;
 struct cli_context;
 
 app_return_code gax_gpon_trafficprofile_init(void);
@@ -54,7 +54,7 @@ int vty_del_traffic_profile_by_id(struct cli_context *cli, int argc, char **argv
 int vty_traffic_profile_show_all(struct cli_context *cli, int argc, char **argv);
 
 /* Registers node 129 (writer, default commands) and the traffic profile commands. */
-void GponVty_TrafficProfile_install(struct lib_globals *zg);
+void GponVty_TrafficProfile_install(struct lyr_ctx *lc);
 
 #ifdef __cplusplus
 }

@@ -209,8 +209,8 @@ int gax_gpon_traffic_profile_config_write(cli_context *cli) {
     return written;
 }
 
-void GponVty_TrafficProfile_install(lib_globals *zg) {
-    cli_tree *t = zg->ctree;
+void GponVty_TrafficProfile_install(lyr_ctx *lc) {
+    cli_tree *t = lc->ctree;
     cli_install_config(t, TRAFFIC_PROFILE_MODE, gax_gpon_traffic_profile_config_write);
     cli_install_default(t, TRAFFIC_PROFILE_MODE);
     cli_install(t, CONFIG_MODE, &add_cmd);

@@ -80,9 +80,9 @@ struct cli_context {
     void *index;
     unsigned char scratch[1024] __attribute__((aligned(16)));
     int node;
-    struct ipi_vr *vr;
+    struct lyr_vr *vr;
     int privilege; /* commands installed above it are refused */
-    struct lib_globals *zg;
+    struct lyr_ctx *lc;
     void *priv; /* the library's */
 };
 
@@ -91,19 +91,19 @@ struct cli_context {
 int cli_out_line(struct cli_context *cli, const char *fmt, ...)
     __attribute__((format(printf, 2, 3)));
 
-/* Makes the command tree (zg->ctree) with the default commands of nodes 4 and 5, and the vty
- * server state (zg->vty_master). 0 on success. */
-int host_vty_init(struct lib_globals *zg);
+/* Makes the command tree (lc->ctree) with the default commands of nodes 4 and 5, and the vty
+ * server state (lc->vty_master). 0 on success. */
+int host_vty_init(struct lyr_ctx *lc);
 /* Reads the saved configuration (config_file NULL or "": none) line by line, then opens the vty
- * listener on vty_port (0: any free port) on zg->master. 0 on success, -1 when the listener
+ * listener on vty_port (0: any free port) on lc->master. 0 on success, -1 when the listener
  * cannot be opened (the reason is logged). */
-int host_config_start(struct lib_globals *zg, const char *config_file, uint16_t vty_port);
+int host_config_start(struct lyr_ctx *lc, const char *config_file, uint16_t vty_port);
 /* The TCP port the vty listens on (after host_config_start), or 0. */
-uint16_t host_vty_port(struct lib_globals *zg);
+uint16_t host_vty_port(struct lyr_ctx *lc);
 /* Closes every session and the listener and frees the tree (before lib_stop). */
-void host_vty_free(struct lib_globals *zg);
+void host_vty_free(struct lyr_ctx *lc);
 /* Idle time-out of vty sessions in seconds (default 600; 0 never). */
-void host_vty_set_timeout(struct lib_globals *zg, unsigned seconds);
+void host_vty_set_timeout(struct lyr_ctx *lc, unsigned seconds);
 
 /* Installers. 0 on success; -1 (logged) for a grammar the parser refuses or a bad node. */
 int cli_install(struct cli_tree *ctree, int node, struct cli_command *cmd);
@@ -116,7 +116,7 @@ int cli_install_config(struct cli_tree *ctree, int node, cli_config_writer write
 
 /* Contexts that collect their output in a buffer (the web data service's; origin as given).
  * The context starts in node 5 with the privileged virtual router and privilege 1. */
-struct cli_context *cli_context_buf_new(struct lib_globals *zg, int origin);
+struct cli_context *cli_context_buf_new(struct lyr_ctx *lc, int origin);
 void cli_context_free(struct cli_context *cli);
 /* The collected output (NUL-terminated) and its length. */
 const char *cli_context_buf(struct cli_context *cli, size_t *len);

@@ -34,7 +34,7 @@ struct Node {
 } // namespace
 
 struct cli_tree {
-    lib_globals *zg = nullptr;
+    lyr_ctx *lc = nullptr;
     std::array<Node, CLI_NODE_MAX> nodes;
     std::deque<Form> storage;
     int order = 0;
@@ -219,7 +219,7 @@ int cmd_end(cli_context *cli, int, char **) {
 }
 
 int cmd_list(cli_context *cli, int, char **) {
-    for (const Form *f : node_forms(cli->zg ? cli->zg->ctree : nullptr, cli->node, cli->privilege))
+    for (const Form *f : node_forms(cli->lc ? cli->lc->ctree : nullptr, cli->node, cli->privilege))
         cli_out(cli, "  %s\n", f->cmd->str);
     return 0;
 }
@@ -230,12 +230,12 @@ int cmd_show_run(cli_context *cli, int, char **) {
 }
 
 int cmd_write(cli_context *cli, int, char **) {
-    cli_tree *t = cli->zg ? cli->zg->ctree : nullptr;
+    cli_tree *t = cli->lc ? cli->lc->ctree : nullptr;
     if (!t || t->config_file.empty()) {
         cli_out(cli, "%% No configuration file to write to.\n");
         return 1;
     }
-    cli_context *b = cli_context_buf_new(cli->zg, cli->origin);
+    cli_context *b = cli_context_buf_new(cli->lc, cli->origin);
     if (!b) {
         cli_out(cli, "%% Out of memory.\n");
         return 1;
@@ -249,7 +249,7 @@ int cmd_write(cli_context *cli, int, char **) {
     if (rc != 0) {
         cli_out(cli, "%% Can't save the configuration to %s: %s\n", t->config_file.c_str(),
                 why.c_str());
-        zlog_err(cli->zg, "vty: saving the configuration to %s failed: %s", t->config_file.c_str(),
+        zlog_err(cli->lc, "vty: saving the configuration to %s failed: %s", t->config_file.c_str(),
                  why.c_str());
         return 1;
     }
@@ -281,7 +281,7 @@ bool has_control(std::string_view s) {
     return false;
 }
 
-void read_config(lib_globals *zg, const std::string &path) {
+void read_config(lyr_ctx *lc, const std::string &path) {
     // O_NOFOLLOW where others may plant a link (a world-writable directory).
     std::string dir =
         path.substr(0, path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/'));
@@ -293,7 +293,7 @@ void read_config(lib_globals *zg, const std::string &path) {
     do fd = open(path.c_str(), flags);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        zlog_warn(zg, "vty: can't open the configuration file %s: %s", path.c_str(),
+        zlog_warn(lc, "vty: can't open the configuration file %s: %s", path.c_str(),
                   strerror(errno));
         return;
     }
@@ -302,7 +302,7 @@ void read_config(lib_globals *zg, const std::string &path) {
         lyr_close(fd);
         return;
     }
-    cli_context *cli = cli_context_buf_new(zg, CLI_ORIGIN_CONFIG);
+    cli_context *cli = cli_context_buf_new(lc, CLI_ORIGIN_CONFIG);
     if (!cli) {
         fclose(f);
         return;
@@ -334,7 +334,7 @@ void read_config(lib_globals *zg, const std::string &path) {
         if (line.find('\0') != std::string_view::npos) {
             // Read as text the line would end at the NUL and run cut short.
             ++failed;
-            zlog_err(zg,
+            zlog_err(lc,
                      "config %s line %u: %% Invalid command line (control character or too "
                      "long).",
                      path.c_str(), lineno);
@@ -349,41 +349,41 @@ void read_config(lib_globals *zg, const std::string &path) {
             if (c == '\r' || c == '\n') c = ' ';
         if (rc < 0) {
             ++failed;
-            zlog_err(zg, "config %s line %u: %s", path.c_str(), lineno, out.c_str());
+            zlog_err(lc, "config %s line %u: %s", path.c_str(), lineno, out.c_str());
         } else if (!out.empty()) {
-            zlog_info(zg, "config %s line %u: %s", path.c_str(), lineno, out.c_str());
+            zlog_info(lc, "config %s line %u: %s", path.c_str(), lineno, out.c_str());
         }
     }
     free(buf);
     fclose(f);
     cli_context_free(cli);
-    zlog_info(zg, "vty: read %u lines of %s, %u refused", lineno, path.c_str(), failed);
+    zlog_info(lc, "vty: read %u lines of %s, %u refused", lineno, path.c_str(), failed);
 }
 
 } // namespace
 
 namespace lyr_cli {
 
-void context_init(cli_context *cli, lib_globals *zg, int origin, int privilege) {
+void context_init(cli_context *cli, lyr_ctx *lc, int origin, int privilege) {
     cli->origin = origin;
-    cli->zg = zg;
+    cli->lc = lc;
     cli->node = origin == CLI_ORIGIN_VTY ? EXEC_MODE : CONFIG_MODE;
-    cli->vr = zg ? zg->vr_privileged : nullptr;
+    cli->vr = lc ? lc->vr_privileged : nullptr;
     cli->privilege = privilege;
 }
 
 void context_help(cli_context *cli, const std::string &line, bool partial,
                   std::vector<HelpItem> &out) {
-    cli_tree *t = cli->zg ? cli->zg->ctree : nullptr;
+    cli_tree *t = cli->lc ? cli->lc->ctree : nullptr;
     auto words = split_words(line);
     for (int n = cli->node; n > 0; n = parent_node(n))
         help_words(node_forms(t, n, cli->privilege), words, partial, out);
 }
 
-cli_tree *tree_new(lib_globals *zg) {
+cli_tree *tree_new(lyr_ctx *lc) {
     auto *t = new (std::nothrow) cli_tree;
     if (!t) return nullptr;
-    t->zg = zg;
+    t->lc = lc;
     if (cli_install_default(t, EXEC_MODE) != 0 || cli_install_default(t, CONFIG_MODE) != 0) {
         delete t;
         return nullptr;
@@ -391,16 +391,16 @@ cli_tree *tree_new(lib_globals *zg) {
     return t;
 }
 
-void tree_free(lib_globals *zg) {
-    if (!zg) return;
-    delete zg->ctree;
-    zg->ctree = nullptr;
+void tree_free(lyr_ctx *lc) {
+    if (!lc) return;
+    delete lc->ctree;
+    lc->ctree = nullptr;
 }
 
-void config_read(lib_globals *zg, const char *path) {
-    if (!zg || !zg->ctree) return;
-    zg->ctree->config_file = path ? path : "";
-    if (path && *path) read_config(zg, path);
+void config_read(lyr_ctx *lc, const char *path) {
+    if (!lc || !lc->ctree) return;
+    lc->ctree->config_file = path ? path : "";
+    if (path && *path) read_config(lc, path);
 }
 
 } // namespace lyr_cli
@@ -423,12 +423,12 @@ int cli_out_line(struct cli_context *cli, const char *fmt, ...) {
 int cli_install_gen(struct cli_tree *ctree, int node, int privilege, int flags,
                     struct cli_command *cmd) {
     if (!ctree || !cmd || !cmd->func || node <= 0 || node >= CLI_NODE_MAX) {
-        zlog_err(ctree ? ctree->zg : nullptr, "cli: refused to install a command in node %d", node);
+        zlog_err(ctree ? ctree->lc : nullptr, "cli: refused to install a command in node %d", node);
         return -1;
     }
     Form f;
     if (!f.g.parse(cmd->str)) {
-        zlog_err(ctree->zg, "cli: bad command \"%s\": %s", cmd->str ? cmd->str : "",
+        zlog_err(ctree->lc, "cli: bad command \"%s\": %s", cmd->str ? cmd->str : "",
                  f.g.error.c_str());
         return -1;
     }
@@ -465,7 +465,7 @@ int cli_install_config(struct cli_tree *ctree, int node, cli_config_writer write
     return 0;
 }
 
-struct cli_context *cli_context_buf_new(struct lib_globals *zg, int origin) {
+struct cli_context *cli_context_buf_new(struct lyr_ctx *lc, int origin) {
     auto *cli = static_cast<cli_context *>(calloc(1, sizeof(cli_context)));
     if (!cli) return nullptr;
     auto *p = new (std::nothrow) CtxPriv;
@@ -477,7 +477,7 @@ struct cli_context *cli_context_buf_new(struct lib_globals *zg, int origin) {
     cli->priv = p;
     cli->out_func = buf_out;
     cli->out_val = cli;
-    context_init(cli, zg, origin, CLI_PRIVILEGE_NORMAL);
+    context_init(cli, lc, origin, CLI_PRIVILEGE_NORMAL);
     cli->node = CONFIG_MODE;
     return cli;
 }
@@ -511,7 +511,7 @@ int cli_execute(struct cli_context *cli, const char *line) {
     }
     auto words = split_words(l);
     if (words.empty() || words[0].front() == '!') return 0;
-    cli_tree *t = cli->zg ? cli->zg->ctree : nullptr;
+    cli_tree *t = cli->lc ? cli->lc->ctree : nullptr;
     if (!t) {
         cli_out(cli, "%% No command tree.\n");
         return CLI_ERR_NO_MATCH;
@@ -568,7 +568,7 @@ int cli_execute(struct cli_context *cli, const char *line) {
 }
 
 int cli_running_config(struct cli_context *cli) {
-    cli_tree *t = cli && cli->zg ? cli->zg->ctree : nullptr;
+    cli_tree *t = cli && cli->lc ? cli->lc->ctree : nullptr;
     if (!t) return -1;
     for (int n : writer_order(t)) t->nodes[n].writer(cli);
     return 0;

@@ -26,13 +26,13 @@ std::vector<const Form *> node_forms(cli_tree *t, int node, int privilege);
 void context_help(cli_context *cli, const std::string &line, bool partial,
                   std::vector<HelpItem> &out);
 std::string node_prompt(int node);
-// Makes the tree of a library context (zg->ctree) with the defaults of nodes 4 and 5.
-cli_tree *tree_new(lib_globals *zg);
-void tree_free(lib_globals *zg);
+// Makes the tree of a library context (lc->ctree) with the defaults of nodes 4 and 5.
+cli_tree *tree_new(lyr_ctx *lc);
+void tree_free(lyr_ctx *lc);
 // Keeps the configuration file for "write" and reads it (NULL or "": none).
-void config_read(lib_globals *zg, const char *path);
+void config_read(lyr_ctx *lc, const char *path);
 // Initialises a context for the tree's library context.
-void context_init(cli_context *cli, lib_globals *zg, int origin, int privilege);
+void context_init(cli_context *cli, lyr_ctx *lc, int origin, int privilege);
 
 } // namespace lyr_cli
 

@@ -18,30 +18,30 @@ int memory_init(int protocol) {
     return 0;
 }
 
-struct lib_globals *lib_start(void) {
-    auto *zg = static_cast<struct lib_globals *>(calloc(1, sizeof(struct lib_globals)));
-    if (!zg) return nullptr;
-    zg->protocol = g_protocol;
-    snprintf(zg->progname, sizeof zg->progname, "%s", lyr_progname());
-    if (lyr_vr_state_init(zg) != 0) {
-        free(zg);
+struct lyr_ctx *lib_start(void) {
+    auto *lc = static_cast<struct lyr_ctx *>(calloc(1, sizeof(struct lyr_ctx)));
+    if (!lc) return nullptr;
+    lc->protocol = g_protocol;
+    snprintf(lc->progname, sizeof lc->progname, "%s", lyr_progname());
+    if (lyr_vr_state_init(lc) != 0) {
+        free(lc);
         return nullptr;
     }
-    lyr_signal_adopt_context(zg);
-    return zg;
+    lyr_signal_adopt_context(lc);
+    return lc;
 }
 
-void lib_stop(struct lib_globals *zg) {
-    if (!zg) return;
+void lib_stop(struct lyr_ctx *lc) {
+    if (!lc) return;
     // The NSM client first: its loss hooks still expect the virtual routers to exist.
-    if (zg->nsm_client) {
-        nsm_client_free(static_cast<struct nsm_client *>(zg->nsm_client));
-        zg->nsm_client = nullptr;
+    if (lc->nsm_client) {
+        nsm_client_free(static_cast<struct nsm_client *>(lc->nsm_client));
+        lc->nsm_client = nullptr;
     }
-    host_vty_free(zg);
-    lyr_signal_drop_context(zg);
-    lyr_vr_state_free(zg);
-    free(zg);
+    host_vty_free(lc);
+    lyr_signal_drop_context(lc);
+    lyr_vr_state_free(lc);
+    free(lc);
 }
 
 void *mfh_calloc(int type, size_t size) {

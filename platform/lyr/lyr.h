@@ -18,18 +18,18 @@ extern "C" {
 
 struct zlog;
 struct thread_master;
-struct ipi_vr;
+struct lyr_vr;
 struct if_group;
 struct cli_tree;
 
 /* ---------------------------------------------------------------------------------------------
  * Library context */
-struct lib_globals {
+struct lyr_ctx {
     int protocol;                 /* first word: the daemon's protocol number (30 for pon) */
     uint32_t instance;            /* the value handed to openzlog */
     struct zlog *log_default;     /* set by the daemon from openzlog */
     struct thread_master *master; /* set by the daemon from thread_master_create */
-    struct ipi_vr *vr_privileged; /* virtual router 0, made by lib_start */
+    struct lyr_vr *vr_privileged; /* virtual router 0, made by lib_start */
     struct if_group *ifg;         /* the interface group (every interface the library knows) */
     struct cli_tree *ctree;       /* the command tree (made by host_vty_init) */
     void *vty_master;             /* the vty server (made by host_vty_init) */
@@ -43,10 +43,10 @@ struct lib_globals {
 /* memory_init (protocol) prepares the allocator; lib_start makes the context, with the
  * privileged virtual router and an empty interface group. Starts no thread. */
 int memory_init(int protocol);
-struct lib_globals *lib_start(void);
+struct lyr_ctx *lib_start(void);
 /* Frees the context made by lib_start with its virtual routers and interfaces (tests; the
  * daemon never tears down). */
-void lib_stop(struct lib_globals *zg);
+void lib_stop(struct lyr_ctx *lc);
 /* Zeroed allocation; `type` is a memory-type number kept for accounting only. */
 void *mfh_calloc(int type, size_t size);
 void pal_mem_free(int type, void *ptr);
@@ -57,15 +57,15 @@ void pal_mem_free(int type, void *ptr);
  * Debug records are written unconditionally: callers gate them. */
 enum zlog_priority { ZLOG_ERR = 3, ZLOG_WARN = 4, ZLOG_INFO = 6, ZLOG_DEBUG = 7 };
 
-struct zlog *openzlog(struct lib_globals *zg, uint32_t instance, int protocol, int flags);
-void closezlog(struct lib_globals *zg, struct zlog *zl);
-void zlog_err(struct lib_globals *zg, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
-void zlog_warn(struct lib_globals *zg, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
-void zlog_info(struct lib_globals *zg, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
-void zlog_debug(struct lib_globals *zg, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
-void zlog_vlog(struct lib_globals *zg, int priority, const char *fmt, va_list ap);
+struct zlog *openzlog(struct lyr_ctx *lc, uint32_t instance, int protocol, int flags);
+void closezlog(struct lyr_ctx *lc, struct zlog *zl);
+void zlog_err(struct lyr_ctx *lc, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+void zlog_warn(struct lyr_ctx *lc, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+void zlog_info(struct lyr_ctx *lc, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+void zlog_debug(struct lyr_ctx *lc, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+void zlog_vlog(struct lyr_ctx *lc, int priority, const char *fmt, va_list ap);
 /* Reopens the sink file (after an external rotation). 0 on success. */
-int zlog_rotate(struct lib_globals *zg, struct zlog *zl);
+int zlog_rotate(struct lyr_ctx *lc, struct zlog *zl);
 /* path NULL or "" is standard error. 0 on success, -1 when the file cannot be opened. */
 int zlog_set_sink(const char *path);
 
@@ -125,7 +125,7 @@ void thread_master_stop(struct thread_master *m);
  * runs later on the event loop of the context passed to pal_signal_init (or, before the loop
  * exists, on the library's own dispatch thread), never in signal context. */
 typedef void (*pal_sig_func)(int signo);
-int pal_signal_init(struct lib_globals *zg);
+int pal_signal_init(struct lyr_ctx *lc);
 int pal_signal_set(int signo, pal_sig_func func);
 /* Crash handler for SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT: writes the signal and a backtrace
  * to standard error with async-signal-safe calls, then re-raises with the default action. */

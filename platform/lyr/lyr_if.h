@@ -25,12 +25,12 @@ struct interface {
 
 /* One virtual router: its interfaces and one slot per protocol for the daemon's master. */
 #define LYR_PROTO_MAX 64
-struct ipi_vr {
+struct lyr_vr {
     uint32_t id;
     char name[32];
-    struct lib_globals *zg;
+    struct lyr_ctx *lc;
     struct list *ifm;           /* interfaces of this virtual router, in ifindex order */
-    void *proto[LYR_PROTO_MAX]; /* per protocol master, indexed by lib_globals.protocol */
+    void *proto[LYR_PROTO_MAX]; /* per protocol master, indexed by lyr_ctx.protocol */
 };
 
 /* All interfaces the library knows, whatever their virtual router. */
@@ -38,24 +38,23 @@ struct if_group {
     struct list *if_list; /* in ifindex order */
 };
 
-struct ipi_vr *lyr_vr_get_privileged(struct lib_globals *zg);
-struct ipi_vr *lyr_vr_lookup_by_id(struct lib_globals *zg, uint32_t id);
+struct lyr_vr *lyr_vr_get_privileged(struct lyr_ctx *lc);
+struct lyr_vr *lyr_vr_lookup_by_id(struct lyr_ctx *lc, uint32_t id);
 /* Creates a virtual router (running the create hooks); returns the existing one if present. */
-struct ipi_vr *lyr_vr_create(struct lib_globals *zg, uint32_t id, const char *name);
+struct lyr_vr *lyr_vr_create(struct lyr_ctx *lc, uint32_t id, const char *name);
 /* Deletes a virtual router (running the delete hooks first); 0, or -1 when absent or id 0. */
-int lyr_vr_delete(struct lib_globals *zg, uint32_t id);
+int lyr_vr_delete(struct lyr_ctx *lc, uint32_t id);
 /* kind 0: called after a virtual router is created; kind 1: before one is deleted. */
 enum { LYR_VR_CB_CREATE = 0, LYR_VR_CB_DELETE = 1 };
-typedef int (*lyr_vr_cb)(struct ipi_vr *vr);
-int lyr_vr_add_callback(struct lib_globals *zg, int kind, lyr_vr_cb cb);
+typedef int (*lyr_vr_cb)(struct lyr_vr *vr);
+int lyr_vr_add_callback(struct lyr_ctx *lc, int kind, lyr_vr_cb cb);
 
 /* Interfaces are announced by NSM; these keep the tables. if_create makes one in an existing
  * virtual router, or updates the one of that name (or else of that ifindex): NULL for an
  * empty name, one longer than INTERFACE_NAMSIZ or an unknown virtual router. The lookups
  * return NULL for what they do not find; ifg_get_by_name makes nothing. */
-struct interface *if_create(struct lib_globals *zg, uint32_t vr_id, const char *name,
-                            uint32_t ifindex);
-void if_delete(struct lib_globals *zg, struct interface *ifp);
+struct interface *if_create(struct lyr_ctx *lc, uint32_t vr_id, const char *name, uint32_t ifindex);
+void if_delete(struct lyr_ctx *lc, struct interface *ifp);
 struct interface *ifg_lookup_by_index(struct if_group *ifg, uint32_t ifindex);
 struct interface *ifg_get_by_name(struct if_group *ifg, const char *name);
 struct interface *if_lookup_by_name(struct list *ifm, const char *name);

@@ -5,14 +5,14 @@
 #include "platform/lyr/lyr.h"
 
 /* vr.cpp: the context's virtual routers and interface group. */
-int lyr_vr_state_init(struct lib_globals *zg);
-void lyr_vr_state_free(struct lib_globals *zg);
+int lyr_vr_state_init(struct lyr_ctx *lc);
+void lyr_vr_state_free(struct lyr_ctx *lc);
 
 /* signal.cpp */
 /* lib_start hands its context to a signal layer that was started without one. */
-void lyr_signal_adopt_context(struct lib_globals *zg);
+void lyr_signal_adopt_context(struct lyr_ctx *lc);
 /* Forgets a context that lib_stop frees. */
-void lyr_signal_drop_context(struct lib_globals *zg);
+void lyr_signal_drop_context(struct lyr_ctx *lc);
 /* thread_fetch calls this each pass: moves signal dispatch onto the loop of the context. */
 void lyr_signal_loop_pass(struct thread_master *m);
 /* thread_master_free calls this before the master goes. */

@@ -31,10 +31,10 @@ constexpr size_t kReadChunk = 8192;
 struct RateLimit {
     uint64_t window_ms = 0;
     unsigned count = 0, held = 0;
-    bool allow(lib_globals *zg) {
+    bool allow(lyr_ctx *lc) {
         uint64_t now = lyr_now_ms();
         if (now - window_ms >= 1000) {
-            if (held) zlog_warn(zg, "NSM: %u more messages about malformed input held back", held);
+            if (held) zlog_warn(lc, "NSM: %u more messages about malformed input held back", held);
             window_ms = now;
             count = held = 0;
         }
@@ -50,7 +50,7 @@ struct RateLimit {
 } // namespace
 
 struct nsm_client {
-    lib_globals *zg = nullptr;
+    lyr_ctx *lc = nullptr;
     int debug = 0;
     uint16_t version = 0;
     uint32_t protocol = 0;
@@ -86,7 +86,7 @@ uint32_t next_delay(nsm_client *nc) {
 }
 
 void schedule_connect(nsm_client *nc, uint32_t delay_ms) {
-    nc->t_connect = thread_add_timer_msec(nc->zg->master, on_connect, nc, long(delay_ms));
+    nc->t_connect = thread_add_timer_msec(nc->lc->master, on_connect, nc, long(delay_ms));
 }
 
 // Writes what the buffer holds; caller holds mu. Arms the write watch for a remainder. False
@@ -100,7 +100,7 @@ bool flush_locked(nsm_client *nc) {
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!nc->t_write) nc->t_write = thread_add_write(nc->zg->master, on_write, nc, nc->fd);
+            if (!nc->t_write) nc->t_write = thread_add_write(nc->lc->master, on_write, nc, nc->fd);
             return true;
         }
         // The read side sees the loss and closes.
@@ -136,17 +136,17 @@ void send_register(nsm_client *nc) {
         if (nc->services.test(s)) reg.services[reg.num_services++] = uint16_t(s);
     uint8_t buf[NSM_MSG_MAX];
     size_t n = nsm_encode_register(buf, sizeof buf, &reg);
-    if (send_frame(nc, buf, n) != 0) zlog_warn(nc->zg, "NSM: registration could not be sent");
+    if (send_frame(nc, buf, n) != 0) zlog_warn(nc->lc, "NSM: registration could not be sent");
 }
 
 // Forgets what the lost NSM announced: it announces it again on the next registration.
 void drop_announced(nsm_client *nc) {
     for (uint32_t ifindex : nc->announced_ifs) {
-        struct interface *ifp = nc->zg->ifg ? ifg_lookup_by_index(nc->zg->ifg, ifindex) : nullptr;
-        if (ifp) if_delete(nc->zg, ifp);
+        struct interface *ifp = nc->lc->ifg ? ifg_lookup_by_index(nc->lc->ifg, ifindex) : nullptr;
+        if (ifp) if_delete(nc->lc, ifp);
     }
     nc->announced_ifs.clear();
-    for (uint32_t id : nc->announced_vrs) lyr_vr_delete(nc->zg, id);
+    for (uint32_t id : nc->announced_vrs) lyr_vr_delete(nc->lc, id);
     nc->announced_vrs.clear();
 }
 
@@ -162,33 +162,33 @@ void connection_lost(nsm_client *nc, const char *why) {
     if (nc->t_read) thread_cancel(nc->t_read);
     nc->t_read = nullptr;
     nc->in.clear();
-    zlog_warn(nc->zg, "NSM: connection lost (%s)", why);
+    zlog_warn(nc->lc, "NSM: connection lost (%s)", why);
     drop_announced(nc);
-    if (nc->disconnect_cb) nc->disconnect_cb(nc->zg);
+    if (nc->disconnect_cb) nc->disconnect_cb(nc->lc);
     nsm_client_start(nc); // in case the callback did not
 }
 
 void malformed(nsm_client *nc, const nsm_msg_header &hdr, const char *what) {
-    if (nc->bad_input.allow(nc->zg))
-        zlog_warn(nc->zg, "NSM: %s message type %u length %u dropped", what, hdr.type, hdr.length);
+    if (nc->bad_input.allow(nc->lc))
+        zlog_warn(nc->lc, "NSM: %s message type %u length %u dropped", what, hdr.type, hdr.length);
 }
 
 void dispatch(nsm_client *nc, nsm_msg_header &hdr, const uint8_t *p, size_t len) {
-    lib_globals *zg = nc->zg;
+    lyr_ctx *lc = nc->lc;
     nsm_msg_callback_t cb = hdr.type < NSM_TYPE_MAX ? nc->callbacks[hdr.type] : nullptr;
     int rc = -1;
     switch (hdr.type) {
     case NSM_MSG_VR_ADD: {
         nsm_msg_vr m;
         if ((rc = nsm_decode_vr(p, len, &m)) == 0 && hdr.vr_id != 0) {
-            if (lyr_vr_create(zg, hdr.vr_id, m.name)) nc->announced_vrs.insert(hdr.vr_id);
+            if (lyr_vr_create(lc, hdr.vr_id, m.name)) nc->announced_vrs.insert(hdr.vr_id);
         }
         break;
     }
     case NSM_MSG_VR_DELETE: {
         nsm_msg_vr m;
         if ((rc = nsm_decode_vr(p, len, &m)) == 0 && hdr.vr_id != 0) {
-            lyr_vr_delete(zg, hdr.vr_id);
+            lyr_vr_delete(lc, hdr.vr_id);
             nc->announced_vrs.erase(hdr.vr_id);
         }
         break;
@@ -199,11 +199,11 @@ void dispatch(nsm_client *nc, nsm_msg_header &hdr, const uint8_t *p, size_t len)
             rc = -1;
             break;
         }
-        if (!lyr_vr_lookup_by_id(zg, hdr.vr_id)) {
+        if (!lyr_vr_lookup_by_id(lc, hdr.vr_id)) {
             malformed(nc, hdr, "interface of an unknown virtual router in");
             return;
         }
-        struct interface *ifp = if_create(zg, hdr.vr_id, m.name, m.ifindex);
+        struct interface *ifp = if_create(lc, hdr.vr_id, m.name, m.ifindex);
         if (ifp) {
             ifp->flags = m.flags;
             ifp->mtu = m.mtu;
@@ -215,8 +215,8 @@ void dispatch(nsm_client *nc, nsm_msg_header &hdr, const uint8_t *p, size_t len)
     case NSM_MSG_IF_DELETE: {
         nsm_msg_if m;
         if ((rc = nsm_decode_if(p, len, &m)) == 0) {
-            struct interface *ifp = zg->ifg ? ifg_lookup_by_index(zg->ifg, m.ifindex) : nullptr;
-            if (ifp) if_delete(zg, ifp);
+            struct interface *ifp = lc->ifg ? ifg_lookup_by_index(lc->ifg, m.ifindex) : nullptr;
+            if (ifp) if_delete(lc, ifp);
             nc->announced_ifs.erase(m.ifindex);
         }
         break;
@@ -224,13 +224,13 @@ void dispatch(nsm_client *nc, nsm_msg_header &hdr, const uint8_t *p, size_t len)
     case NSM_MSG_BRIDGE_ADD:
     case NSM_MSG_BRIDGE_DELETE: {
         nsm_msg_bridge m;
-        if ((rc = nsm_decode_bridge(p, len, &m)) == 0 && cb) cb(&hdr, zg, &m);
+        if ((rc = nsm_decode_bridge(p, len, &m)) == 0 && cb) cb(&hdr, lc, &m);
         break;
     }
     case NSM_MSG_BRIDGE_ADD_VLAN:
     case NSM_MSG_BRIDGE_DELETE_VLAN: {
         nsm_msg_bridge_vlan m;
-        if ((rc = nsm_decode_bridge_vlan(p, len, &m)) == 0 && cb) cb(&hdr, zg, &m);
+        if ((rc = nsm_decode_bridge_vlan(p, len, &m)) == 0 && cb) cb(&hdr, lc, &m);
         break;
     }
     case NSM_MSG_BRIDGE_VLAN_ADD_IF:
@@ -238,7 +238,7 @@ void dispatch(nsm_client *nc, nsm_msg_header &hdr, const uint8_t *p, size_t len)
         nsm_msg_bridge_vlan_port m;
         uint16_t vids[NSM_MSG_MAX / 2];
         if ((rc = nsm_decode_bridge_vlan_port(p, len, &m, vids, NSM_MSG_MAX / 2)) == 0 && cb)
-            cb(&hdr, zg, &m);
+            cb(&hdr, lc, &m);
         break;
     }
     default: malformed(nc, hdr, "unknown"); return;
@@ -294,7 +294,7 @@ int on_read(struct thread *t) {
             return 0;
         }
     }
-    if (nc->fd >= 0) nc->t_read = thread_add_read(nc->zg->master, on_read, nc, nc->fd);
+    if (nc->fd >= 0) nc->t_read = thread_add_read(nc->lc->master, on_read, nc, nc->fd);
     return 0;
 }
 
@@ -330,9 +330,9 @@ int on_connect(struct thread *t) {
         nc->fd = s;
         nc->out.clear();
     }
-    zlog_info(nc->zg, "NSM: connected");
+    zlog_info(nc->lc, "NSM: connected");
     send_register(nc);
-    nc->t_read = thread_add_read(nc->zg->master, on_read, nc, s);
+    nc->t_read = thread_add_read(nc->lc->master, on_read, nc, s);
     return 0;
 }
 
@@ -340,14 +340,14 @@ int on_connect(struct thread *t) {
 
 extern "C" {
 
-struct nsm_client *nsm_client_create(struct lib_globals *zg, int debug) {
-    if (!zg || !zg->master) return nullptr;
-    if (zg->nsm_client) return static_cast<nsm_client *>(zg->nsm_client);
+struct nsm_client *nsm_client_create(struct lyr_ctx *lc, int debug) {
+    if (!lc || !lc->master) return nullptr;
+    if (lc->nsm_client) return static_cast<nsm_client *>(lc->nsm_client);
     auto *nc = new (std::nothrow) nsm_client;
     if (!nc) return nullptr;
-    nc->zg = zg;
+    nc->lc = lc;
     nc->debug = debug;
-    zg->nsm_client = nc;
+    lc->nsm_client = nc;
     return nc;
 }
 
@@ -419,8 +419,8 @@ void nsm_client_free(struct nsm_client *nc) {
         if (nc->fd >= 0) lyr_close(nc->fd);
         nc->fd = -1;
     }
-    thread_cancel_arg(nc->zg->master, nc);
-    if (nc->zg->nsm_client == nc) nc->zg->nsm_client = nullptr;
+    thread_cancel_arg(nc->lc->master, nc);
+    if (nc->lc->nsm_client == nc) nc->lc->nsm_client = nullptr;
     delete nc;
 }
 

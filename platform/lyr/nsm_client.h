@@ -92,11 +92,11 @@ struct nsm_client;
 /* arg is the client's library context; message points at the decoded message of the type. */
 typedef int (*nsm_msg_callback_t)(struct nsm_msg_header *header, void *arg, void *message);
 /* Called on the event loop after a lost connection, with the client's library context. */
-typedef void (*nsm_disconnect_callback_t)(struct lib_globals *zg);
+typedef void (*nsm_disconnect_callback_t)(struct lyr_ctx *lc);
 
-/* Makes the context's client and keeps it in zg->nsm_client; when the context already has one it
+/* Makes the context's client and keeps it in lc->nsm_client; when the context already has one it
  * is returned as it is (set-up after a loss reuses it). NULL without a context or event loop. */
-struct nsm_client *nsm_client_create(struct lib_globals *zg, int debug);
+struct nsm_client *nsm_client_create(struct lyr_ctx *lc, int debug);
 /* The setters return 0, or -1 for a missing client or a value out of range. Services and
  * callbacks accumulate; setting one again is harmless. */
 int nsm_client_set_version(struct nsm_client *nc, uint16_t version);
@@ -114,7 +114,7 @@ int nsm_client_send_epon_onu_reg_dereg_message(struct nsm_client *nc,
                                                struct nsm_msg_epon_onu_reg_dereg *msg);
 /* 1 while connected (for shows and tests). */
 int nsm_client_connected(struct nsm_client *nc);
-/* Closes the connection, cancels the client's event-loop registrations, clears zg->nsm_client
+/* Closes the connection, cancels the client's event-loop registrations, clears lc->nsm_client
  * and frees the client. Event-loop thread, with no sender left. */
 void nsm_client_free(struct nsm_client *nc);
 

@@ -25,7 +25,7 @@ enum Owner { OWNER_NONE, OWNER_THREAD, OWNER_LOOP };
 std::mutex g_mu;
 int g_pipe[2] = {-1, -1};
 std::atomic<pal_sig_func> g_funcs[NSIG];
-struct lib_globals *g_ctx;
+struct lyr_ctx *g_ctx;
 Owner g_owner = OWNER_NONE;
 std::atomic<bool> g_attach_wanted{false};
 // Dispatch thread
@@ -148,15 +148,15 @@ int init_locked() {
 
 } // namespace
 
-void lyr_signal_adopt_context(struct lib_globals *zg) {
+void lyr_signal_adopt_context(struct lyr_ctx *lc) {
     std::lock_guard<std::mutex> lk(g_mu);
-    if (!g_ctx) g_ctx = zg;
+    if (!g_ctx) g_ctx = lc;
     update_attach_wanted_locked();
 }
 
-void lyr_signal_drop_context(struct lib_globals *zg) {
+void lyr_signal_drop_context(struct lyr_ctx *lc) {
     std::lock_guard<std::mutex> lk(g_mu);
-    if (g_ctx != zg) return;
+    if (g_ctx != lc) return;
     g_ctx = nullptr;
     detach_loop_locked(true);
     update_attach_wanted_locked();
@@ -203,10 +203,10 @@ void lyr_signal_after_fork(void) {
 
 extern "C" {
 
-int pal_signal_init(struct lib_globals *zg) {
+int pal_signal_init(struct lyr_ctx *lc) {
     std::lock_guard<std::mutex> lk(g_mu);
-    if (zg && g_ctx != zg) {
-        g_ctx = zg;
+    if (lc && g_ctx != lc) {
+        g_ctx = lc;
         detach_loop_locked(true);
     }
     int rc = init_locked();

@@ -24,7 +24,7 @@
 extern "C" {
 #endif
 
-struct lib_globals;
+struct lyr_ctx;
 
 typedef uint32_t lyr_oid;
 /* The implementation sees the agent library's own `oid`; everyone else gets ours. */
@@ -123,15 +123,15 @@ struct snmp_variable_entry {
 
 /* Prepares the agent library as an AgentX sub-agent of the master agent; root is the sub-agent's
  * MIB root. 0, or -1 (no context or loop, called twice, bad root). */
-int snmp_init(struct lib_globals *zg, const lyr_oid *root, size_t root_len);
+int snmp_init(struct lyr_ctx *lc, const lyr_oid *root, size_t root_len);
 /* Connects to the master (and keeps reconnecting while it is away) and serves requests on the
  * context's event loop. 0, or -1 before snmp_init. */
-int snmp_start(struct lib_globals *zg);
+int snmp_start(struct lyr_ctx *lc);
 /* Registers one group: count rows of varsize bytes each (at least the size of the row record) at
  * group_oid. The options are the AgentX registration's priority (0: default), range sub-identifier
  * and upper bound, time-out (0: default) and flags (must be 0). Rows are copied. 0, or -1 (before
  * snmp_init, bad arguments, an OID longer than LYR_SNMP_MAX_OID_LEN, a refused registration). */
-int agentx_register_mib(struct lib_globals *zg, const char *name,
+int agentx_register_mib(struct lyr_ctx *lc, const char *name,
                         const struct snmp_variable_entry *vars, size_t varsize, size_t count,
                         const lyr_oid *group_oid, size_t oid_len, int priority, int range_subid,
                         lyr_oid range_ubound, int timeout, int flags);
@@ -148,7 +148,7 @@ struct snmp_trap_var {
 /* Sends an SNMPv2 notification through the master agent: snmpTrapOID.0 is trap_oid, then each
  * variable as prefix followed by its name. 0, or -1 (not started, not connected, bad
  * arguments). */
-int agentx_trap2(struct lib_globals *zg, const lyr_oid *trap_oid, size_t trap_oid_len,
+int agentx_trap2(struct lyr_ctx *lc, const lyr_oid *trap_oid, size_t trap_oid_len,
                  const lyr_oid *prefix, size_t prefix_len, const struct snmp_trap_var *vars,
                  size_t count);
 

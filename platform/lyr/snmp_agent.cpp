@@ -39,7 +39,7 @@ struct Group {
 };
 
 struct Agent {
-    lib_globals *zg = nullptr;
+    lyr_ctx *lc = nullptr;
     std::vector<lyr_oid> root;
     std::vector<std::unique_ptr<Group>> groups;
     std::vector<struct thread *> reads;
@@ -236,17 +236,17 @@ int group_handler(netsnmp_mib_handler *h, netsnmp_handler_registration *,
 
 int log_callback(int, int, void *server, void *client) {
     auto *m = static_cast<snmp_log_message *>(server);
-    auto *zg = static_cast<lib_globals *>(client);
+    auto *lc = static_cast<lyr_ctx *>(client);
     if (!m || !m->msg) return 0;
     std::string text(m->msg);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     if (text.empty()) return 0;
     if (m->priority <= LOG_ERR)
-        zlog_err(zg, "snmp: %s", text.c_str());
+        zlog_err(lc, "snmp: %s", text.c_str());
     else if (m->priority == LOG_WARNING)
-        zlog_warn(zg, "snmp: %s", text.c_str());
+        zlog_warn(lc, "snmp: %s", text.c_str());
     else if (m->priority <= LOG_INFO)
-        zlog_info(zg, "snmp: %s", text.c_str());
+        zlog_info(lc, "snmp: %s", text.c_str());
     return 0;
 }
 
@@ -255,7 +255,7 @@ int on_timer(struct thread *t);
 
 // Points the event loop at the library's present sockets and next alarm.
 void resync(Agent *a) {
-    struct thread_master *m = a->zg->master;
+    struct thread_master *m = a->lc->master;
     for (struct thread *t : a->reads) thread_cancel(t);
     a->reads.clear();
     if (a->timer) thread_cancel(a->timer);
@@ -304,11 +304,11 @@ int on_timer(struct thread *t) {
 
 extern "C" {
 
-int snmp_init(struct lib_globals *zg, const lyr_oid *root, size_t root_len) {
-    if (!zg || !zg->master || g_agent || !root || root_len == 0 || root_len > LYR_SNMP_MAX_OID_LEN)
+int snmp_init(struct lyr_ctx *lc, const lyr_oid *root, size_t root_len) {
+    if (!lc || !lc->master || g_agent || !root || root_len == 0 || root_len > LYR_SNMP_MAX_OID_LEN)
         return -1;
     auto *a = new Agent;
-    a->zg = zg;
+    a->lc = lc;
     a->root.assign(root, root + root_len);
 
     char sock[PATH_MAX];
@@ -320,7 +320,7 @@ int snmp_init(struct lib_globals *zg, const lyr_oid *root, size_t root_len) {
         return -1;
     }
     snmp_enable_calllog();
-    snmp_register_callback(SNMP_CALLBACK_LIBRARY, SNMP_CALLBACK_LOGGING, log_callback, zg);
+    snmp_register_callback(SNMP_CALLBACK_LIBRARY, SNMP_CALLBACK_LOGGING, log_callback, lc);
     netsnmp_ds_set_boolean(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_ROLE, 1);
     netsnmp_ds_set_string(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_X_SOCKET, sock);
     netsnmp_ds_set_int(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_AGENTX_PING_INTERVAL,
@@ -337,31 +337,31 @@ int snmp_init(struct lib_globals *zg, const lyr_oid *root, size_t root_len) {
         netsnmp_ds_set_string(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_PERSISTENT_DIR, dir);
     // Answers are built from the rows, never from MIB files: load none (unless MIBS says so).
     setenv("MIBS", "", 0);
-    if (init_agent(zg->progname[0] ? zg->progname : "pon") != 0) {
+    if (init_agent(lc->progname[0] ? lc->progname : "pon") != 0) {
         delete a;
         return -1;
     }
     g_agent = a;
-    zg->snmp = a;
+    lc->snmp = a;
     return 0;
 }
 
-int snmp_start(struct lib_globals *zg) {
-    Agent *a = zg ? static_cast<Agent *>(zg->snmp) : nullptr;
+int snmp_start(struct lyr_ctx *lc) {
+    Agent *a = lc ? static_cast<Agent *>(lc->snmp) : nullptr;
     if (!a || a != g_agent || a->started) return -1;
     a->started = true;
     netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_MIB_ERRORS, 0);
     netsnmp_ds_set_int(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_MIB_WARNINGS, 0);
-    init_snmp(zg->progname[0] ? zg->progname : "pon");
+    init_snmp(lc->progname[0] ? lc->progname : "pon");
     resync(a);
     return 0;
 }
 
-int agentx_register_mib(struct lib_globals *zg, const char *name,
+int agentx_register_mib(struct lyr_ctx *lc, const char *name,
                         const struct snmp_variable_entry *vars, size_t varsize, size_t count,
                         const lyr_oid *group_oid, size_t oid_len, int priority, int range_subid,
                         lyr_oid range_ubound, int timeout, int flags) {
-    Agent *a = zg ? static_cast<Agent *>(zg->snmp) : nullptr;
+    Agent *a = lc ? static_cast<Agent *>(lc->snmp) : nullptr;
     if (!a || a != g_agent || !name || !vars || varsize < sizeof(snmp_variable_entry) ||
         count == 0 || !group_oid || oid_len == 0 || oid_len > LYR_SNMP_MAX_OID_LEN || flags != 0 ||
         priority < 0 || priority > 255)
@@ -374,7 +374,7 @@ int agentx_register_mib(struct lib_globals *zg, const char *name,
         snmp_variable_entry row;
         memcpy(&row, p + i * varsize, sizeof row);
         if (row.namelen > LYR_SNMP_MAX_OID_LEN || oid_len + row.namelen > LYR_SNMP_MAX_OID_LEN) {
-            zlog_err(zg, "snmp: %s row %zu: OID too long", name, i + 1);
+            zlog_err(lc, "snmp: %s row %zu: OID too long", name, i + 1);
             return -1;
         }
         lyr_oid full[LYR_SNMP_MAX_OID_LEN];
@@ -398,17 +398,17 @@ int agentx_register_mib(struct lib_globals *zg, const char *name,
     reg->range_ubound = range_ubound;
     if (timeout) reg->timeout = timeout;
     if (netsnmp_register_handler(reg) != MIB_REGISTERED_OK) {
-        zlog_err(zg, "snmp: registration of %s refused", name);
+        zlog_err(lc, "snmp: registration of %s refused", name);
         return -1;
     }
     a->groups.push_back(std::move(g));
     return 0;
 }
 
-int agentx_trap2(struct lib_globals *zg, const lyr_oid *trap_oid, size_t trap_oid_len,
+int agentx_trap2(struct lyr_ctx *lc, const lyr_oid *trap_oid, size_t trap_oid_len,
                  const lyr_oid *prefix, size_t prefix_len, const struct snmp_trap_var *vars,
                  size_t count) {
-    Agent *a = zg ? static_cast<Agent *>(zg->snmp) : nullptr;
+    Agent *a = lc ? static_cast<Agent *>(lc->snmp) : nullptr;
     if (!a || a != g_agent || !a->started || !trap_oid || trap_oid_len == 0 ||
         trap_oid_len > LYR_SNMP_MAX_OID_LEN || (count && (!vars || !prefix)) ||
         prefix_len > LYR_SNMP_MAX_OID_LEN)

@@ -15,12 +15,12 @@
 namespace {
 
 struct VrState {
-    std::vector<struct ipi_vr *> vrs; // every virtual router, the privileged one included
+    std::vector<struct lyr_vr *> vrs; // every virtual router, the privileged one included
     std::vector<lyr_vr_cb> hooks[2];
 };
 
-VrState *state_of(struct lib_globals *zg) {
-    return zg ? static_cast<VrState *>(zg->lyr_private) : nullptr;
+VrState *state_of(struct lyr_ctx *lc) {
+    return lc ? static_cast<VrState *>(lc->lyr_private) : nullptr;
 }
 
 int by_ifindex(void *a, void *b) {
@@ -35,8 +35,8 @@ struct list *if_list_new() {
     return l;
 }
 
-struct ipi_vr *vr_new(struct lib_globals *zg, uint32_t id, const char *name) {
-    auto *vr = static_cast<struct ipi_vr *>(calloc(1, sizeof(struct ipi_vr)));
+struct lyr_vr *vr_new(struct lyr_ctx *lc, uint32_t id, const char *name) {
+    auto *vr = static_cast<struct lyr_vr *>(calloc(1, sizeof(struct lyr_vr)));
     if (!vr) return nullptr;
     vr->ifm = if_list_new();
     if (!vr->ifm) {
@@ -44,17 +44,17 @@ struct ipi_vr *vr_new(struct lib_globals *zg, uint32_t id, const char *name) {
         return nullptr;
     }
     vr->id = id;
-    vr->zg = zg;
+    vr->lc = lc;
     snprintf(vr->name, sizeof vr->name, "%s", name ? name : "");
     return vr;
 }
 
 // Frees a virtual router and every interface it holds.
-void vr_free(struct lib_globals *zg, struct ipi_vr *vr) {
+void vr_free(struct lyr_ctx *lc, struct lyr_vr *vr) {
     struct listnode *n;
     struct interface *ifp;
     LIST_LOOP(vr->ifm, ifp, n) {
-        if (zg->ifg) listnode_delete(zg->ifg->if_list, ifp);
+        if (lc->ifg) listnode_delete(lc->ifg->if_list, ifp);
         free(ifp);
     }
     list_delete(vr->ifm);
@@ -67,52 +67,52 @@ bool g_host_name_read = false;
 
 } // namespace
 
-int lyr_vr_state_init(struct lib_globals *zg) {
+int lyr_vr_state_init(struct lyr_ctx *lc) {
     auto *st = new VrState;
-    zg->lyr_private = st;
-    zg->ifg = static_cast<struct if_group *>(calloc(1, sizeof(struct if_group)));
-    if (zg->ifg) zg->ifg->if_list = if_list_new();
-    zg->vr_privileged = vr_new(zg, 0, "default");
-    if (!zg->ifg || !zg->ifg->if_list || !zg->vr_privileged) {
-        lyr_vr_state_free(zg);
+    lc->lyr_private = st;
+    lc->ifg = static_cast<struct if_group *>(calloc(1, sizeof(struct if_group)));
+    if (lc->ifg) lc->ifg->if_list = if_list_new();
+    lc->vr_privileged = vr_new(lc, 0, "default");
+    if (!lc->ifg || !lc->ifg->if_list || !lc->vr_privileged) {
+        lyr_vr_state_free(lc);
         return -1;
     }
-    st->vrs.push_back(zg->vr_privileged);
+    st->vrs.push_back(lc->vr_privileged);
     return 0;
 }
 
-void lyr_vr_state_free(struct lib_globals *zg) {
-    VrState *st = state_of(zg);
+void lyr_vr_state_free(struct lyr_ctx *lc) {
+    VrState *st = state_of(lc);
     if (st) {
-        for (struct ipi_vr *vr : st->vrs) vr_free(zg, vr);
+        for (struct lyr_vr *vr : st->vrs) vr_free(lc, vr);
         delete st;
-    } else if (zg->vr_privileged) {
-        vr_free(zg, zg->vr_privileged);
+    } else if (lc->vr_privileged) {
+        vr_free(lc, lc->vr_privileged);
     }
-    zg->lyr_private = nullptr;
-    zg->vr_privileged = nullptr;
-    if (zg->ifg) list_delete(zg->ifg->if_list);
-    free(zg->ifg);
-    zg->ifg = nullptr;
+    lc->lyr_private = nullptr;
+    lc->vr_privileged = nullptr;
+    if (lc->ifg) list_delete(lc->ifg->if_list);
+    free(lc->ifg);
+    lc->ifg = nullptr;
 }
 
-struct ipi_vr *lyr_vr_get_privileged(struct lib_globals *zg) {
-    return zg ? zg->vr_privileged : nullptr;
+struct lyr_vr *lyr_vr_get_privileged(struct lyr_ctx *lc) {
+    return lc ? lc->vr_privileged : nullptr;
 }
 
-struct ipi_vr *lyr_vr_lookup_by_id(struct lib_globals *zg, uint32_t id) {
-    VrState *st = state_of(zg);
-    if (!st) return id == 0 ? lyr_vr_get_privileged(zg) : nullptr;
-    for (struct ipi_vr *vr : st->vrs)
+struct lyr_vr *lyr_vr_lookup_by_id(struct lyr_ctx *lc, uint32_t id) {
+    VrState *st = state_of(lc);
+    if (!st) return id == 0 ? lyr_vr_get_privileged(lc) : nullptr;
+    for (struct lyr_vr *vr : st->vrs)
         if (vr->id == id) return vr;
     return nullptr;
 }
 
-struct ipi_vr *lyr_vr_create(struct lib_globals *zg, uint32_t id, const char *name) {
-    VrState *st = state_of(zg);
+struct lyr_vr *lyr_vr_create(struct lyr_ctx *lc, uint32_t id, const char *name) {
+    VrState *st = state_of(lc);
     if (!st) return nullptr;
-    if (struct ipi_vr *vr = lyr_vr_lookup_by_id(zg, id)) return vr;
-    struct ipi_vr *vr = vr_new(zg, id, name);
+    if (struct lyr_vr *vr = lyr_vr_lookup_by_id(lc, id)) return vr;
+    struct lyr_vr *vr = vr_new(lc, id, name);
     if (!vr) return nullptr;
     st->vrs.push_back(vr);
     // A copy: a hook may register further hooks.
@@ -121,20 +121,20 @@ struct ipi_vr *lyr_vr_create(struct lib_globals *zg, uint32_t id, const char *na
     return vr;
 }
 
-int lyr_vr_delete(struct lib_globals *zg, uint32_t id) {
-    VrState *st = state_of(zg);
+int lyr_vr_delete(struct lyr_ctx *lc, uint32_t id) {
+    VrState *st = state_of(lc);
     if (!st || id == 0) return -1;
-    struct ipi_vr *vr = lyr_vr_lookup_by_id(zg, id);
+    struct lyr_vr *vr = lyr_vr_lookup_by_id(lc, id);
     if (!vr) return -1;
     std::vector<lyr_vr_cb> hooks = st->hooks[LYR_VR_CB_DELETE];
     for (lyr_vr_cb cb : hooks) cb(vr);
     std::erase(st->vrs, vr);
-    vr_free(zg, vr);
+    vr_free(lc, vr);
     return 0;
 }
 
-int lyr_vr_add_callback(struct lib_globals *zg, int kind, lyr_vr_cb cb) {
-    VrState *st = state_of(zg);
+int lyr_vr_add_callback(struct lyr_ctx *lc, int kind, lyr_vr_cb cb) {
+    VrState *st = state_of(lc);
     if (!st || !cb || (kind != LYR_VR_CB_CREATE && kind != LYR_VR_CB_DELETE)) return -1;
     st->hooks[kind].push_back(cb);
     return 0;
@@ -167,17 +167,17 @@ struct interface *ifg_get_by_name(struct if_group *ifg, const char *name) {
     return ifg ? if_lookup_by_name(ifg->if_list, name) : nullptr;
 }
 
-struct interface *if_create(struct lib_globals *zg, uint32_t vr_id, const char *name,
+struct interface *if_create(struct lyr_ctx *lc, uint32_t vr_id, const char *name,
                             uint32_t ifindex) {
-    if (!zg || !zg->ifg || !name || !*name || strlen(name) > INTERFACE_NAMSIZ) return nullptr;
-    struct ipi_vr *vr = lyr_vr_lookup_by_id(zg, vr_id);
+    if (!lc || !lc->ifg || !name || !*name || strlen(name) > INTERFACE_NAMSIZ) return nullptr;
+    struct lyr_vr *vr = lyr_vr_lookup_by_id(lc, vr_id);
     if (!vr) return nullptr;
-    struct interface *ifp = ifg_get_by_name(zg->ifg, name);
-    if (!ifp && ifindex) ifp = ifg_lookup_by_index(zg->ifg, ifindex);
+    struct interface *ifp = ifg_get_by_name(lc->ifg, name);
+    if (!ifp && ifindex) ifp = ifg_lookup_by_index(lc->ifg, ifindex);
     if (ifp) {
         // Announced again (possibly renamed, renumbered or moved): update in place and re-sort.
-        listnode_delete(zg->ifg->if_list, ifp);
-        if (struct ipi_vr *old = lyr_vr_lookup_by_id(zg, ifp->vr_id))
+        listnode_delete(lc->ifg->if_list, ifp);
+        if (struct lyr_vr *old = lyr_vr_lookup_by_id(lc, ifp->vr_id))
             listnode_delete(old->ifm, ifp);
     } else {
         ifp = static_cast<struct interface *>(calloc(1, sizeof(struct interface)));
@@ -186,15 +186,15 @@ struct interface *if_create(struct lib_globals *zg, uint32_t vr_id, const char *
     snprintf(ifp->name, sizeof ifp->name, "%s", name);
     ifp->ifindex = ifindex;
     ifp->vr_id = vr_id;
-    listnode_add_sort(zg->ifg->if_list, ifp);
+    listnode_add_sort(lc->ifg->if_list, ifp);
     listnode_add_sort(vr->ifm, ifp);
     return ifp;
 }
 
-void if_delete(struct lib_globals *zg, struct interface *ifp) {
-    if (!zg || !ifp) return;
-    if (zg->ifg) listnode_delete(zg->ifg->if_list, ifp);
-    if (struct ipi_vr *vr = lyr_vr_lookup_by_id(zg, ifp->vr_id)) listnode_delete(vr->ifm, ifp);
+void if_delete(struct lyr_ctx *lc, struct interface *ifp) {
+    if (!lc || !ifp) return;
+    if (lc->ifg) listnode_delete(lc->ifg->if_list, ifp);
+    if (struct lyr_vr *vr = lyr_vr_lookup_by_id(lc, ifp->vr_id)) listnode_delete(vr->ifm, ifp);
     free(ifp);
 }
 

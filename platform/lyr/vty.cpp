@@ -47,7 +47,7 @@ enum : unsigned char {
 struct Vty;
 
 struct Server {
-    lib_globals *zg = nullptr;
+    lyr_ctx *lc = nullptr;
     int fd = -1;
     uint16_t port = 0;
     unsigned timeout = 600;
@@ -81,8 +81,8 @@ struct Vty {
     int esc = 0; // 1 after ESC, 2 inside ESC [
 };
 
-Server *server_of(lib_globals *zg) {
-    return zg ? static_cast<Server *>(zg->vty_master) : nullptr;
+Server *server_of(lyr_ctx *lc) {
+    return lc ? static_cast<Server *>(lc->vty_master) : nullptr;
 }
 
 void raw(Vty *v, std::string_view s) {
@@ -128,7 +128,7 @@ int on_timeout(thread *t);
 
 void destroy(Vty *v) {
     Server *s = v->srv;
-    thread_cancel_arg(s->zg->master, v);
+    thread_cancel_arg(s->lc->master, v);
     if (v->fd >= 0) lyr_close(v->fd);
     s->sessions.erase(v);
     free(v->ctx);
@@ -145,7 +145,7 @@ void flush(Vty *v) {
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!v->t_write) v->t_write = thread_add_write(v->srv->zg->master, on_write, v, v->fd);
+            if (!v->t_write) v->t_write = thread_add_write(v->srv->lc->master, on_write, v, v->fd);
             return;
         }
         v->closing = true;
@@ -167,7 +167,7 @@ void finish(Vty *v) {
         }
         return;
     }
-    if (!v->t_read) v->t_read = thread_add_read(v->srv->zg->master, on_read, v, v->fd);
+    if (!v->t_read) v->t_read = thread_add_read(v->srv->lc->master, on_read, v, v->fd);
 }
 
 void arm_timer(Vty *v) {
@@ -175,7 +175,7 @@ void arm_timer(Vty *v) {
     v->t_timer = nullptr;
     if (v->srv->timeout)
         v->t_timer =
-            thread_add_timer(v->srv->zg->master, on_timeout, v, static_cast<long>(v->srv->timeout));
+            thread_add_timer(v->srv->lc->master, on_timeout, v, static_cast<long>(v->srv->timeout));
 }
 
 void show_prompt(Vty *v) {
@@ -308,10 +308,10 @@ void log_refusal(Server *s, const char *what, const std::string &peer) {
     }
     s->last_refusal_log = now;
     if (s->refusals_unlogged)
-        zlog_warn(s->zg, "vty: %s from %s (%u more refusals not logged)", what, peer.c_str(),
+        zlog_warn(s->lc, "vty: %s from %s (%u more refusals not logged)", what, peer.c_str(),
                   s->refusals_unlogged);
     else
-        zlog_warn(s->zg, "vty: %s from %s", what, peer.c_str());
+        zlog_warn(s->lc, "vty: %s from %s", what, peer.c_str());
     s->refusals_unlogged = 0;
 }
 
@@ -337,7 +337,7 @@ void enter(Vty *v) {
     if (v->login) {
         if (password_ok(l)) {
             v->login = false;
-            zlog_info(v->srv->zg, "vty: session from %s logged in", v->peer.c_str());
+            zlog_info(v->srv->lc, "vty: session from %s logged in", v->peer.c_str());
             show_prompt(v);
         } else if (++v->tries >= kMaxLoginTries) {
             log_refusal(v->srv, "failed login", v->peer);
@@ -619,7 +619,7 @@ void start_session(Server *s, int fd, const sockaddr_storage &peer) {
     v->srv = s;
     v->fd = fd;
     v->peer = addr_text(peer);
-    context_init(v->ctx, s->zg, CLI_ORIGIN_VTY, CLI_PRIVILEGE_MAX);
+    context_init(v->ctx, s->lc, CLI_ORIGIN_VTY, CLI_PRIVILEGE_MAX);
     v->ctx->out_func = vty_out;
     v->ctx->out_val = v;
     v->ctx->priv = &v->priv;
@@ -661,12 +661,12 @@ int on_accept(thread *t) {
         if (fd < 0) {
             if (errno == EINTR) continue;
             if (errno != EAGAIN && errno != EWOULDBLOCK && errno != ECONNABORTED)
-                zlog_err(s->zg, "vty: accept failed: %s", strerror(errno));
+                zlog_err(s->lc, "vty: accept failed: %s", strerror(errno));
             break;
         }
         start_session(s, fd, peer);
     }
-    s->t_accept = thread_add_read(s->zg->master, on_accept, s, s->fd);
+    s->t_accept = thread_add_read(s->lc->master, on_accept, s, s->fd);
     return 0;
 }
 
@@ -686,18 +686,18 @@ int open_listener(Server *s, uint16_t port) {
         a6->sin6_port = htons(port);
         len = sizeof *a6;
     } else {
-        zlog_err(s->zg, "vty: PON_VTY_ADDR \"%s\" is no IPv4 or IPv6 address", addr);
+        zlog_err(s->lc, "vty: PON_VTY_ADDR \"%s\" is no IPv4 or IPv6 address", addr);
         return -1;
     }
     int fd = socket(ss.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
-        zlog_err(s->zg, "vty: socket: %s", strerror(errno));
+        zlog_err(s->lc, "vty: socket: %s", strerror(errno));
         return -1;
     }
     int one = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     if (bind(fd, reinterpret_cast<sockaddr *>(&ss), len) != 0 || listen(fd, 16) != 0) {
-        zlog_err(s->zg, "vty: can't listen on %s port %u: %s", addr, port, strerror(errno));
+        zlog_err(s->lc, "vty: can't listen on %s port %u: %s", addr, port, strerror(errno));
         lyr_close(fd);
         return -1;
     }
@@ -705,8 +705,8 @@ int open_listener(Server *s, uint16_t port) {
     getsockname(fd, reinterpret_cast<sockaddr *>(&ss), &len);
     s->port = ntohs(ss.ss_family == AF_INET ? a4->sin_port : a6->sin6_port);
     s->fd = fd;
-    s->t_accept = thread_add_read(s->zg->master, on_accept, s, fd);
-    zlog_info(s->zg, "vty: listening on %s port %u", addr, s->port);
+    s->t_accept = thread_add_read(s->lc->master, on_accept, s, fd);
+    zlog_info(s->lc, "vty: listening on %s port %u", addr, s->port);
     return 0;
 }
 
@@ -714,48 +714,48 @@ int open_listener(Server *s, uint16_t port) {
 
 extern "C" {
 
-int host_vty_init(struct lib_globals *zg) {
-    if (!zg) return -1;
-    if (zg->ctree) return 0;
-    zg->ctree = tree_new(zg);
-    if (!zg->ctree) return -1;
+int host_vty_init(struct lyr_ctx *lc) {
+    if (!lc) return -1;
+    if (lc->ctree) return 0;
+    lc->ctree = tree_new(lc);
+    if (!lc->ctree) return -1;
     auto *s = new (std::nothrow) Server;
     if (!s) return -1;
-    s->zg = zg;
-    zg->vty_master = s;
+    s->lc = lc;
+    lc->vty_master = s;
     return 0;
 }
 
-int host_config_start(struct lib_globals *zg, const char *config_file, uint16_t vty_port) {
-    Server *s = server_of(zg);
-    if (!s || !zg->master) {
-        zlog_err(zg, "vty: host_config_start before host_vty_init or without an event loop");
+int host_config_start(struct lyr_ctx *lc, const char *config_file, uint16_t vty_port) {
+    Server *s = server_of(lc);
+    if (!s || !lc->master) {
+        zlog_err(lc, "vty: host_config_start before host_vty_init or without an event loop");
         return -1;
     }
-    config_read(zg, config_file);
+    config_read(lc, config_file);
     if (s->fd >= 0) return 0;
     return open_listener(s, vty_port);
 }
 
-uint16_t host_vty_port(struct lib_globals *zg) {
-    Server *s = server_of(zg);
+uint16_t host_vty_port(struct lyr_ctx *lc) {
+    Server *s = server_of(lc);
     return s ? s->port : 0;
 }
 
-void host_vty_free(struct lib_globals *zg) {
-    Server *s = server_of(zg);
+void host_vty_free(struct lyr_ctx *lc) {
+    Server *s = server_of(lc);
     if (s) {
         while (!s->sessions.empty()) destroy(*s->sessions.begin());
         if (s->t_accept) thread_cancel(s->t_accept);
         if (s->fd >= 0) lyr_close(s->fd);
         delete s;
-        zg->vty_master = nullptr;
+        lc->vty_master = nullptr;
     }
-    tree_free(zg);
+    tree_free(lc);
 }
 
-void host_vty_set_timeout(struct lib_globals *zg, unsigned seconds) {
-    if (Server *s = server_of(zg)) s->timeout = seconds;
+void host_vty_set_timeout(struct lyr_ctx *lc, unsigned seconds) {
+    if (Server *s = server_of(lc)) s->timeout = seconds;
 }
 
 } // extern "C"

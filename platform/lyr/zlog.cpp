@@ -52,7 +52,7 @@ const char *prio_name(int prio) {
 
 extern "C" {
 
-struct zlog *openzlog(struct lib_globals *zg, uint32_t instance, int protocol, int flags) {
+struct zlog *openzlog(struct lyr_ctx *lc, uint32_t instance, int protocol, int flags) {
     std::lock_guard<std::mutex> lk(g_log_mu);
     read_env_locked();
     auto *zl = static_cast<struct zlog *>(calloc(1, sizeof(struct zlog)));
@@ -63,8 +63,8 @@ struct zlog *openzlog(struct lib_globals *zg, uint32_t instance, int protocol, i
     return zl;
 }
 
-void closezlog(struct lib_globals *zg, struct zlog *zl) {
-    if (zg && zg->log_default == zl) zg->log_default = nullptr;
+void closezlog(struct lyr_ctx *lc, struct zlog *zl) {
+    if (lc && lc->log_default == zl) lc->log_default = nullptr;
     free(zl);
 }
 
@@ -82,7 +82,7 @@ int zlog_set_sink(const char *path) {
     return 0;
 }
 
-int zlog_rotate(struct lib_globals *zg, struct zlog *zl) {
+int zlog_rotate(struct lyr_ctx *lc, struct zlog *zl) {
     std::lock_guard<std::mutex> lk(g_log_mu);
     read_env_locked();
     if (g_log_path.empty()) return 0;
@@ -93,7 +93,7 @@ int zlog_rotate(struct lib_globals *zg, struct zlog *zl) {
     return 0;
 }
 
-void zlog_vlog(struct lib_globals *zg, int priority, const char *fmt, va_list ap) {
+void zlog_vlog(struct lyr_ctx *lc, int priority, const char *fmt, va_list ap) {
     char buf[4096];
     timeval tv;
     gettimeofday(&tv, nullptr);
@@ -124,10 +124,10 @@ void zlog_vlog(struct lib_globals *zg, int priority, const char *fmt, va_list ap
 }
 
 #define ZLOG_FN(name, prio)                                                                        \
-    void name(struct lib_globals *zg, const char *fmt, ...) {                                      \
+    void name(struct lyr_ctx *lc, const char *fmt, ...) {                                          \
         va_list ap;                                                                                \
         va_start(ap, fmt);                                                                         \
-        zlog_vlog(zg, prio, fmt, ap);                                                              \
+        zlog_vlog(lc, prio, fmt, ap);                                                              \
         va_end(ap);                                                                                \
     }
 ZLOG_FN(zlog_err, ZLOG_ERR)

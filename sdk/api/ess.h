@@ -12,7 +12,7 @@
 extern "C" {
 #endif
 
-struct lib_globals;
+struct lyr_ctx;
 struct pkt_descriptor;
 struct ess_app_msg;
 
@@ -80,7 +80,7 @@ typedef struct ess_drv_hooks {
     /* 1 when the driver's debug switch of `kind` is on for the object. */
     uint32_t (*debug_info_check)(uint32_t kind, uint32_t id1, uint32_t id2, uint32_t id3);
     /* The daemon's library context for log lines. */
-    struct lib_globals *zg;
+    struct lyr_ctx *lc;
 } ess_drv_hooks;
 /* Until the driver registers: 4 PON ports a chip, no debug switch on. */
 void ess_drv_hooks_set(const ess_drv_hooks *hooks);

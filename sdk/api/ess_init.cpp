@@ -325,7 +325,7 @@ void ess_llid_init(uint16_t device, uint16_t port, uint16_t llid) {
     struct timeval start, end;
     gettimeofday(&start, nullptr);
     bool dbg = llid_debug(device, port, llid);
-    if (dbg) zlog_debug(g_drv_hooks.zg, "[DRV ] llid(%d-%d-%d) init start", device, port, llid);
+    if (dbg) zlog_debug(g_drv_hooks.lc, "[DRV ] llid(%d-%d-%d) init start", device, port, llid);
     uint16_t m = ess_max_llid_num_get(device, port);
     ess_llid_ingress_behavior_init(device, port, llid, m);
     ess_tls_vlan_table_set(device, port, llid, 0, m);
@@ -338,7 +338,7 @@ void ess_llid_init(uint16_t device, uint16_t port, uint16_t llid) {
     if (dbg) {
         gettimeofday(&end, nullptr);
         long cost = (end.tv_sec - start.tv_sec) * 1000000L + (end.tv_usec - start.tv_usec);
-        zlog_debug(g_drv_hooks.zg, "[DRV ] llid(%d-%d-%d) init done, cost %ld", device, port, llid,
+        zlog_debug(g_drv_hooks.lc, "[DRV ] llid(%d-%d-%d) init done, cost %ld", device, port, llid,
                    cost);
     }
 }

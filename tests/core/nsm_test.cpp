@@ -32,8 +32,8 @@ class Mirror : public LoopFixture {
     void SetUp() override {
         LoopFixture::SetUp();
         fail_type = -1;
-        ASSERT_EQ(epon_master_init(lyr_vr_get_privileged(zg)), 0);
-        m = epon_master_lookup_by_id(zg, 0);
+        ASSERT_EQ(epon_master_init(lyr_vr_get_privileged(lc)), 0);
+        m = epon_master_lookup_by_id(lc, 0);
         ASSERT_NE(m, nullptr);
         br = epon_bridge_add(m, "1", 1);
         ASSERT_NE(br, nullptr);
@@ -42,7 +42,7 @@ class Mirror : public LoopFixture {
         ASSERT_TRUE(v10 && v20);
     }
     void TearDown() override {
-        epon_master_finish(lyr_vr_get_privileged(zg));
+        epon_master_finish(lyr_vr_get_privileged(lc));
         LoopFixture::TearDown();
     }
     uint32_t count(uint32_t ifindex) {
@@ -122,10 +122,10 @@ TEST_F(Mirror, FailedVlanAllocationLeavesNoLockedNode) {
 }
 
 TEST_F(Mirror, VirtualRouterDeleteFreesItsMaster) {
-    lyr_vr_add_callback(zg, LYR_VR_CB_CREATE, epon_master_init);
-    lyr_vr_add_callback(zg, LYR_VR_CB_DELETE, epon_master_finish);
-    ASSERT_NE(lyr_vr_create(zg, 3, "vr3"), nullptr);
-    epon_master *m3 = epon_master_lookup_by_id(zg, 3);
+    lyr_vr_add_callback(lc, LYR_VR_CB_CREATE, epon_master_init);
+    lyr_vr_add_callback(lc, LYR_VR_CB_DELETE, epon_master_finish);
+    ASSERT_NE(lyr_vr_create(lc, 3, "vr3"), nullptr);
+    epon_master *m3 = epon_master_lookup_by_id(lc, 3);
     ASSERT_NE(m3, nullptr);
     epon_bridge *b = epon_bridge_add(m3, "1", 0);
     epon_bridge_vlan *v = epon_bridge_vlan_add(m3, b, 10, "ten", 0);
@@ -133,9 +133,9 @@ TEST_F(Mirror, VirtualRouterDeleteFreesItsMaster) {
     epon_vlan_port_add(m3, epon_bridge_vlan_add(m3, b, 11, "eleven", 0), 1, "ge1", 2, 0, 0);
     epon_bridge_add(m3, "2", 0);
     // Everything is freed (the sanitizer's leak check has the last word).
-    EXPECT_EQ(lyr_vr_delete(zg, 3), 0);
-    EXPECT_EQ(epon_master_lookup_by_id(zg, 3), nullptr);
-    EXPECT_EQ(epon_master_lookup_by_id(zg, 0), m);
+    EXPECT_EQ(lyr_vr_delete(lc, 3), 0);
+    EXPECT_EQ(epon_master_lookup_by_id(lc, 3), nullptr);
+    EXPECT_EQ(epon_master_lookup_by_id(lc, 0), m);
     // A bridge delete with members frees them as well.
     epon_vlan_port_add(m, v10, 4, "ge4", 2, 0, 0);
     EXPECT_EQ(epon_bridge_del(m, "1"), 0);
@@ -158,19 +158,19 @@ class Link : public LoopFixture {
   protected:
     void SetUp() override {
         LoopFixture::SetUp();
-        ASSERT_EQ(epon_master_init(lyr_vr_get_privileged(zg)), 0);
+        ASSERT_EQ(epon_master_init(lyr_vr_get_privileged(lc)), 0);
     }
     void TearDown() override {
         // lib_stop frees virtual routers without their hooks: give the masters back first.
-        for (uint32_t id : {1u, kSyncVr}) lyr_vr_delete(zg, id);
-        epon_master_finish(lyr_vr_get_privileged(zg));
+        for (uint32_t id : {1u, kSyncVr}) lyr_vr_delete(lc, id);
+        epon_master_finish(lyr_vr_get_privileged(lc));
         LoopFixture::TearDown();
     }
     void start_with_peer() {
         peer.set_on_register(announcements());
         ASSERT_TRUE(peer.listen(sock));
-        epon_initialize(zg);
-        ASSERT_TRUE(run_until([&] { return ifg_lookup_by_index(zg->ifg, 100) != nullptr; }));
+        epon_initialize(lc);
+        ASSERT_TRUE(run_until([&] { return ifg_lookup_by_index(lc->ifg, 100) != nullptr; }));
     }
     // Sends frames, then a marker bridge, and runs the loop until the marker is mirrored.
     void send(std::initializer_list<Bytes> frames) {
@@ -178,11 +178,11 @@ class Link : public LoopFixture {
         std::string marker = "s" + std::to_string(++markers);
         ASSERT_TRUE(peer.send(nsmpeer::bridge(NSM_MSG_BRIDGE_ADD, kSyncVr, marker, 0)));
         ASSERT_TRUE(run_until([&] {
-            return epon_bridge_lookup(epon_master_lookup_by_id(zg, kSyncVr), marker.c_str());
+            return epon_bridge_lookup(epon_master_lookup_by_id(lc, kSyncVr), marker.c_str());
         }));
     }
     epon_bridge *bridge(uint32_t vr, const char *name) {
-        return epon_bridge_lookup(epon_master_lookup_by_id(zg, vr), name);
+        return epon_bridge_lookup(epon_master_lookup_by_id(lc, vr), name);
     }
     // "ifindex:count" of each member of a VLAN of bridge "1", or "none".
     std::string members(uint32_t vr, uint32_t vid) {
@@ -270,12 +270,12 @@ TEST_F(Link, VirtualRoutersKeepTheirOwnMirror) {
           port(IF_ADD, 1, 100, {0x1005}), nsmpeer::bridge(BR_ADD, 4, "1", 0)});
     EXPECT_EQ(members(1, 5), "100:2");
     EXPECT_EQ(bridge(0, "1"), nullptr);
-    EXPECT_EQ(epon_master_lookup_by_id(zg, 4), nullptr); // never announced
+    EXPECT_EQ(epon_master_lookup_by_id(lc, 4), nullptr); // never announced
 
     send({nsmpeer::vr_delete(1)});
-    EXPECT_EQ(epon_master_lookup_by_id(zg, 1), nullptr);
+    EXPECT_EQ(epon_master_lookup_by_id(lc, 1), nullptr);
     send({nsmpeer::bridge(BR_ADD, 1, "1", 0), vlan(VL_ADD, 1, 6, "six")});
-    EXPECT_EQ(epon_master_lookup_by_id(zg, 1), nullptr);
+    EXPECT_EQ(epon_master_lookup_by_id(lc, 1), nullptr);
 }
 
 TEST_F(Link, MalformedPortMessagesChangeNothing) {
@@ -316,7 +316,7 @@ TEST_F(Link, PortStateIsSentFromADriverThread) {
 
 // A callback without header, argument or message is ignored (and must not crash).
 TEST_F(Link, CallbacksWithoutHeaderArgumentOrMessageAreIgnored) {
-    epon_master *m = epon_master_lookup_by_id(zg, 0);
+    epon_master *m = epon_master_lookup_by_id(lc, 0);
     epon_bridge *b = epon_bridge_add(m, "1", 0);
     ASSERT_NE(epon_bridge_vlan_add(m, b, 10, "ten", 0), nullptr);
     nsm_msg_header hdr = {0, 0, 0};
@@ -332,17 +332,17 @@ TEST_F(Link, CallbacksWithoutHeaderArgumentOrMessageAreIgnored) {
         {epon_nsm_recv_bridge_add_vlan, &vl},    {epon_nsm_recv_bridge_delete_vlan, &vl},
         {epon_nsm_recv_bridge_vlan_add_if, &pt}, {epon_nsm_recv_bridge_vlan_delete_if, &pt},
     };
-    ASSERT_NE(if_create(zg, 0, "pon0/1", 5003), nullptr);
+    ASSERT_NE(if_create(lc, 0, "pon0/1", 5003), nullptr);
     for (auto &c : calls) {
-        EXPECT_EQ(c.cb(nullptr, zg, c.msg), 0);
+        EXPECT_EQ(c.cb(nullptr, lc, c.msg), 0);
         EXPECT_EQ(c.cb(&hdr, nullptr, c.msg), 0);
-        EXPECT_EQ(c.cb(&hdr, zg, nullptr), 0);
+        EXPECT_EQ(c.cb(&hdr, lc, nullptr), 0);
     }
     EXPECT_EQ(bridge(0, "2"), nullptr);
     EXPECT_EQ(epon_bridge_vlan_lookup(b, 11), nullptr);
     EXPECT_EQ(members(0, 10), "");
     // The same calls with everything given do reach the mirror.
-    EXPECT_EQ(epon_nsm_recv_bridge_vlan_add_if(&hdr, zg, &pt), 0);
+    EXPECT_EQ(epon_nsm_recv_bridge_vlan_add_if(&hdr, lc, &pt), 0);
     EXPECT_EQ(members(0, 10), "5003:2");
 }
 
@@ -383,17 +383,17 @@ TEST_F(Link, BoxScriptAnnouncesTheBox) {
     ASSERT_NE(getenv("PON_BUILD_DIR"), nullptr);
     pid_t pid = spawn_peer(NSM_BOX_SCRIPT, root() + "/box.record");
     ASSERT_GT(pid, 0);
-    epon_initialize(zg);
+    epon_initialize(lc);
     const std::string all = "3:2 4:2 5003:2 5004:2 5005:2 5006:2 5007:2 5008:2 5009:2 5010:2";
     ASSERT_TRUE(run_until([&] { return members(0, 1) == all; })) << members(0, 1);
     for (uint32_t port = 0; port < 8; port++) {
         SCOPED_TRACE(port);
-        struct interface *ifp = ifg_lookup_by_index(zg->ifg, EPON_NSM_PON_IFINDEX_BASE + port);
+        struct interface *ifp = ifg_lookup_by_index(lc->ifg, EPON_NSM_PON_IFINDEX_BASE + port);
         ASSERT_NE(ifp, nullptr);
         EXPECT_EQ(std::string(ifp->name), "pon0/" + std::to_string(port + 1));
         EXPECT_EQ(ifp->vr_id, 0u);
     }
-    EXPECT_EQ(ifg_lookup_by_index(zg->ifg, EPON_NSM_PON_IFINDEX_BASE + 8), nullptr);
+    EXPECT_EQ(ifg_lookup_by_index(lc->ifg, EPON_NSM_PON_IFINDEX_BASE + 8), nullptr);
     EXPECT_STREQ(epon_bridge_vlan_lookup(bridge(0, "1"), 1)->name, "default");
     EXPECT_EQ(stop_peer(pid), 0);
 }
@@ -409,22 +409,22 @@ TEST_F(Link, PeerProgramGoesAwayAndComesBack) {
                              "bridge-add 1 1 0\nvlan-add 1 1 7 seven\nport-add 1 1 100 7\n";
     pid_t pid = spawn_peer(script, record);
     ASSERT_GT(pid, 0);
-    epon_initialize(zg);
+    epon_initialize(lc);
     auto full = [&] { return members(0, 10) == "5003:3 5004:2" && members(1, 7) == "100:2"; };
     ASSERT_TRUE(run_until(full));
     EXPECT_EQ(members(0, 20), "5003:3");
 
     EXPECT_EQ(stop_peer(pid), 0);
     ASSERT_TRUE(run_until([&] { return !connected(); }));
-    EXPECT_EQ(epon_master_lookup_by_id(zg, 1), nullptr); // its virtual router went with NSM
-    EXPECT_EQ(ifg_lookup_by_index(zg->ifg, 5003), nullptr);
+    EXPECT_EQ(epon_master_lookup_by_id(lc, 1), nullptr); // its virtual router went with NSM
+    EXPECT_EQ(ifg_lookup_by_index(lc->ifg, 5003), nullptr);
     EXPECT_EQ(members(0, 10), "5003:3 5004:2"); // the privileged mirror stays
     EXPECT_EQ(epon_send_port_state_to_nsm(5003, 1), -1);
 
     pid = spawn_peer(script, record);
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(run_until([&] {
-        return connected() && members(1, 7) == "100:2" && ifg_lookup_by_index(zg->ifg, 5004);
+        return connected() && members(1, 7) == "100:2" && ifg_lookup_by_index(lc->ifg, 5004);
     }));
     EXPECT_TRUE(full()); // announced twice, counted once
     EXPECT_EQ(members(0, 20), "5003:3");

@@ -293,7 +293,12 @@ TEST(DeferredQueues, ConsumersTakeTheirKindInOrderAndDropTheRest) {
     EXPECT_NE(-1, gOnuExtraMsg);
     EXPECT_NE(-1, gOnuCoreMsg);
     EXPECT_NE(gOnuExtraMsg, gOnuCoreMsg);
+    // The consumers name themselves once running; give them a moment.
     auto names = thread_names();
+    for (int i = 0; i < 200 && !(names.count("onu_extra") && names.count("onu_core")); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        names = thread_names();
+    }
     EXPECT_TRUE(names.count("onu_extra"));
     EXPECT_TRUE(names.count("onu_core"));
 

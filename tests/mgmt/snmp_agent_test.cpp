@@ -40,9 +40,9 @@ snmp_variable_entry test_variables[] = {
 } // namespace
 
 // Replaces the group's placeholder initialiser.
-extern "C" void init_oltObjects(struct lib_globals *zg) {
+extern "C" void init_oltObjects(struct lyr_ctx *lc) {
     pon_snmp_group_oid(test_group_oid, 1, 2);
-    agentx_register_mib(zg, "oltObjects", test_variables, sizeof(snmp_variable_entry), 2,
+    agentx_register_mib(lc, "oltObjects", test_variables, sizeof(snmp_variable_entry), 2,
                         test_group_oid, 11, 0, 0, 0, 0, 0);
 }
 
@@ -75,9 +75,9 @@ TEST(SnmpFrame, InitConnectsTheClientAndRegistersUnderTheEnterpriseRoot) {
     std::promise<void> ready;
     std::thread loop([&] {
         memory_init(30);
-        lib_globals *zg = lib_start();
-        zg->master = tm = thread_master_create();
-        pon_snmp_init(zg);
+        lyr_ctx *lc = lib_start();
+        lc->master = tm = thread_master_create();
+        pon_snmp_init(lc);
         ready.set_value();
         struct thread t;
         while (thread_fetch(tm, &t)) thread_call(&t);

@@ -13,18 +13,18 @@ void PonCliTest::start_library(const char *tag) {
     dir_ = tmpl;
     setenv("PON_ROOT", dir_.c_str(), 1);
     memory_init(30);
-    zg_ = lib_start();
-    ASSERT_NE(nullptr, zg_);
-    ponm = zg_;
-    zg_->master = thread_master_create();
-    ASSERT_EQ(0, host_vty_init(zg_));
+    lc_ = lib_start();
+    ASSERT_NE(nullptr, lc_);
+    ponm = lc_;
+    lc_->master = thread_master_create();
+    ASSERT_EQ(0, host_vty_init(lc_));
     // Interfaces as NSM announces them.
     for (uint32_t i = 0; i < 8; i++)
-        ASSERT_NE(nullptr, if_create(zg_, 0, ("pon" + std::to_string(i + 1)).c_str(), 5003 + i));
+        ASSERT_NE(nullptr, if_create(lc_, 0, ("pon" + std::to_string(i + 1)).c_str(), 5003 + i));
 }
 
 void PonCliTest::open_context() {
-    cli_ = cli_context_buf_new(zg_, CLI_ORIGIN_VTY);
+    cli_ = cli_context_buf_new(lc_, CLI_ORIGIN_VTY);
     ASSERT_NE(nullptr, cli_);
     cli_->node = CONFIG_MODE;
     cli_->privilege = CLI_PRIVILEGE_MAX;
@@ -32,12 +32,12 @@ void PonCliTest::open_context() {
 
 void PonCliTest::TearDown() {
     if (cli_) cli_context_free(cli_);
-    if (zg_) {
-        host_vty_free(zg_);
-        thread_master_free(zg_->master);
-        zg_->master = nullptr;
+    if (lc_) {
+        host_vty_free(lc_);
+        thread_master_free(lc_->master);
+        lc_->master = nullptr;
         ponm = nullptr;
-        lib_stop(zg_);
+        lib_stop(lc_);
     }
     if (!dir_.empty()) std::filesystem::remove_all(dir_);
 }
@@ -49,7 +49,7 @@ std::string PonCliTest::run(const std::string &line) {
 }
 
 std::string PonCliTest::running() {
-    cli_context *b = cli_context_buf_new(zg_, CLI_ORIGIN_VTY);
+    cli_context *b = cli_context_buf_new(lc_, CLI_ORIGIN_VTY);
     cli_running_config(b);
     std::string text = cli_context_buf(b, nullptr);
     cli_context_free(b);
@@ -59,5 +59,5 @@ std::string PonCliTest::running() {
 void PonCliTest::read_config(const std::string &text) {
     std::string path = dir_ + "/pon.conf";
     std::ofstream(path) << text;
-    ASSERT_EQ(0, host_config_start(zg_, path.c_str(), 0));
+    ASSERT_EQ(0, host_config_start(lc_, path.c_str(), 0));
 }

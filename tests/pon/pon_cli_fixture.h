@@ -23,7 +23,7 @@ class PonCliTest : public ::testing::Test {
     std::string running();
     void read_config(const std::string &text);
 
-    lib_globals *zg_ = nullptr;
+    lyr_ctx *lc_ = nullptr;
     cli_context *cli_ = nullptr;
     std::string dir_;
     int rc_ = 0;

@@ -63,10 +63,10 @@ int on_port(nsm_msg_header *h, void *, void *m) {
     return 0;
 }
 
-void on_disconnect(lib_globals *zg) {
+void on_disconnect(lyr_ctx *lc) {
     disconnects++;
     // What the daemon does: the same set-up again, on the same client.
-    nsm_client *nc = nsm_client_create(zg, 0);
+    nsm_client *nc = nsm_client_create(lc, 0);
     nsm_client_set_service(nc, 3);
     nsm_client_start(nc);
 }
@@ -88,7 +88,7 @@ class NsmClient : public LoopFixture {
         disconnects = 0;
         loop_thread = std::this_thread::get_id();
         ASSERT_TRUE(peer.listen(sock));
-        nc = nsm_client_create(zg, 0);
+        nc = nsm_client_create(lc, 0);
         ASSERT_NE(nc, nullptr);
         nsm_client_set_version(nc, 1);
         nsm_client_set_protocol(nc, 30);
@@ -123,21 +123,21 @@ TEST_F(NsmClient, RegistersAndFillsTablesFromAnnouncements) {
     start_and_register();
     auto reg = peer.received().front();
     EXPECT_EQ(nsmpeer::describe(reg), "register version=1 protocol=30 services=0,1,3,23");
-    ASSERT_TRUE(run_until([&] { return ifg_lookup_by_index(zg->ifg, 10) != nullptr; }));
-    ASSERT_NE(lyr_vr_lookup_by_id(zg, 1), nullptr);
-    EXPECT_STREQ(lyr_vr_lookup_by_id(zg, 1)->name, "vr1");
-    struct interface *pon = ifg_lookup_by_index(zg->ifg, 5003);
+    ASSERT_TRUE(run_until([&] { return ifg_lookup_by_index(lc->ifg, 10) != nullptr; }));
+    ASSERT_NE(lyr_vr_lookup_by_id(lc, 1), nullptr);
+    EXPECT_STREQ(lyr_vr_lookup_by_id(lc, 1)->name, "vr1");
+    struct interface *pon = ifg_lookup_by_index(lc->ifg, 5003);
     ASSERT_NE(pon, nullptr);
     EXPECT_STREQ(pon->name, "pon0/1");
-    EXPECT_EQ(ifg_lookup_by_index(zg->ifg, 10)->vr_id, 1u);
+    EXPECT_EQ(ifg_lookup_by_index(lc->ifg, 10)->vr_id, 1u);
 
     // An interface of a virtual router nobody announced is refused; deletes are applied.
     send_and_sync(nsmpeer::if_add(7, 11, "eth11"));
-    EXPECT_EQ(ifg_lookup_by_index(zg->ifg, 11), nullptr);
+    EXPECT_EQ(ifg_lookup_by_index(lc->ifg, 11), nullptr);
     send_and_sync(nsmpeer::if_delete(0, 5003));
-    EXPECT_EQ(ifg_lookup_by_index(zg->ifg, 5003), nullptr);
+    EXPECT_EQ(ifg_lookup_by_index(lc->ifg, 5003), nullptr);
     send_and_sync(nsmpeer::vr_delete(1));
-    EXPECT_EQ(lyr_vr_lookup_by_id(zg, 1), nullptr);
+    EXPECT_EQ(lyr_vr_lookup_by_id(lc, 1), nullptr);
 }
 
 TEST_F(NsmClient, CallbacksGetDecodedMessagesOnTheLoopThread) {
@@ -204,7 +204,7 @@ TEST_F(NsmClient, MalformedMessagesAreDroppedAndTheLinkStays) {
         EXPECT_EQ(peer.connections(), 1u);
     }
     EXPECT_EQ(disconnects, 0);
-    EXPECT_EQ(ifg_lookup_by_index(zg->ifg, 5003), nullptr);
+    EXPECT_EQ(ifg_lookup_by_index(lc->ifg, 5003), nullptr);
 }
 
 TEST_F(NsmClient, MalformedInputIsLoggedAtAFewLinesASecond) {
@@ -319,7 +319,7 @@ TEST_F(NsmClient, SendersRacingALossNeverMeetAClosedConnection) {
 TEST_F(NsmClient, LossRemovesAnnouncementsAndTheSameClientReconnects) {
     peer.set_on_register({nsmpeer::vr_add(2, "vr2"), nsmpeer::if_add(2, 20, "eth20")});
     start_and_register();
-    ASSERT_TRUE(run_until([&] { return ifg_lookup_by_index(zg->ifg, 20) != nullptr; }));
+    ASSERT_TRUE(run_until([&] { return ifg_lookup_by_index(lc->ifg, 20) != nullptr; }));
 
     peer.drop_clients();
     // Before the loop has seen the loss, sends on the dead connection fail (once the peer's
@@ -332,12 +332,12 @@ TEST_F(NsmClient, LossRemovesAnnouncementsAndTheSameClientReconnects) {
     }
     EXPECT_TRUE(refused);
     ASSERT_TRUE(run_until([&] { return disconnects == 1; }));
-    EXPECT_EQ(ifg_lookup_by_index(zg->ifg, 20), nullptr);
-    EXPECT_EQ(lyr_vr_lookup_by_id(zg, 2), nullptr);
+    EXPECT_EQ(ifg_lookup_by_index(lc->ifg, 20), nullptr);
+    EXPECT_EQ(lyr_vr_lookup_by_id(lc, 2), nullptr);
     ASSERT_TRUE(run_until([&] { return peer.count(NSM_MSG_REGISTER) == 2 && connected(); }));
-    ASSERT_TRUE(run_until([&] { return ifg_lookup_by_index(zg->ifg, 20) != nullptr; }));
+    ASSERT_TRUE(run_until([&] { return ifg_lookup_by_index(lc->ifg, 20) != nullptr; }));
     EXPECT_EQ(client(), nc);
-    EXPECT_EQ(nsm_client_create(zg, 0), nc);
+    EXPECT_EQ(nsm_client_create(lc, 0), nc);
 
     // NSM gone for a while: the client keeps trying, then registers when it is back.
     peer.stop();

@@ -46,21 +46,21 @@ class LoopFixture : public ::testing::Test {
     void SetUp() override {
         sock = socket_path();
         memory_init(30);
-        zg = lib_start();
-        ASSERT_NE(zg, nullptr);
-        zg->protocol = 30;
-        zg->master = thread_master_create();
-        ASSERT_NE(zg->master, nullptr);
-        tick = thread_add_timer_msec(zg->master, on_tick, this, 10);
+        lc = lib_start();
+        ASSERT_NE(lc, nullptr);
+        lc->protocol = 30;
+        lc->master = thread_master_create();
+        ASSERT_NE(lc->master, nullptr);
+        tick = thread_add_timer_msec(lc->master, on_tick, this, 10);
     }
     void TearDown() override {
         peer.stop();
-        if (zg) {
-            nsm_client_free(static_cast<nsm_client *>(zg->nsm_client));
-            thread_cancel_arg(zg->master, this);
-            thread_master_free(zg->master);
-            zg->master = nullptr;
-            lib_stop(zg);
+        if (lc) {
+            nsm_client_free(static_cast<nsm_client *>(lc->nsm_client));
+            thread_cancel_arg(lc->master, this);
+            thread_master_free(lc->master);
+            lc->master = nullptr;
+            lib_stop(lc);
         }
     }
 
@@ -70,7 +70,7 @@ class LoopFixture : public ::testing::Test {
         while (!pred()) {
             if (lyr_now_ms() >= end) return false;
             struct thread t;
-            if (!thread_fetch(zg->master, &t)) return false;
+            if (!thread_fetch(lc->master, &t)) return false;
             thread_call(&t);
         }
         return true;
@@ -79,17 +79,17 @@ class LoopFixture : public ::testing::Test {
         uint64_t end = lyr_now_ms() + uint64_t(ms);
         run_until([&] { return lyr_now_ms() >= end; }, ms + kDeadlineMs);
     }
-    nsm_client *client() const { return static_cast<nsm_client *>(zg->nsm_client); }
+    nsm_client *client() const { return static_cast<nsm_client *>(lc->nsm_client); }
     bool connected() const { return nsm_client_connected(client()) == 1; }
 
     std::string sock;
-    lib_globals *zg = nullptr;
+    lyr_ctx *lc = nullptr;
     nsmpeer::Peer peer;
 
   private:
     static int on_tick(struct thread *t) {
         auto *self = static_cast<LoopFixture *>(THREAD_ARG(t));
-        self->tick = thread_add_timer_msec(self->zg->master, on_tick, self, 10);
+        self->tick = thread_add_timer_msec(self->lc->master, on_tick, self, 10);
         return 0;
     }
     struct thread *tick = nullptr;

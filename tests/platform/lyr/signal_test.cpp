@@ -71,10 +71,10 @@ void run_loop(thread_master *m) {
 
 TEST(LyrSignal, FunctionRunsInsideTheLoopNotInSignalContext) {
     sem_init(&g_sem, 0, 0);
-    lib_globals *zg = lib_start();
-    ASSERT_NE(nullptr, zg);
-    zg->master = g_m = thread_master_create();
-    ASSERT_EQ(0, pal_signal_init(zg));
+    lyr_ctx *lc = lib_start();
+    ASSERT_NE(nullptr, lc);
+    lc->master = g_m = thread_master_create();
+    ASSERT_EQ(0, pal_signal_init(lc));
     ASSERT_EQ(0, pal_signal_set(SIGUSR1, on_sig));
     ASSERT_EQ(0, pal_signal_set(SIGUSR2, on_sig));
     struct sigaction sa;
@@ -82,24 +82,24 @@ TEST(LyrSignal, FunctionRunsInsideTheLoopNotInSignalContext) {
     EXPECT_EQ(0, sa.sa_flags & SA_RESTART) << "blocking calls must see EINTR";
 
     g_seen = {};
-    thread_add_event(zg->master, raise_elsewhere, nullptr, 0);
-    run_loop(zg->master);
+    thread_add_event(lc->master, raise_elsewhere, nullptr, 0);
+    run_loop(lc->master);
     ASSERT_EQ((std::vector<int>{SIGUSR1, SIGUSR2}), g_seen.signos) << "in the order they came";
     for (size_t i = 0; i < 2; ++i) {
         EXPECT_TRUE(pthread_equal(pthread_self(), g_seen.threads[i])) << "not on the loop thread";
         EXPECT_FALSE(g_seen.blocked[i]) << "ran inside the signal handler";
         EXPECT_TRUE(g_seen.in_call[i]) << "ran outside the loop's dispatch";
     }
-    lib_stop(zg);
+    lib_stop(lc);
     thread_master_free(g_m);
     g_m = nullptr;
 }
 
 TEST(LyrSignal, BeforeTheLoopTheDispatchThreadRunsItThenTheLoopTakesOver) {
     sem_init(&g_sem, 0, 0);
-    lib_globals *zg = lib_start();
-    ASSERT_NE(nullptr, zg);
-    ASSERT_EQ(0, pal_signal_init(zg)); // no master yet, as at the daemon's start
+    lyr_ctx *lc = lib_start();
+    ASSERT_NE(nullptr, lc);
+    ASSERT_EQ(0, pal_signal_init(lc)); // no master yet, as at the daemon's start
     ASSERT_EQ(0, pal_signal_set(SIGHUP, on_sig));
     g_seen = {};
     raise(SIGHUP);
@@ -110,18 +110,18 @@ TEST(LyrSignal, BeforeTheLoopTheDispatchThreadRunsItThenTheLoopTakesOver) {
     EXPECT_STREQ("lyr_signal", g_seen.thread_name);
 
     // The master appears: from the first pass on, functions run inside the loop.
-    zg->master = g_m = thread_master_create();
+    lc->master = g_m = thread_master_create();
     ASSERT_EQ(0, pal_signal_set(SIGUSR1, on_sig));
     ASSERT_EQ(0, pal_signal_set(SIGUSR2, on_sig));
     g_seen = {};
-    thread_add_event(zg->master, raise_elsewhere, nullptr, 0);
-    run_loop(zg->master);
+    thread_add_event(lc->master, raise_elsewhere, nullptr, 0);
+    run_loop(lc->master);
     ASSERT_EQ((std::vector<int>{SIGUSR1, SIGUSR2}), g_seen.signos);
     for (size_t i = 0; i < 2; ++i) {
         EXPECT_TRUE(pthread_equal(pthread_self(), g_seen.threads[i]));
         EXPECT_TRUE(g_seen.in_call[i]);
     }
-    lib_stop(zg);
+    lib_stop(lc);
     thread_master_free(g_m);
     g_m = nullptr;
 }

@@ -147,13 +147,13 @@ class SnmpAgent : public ::testing::Test {
         auto started = ready.get_future();
         loop = std::thread([&ready] {
             memory_init(30);
-            lib_globals *zg = lib_start();
-            zg->master = tm = thread_master_create();
-            int rc = snmp_init(zg, kGroup, 7);
+            lyr_ctx *lc = lib_start();
+            lc->master = tm = thread_master_create();
+            int rc = snmp_init(lc, kGroup, 7);
             if (rc == 0)
-                rc = agentx_register_mib(zg, "testObjects", test_variables,
+                rc = agentx_register_mib(lc, "testObjects", test_variables,
                                          sizeof(snmp_variable_entry), 6, kGroup, 9, 0, 0, 0, 0, 0);
-            if (rc == 0) rc = snmp_start(zg);
+            if (rc == 0) rc = snmp_start(lc);
             ready.set_value(rc);
             if (rc != 0) return;
             struct thread t;

@@ -69,12 +69,12 @@ TEST(LyrEther, StationAddressesOnly) {
 
 namespace {
 std::vector<std::string> g_hooks;
-int on_create(ipi_vr *vr) {
+int on_create(lyr_vr *vr) {
     g_hooks.push_back("create " + std::to_string(vr->id));
     vr->proto[30] = &g_hooks;
     return 0;
 }
-int on_delete(ipi_vr *vr) {
+int on_delete(lyr_vr *vr) {
     // Runs before the virtual router goes: its slot and interfaces are still there.
     g_hooks.push_back("delete " + std::to_string(vr->id) + " ifs " +
                       std::to_string(LISTCOUNT(vr->ifm)) + (vr->proto[30] ? " slot" : ""));
@@ -85,52 +85,52 @@ int on_delete(ipi_vr *vr) {
 
 TEST(LyrVr, ContextHasPrivilegedRouterAndHooksRunOnCreateAndDelete) {
     ASSERT_EQ(0, memory_init(30));
-    lib_globals *zg = lib_start();
-    ASSERT_NE(nullptr, zg);
-    EXPECT_EQ(30, zg->protocol);
-    ipi_vr *vr0 = lyr_vr_get_privileged(zg);
+    lyr_ctx *lc = lib_start();
+    ASSERT_NE(nullptr, lc);
+    EXPECT_EQ(30, lc->protocol);
+    lyr_vr *vr0 = lyr_vr_get_privileged(lc);
     ASSERT_NE(nullptr, vr0);
     EXPECT_EQ(0u, vr0->id);
-    EXPECT_EQ(vr0, lyr_vr_lookup_by_id(zg, 0));
-    ASSERT_NE(nullptr, zg->ifg);
-    EXPECT_EQ(0u, LISTCOUNT(zg->ifg->if_list));
-    EXPECT_EQ(nullptr, lyr_vr_lookup_by_id(zg, 5));
+    EXPECT_EQ(vr0, lyr_vr_lookup_by_id(lc, 0));
+    ASSERT_NE(nullptr, lc->ifg);
+    EXPECT_EQ(0u, LISTCOUNT(lc->ifg->if_list));
+    EXPECT_EQ(nullptr, lyr_vr_lookup_by_id(lc, 5));
 
     g_hooks.clear();
-    EXPECT_EQ(0, lyr_vr_add_callback(zg, LYR_VR_CB_CREATE, on_create));
-    EXPECT_EQ(0, lyr_vr_add_callback(zg, LYR_VR_CB_DELETE, on_delete));
-    EXPECT_EQ(-1, lyr_vr_add_callback(zg, 2, on_create));
-    ipi_vr *vr5 = lyr_vr_create(zg, 5, "five");
+    EXPECT_EQ(0, lyr_vr_add_callback(lc, LYR_VR_CB_CREATE, on_create));
+    EXPECT_EQ(0, lyr_vr_add_callback(lc, LYR_VR_CB_DELETE, on_delete));
+    EXPECT_EQ(-1, lyr_vr_add_callback(lc, 2, on_create));
+    lyr_vr *vr5 = lyr_vr_create(lc, 5, "five");
     ASSERT_NE(nullptr, vr5);
-    EXPECT_EQ(vr5, lyr_vr_create(zg, 5, "again")) << "an existing one is returned";
-    EXPECT_EQ(vr5, lyr_vr_lookup_by_id(zg, 5));
-    ASSERT_NE(nullptr, if_create(zg, 5, "ge5", 77));
-    EXPECT_EQ(0, lyr_vr_delete(zg, 5));
-    EXPECT_EQ(nullptr, lyr_vr_lookup_by_id(zg, 5));
-    EXPECT_EQ(nullptr, ifg_lookup_by_index(zg->ifg, 77)) << "its interfaces went with it";
-    EXPECT_EQ(-1, lyr_vr_delete(zg, 5));
-    EXPECT_EQ(-1, lyr_vr_delete(zg, 0)) << "the privileged one stays";
+    EXPECT_EQ(vr5, lyr_vr_create(lc, 5, "again")) << "an existing one is returned";
+    EXPECT_EQ(vr5, lyr_vr_lookup_by_id(lc, 5));
+    ASSERT_NE(nullptr, if_create(lc, 5, "ge5", 77));
+    EXPECT_EQ(0, lyr_vr_delete(lc, 5));
+    EXPECT_EQ(nullptr, lyr_vr_lookup_by_id(lc, 5));
+    EXPECT_EQ(nullptr, ifg_lookup_by_index(lc->ifg, 77)) << "its interfaces went with it";
+    EXPECT_EQ(-1, lyr_vr_delete(lc, 5));
+    EXPECT_EQ(-1, lyr_vr_delete(lc, 0)) << "the privileged one stays";
     EXPECT_EQ((std::vector<std::string>{"create 5", "delete 5 ifs 1 slot"}), g_hooks);
-    lib_stop(zg);
+    lib_stop(lc);
 }
 
 TEST(LyrVr, InterfacesAreFoundByNameAndIndexInIndexOrder) {
-    lib_globals *zg = lib_start();
-    ASSERT_NE(nullptr, zg);
-    ipi_vr *vr0 = lyr_vr_get_privileged(zg);
+    lyr_ctx *lc = lib_start();
+    ASSERT_NE(nullptr, lc);
+    lyr_vr *vr0 = lyr_vr_get_privileged(lc);
     for (uint32_t idx : {5010u, 5003u, 5006u}) {
         std::string name = "pon0/" + std::to_string(idx - 5002);
-        ASSERT_NE(nullptr, if_create(zg, 0, name.c_str(), idx));
+        ASSERT_NE(nullptr, if_create(lc, 0, name.c_str(), idx));
     }
-    ASSERT_NE(nullptr, if_create(zg, 0, "ge1", 1));
-    interface *p1 = ifg_get_by_name(zg->ifg, "pon0/1");
+    ASSERT_NE(nullptr, if_create(lc, 0, "ge1", 1));
+    interface *p1 = ifg_get_by_name(lc->ifg, "pon0/1");
     ASSERT_NE(nullptr, p1);
     EXPECT_EQ(5003u, p1->ifindex);
-    EXPECT_EQ(p1, ifg_lookup_by_index(zg->ifg, 5003));
+    EXPECT_EQ(p1, ifg_lookup_by_index(lc->ifg, 5003));
     EXPECT_EQ(p1, if_lookup_by_name(vr0->ifm, "pon0/1"));
-    EXPECT_EQ(nullptr, ifg_get_by_name(zg->ifg, "pon0/9")) << "an unknown name makes nothing";
+    EXPECT_EQ(nullptr, ifg_get_by_name(lc->ifg, "pon0/9")) << "an unknown name makes nothing";
     EXPECT_EQ(nullptr, if_lookup_by_name(vr0->ifm, "pon0"));
-    EXPECT_EQ(4u, LISTCOUNT(zg->ifg->if_list));
+    EXPECT_EQ(4u, LISTCOUNT(lc->ifg->if_list));
 
     std::vector<uint32_t> order;
     listnode *n;
@@ -139,18 +139,18 @@ TEST(LyrVr, InterfacesAreFoundByNameAndIndexInIndexOrder) {
     EXPECT_EQ((std::vector<uint32_t>{1, 5003, 5006, 5010}), order);
 
     // Announced again with another index: one record, updated and re-sorted.
-    EXPECT_EQ(p1, if_create(zg, 0, "pon0/1", 5011));
-    EXPECT_EQ(4u, LISTCOUNT(zg->ifg->if_list));
-    EXPECT_EQ(p1, GETDATA(zg->ifg->if_list->tail));
-    EXPECT_EQ(nullptr, ifg_lookup_by_index(zg->ifg, 5003));
+    EXPECT_EQ(p1, if_create(lc, 0, "pon0/1", 5011));
+    EXPECT_EQ(4u, LISTCOUNT(lc->ifg->if_list));
+    EXPECT_EQ(p1, GETDATA(lc->ifg->if_list->tail));
+    EXPECT_EQ(nullptr, ifg_lookup_by_index(lc->ifg, 5003));
 
-    EXPECT_EQ(nullptr, if_create(zg, 9, "x", 9)) << "unknown virtual router";
-    EXPECT_EQ(nullptr, if_create(zg, 0, "", 9));
-    EXPECT_EQ(nullptr, if_create(zg, 0, std::string(INTERFACE_NAMSIZ + 1, 'p').c_str(), 9));
-    if_delete(zg, p1);
-    EXPECT_EQ(nullptr, ifg_get_by_name(zg->ifg, "pon0/1"));
+    EXPECT_EQ(nullptr, if_create(lc, 9, "x", 9)) << "unknown virtual router";
+    EXPECT_EQ(nullptr, if_create(lc, 0, "", 9));
+    EXPECT_EQ(nullptr, if_create(lc, 0, std::string(INTERFACE_NAMSIZ + 1, 'p').c_str(), 9));
+    if_delete(lc, p1);
+    EXPECT_EQ(nullptr, ifg_get_by_name(lc->ifg, "pon0/1"));
     EXPECT_EQ(3u, LISTCOUNT(vr0->ifm));
-    lib_stop(zg);
+    lib_stop(lc);
 }
 
 TEST(LyrHost, NameIsKeptAndRefusesWhatCannotBeOneWord) {

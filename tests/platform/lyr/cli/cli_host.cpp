@@ -40,7 +40,7 @@ Port *port_of(cli_context *cli) {
 }
 
 int h_interface(cli_context *cli, int, char **argv) {
-    interface *ifp = ifg_get_by_name(cli->zg->ifg, argv[0]);
+    interface *ifp = ifg_get_by_name(cli->lc->ifg, argv[0]);
     if (!ifp) {
         cli_out(cli, "%% Can't find interface %s\n", argv[0]);
         return 1;
@@ -84,7 +84,7 @@ int h_ont_add(cli_context *cli, int, char **argv) {
 }
 
 int h_show_ont(cli_context *cli, int argc, char **argv) {
-    interface *ifp = ifg_get_by_name(cli->zg->ifg, argv[0]);
+    interface *ifp = ifg_get_by_name(cli->lc->ifg, argv[0]);
     if (!ifp || ifp->ifindex < 5003 || ifp->ifindex > 5010) {
         cli_out(cli, "%% Can't find interface %s\n", argv[0]);
         return 1;
@@ -250,14 +250,14 @@ cli_command no_debug_cmd = {"no debug pon alarm", h_no_debug, no_debug_help, 0, 
 
 } // namespace
 
-int cli_host_install(lib_globals *zg) {
+int cli_host_install(lyr_ctx *lc) {
     for (int i = 0; i < 8; ++i) {
         char name[8];
         snprintf(name, sizeof name, "pon%d", i + 1);
-        if_create(zg, 0, name, 5003 + static_cast<uint32_t>(i));
+        if_create(lc, 0, name, 5003 + static_cast<uint32_t>(i));
     }
-    if_create(zg, 0, "eth0", 1);
-    cli_tree *t = zg->ctree;
+    if_create(lc, 0, "eth0", 1);
+    cli_tree *t = lc->ctree;
     int rc = 0;
     rc |= cli_install_default(t, INTERFACE_EPON_MODE);
     rc |= cli_install_default(t, INTERFACE_MODE);
@@ -297,17 +297,17 @@ int main(int argc, char **argv) {
             return 2;
     }
     memory_init(30);
-    lib_globals *zg = lib_start();
-    if (!zg) return 1;
-    zg->master = thread_master_create();
+    lyr_ctx *lc = lib_start();
+    if (!lc) return 1;
+    lc->master = thread_master_create();
     host_name_set("olt");
-    if (!zg->master || host_vty_init(zg) != 0 || cli_host_install(zg) != 0) return 1;
-    host_vty_set_timeout(zg, static_cast<unsigned>(idle));
-    if (host_config_start(zg, file, static_cast<uint16_t>(port)) != 0) return 1;
-    printf("port %u\n", host_vty_port(zg));
+    if (!lc->master || host_vty_init(lc) != 0 || cli_host_install(lc) != 0) return 1;
+    host_vty_set_timeout(lc, static_cast<unsigned>(idle));
+    if (host_config_start(lc, file, static_cast<uint16_t>(port)) != 0) return 1;
+    printf("port %u\n", host_vty_port(lc));
     fflush(stdout);
     thread t;
-    while (thread_fetch(zg->master, &t)) thread_call(&t);
+    while (thread_fetch(lc->master, &t)) thread_call(&t);
     return 0;
 }
 #endif

@@ -5,6 +5,6 @@
 #include "platform/lyr/lyr.h"
 
 // Makes pon1-pon8 and eth0 and installs the host's commands and writers. 0 on success.
-int cli_host_install(lib_globals *zg);
+int cli_host_install(lyr_ctx *lc);
 
 #endif

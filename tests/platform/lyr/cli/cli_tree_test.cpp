@@ -28,7 +28,7 @@ int record(cli_context *cli, const char *name, int argc, char **argv) {
 
 int h_interface(cli_context *cli, int argc, char **argv) {
     record(cli, "interface", argc, argv);
-    cli->index = ifg_get_by_name(cli->zg->ifg, argv[0]);
+    cli->index = ifg_get_by_name(cli->lc->ifg, argv[0]);
     cli->node = argv[0][0] == 'p' ? INTERFACE_EPON_MODE : INTERFACE_MODE;
     return 0;
 }
@@ -99,13 +99,13 @@ class CliTree : public ::testing::Test {
         dir_ = tmpl;
         setenv("PON_ROOT", dir_.c_str(), 1);
         memory_init(30);
-        zg_ = lib_start();
-        ASSERT_NE(nullptr, zg_);
-        zg_->master = thread_master_create();
-        ASSERT_EQ(0, host_vty_init(zg_));
-        if_create(zg_, 0, "pon1", 5003);
-        if_create(zg_, 0, "eth0", 1);
-        cli_tree *t = zg_->ctree;
+        lc_ = lib_start();
+        ASSERT_NE(nullptr, lc_);
+        lc_->master = thread_master_create();
+        ASSERT_EQ(0, host_vty_init(lc_));
+        if_create(lc_, 0, "pon1", 5003);
+        if_create(lc_, 0, "eth0", 1);
+        cli_tree *t = lc_->ctree;
         for (int n : {CONFIG_MODE, INTERFACE_MODE, INTERFACE_EPON_MODE})
             ASSERT_EQ(0, cli_install(t, n, &interface_cmd));
         ASSERT_EQ(0, cli_install_default(t, INTERFACE_EPON_MODE));
@@ -119,14 +119,14 @@ class CliTree : public ::testing::Test {
         ASSERT_EQ(0, cli_install_gen(t, EXEC_MODE, 15, 0, &debug_cmd));
         g_calls.clear();
         g_written.clear();
-        cli_ = cli_context_buf_new(zg_, CLI_ORIGIN_WEB);
+        cli_ = cli_context_buf_new(lc_, CLI_ORIGIN_WEB);
         ASSERT_NE(nullptr, cli_);
     }
     void TearDown() override {
         cli_context_free(cli_);
-        host_vty_free(zg_);
-        thread_master_free(zg_->master);
-        lib_stop(zg_);
+        host_vty_free(lc_);
+        thread_master_free(lc_->master);
+        lib_stop(lc_);
         zlog_set_sink(nullptr);
         std::string cmd = "rm -rf " + dir_;
         EXPECT_EQ(0, system(cmd.c_str()));
@@ -145,7 +145,7 @@ class CliTree : public ::testing::Test {
     }
 
     std::string dir_;
-    lib_globals *zg_ = nullptr;
+    lyr_ctx *lc_ = nullptr;
     cli_context *cli_ = nullptr;
 };
 
@@ -214,7 +214,7 @@ TEST_F(CliTree, RefusalsNameTheWordAndRunNoHandler) {
 }
 
 TEST_F(CliTree, WritersRunProfilesFirstAndPonInterfacesLast) {
-    cli_tree *t = zg_->ctree;
+    cli_tree *t = lc_->ctree;
     cli_install_config(t, INTERFACE_EPON_MODE, writer<120>);
     cli_install_config(t, SRV_PROFILE_MODE, writer<125>);
     cli_install_config(t, LINE_PROFILE_MODE, writer<123>);
@@ -246,8 +246,8 @@ TEST_F(CliTree, SavedConfigurationIsReadLineByLineAndWrittenPrivately) {
              "dba-profile profile-id 3\n"
              " commit\n";
     }
-    ASSERT_EQ(0, host_config_start(zg_, conf.c_str(), 0));
-    EXPECT_NE(0, host_vty_port(zg_));
+    ASSERT_EQ(0, host_config_start(lc_, conf.c_str(), 0));
+    EXPECT_NE(0, host_vty_port(lc_));
     std::vector<std::string> want = {"debug@4",
                                      "interface@5:pon1",
                                      "shutdown@120",
@@ -268,7 +268,7 @@ TEST_F(CliTree, SavedConfigurationIsReadLineByLineAndWrittenPrivately) {
     { std::ofstream(other) << "keep\n"; }
     ASSERT_EQ(0, unlink(conf.c_str()));
     ASSERT_EQ(0, symlink(other.c_str(), conf.c_str()));
-    cli_install_config(zg_->ctree, INTERFACE_EPON_MODE, config_writer);
+    cli_install_config(lc_->ctree, INTERFACE_EPON_MODE, config_writer);
     int rc = -1;
     EXPECT_EQ("[OK]\n", run("write", &rc));
     EXPECT_EQ(0, rc);

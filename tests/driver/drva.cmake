@@ -1,8 +1,0 @@
-# Driver dimensions and identifiers, the hardware adapter's table, handler slots and dispatchers,
-# against the real authorisation table and a double of the store's capability read
-# (drva_test.cpp).
-pon_test(driver_drva_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/drva_test.cpp
-    DEPS driver core profiles sdk_api lyr)
-# The driver's start-up behind the adapter, alone in its process.
-pon_test(driver_init_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/drva_init_test.cpp
-    DEPS driver core profiles sdk_api lyr TIMEOUT 120)

@@ -1,3 +1,0 @@
-# ONU authorisation table and LLID table, with the chip-side steps they trigger recorded.
-pon_test(drvd_onu_db_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/drvd_onu_db_test.cpp
-    DEPS driver core profiles sdk_api lyr TIMEOUT 180)

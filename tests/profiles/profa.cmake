@@ -1,7 +1,0 @@
-# DBA, line, SLA, traffic and alarm profiles driven through the command tree.
-pon_test(profiles_profa_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/profa_test.cpp
-         DEPS profiles core driver lyr)
-foreach(sym qel_pon_drv_onu_db_onu_auth_info_tbl_set_dba_profile_cfg_bit
-            qel_pon_drv_onu_db_onu_auth_info_tbl_set_line_profile_cfg_bit)
-    target_link_options(profiles_profa_test PRIVATE -Wl,--wrap=${sym})
-endforeach()
