@@ -1,0 +1,9 @@
+# The end-to-end fixture every test of the box as an operator meets it shares (box_fixture.h):
+# link e2e_box and add_dependencies(<test> pon_daemon boardsim nsmpeer).
+add_library(e2e_box STATIC ${CMAKE_CURRENT_LIST_DIR}/box_fixture.cpp)
+target_include_directories(e2e_box PUBLIC ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_LIST_DIR})
+target_compile_definitions(e2e_box PRIVATE PON_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+target_link_libraries(e2e_box PUBLIC lyr boardsim_core GTest::gtest Threads::Threads)
+pon_test(box_session_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/box_session_test.cpp DEPS e2e_box
+         TIMEOUT 300)
+add_dependencies(box_session_test pon_daemon boardsim nsmpeer)

@@ -1,0 +1,354 @@
+#include "box_fixture.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/lyr/lyr_sys.h"
+#include "sim/boardsim/boardsim.h"
+
+namespace e2e {
+namespace {
+
+std::string build_path(const std::string &rel) {
+    const char *b = getenv("PON_BUILD_DIR");
+    return std::string(b ? b : ".") + "/" + rel;
+}
+
+std::string slurp(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_file(const std::string &path, const std::string &s) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(s.data(), std::streamsize(s.size()));
+}
+
+std::string without_cr(const std::string &s) {
+    std::string r;
+    r.reserve(s.size());
+    for (char c : s)
+        if (c != '\r') r += c;
+    return r;
+}
+
+pid_t spawn(const std::string &root, const std::string &out, std::vector<std::string> argv,
+            const std::vector<std::pair<std::string, std::string>> &env) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        setenv("PON_ROOT", root.c_str(), 1);
+        for (auto &e : env) setenv(e.first.c_str(), e.second.c_str(), 1);
+        int o = open((root + "/" + out + ".out").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        int e = open((root + "/" + out + ".err").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        dup2(o, 1);
+        dup2(e, 2);
+        std::vector<char *> args;
+        for (auto &a : argv) args.push_back(a.data());
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// Exit status of a child, -1 when it did not end in time (it is then killed).
+int wait_exit(pid_t pid, int ms) {
+    uint64_t end = lyr_now_ms() + uint64_t(ms);
+    int st = 0;
+    while (lyr_now_ms() < end) {
+        if (waitpid(pid, &st, WNOHANG) == pid) return WIFEXITED(st) ? WEXITSTATUS(st) : 128;
+        lyr_sleep_ms(20);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &st, 0);
+    return -1;
+}
+
+uint16_t free_tcp_port() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof sa;
+    uint16_t port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr *>(&sa), &len) == 0)
+        port = ntohs(sa.sin_port);
+    close(fd);
+    return port;
+}
+
+// True once the vty sends a prompt (it answers only once the event loop runs).
+bool vty_prompts(uint16_t port) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sa.sin_port = htons(port);
+    std::string got;
+    if (connect(fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa) == 0) {
+        timeval tv{0, 100000};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        uint64_t end = lyr_now_ms() + 500;
+        char b[256];
+        while (lyr_now_ms() < end && got.find_first_of("#>") == std::string::npos) {
+            ssize_t n = read(fd, b, sizeof b);
+            if (n > 0) got.append(b, size_t(n));
+            if (n == 0) break;
+        }
+    }
+    close(fd);
+    return got.find_first_of("#>") != std::string::npos;
+}
+
+// The session script: lines from a file, each answered by a prompt; what each line printed is
+// appended to the output file behind a separator byte.
+const char *kScript = R"EXP(
+set port [lindex $argv 0]
+set lines [lindex $argv 1]
+set outs [lindex $argv 2]
+set timeout [lindex $argv 3]
+match_max 1000000
+log_user 0
+set prompt {(^|\n)[^\r\n]*[#>] $}
+set of [open $outs w]
+fconfigure $of -translation binary
+proc fail {what} { global of; close $of; puts "FAILED: $what"; exit 1 }
+spawn telnet 127.0.0.1 $port
+log_file -a -noappend [lindex $argv 4]
+expect timeout { fail "no prompt" } eof { fail "closed" } -re $prompt
+set fh [open $lines]
+fconfigure $fh -translation binary
+while {[gets $fh line] >= 0} {
+    set last [string index $line end]
+    if {$last eq "?"} {
+        send -- $line
+        set tail [string range $line 0 end-1]
+        expect timeout { fail "help: $line" } eof { fail "closed: $line" } -ex "# $tail" {} -ex "> $tail" {}
+        puts -nonewline $of "\x01$expect_out(buffer)"
+        send "\x15"
+        continue
+    }
+    if {$last eq "\t"} {
+        send -- $line
+        expect -timeout 5 -re {[^\r\n]+$} {}
+        expect -timeout 1 -re {.+} {}
+        puts -nonewline $of "\x01$expect_out(buffer)"
+        send "\x15"
+        continue
+    }
+    send -- "$line\r"
+    expect {
+        timeout { fail "no prompt after: $line" }
+        eof { puts -nonewline $of "\x01$expect_out(buffer)"; close $of; exit 0 }
+        -re $prompt { puts -nonewline $of "\x01$expect_out(buffer)" }
+    }
+}
+close $of
+close
+wait
+exit 0
+)EXP";
+
+} // namespace
+
+bool eventually(const std::function<bool()> &f, int ms) {
+    uint64_t end = lyr_now_ms() + uint64_t(ms);
+    while (lyr_now_ms() < end) {
+        if (f()) return true;
+        lyr_sleep_ms(50);
+    }
+    return f();
+}
+
+void Box::start(const BoxOptions &opts) {
+    opts_ = opts;
+    char t[] = "/tmp/pon_box.XXXXXX";
+    ASSERT_NE(mkdtemp(t), nullptr);
+    root_ = t;
+    for (const char *d : {"/mnt/app", "/var/run", "/tmp/onu", "/dev", "/etc"})
+        std::filesystem::create_directories(root_ + d);
+    boardsim::Bytes img = boardsim::Board::make_test_image(6000, 3);
+    write_file(root_ + "/mnt/app/olc4_img_4.2.7.58.mif",
+               std::string(reinterpret_cast<const char *>(img.data()), img.size()));
+    std::string cfg(700, '\0');
+    for (size_t i = 0; i < cfg.size(); i++) cfg[i] = char(i * 7);
+    write_file(root_ + "/mnt/app/cfg_ge64_320M", cfg);
+    // The saved configuration lives outside the paths the box itself rewrites.
+    config_ = root_ + "/etc/pon.conf";
+    write_file(config_, opts.config);
+
+    std::string scale = std::to_string(opts.time_scale);
+    nsm_ = spawn(root_, "nsmpeer",
+                 {build_path("sim/nsmpeer/nsmpeer"), "-r", root_ + "/nsm.record",
+                  std::string(PON_SOURCE_DIR) + "/sim/nsmpeer/box.script"},
+                 {});
+    std::vector<std::string> bargs{build_path("sim/boardsim/boardsim"),
+                                   "--hello-ms",
+                                   std::to_string(std::max(20, 1000 / opts.time_scale)),
+                                   "--rrq-ms",
+                                   "100",
+                                   "--log",
+                                   root_ + "/frames.log",
+                                   "--pcap",
+                                   root_ + "/frames.pcap"};
+    bargs.insert(bargs.end(), opts.boardsim_args.begin(), opts.boardsim_args.end());
+    board_ = spawn(root_, "boardsim", bargs, {{"PON_TIME_SCALE", scale}});
+    sockaddr_un sa{};
+    sa.sun_family = AF_UNIX;
+    snprintf(sa.sun_path, sizeof sa.sun_path, "%s/var/run/boardsim.ctl", root_.c_str());
+    ASSERT_TRUE(eventually(
+        [&] {
+            int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+            if (connect(fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa) == 0) {
+                ctl_ = fd;
+                return true;
+            }
+            close(fd);
+            return false;
+        },
+        30000))
+        << "boardsim did not open its control socket\n"
+        << slurp(root_ + "/boardsim.err");
+    port_ = free_tcp_port();
+    ASSERT_NE(port_, 0);
+    start_pon();
+}
+
+void Box::start_pon() {
+    std::vector<std::pair<std::string, std::string>> env{
+        {"PON_TIME_SCALE", std::to_string(opts_.time_scale)}, {"PON_LOG_FILE", root_ + "/pon.log"}};
+    env.insert(env.end(), opts_.pon_env.begin(), opts_.pon_env.end());
+    ++pon_starts_;
+    pon_ = spawn(root_, "pon", {build_path("core/pon"), "-P", std::to_string(port_), "-f", config_},
+                 env);
+    wait_prompt();
+}
+
+void Box::wait_prompt() {
+    bool up = eventually(
+        [&] {
+            int st;
+            if (waitpid(pon_, &st, WNOHANG) == pon_) {
+                pon_ = -1;
+                return true;
+            }
+            return vty_prompts(port_);
+        },
+        opts_.boot_ms);
+    ASSERT_TRUE(up && pon_ > 0) << "pon did not answer on its vty\n" << diagnostics();
+    if (opts_.restore) {
+        ASSERT_EQ(kill(pon_, SIGCONT), 0);
+    }
+}
+
+void Box::stop_pon() {
+    if (pon_ <= 0) return;
+    kill(pon_, SIGTERM);
+    EXPECT_EQ(wait_exit(pon_, 30000), 0) << diagnostics();
+    pon_ = -1;
+}
+
+void Box::restart_pon() {
+    stop_pon();
+    start_pon();
+}
+
+Session Box::cli(const std::vector<std::string> &lines, int timeout_s) {
+    Session s;
+    std::string script = root_ + "/session.exp", in = root_ + "/session.in",
+                outs = root_ + "/session.out", log = root_ + "/session.log";
+    write_file(script, kScript);
+    std::string text;
+    for (auto &l : lines) text += l + "\n";
+    write_file(in, text);
+    std::string cmd = "expect -f '" + script + "' " + std::to_string(port_) + " '" + in + "' '" +
+                      outs + "' " + std::to_string(timeout_s) + " '" + log + "' 2>&1";
+    FILE *p = popen(cmd.c_str(), "r");
+    std::string said;
+    if (p) {
+        char b[512];
+        size_t n;
+        while ((n = fread(b, 1, sizeof b, p)) > 0) said.append(b, n);
+        s.ok = pclose(p) == 0;
+    }
+    s.transcript = without_cr(slurp(log));
+    std::string all = slurp(outs);
+    size_t at = all.find('\x01');
+    while (at != std::string::npos) {
+        size_t next = all.find('\x01', at + 1);
+        std::string chunk = without_cr(
+            all.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1));
+        // Drop the echo of the line (up to its line end) and the prompt that closes the chunk.
+        size_t nl = chunk.find('\n');
+        std::string body = nl == std::string::npos ? chunk : chunk.substr(nl + 1);
+        size_t last = body.rfind('\n');
+        bool prompt_end = !body.empty() && (body.back() == ' ');
+        if (prompt_end) body = last == std::string::npos ? std::string() : body.substr(0, last + 1);
+        s.out.push_back(body);
+        at = next;
+    }
+    if (!s.ok) ADD_FAILURE() << "telnet session failed: " << said << "\n" << s.transcript;
+    return s;
+}
+
+std::string Box::ctl(const std::string &line) {
+    std::string l = line + "\n", out;
+    lyr_write_all(ctl_, l.data(), l.size());
+    char c;
+    while (lyr_read(ctl_, &c, 1) == 1 && c != '\n') out += c;
+    return out;
+}
+
+int Box::requests(int chip, int opcode) {
+    std::string r = ctl("requests " + std::to_string(chip) + " " + std::to_string(opcode));
+    return r.rfind("ok ", 0) == 0 ? atoi(r.c_str() + 3) : -1;
+}
+
+long Box::field(int chip, const std::string &name) {
+    std::string s = ctl("state " + std::to_string(chip));
+    size_t at = s.find(" " + name + " ");
+    return at == std::string::npos ? -1 : atol(s.c_str() + at + name.size() + 2);
+}
+
+std::string Box::pon_log() const {
+    return slurp(root_ + "/pon.log");
+}
+
+std::string Box::file(const std::string &rel) const {
+    return slurp(root_ + "/" + rel);
+}
+
+std::string Box::diagnostics() const {
+    return "--- pon.err\n" + slurp(root_ + "/pon.err") + "--- pon.log (tail)\n" + [&] {
+        std::string l = slurp(root_ + "/pon.log");
+        return l.size() > 8000 ? l.substr(l.size() - 8000) : l;
+    }();
+}
+
+Box::~Box() {
+    if (ctl_ >= 0) close(ctl_);
+    for (pid_t p : {pon_, board_, nsm_})
+        if (p > 0) {
+            kill(p, SIGTERM);
+            wait_exit(p, 20000);
+        }
+    if (!root_.empty() && !::testing::Test::HasFailure()) std::filesystem::remove_all(root_);
+}
+
+} // namespace e2e

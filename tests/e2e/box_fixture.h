@@ -1,0 +1,88 @@
+// The box as an operator meets it: the NSM peer, boardsim with its two chips and `pon` in a
+// private runtime root, with lines typed into the vty by Debian's telnet (driven by expect).
+//
+//   e2e::Box box;
+//   box.start();                                  // everything up, the prompt answers
+//   auto r = box.cli({"configure terminal", "interface pon0/1", "shutdown"});
+//   r.out[2]                                      // what "shutdown" printed
+//   box.cli({"write"}); box.restart_pon();        // pon again, on the configuration it wrote
+//
+// A line ending in '?' or '\t' is typed without Enter; its out[] holds what the vty printed in
+// answer (the help list, or the completed word), and the line is then erased with ^U.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace e2e {
+
+struct BoxOptions {
+    int time_scale = 4;  // PON_TIME_SCALE of pon and boardsim
+    bool restore = true; // send the configuration-restored signal once the vty answers
+    std::string config;  // the saved configuration pon starts from (empty: none)
+    std::vector<std::string> boardsim_args;                   // extra boardsim options
+    std::vector<std::pair<std::string, std::string>> pon_env; // extra settings of pon
+    int boot_ms = 120000; // bound on the wait for the vty prompt
+};
+
+struct Session {
+    std::vector<std::string> out; // per line typed: what the vty printed, CR removed, without
+                                  // the echo of the line and the prompt that followed
+    std::string transcript;       // everything the session printed, CR removed
+    bool ok = false;              // every line got its prompt back
+};
+
+class Box {
+  public:
+    Box() = default;
+    Box(const Box &) = delete;
+    Box &operator=(const Box &) = delete;
+    ~Box();
+
+    // Starts the NSM peer, boardsim and pon; fails the current test (ASSERT) when the vty does
+    // not answer within the bound.
+    void start(const BoxOptions &opts = {});
+
+    // Types the lines into one telnet session and returns what each printed.
+    Session cli(const std::vector<std::string> &lines, int timeout_s = 60);
+
+    // Stops pon (SIGTERM) and starts it again on its configuration file, while boardsim and the
+    // NSM peer keep running; waits for the prompt and, with `restore`, signals the restore.
+    void restart_pon();
+    void stop_pon();
+    void start_pon();
+
+    // boardsim's control socket: one line in, one line back.
+    std::string ctl(const std::string &line);
+    int requests(int chip, int opcode);            // requests of an opcode boardsim served
+    long field(int chip, const std::string &name); // a field of boardsim's "state" line
+
+    std::string pon_log() const;                    // the daemon's log file
+    std::string file(const std::string &rel) const; // a file under the runtime root
+    std::string diagnostics() const;                // pon's output and log, for failure messages
+
+    const std::string &root() const { return root_; }
+    const std::string &config_path() const { return config_; }
+    uint16_t port() const { return port_; }
+    pid_t pon_pid() const { return pon_; }
+    pid_t boardsim_pid() const { return board_; }
+
+  private:
+    void wait_prompt();
+    BoxOptions opts_;
+    std::string root_, config_;
+    pid_t nsm_ = -1, board_ = -1, pon_ = -1;
+    int ctl_ = -1;
+    uint16_t port_ = 0;
+    int pon_starts_ = 0;
+};
+
+// Polls f every 50 ms until it is true or ms have passed.
+bool eventually(const std::function<bool()> &f, int ms);
+
+} // namespace e2e
