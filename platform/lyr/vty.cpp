@@ -76,7 +76,6 @@ struct Vty {
     // telnet input state
     int tstate = 0;
     unsigned char tcmd = 0;
-    size_t sb_len = 0;
     bool after_cr = false;
     int esc = 0; // 1 after ESC, 2 inside ESC [
 };
@@ -514,7 +513,6 @@ void input(Vty *v, const unsigned char *b, size_t n) {
                 v->tcmd = c;
                 v->tstate = 2;
             } else if (c == T_SB) {
-                v->sb_len = 0;
                 v->tstate = 3;
             } else {
                 v->tstate = 0; // IAC IAC (not text here), NOP, GA and the like
@@ -528,11 +526,8 @@ void input(Vty *v, const unsigned char *b, size_t n) {
                 telnet_reply(v, T_DONT, c);
             v->tstate = 0;
             break;
-        case 3: // subnegotiation: skipped up to IAC SE, bounded
-            if (c == T_IAC)
-                v->tstate = 4;
-            else if (++v->sb_len > 256)
-                v->tstate = 0;
+        case 3: // subnegotiation: discarded up to IAC SE, however long; none of it is typed input
+            if (c == T_IAC) v->tstate = 4;
             break;
         case 4: v->tstate = (c == T_SE) ? 0 : 3; break;
         }

@@ -325,6 +325,21 @@ TEST_F(Vty, IdleSessionsAreClosed) {
     EXPECT_TRUE(idle.wait_closed());
 }
 
+// A subnegotiation is never typed input, however long it runs before its IAC SE.
+TEST_F(Vty, OverlongSubnegotiationIsDiscardedUpToItsEnd) {
+    Host h(dir_, {"-P", "0"});
+    ASSERT_NE(0, h.port());
+    Client c("127.0.0.1", h.port());
+    ASSERT_TRUE(c.wait_for("olt# "));
+    for (size_t len : {size_t(10), size_t(256), size_t(5000)}) {
+        SCOPED_TRACE(len);
+        c.send_text("\xff\xfa\x18" + std::string(len, 'A') + "configure terminal\r\n\xff\xf0");
+        c.send_text("show ont info pon2 9\r\n");
+        ASSERT_TRUE(c.wait_for("olt# ")) << c.rest();
+        EXPECT_EQ(std::string::npos, c.rest().find("(config)"));
+    }
+}
+
 TEST_F(Vty, SessionsKeepTheirOwnNodeAndEditTheirLines) {
     Host h(dir_, {"-P", "0"});
     ASSERT_NE(0, h.port());
