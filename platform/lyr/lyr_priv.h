@@ -20,6 +20,10 @@ void lyr_signal_master_gone(struct thread_master *m);
 /* In the child after fork: the dispatch thread did not survive, start it again. */
 void lyr_signal_after_fork(void);
 
+/* vty.cpp: sessions standing in the node of an interface that is being deleted go back to the
+ * configuration node and are told so, before the interface is freed. */
+void lyr_vty_interface_gone(struct lyr_ctx *lc, const void *ifp, const char *name);
+
 /* process.cpp: the program name from compile_info_init ("" before). */
 const char *lyr_progname(void);
 

@@ -173,6 +173,15 @@ void malformed(nsm_client *nc, const nsm_msg_header &hdr, const char *what) {
         zlog_warn(nc->lc, "NSM: %s message type %u length %u dropped", what, hdr.type, hdr.length);
 }
 
+// Names NSM gives end up in prompts, shows and the saved configuration: one printable word.
+bool printable_word(const char *s) {
+    if (!*s) return false;
+    for (; *s; ++s)
+        if (static_cast<unsigned char>(*s) <= ' ' || static_cast<unsigned char>(*s) >= 0x7f)
+            return false;
+    return true;
+}
+
 void dispatch(nsm_client *nc, nsm_msg_header &hdr, const uint8_t *p, size_t len) {
     lyr_ctx *lc = nc->lc;
     nsm_msg_callback_t cb = hdr.type < NSM_TYPE_MAX ? nc->callbacks[hdr.type] : nullptr;
@@ -181,7 +190,14 @@ void dispatch(nsm_client *nc, nsm_msg_header &hdr, const uint8_t *p, size_t len)
     case NSM_MSG_VR_ADD: {
         nsm_msg_vr m;
         if ((rc = nsm_decode_vr(p, len, &m)) == 0 && hdr.vr_id != 0) {
-            if (lyr_vr_create(lc, hdr.vr_id, m.name)) nc->announced_vrs.insert(hdr.vr_id);
+            if (m.name[0] && !printable_word(m.name)) {
+                malformed(nc, hdr, "virtual router name not a printable word in");
+                return;
+            }
+            if (lyr_vr_create(lc, hdr.vr_id, m.name))
+                nc->announced_vrs.insert(hdr.vr_id);
+            else
+                malformed(nc, hdr, "virtual router beyond the library's bound in");
         }
         break;
     }
@@ -198,6 +214,10 @@ void dispatch(nsm_client *nc, nsm_msg_header &hdr, const uint8_t *p, size_t len)
         if ((rc = nsm_decode_if(p, len, &m)) != 0 || m.name[0] == '\0') {
             rc = -1;
             break;
+        }
+        if (!printable_word(m.name) || strlen(m.name) > INTERFACE_NAMSIZ) {
+            malformed(nc, hdr, "interface name not a printable word within its length in");
+            return;
         }
         if (!lyr_vr_lookup_by_id(lc, hdr.vr_id)) {
             malformed(nc, hdr, "interface of an unknown virtual router in");

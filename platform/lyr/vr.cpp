@@ -8,14 +8,18 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 #include <arpa/inet.h>
 #include <unistd.h>
 
 namespace {
 
+// More virtual routers than any box runs; NSM cannot make the library grow without bound.
+constexpr size_t kMaxVrs = 256;
+
 struct VrState {
-    std::vector<struct lyr_vr *> vrs; // every virtual router, the privileged one included
+    std::unordered_map<uint32_t, struct lyr_vr *> vrs; // by id, the privileged one included
     std::vector<lyr_vr_cb> hooks[2];
 };
 
@@ -77,14 +81,14 @@ int lyr_vr_state_init(struct lyr_ctx *lc) {
         lyr_vr_state_free(lc);
         return -1;
     }
-    st->vrs.push_back(lc->vr_privileged);
+    st->vrs[0] = lc->vr_privileged;
     return 0;
 }
 
 void lyr_vr_state_free(struct lyr_ctx *lc) {
     VrState *st = state_of(lc);
     if (st) {
-        for (struct lyr_vr *vr : st->vrs) vr_free(lc, vr);
+        for (auto &e : st->vrs) vr_free(lc, e.second);
         delete st;
     } else if (lc->vr_privileged) {
         vr_free(lc, lc->vr_privileged);
@@ -103,18 +107,18 @@ struct lyr_vr *lyr_vr_get_privileged(struct lyr_ctx *lc) {
 struct lyr_vr *lyr_vr_lookup_by_id(struct lyr_ctx *lc, uint32_t id) {
     VrState *st = state_of(lc);
     if (!st) return id == 0 ? lyr_vr_get_privileged(lc) : nullptr;
-    for (struct lyr_vr *vr : st->vrs)
-        if (vr->id == id) return vr;
-    return nullptr;
+    auto it = st->vrs.find(id);
+    return it == st->vrs.end() ? nullptr : it->second;
 }
 
 struct lyr_vr *lyr_vr_create(struct lyr_ctx *lc, uint32_t id, const char *name) {
     VrState *st = state_of(lc);
     if (!st) return nullptr;
     if (struct lyr_vr *vr = lyr_vr_lookup_by_id(lc, id)) return vr;
+    if (st->vrs.size() >= kMaxVrs) return nullptr;
     struct lyr_vr *vr = vr_new(lc, id, name);
     if (!vr) return nullptr;
-    st->vrs.push_back(vr);
+    st->vrs[id] = vr;
     // A copy: a hook may register further hooks.
     std::vector<lyr_vr_cb> hooks = st->hooks[LYR_VR_CB_CREATE];
     for (lyr_vr_cb cb : hooks) cb(vr);
@@ -128,7 +132,7 @@ int lyr_vr_delete(struct lyr_ctx *lc, uint32_t id) {
     if (!vr) return -1;
     std::vector<lyr_vr_cb> hooks = st->hooks[LYR_VR_CB_DELETE];
     for (lyr_vr_cb cb : hooks) cb(vr);
-    std::erase(st->vrs, vr);
+    st->vrs.erase(id);
     vr_free(lc, vr);
     return 0;
 }
@@ -193,6 +197,7 @@ struct interface *if_create(struct lyr_ctx *lc, uint32_t vr_id, const char *name
 
 void if_delete(struct lyr_ctx *lc, struct interface *ifp) {
     if (!lc || !ifp) return;
+    lyr_vty_interface_gone(lc, ifp, ifp->name);
     if (lc->ifg) listnode_delete(lc->ifg->if_list, ifp);
     if (struct lyr_vr *vr = lyr_vr_lookup_by_id(lc, ifp->vr_id)) listnode_delete(vr->ifm, ifp);
     free(ifp);

@@ -3,6 +3,7 @@
 // password whose crypt(3) hash is in PON_VTY_PASSWORD_HASH, and are refused without it.
 #include "platform/lyr/cli.h"
 #include "platform/lyr/cli_tree.h"
+#include "platform/lyr/lyr_priv.h"
 #include "platform/lyr/lyr_sys.h"
 
 #include <arpa/inet.h>
@@ -754,3 +755,21 @@ void host_vty_set_timeout(struct lyr_ctx *lc, unsigned seconds) {
 }
 
 } // extern "C"
+
+void lyr_vty_interface_gone(struct lyr_ctx *lc, const void *ifp, const char *name) {
+    Server *s = server_of(lc);
+    if (!s) return;
+    for (Vty *v : s->sessions) {
+        cli_context *c = v->ctx;
+        if (!c || c->index != ifp || (c->node != INTERFACE_MODE && c->node != INTERFACE_EPON_MODE))
+            continue;
+        c->index = nullptr;
+        c->node = CONFIG_MODE;
+        if (v->login) continue;
+        raw(v, "\r\n% Interface ");
+        raw(v, name);
+        raw(v, " was deleted; back to the configuration node.\r\n");
+        redisplay(v);
+        flush(v);
+    }
+}

@@ -7,3 +7,6 @@ target_link_libraries(e2e_box PUBLIC lyr boardsim_core GTest::gtest Threads::Thr
 pon_test(box_session_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/box_session_test.cpp DEPS e2e_box
          TIMEOUT 300)
 add_dependencies(box_session_test pon_daemon boardsim nsmpeer)
+pon_test(interface_loss_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/interface_loss_test.cpp
+         DEPS e2e_box TIMEOUT 300)
+add_dependencies(interface_loss_test pon_daemon boardsim nsmpeer)

@@ -135,6 +135,25 @@ expect timeout { fail "no prompt" } eof { fail "closed" } -re $prompt
 set fh [open $lines]
 fconfigure $fh -translation binary
 while {[gets $fh line] >= 0} {
+    if {[string match "!touch *" $line]} {
+        close [open [string range $line 7 end] w]
+        puts -nonewline $of "\x01"
+        continue
+    }
+    if {[string match "!await *" $line]} {
+        set p [string range $line 7 end]
+        for {set i 0} {![file exists $p]} {incr i} {
+            if {$i > $timeout * 20} { fail "no file $p" }
+            after 50
+        }
+        puts -nonewline $of "\x01"
+        continue
+    }
+    if {[string match "!expect *" $line]} {
+        expect timeout { fail "did not see: $line" } eof { fail "closed: $line" } -ex [string range $line 8 end]
+        puts -nonewline $of "\x01$expect_out(buffer)"
+        continue
+    }
     set last [string index $line end]
     if {$last eq "?"} {
         send -- $line
@@ -153,6 +172,11 @@ while {[gets $fh line] >= 0} {
         continue
     }
     send -- "$line\r"
+    # The echo first: what was printed before it (a late message, a stale prompt) is not the
+    # line's output.
+    if {$line ne ""} {
+        expect timeout { fail "no echo of: $line" } eof { fail "closed: $line" } -ex $line {}
+    }
     expect {
         timeout { fail "no prompt after: $line" }
         eof { puts -nonewline $of "\x01$expect_out(buffer)"; close $of; exit 0 }
@@ -195,8 +219,8 @@ void Box::start(const BoxOptions &opts) {
 
     std::string scale = std::to_string(opts.time_scale);
     nsm_ = spawn(root_, "nsmpeer",
-                 {build_path("sim/nsmpeer/nsmpeer"), "-r", root_ + "/nsm.record",
-                  std::string(PON_SOURCE_DIR) + "/sim/nsmpeer/box.script"},
+                 {build_path("sim/nsmpeer/nsmpeer"), "-r", root_ + "/nsm.record", "-u",
+                  root_ + "/nsm.send", std::string(PON_SOURCE_DIR) + "/sim/nsmpeer/box.script"},
                  {});
     std::vector<std::string> bargs{build_path("sim/boardsim/boardsim"),
                                    "--hello-ms",
@@ -305,6 +329,15 @@ Session Box::cli(const std::vector<std::string> &lines, int timeout_s) {
     }
     if (!s.ok) ADD_FAILURE() << "telnet session failed: " << said << "\n" << s.transcript;
     return s;
+}
+
+void Box::nsm_send(const std::string &script) {
+    write_file(root_ + "/nsm.send", script);
+    kill(nsm_, SIGUSR1);
+}
+
+void Box::nsm_drop() {
+    kill(nsm_, SIGUSR2);
 }
 
 std::string Box::ctl(const std::string &line) {

@@ -9,6 +9,10 @@
 //
 // A line ending in '?' or '\t' is typed without Enter; its out[] holds what the vty printed in
 // answer (the help list, or the completed word), and the line is then erased with ^U.
+// Three lines are directions to the session instead: "!touch PATH" makes the file PATH (so a
+// test running the session on another thread knows how far it got), "!await PATH" waits until
+// the file PATH exists, and "!expect TEXT" waits until the vty printed TEXT; their out[] holds
+// what arrived meanwhile.
 #pragma once
 
 #include <sys/types.h>
@@ -56,6 +60,11 @@ class Box {
     void restart_pon();
     void stop_pon();
     void start_pon();
+
+    // The NSM peer sends the frames of a script (its syntax: sim/nsmpeer/nsmpeer.h) to pon, or
+    // drops its connection as a restarting NSM does (pon reconnects and is announced again).
+    void nsm_send(const std::string &script);
+    void nsm_drop();
 
     // boardsim's control socket: one line in, one line back.
     std::string ctl(const std::string &line);

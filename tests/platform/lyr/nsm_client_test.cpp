@@ -140,6 +140,35 @@ TEST_F(NsmClient, RegistersAndFillsTablesFromAnnouncements) {
     EXPECT_EQ(lyr_vr_lookup_by_id(lc, 1), nullptr);
 }
 
+// Names go into prompts, shows and the saved configuration: one printable word or nothing.
+TEST_F(NsmClient, InterfaceAndRouterNamesMustBePrintableWords) {
+    start_and_register();
+    const char *bad[] = {"pon0/9\nhostname evil", "pon 9", "pon\t9", "pon\x7f", "p\xc3\xa9"};
+    uint32_t ifindex = 6000;
+    for (const char *name : bad) {
+        SCOPED_TRACE(name);
+        send_and_sync(nsmpeer::if_add(0, ++ifindex, name));
+        EXPECT_EQ(ifg_lookup_by_index(lc->ifg, ifindex), nullptr);
+    }
+    send_and_sync(nsmpeer::vr_add(3, "vr 3"));
+    EXPECT_EQ(lyr_vr_lookup_by_id(lc, 3), nullptr);
+    send_and_sync(nsmpeer::if_add(0, 6100, "ge0/1"));
+    EXPECT_NE(ifg_lookup_by_index(lc->ifg, 6100), nullptr);
+    EXPECT_EQ(peer.connections(), 1u);
+}
+
+// The library keeps a bounded number of virtual routers, each found by its id.
+TEST_F(NsmClient, VirtualRoutersAreBounded) {
+    start_and_register();
+    for (uint32_t id = 1; id <= 301; ++id) send_and_sync(nsmpeer::vr_add(id, "v"));
+    EXPECT_NE(lyr_vr_lookup_by_id(lc, 255), nullptr);
+    EXPECT_EQ(lyr_vr_lookup_by_id(lc, 256), nullptr); // 255 announced + the privileged one
+    EXPECT_EQ(lyr_vr_lookup_by_id(lc, 301), nullptr);
+    send_and_sync(nsmpeer::vr_delete(7));
+    send_and_sync(nsmpeer::vr_add(301, "v"));
+    EXPECT_NE(lyr_vr_lookup_by_id(lc, 301), nullptr);
+}
+
 TEST_F(NsmClient, CallbacksGetDecodedMessagesOnTheLoopThread) {
     start_and_register();
     ASSERT_TRUE(peer.send(nsmpeer::bridge(NSM_MSG_BRIDGE_ADD, 4, "1", 3)));
