@@ -193,13 +193,14 @@ static void _qel_olt_oam_packet_parse(uint32_t unit, uint8_t dev, uint8_t pon, u
 
 void qel_olt_oam_receive_packet_physically(uint16_t dev16, uint16_t pon16, uint16_t llid16,
                                            uint8_t *frame, uint16_t len) {
-    uint8_t dev = (uint8_t)dev16, pon = (uint8_t)pon16, llid = (uint8_t)llid16;
     if (!frame || !oam_module_ready()) return;
-    if (dev >= g_drv_dim.llid_dev_num || pon >= g_drv_dim.llid_dev_pon_num ||
-        llid >= g_drv_dim.pon_llid_num) {
+    // Checked at full width: a port of 256 must not pass as port 0 once narrowed.
+    if (dev16 >= g_drv_dim.llid_dev_num || pon16 >= g_drv_dim.llid_dev_pon_num ||
+        llid16 >= g_drv_dim.pon_llid_num) {
         oam_log_malformed(dev16, pon16, llid16, "no such LLID");
         return;
     }
+    uint8_t dev = (uint8_t)dev16, pon = (uint8_t)pon16, llid = (uint8_t)llid16;
     uint32_t unit = LLID_2_PHY_UNIT(dev, pon, llid);
     if (unit >= olt_oam.unit_num) {
         zlog_err(ponm, "Param error: %s phy_uint %u.\r\n", "_qel_olt_oam_packet_parse", unit);

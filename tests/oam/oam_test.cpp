@@ -195,6 +195,12 @@ TEST(OamTransport, AnswerReleasesOnlyItsRequestAndMalformedFramesAreDroppedHarml
     qel_olt_oam_receive_packet_physically(7, 9, 200, nullptr, 0);
     uint8_t junk[30] = {};
     qel_olt_oam_receive_packet_physically(2, 0, 0, junk, sizeof junk); // no such chip
+    // The right answer from a chip, port or LLID that only matches once cut to 8 bits.
+    Bytes answer = org(0x04, {0xC7, 0x00, 0x11, 0x80});
+    for (int wrap = 0; wrap < 3; ++wrap)
+        qel_olt_oam_receive_packet_physically(
+            uint16_t(kDev + (wrap == 0 ? 256 : 0)), uint16_t(kPon + (wrap == 1 ? 256 : 0)),
+            uint16_t(kLlid + (wrap == 2 ? 256 : 0)), answer.data(), uint16_t(answer.size()));
     EXPECT_EQ(f.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
 
     // A set answer behind an instance container is keyed on the container at offset 30.
