@@ -4,6 +4,7 @@
 #include "pon/ponShowVty.h"
 
 #include <cmath>
+#include <string>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -54,6 +55,7 @@ struct PortView {
     uint8_t enc_mode = 0;
     uint32_t enc_time = 0;
     bool link = false, module = false;
+    uint32_t module_rc = 0; // the chip read of the optical module failed with this code
     uint32_t available = kPortBandwidth;
 };
 
@@ -72,7 +74,8 @@ bool read_port(uint8_t port, PortView &v) {
     qel_epon_epon_port_bw_calculate_without_sem(port, &used);
     v.available = kPortBandwidth - used;
     pon_sfp_info sfp{};
-    v.module = qel_epon_hw_olt_get(port, OLT_GET_LINK_SFP_INFO, &sfp) == 0 && sfp.present;
+    v.module_rc = qel_epon_hw_olt_get(port, OLT_GET_LINK_SFP_INFO, &sfp);
+    v.module = v.module_rc == 0 && sfp.present;
     return true;
 }
 
@@ -98,7 +101,10 @@ void port_state_block(cli_context *cli, uint8_t port) {
     else
         cli_out(cli, "  Key exchange time                : -\r\n");
     cli_out(cli, "  ONT isolate state                : %s\r\n", enable_word(v.isolate));
-    cli_out(cli, "  Optical Module status            : %s\r\n", v.module ? "Normal" : "Absence");
+    cli_out(cli, "  Optical Module status            : %s\r\n",
+            v.module_rc ? "Unknown"
+            : v.module  ? "Normal"
+                        : "Absence");
     cli_out(cli, "  Link state                       : %s\r\n", v.link ? "Up" : "Down");
     cli_out(cli, "  Auto find                        : %s\r\n", enable_word(v.autofind));
     cli_out(cli, "  Auth Mode                        : %s\r\n", auth_word(v.auth_mode));
@@ -112,6 +118,8 @@ void port_state_block(cli_context *cli, uint8_t port) {
     cli_out(cli, "  Port 15 minute statistics status : %s\r\n", "disable");
     cli_out(cli, "  Port 24 hour statistics status   : %s\r\n", "disable");
     cli_out(cli, kRule);
+    if (v.module_rc)
+        cli_out(cli, "  The chip did not answer for this port: %s\r\n", err(v.module_rc));
 }
 
 int show_port_state(cli_context *cli, int, char **argv) {
@@ -129,15 +137,20 @@ int show_port_state_all(cli_context *cli, int, char **) {
     cli_out(cli, "         %-4s %-4s %-5s %-6s %-7s %-4s %-4s %-4s %-9s %s\r\n", "", "Ctrl",
             "Learn", "State", "Isolate", "  ", " ", "Find", "(Kbps)", "Mode");
     cli_out(cli, kRule);
+    std::string failed;
     for (int n = 1; n <= 8; n++) {
         PortView v;
         read_port(static_cast<uint8_t>(slot * 8 + n - 1), v);
+        if (v.module_rc) failed += " " + std::to_string(n);
         cli_out(cli, "  %d/%d %-2d %-4d %-4s %-5s %-6s %-7s %-4d %-4s %-4s %-9d %s\r\n", 0, slot, n,
                 0, "off", "dis", v.shut ? "dis" : "en", v.isolate ? "en" : "dis", 0,
                 v.link ? "on" : "off", v.autofind ? "en" : "dis", static_cast<int>(v.available),
                 auth_word(v.auth_mode));
     }
     cli_out(cli, kRule);
+    if (!failed.empty())
+        cli_out(cli, "  The chip did not answer for port(s)%s: their state is not known.\r\n",
+                failed.c_str());
     return 0;
 }
 

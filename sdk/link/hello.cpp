@@ -143,6 +143,7 @@ void epon_hello_proc(uint8_t *frame) {
             cs_printf("OLT registration: Device ID 0x%08x from port 0x%08x\r\n", dev, 0u);
             p.raise(r->index, 1);
             r->status = SC_OLT_STATUS_REG;
+            r->unreachable = 0;
         } else if (!(flags & 1) && (r->hello_flags & 1)) {
             cs_printf("OLT deregistration: Device ID 0x%08x\n", dev);
             cs_printf("%s %d\r\n", "epon_hello_proc", 104);

@@ -137,6 +137,10 @@ struct sc_olt_record {
     uint16_t hello_countdown;
     uint8_t inusing;
     uint32_t gen; /* incarnation: which allocation of this record a late step belongs to */
+    /* Set when a request went unanswered three times: further requests fail at once, but for
+     * one probe (a single send) each probe period, until the chip answers or registers again. */
+    uint8_t unreachable;
+    uint64_t probe_due_ms;
 };
 
 typedef struct sc_req_cookie {
@@ -180,6 +184,8 @@ void cs_mgmt_para_set(uint16_t interval, uint16_t count);
 /* Frees a chip record; one that was registered first raises Link-Down and loses its CTC OAM
  * slot. Called without g_info_mutex; gen names the allocation meant. */
 void sc_olt_record_retire(sc_olt_record *r, uint32_t gen);
+/* The chip answered (a response, or it registered again): it is reachable. */
+void sc_olt_record_answered(uint32_t device_id);
 sc_olt_record *epon_olt_record_alloc(void);
 void epon_olt_record_free(sc_olt_record *r);
 sc_olt_record *epon_olt_record_find_by_device_id(uint32_t device_id);

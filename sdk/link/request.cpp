@@ -12,6 +12,11 @@ bool is_lock_opcode(uint32_t op) {
     return op == 292 || op == 294;
 }
 
+// How often a request to a chip taken as unreachable still goes out, once, to find it again.
+uint64_t unreachable_probe_ms() {
+    return lyr_scaled(3000, 20);
+}
+
 void unlock_channel(uint32_t device_id) {
     sc_olt_record *r = epon_olt_record_find_by_device_id(device_id);
     if (r) __atomic_store_n(&r->inusing, 0, __ATOMIC_RELEASE);
@@ -20,6 +25,12 @@ void unlock_channel(uint32_t device_id) {
 } // namespace
 
 extern "C" {
+
+void sc_olt_record_answered(uint32_t device_id) {
+    sc_olt_record *r = epon_olt_record_find_by_device_id(device_id);
+    if (r && __atomic_exchange_n(&r->unreachable, 0, __ATOMIC_ACQ_REL))
+        cs_log_msg(6, CS_MOD_SC, "OLT 0x%08x answers again\n", device_id);
+}
 
 uint32_t g_sdk_counter;
 
@@ -49,6 +60,18 @@ int32_t __cs_ess_sdk_request_ex(const char *name, uint32_t device_id, uint32_t s
     if (!xlat_has_opcode(opcode) || uint64_t(req_len) + hdr_val > SDK_REQ_DATA_MAX ||
         (!set && val_len > SDK_REQ_DATA_MAX) || (req_len + val_len && !buf))
         return 2;
+    // A chip the link knows is down answers nothing: fail at once instead of holding the caller
+    // for three sends.
+    if (__atomic_load_n(&olt->status, __ATOMIC_ACQUIRE) == SC_OLT_STATUS_DEREG) return 5;
+    bool probe = false;
+    if (__atomic_load_n(&olt->unreachable, __ATOMIC_ACQUIRE)) {
+        uint64_t now = lyr_now_ms(), due = __atomic_load_n(&olt->probe_due_ms, __ATOMIC_ACQUIRE);
+        if (now < due ||
+            !__atomic_compare_exchange_n(&olt->probe_due_ms, &due, now + unreachable_probe_ms(),
+                                         false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
+            return 5;
+        probe = true;
+    }
     bool locked = false;
     if (is_lock_opcode(opcode)) {
         // Check and take the lock in one step: two callers never both get it.
@@ -120,7 +143,7 @@ int32_t __cs_ess_sdk_request_ex(const char *name, uint32_t device_id, uint32_t s
     };
 
     int32_t result = -1;
-    for (int attempt = 0; attempt < 3; attempt++) {
+    for (int attempt = 0; attempt < (probe ? 1 : 3); attempt++) {
         uint8_t *f = build();
         if (!f) return fail(finish(1));
         if (cs_pkt_ether_send(f, flen) != 0) {
@@ -137,6 +160,13 @@ int32_t __cs_ess_sdk_request_ex(const char *name, uint32_t device_id, uint32_t s
     }
     result = finish(result);
     if (result == 5) {
+        if (!__atomic_exchange_n(&olt->unreachable, 1, __ATOMIC_ACQ_REL)) {
+            __atomic_store_n(&olt->probe_due_ms, lyr_now_ms() + unreachable_probe_ms(),
+                             __ATOMIC_RELEASE);
+            cs_log_msg(6, CS_MOD_SC,
+                       "OLT 0x%08x does not answer: its requests fail at once until it does\n",
+                       device_id);
+        }
         cs_printf(">>>>#### %s:%d timeout\r\n", "__cs_ess_sdk_request_ex", 189);
         // A dead 292 or 294 must not keep the chip's channel locked.
         if (locked) unlock_channel(device_id);
@@ -173,6 +203,7 @@ void cs_ess_sdk_rsp_proc(uint8_t *msg, uint32_t length, uint32_t device_id) {
         return;
     }
     sdk_wait_ctx *ctx = rec->ctx;
+    sc_olt_record_answered(dev);
     if ((result == 0 || result == 3) && !ctx->set && ctx->rsp_len) {
         if (36 + uint64_t(ctx->rsp_len) > length) {
             // A short answer never reaches the caller: it waits on and sends again.

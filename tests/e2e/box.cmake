@@ -10,3 +10,6 @@ add_dependencies(box_session_test pon_daemon boardsim nsmpeer)
 pon_test(interface_loss_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/interface_loss_test.cpp
          DEPS e2e_box TIMEOUT 300)
 add_dependencies(interface_loss_test pon_daemon boardsim nsmpeer)
+pon_test(silent_chip_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/silent_chip_test.cpp
+         DEPS e2e_box TIMEOUT 300)
+add_dependencies(silent_chip_test pon_daemon boardsim nsmpeer)

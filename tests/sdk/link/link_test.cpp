@@ -183,10 +183,27 @@ TEST(LinkRequests, SilentChipCostsThreeSendsAndResultFive) {
     EXPECT_GE(took, 3 * uint64_t(cs_ess_sdk_req_wait_ms()));
     EXPECT_EQ(v, 0xEEEE); // nothing copied
 
+    // The chip is now taken as unreachable: further requests fail at once and go nowhere, but
+    // for one probe a period; the first one answered makes the chip reachable again.
+    t0 = lyr_now_ms();
+    EXPECT_EQ(mdio_set(1, 1, 1, 1), 5);
+    EXPECT_LT(lyr_now_ms() - t0, uint64_t(cs_ess_sdk_req_wait_ms()));
+    auto sets = [] {
+        return board()
+            .frames([](const FrameRecord &r) {
+                return !r.to_host && r.msg == EPON_MSG_REQ && r.opcode == 265;
+            })
+            .size();
+    };
+    EXPECT_EQ(sets(), 0u);
+    EXPECT_TRUE(eventually([] { return mdio_set(1, 1, 1, 1) == 0; }));
+    EXPECT_EQ(sets(), 1u);
+    EXPECT_EQ(mdio_set(1, 1, 1, 1), 0);
+
     // A dead flash test gives 5 and leaves the channel free.
     board().set_policy(0, 294, drop);
     EXPECT_EQ(cs_ess_sdk_request_ex("flash", 1, 1, 294, 0, 0, nullptr), 5);
-    EXPECT_EQ(mdio_set(1, 1, 1, 1), 0);
+    EXPECT_TRUE(eventually([] { return mdio_set(1, 1, 1, 1) == 0; }));
 
     // A flash test that is accepted keeps the channel until its completion event.
     board().clear_policies(0);
@@ -227,6 +244,13 @@ TEST(LinkRequests, ResultsAndAnswersThatMustNotReachTheCaller) {
         v = 0;
         EXPECT_EQ(mdio_get(1, 4, 4, &v), c.want) << c.name;
         EXPECT_EQ(v, c.value) << c.name;
+        if (c.want == 5) { // unanswered: the chip is found again by a probe
+            board().clear_policies(0);
+            EXPECT_TRUE(eventually([] {
+                uint16_t x;
+                return mdio_get(1, 4, 4, &x) == 0;
+            })) << c.name;
+        }
     }
     board().clear_policies(0);
     // An opcode without a converter pair is refused before anything is sent, unconverted.

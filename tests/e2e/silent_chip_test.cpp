@@ -1,0 +1,40 @@
+// A chip that stops answering: the shows say that what they could not read is not known, the
+// first unanswered request costs its three sends and the ones behind it fail at once, and once
+// the chip answers again the shows are whole again.
+#include <gtest/gtest.h>
+
+#include "box_fixture.h"
+
+namespace {
+
+TEST(SilentChip, ShowsSayWhatTheyCouldNotReadAndTheChipIsFoundAgain) {
+    e2e::Box box;
+    box.start();
+    ASSERT_FALSE(HasFatalFailure());
+    auto healthy = box.cli({"show pon-port state all"});
+    ASSERT_EQ(healthy.out.size(), 1u);
+    EXPECT_EQ(healthy.out[0].find("did not answer"), std::string::npos) << healthy.out[0];
+
+    for (int chip : {0, 1})
+        ASSERT_EQ(box.ctl("policy " + std::to_string(chip) + " any drop=-1"), "ok");
+    auto s = box.cli({"show pon-port state all", "show pon-port state pon0/1"});
+    ASSERT_EQ(s.out.size(), 2u) << s.transcript;
+    EXPECT_NE(s.out[0].find("The chip did not answer for port(s) 1 2 3 4 5 6 7 8: their state is "
+                            "not known."),
+              std::string::npos)
+        << s.out[0];
+    EXPECT_NE(s.out[1].find("Optical Module status            : Unknown"), std::string::npos)
+        << s.out[1];
+    EXPECT_NE(s.out[1].find("The chip did not answer for this port"), std::string::npos)
+        << s.out[1];
+
+    for (int chip : {0, 1}) ASSERT_EQ(box.ctl("policy " + std::to_string(chip) + " clear"), "ok");
+    EXPECT_TRUE(e2e::eventually(
+        [&] {
+            auto r = box.cli({"show pon-port state all"});
+            return r.out.size() == 1 && r.out[0].find("did not answer") == std::string::npos;
+        },
+        60000));
+}
+
+} // namespace
