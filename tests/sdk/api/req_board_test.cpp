@@ -220,6 +220,8 @@ TEST(ReqBoard, ResultsOfTheSenderAndTheChipComeBackUnchanged) {
     EXPECT_EQ(olt_sys_cfg_get(dev, cfg), 5);
     EXPECT_EQ(cfg[0], 0x99);
     board().clear_policies(0);
+    // Unanswered three times, the chip is found again by a probe.
+    EXPECT_TRUE(eventually([&] { return olt_sys_cfg_get(dev, cfg) == 0; }));
 
     // A download to a registered chip that asked for no image is refused and leaves the
     // channel open; a locked channel refuses with 6.
