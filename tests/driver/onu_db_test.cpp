@@ -76,7 +76,8 @@ extern "C" void qel_epon_drv_llid_record_flush(uint8_t, uint8_t, uint8_t llid) {
 }
 // The silence table is recorded here (onu_db.cmake wraps its add).
 extern "C" uint32_t __wrap_qel_pon_drv_onu_db_onu_silence_tbl_add(uint8_t, uint8_t, uint8_t llid,
-                                                                  const uint8_t *, uint32_t expire) {
+                                                                  const uint8_t *,
+                                                                  uint32_t expire) {
     std::lock_guard<std::mutex> lk(g_rec_mutex);
     g_chip.push_back("silence " + std::to_string(llid) + " " + std::to_string(expire));
     return 0;
