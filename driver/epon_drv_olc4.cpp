@@ -15,6 +15,7 @@
 #include "driver/epon_drv_link.h"
 #include "driver/eponDrvDim.h"
 #include "driver/epon_drv_db.h"
+#include "driver/epon_drv_onu_db_silence.h"
 #include "oam/olt_oam.h"
 #include "platform/lyr/lyr_sys.h"
 #include "sdk/api/ess.h"
@@ -239,6 +240,8 @@ int qel_epon_drv_olc4_cfg_init(uint32_t dev, void *) {
         });
         qel_epon_drv_link_enable_set(uint8_t(dev), uint8_t(pon), 1, 1);
     }
+    // A chip that was reset has lost its black list: write the ports' static entries again.
+    qel_pon_drv_onu_db_onu_silence_tbl_blacklist_write(uint8_t(dev));
     qel_epon_drv_db_dev_cfg_restore(uint8_t(dev));
     qel_epon_drv_db_dev_cfg_process(dev, nullptr);
     qel_epon_drv_db_dev_state_try_set_ready(uint8_t(dev));

@@ -13,6 +13,8 @@
 #include "driver/epon_drv_dba.h"
 #include "driver/epon_drv_link.h"
 #include "driver/epon_drv_onu_db_internal.h"
+#include "driver/epon_drv_onu_db_silence.h"
+#include "driver/epon_drv_vlanpool.h"
 #include "driver/hwAdapter.h"
 #include "platform/lyr/lyr.h"
 #include "platform/lyr/lyr_sys.h"
@@ -35,7 +37,6 @@ constexpr uint32_t kEvOnline = 0x06050005;
 constexpr uint32_t kEvOffline = 0x06050006;
 constexpr uint32_t kEvOfflineByDelete = 0x0605000C; // customer mode 4
 constexpr uint32_t kEvPortFull = 0x06060017;
-constexpr uint32_t kDaySeconds = 86400;
 constexpr uint32_t kBwLimit = 1000000;
 
 struct AuthLock {
@@ -398,7 +399,8 @@ uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_check_expire(const struct onu_auth
     if (!e || !onu_auto_aging_switch || e->ident.online) return 0;
     uint32_t t = e->ident.offline_ts ? e->ident.offline_ts : e->ident.auth_ts;
     uint32_t now = onu_db_uptime();
-    if (t == 0 || now - t < kDaySeconds * onu_auto_aging_time) return 0;
+    // Days in 64 bits: an aging time above 49,710 days would overflow 32.
+    if (!qel_pon_drv_onu_auto_aging_expired(t, now, onu_auto_aging_time)) return 0;
     if (qel_epon_drv_debug_info_check(DRV_DEBUG_ONU, port_of(e), onu_of(e), 0))
         zlog_debug(ponm,
                    "[DRV ] onu(%d-%d) authed_flag:%d offline_ts:%d auth_ts:%d now:%d expire:%d\r\n",

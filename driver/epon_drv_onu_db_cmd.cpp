@@ -1,9 +1,9 @@
 // The adapter's cases that the ONU registry serves directly.
 #include <string.h>
 
-#include "driver/onuRegistryPlaceholder.h"
 #include "driver/eponCmdId.h"
 #include "driver/epon_drv_onu_db.h"
+#include "driver/epon_drv_onu_db_silence.h"
 
 namespace {
 

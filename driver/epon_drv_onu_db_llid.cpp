@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "core/ponDaemon.h"
+#include "driver/epon_drv_onu_ext_model.h"
 #include "driver/onuRegistryPlaceholder.h"
 #include "driver/epon_drv_db.h"
 #include "driver/epon_drv_dba.h"

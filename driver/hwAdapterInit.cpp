@@ -1,7 +1,11 @@
 // Start-up of the driver behind the adapter.
 #include "driver/epon_drv_db.h"
 #include "driver/epon_drv_link.h"
+#include "driver/epon_drv_onu_cfg_record.h"
 #include "driver/epon_drv_onu_db.h"
+#include "driver/epon_drv_onu_db_silence.h"
+#include "driver/epon_drv_onu_ext_model.h"
+#include "driver/epon_drv_vlanpool.h"
 #include "driver/hwAdapter.h"
 
 extern "C" {
@@ -14,10 +18,13 @@ void epon_adapter_init(void) {
     // The link's adapter cases go in before the authorisation table starts auto_measure, which
     // reads them; the database's and the ONU registry's own cases go in with their tables.
     qel_epon_drv_link_cmd_init();
-    // The silence table starts here once it lands.
+    qel_epon_drv_onu_db_onu_silence_tbl_init(EPON_PORT_NUM, EPON_PORT_ONU_NUM);
     qel_epon_drv_onu_db_llid_info_tbl_init(EPON_DEV_NUM, EPON_DEV_PON_NUM, EPON_PON_LLID_NUM);
     qel_epon_drv_onu_db_auth_info_tbl_init(EPON_PORT_NUM, EPON_PORT_ONU_NUM);
-    // The VLAN pools, the ONU upgrade and the extended-model table start here as they land.
+    qel_epon_drv_onu_cfg_record_cmd_init();
+    qel_epon_drv_vlanpool_init();
+    // The ONU upgrade starts here as it lands.
+    qel_pon_drv_onu_ext_model_init();
     qel_epon_drv_onu_db_onu_model_cap_init();
     qel_epon_drv_olc4_stats_init(EPON_PORT_NUM);
     qel_epon_hw_api_func_init();

@@ -5,15 +5,11 @@
 
 #include <stdint.h>
 
+#include "driver/epon_drv_vlanpool.h" /* vlan_pool_entry */
+
 #ifdef __cplusplus
 extern "C" {
 #endif
-
-struct vlan_pool_entry {
-    uint8_t pool;       /* 0-127 */
-    uint16_t start_vid; /* VLAN - 1 */
-    uint16_t end_vid;   /* VLAN - 1 */
-};
 
 /* Copies the pool named by entry->pool. */
 uint32_t qel_epon_poncfg_vlanpool_get(struct vlan_pool_entry *entry);

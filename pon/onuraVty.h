@@ -21,6 +21,9 @@ int vty_gpon_onu_auth_cfg_write(struct cli_context *cli, uint32_t slot, uint8_t 
                                 uint8_t onu_id);
 /* The port's static black list. */
 int vty_gpon_onu_black_cfg_write(struct cli_context *cli, uint32_t slot, uint8_t port_id);
+/* The ONU auto-aging lines of the configure node (switch, scan interval, aging time), each with
+ * its line end; the writer of the system admission settings runs it before its own lines. */
+int vty_epon_onura_auto_aging_cfg_write(struct cli_context *cli);
 
 #ifdef __cplusplus
 }

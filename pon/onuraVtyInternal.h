@@ -18,3 +18,5 @@ bool onura_profile_group(cli_context *cli, const char *kw, const char *val, bool
 // The authorisation commands in the installation order's stages 0-3, and the modify commands.
 void onura_auth_cmd_install(cli_tree *t, int stage);
 void onura_modify_cmd_install(cli_tree *t);
+// The ONU auto-aging commands of the configure and exec nodes.
+void onura_auto_aging_cmd_install(cli_tree *t);

@@ -218,6 +218,7 @@ void Board::do_reset(Chip &c, uint64_t now) {
     c.dropped_ack_once = c.wrong_ack_once = false;
     c.transfer_id = uint32_t(rng_()) | 1;
     c.sys_enabled = false;
+    for (auto &l : c.blacklist) l.clear();
 }
 
 void Board::tick(uint64_t now) {
@@ -565,6 +566,18 @@ Bytes Board::answer_request(Chip &c, const uint8_t *f, size_t n, uint32_t opcode
     case 146:
         if (vlen >= 1 && kw(0) < 4) c.whitelist_mode[kw(0)] = val[vlen - 1];
         break;
+    case 149: // black list add and delete: key PON, value the MAC address
+    case 150:
+        if (vlen >= 6 && kw(0) < 4) {
+            Mac m;
+            memcpy(m.data(), val, 6);
+            if (opcode == 149)
+                c.blacklist[kw(0)].insert(m);
+            else
+                c.blacklist[kw(0)].erase(m);
+            c.blacklist_writes++;
+        }
+        return {};
     case 19: { // OAM send: the frame goes to the ONU on (PON, LLID)
         for (auto &o : c.onus)
             if (o.pon == kw(0) && o.llid == kw(1))

@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <mutex>
 #include <random>
 #include <string>
@@ -125,6 +126,9 @@ struct Chip {
     std::map<uint32_t, int> requests; // opcode -> receipts
     bool sys_enabled = false;
     std::array<uint8_t, 4> whitelist_mode{};
+    // The PON ports' authentication black lists (lost by a reset) and the writes they received.
+    std::array<std::set<Mac>, 4> blacklist;
+    int blacklist_writes = 0;
     std::vector<Onu> onus;
 };
 

@@ -54,7 +54,7 @@ std::string Board::control(const std::string &line) {
     };
     if (c == "help")
         return "ok reset off id hello flags spoofhost event policy loader attach detach gasp "
-               "packet inject state sends frames requests";
+               "packet inject state sends frames requests blacklist";
     if (c == "reset" || c == "off") {
         int ch = chip(1);
         if (!ok) return "err chip";
@@ -212,6 +212,21 @@ std::string Board::control(const std::string &line) {
         return with_chip(ch, [op](const Chip &x) {
             auto it = x.requests.find(op);
             return "ok " + std::to_string(it == x.requests.end() ? 0 : it->second);
+        });
+    }
+    if (c == "blacklist" && w.size() == 3) { // blacklist CHIP PON: writes and the list
+        int ch = chip(1);
+        uint32_t pon = uint32_t(num(w[2], ok));
+        if (!ok || pon >= 4) return "err arguments";
+        return with_chip(ch, [pon](const Chip &x) {
+            std::string r = "ok writes " + std::to_string(x.blacklist_writes);
+            char m[20];
+            for (const Mac &a : x.blacklist[pon]) {
+                snprintf(m, sizeof m, " %02x:%02x:%02x:%02x:%02x:%02x", a[0], a[1], a[2], a[3],
+                         a[4], a[5]);
+                r += m;
+            }
+            return r;
         });
     }
     if (c == "frames") {

@@ -35,6 +35,18 @@ TEST(AdapterInit, StartsEveryTableTheCasesReachAndOneAutoMeasure) {
     EXPECT_EQ(64u, qel_epon_hw_pon_max_llid_num()) << "the LLID table";
     // The link's cases are in: the transceiver read reaches the driver, which has no ready chip.
     EXPECT_EQ(12u, qel_epon_hw_olt_get(0, OLT_GET_LINK_SFP_INFO, buf));
+    // The silence table, auto-aging, automatic update, VLAN pools and the record's default have
+    // their cases.
+    for (uint32_t cmd :
+         {75u, 77u, 79u, 81u, 82u, 83u, 84u, 85u, 92u, 93u, 94u, 96u, 97u, 128u, 129u, 130u}) {
+        uint8_t zero[1024] = {};
+        EXPECT_NE(6u, qel_epon_hw_olt_set(0, cmd, zero)) << "OLT set " << cmd;
+    }
+    for (uint32_t cmd : {76u, 78u, 80u, 95u, 131u}) {
+        uint8_t zero[64] = {};
+        EXPECT_NE(6u, qel_epon_hw_olt_get(0, cmd, zero)) << "OLT get " << cmd;
+    }
+    EXPECT_EQ(19u, qel_epon_hw_onu_set(0, 5, ONU_SET_CFG_DEFAULT, nullptr));
     uint64_t end = lyr_now_ms() + 60000;
     while (threads_named("auto_measure") < 1 && lyr_now_ms() < end) lyr_sleep_ms(5);
     lyr_sleep_ms(200); // a second one would have named itself by now

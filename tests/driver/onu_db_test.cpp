@@ -14,6 +14,7 @@
 #include "driver/onuRegistryPlaceholder.h"
 #include "driver/epon_drv_db.h"
 #include "driver/epon_drv_onu_db_internal.h"
+#include "driver/epon_drv_onu_db_silence.h"
 #include "driver/hwAdapter.h"
 #include "profiles/alarmProfile.h"
 #include "profiles/dbaProfile.h"
@@ -73,8 +74,10 @@ extern "C" void qel_epon_drv_llid_record_flush(uint8_t, uint8_t, uint8_t llid) {
     std::lock_guard<std::mutex> lk(g_rec_mutex);
     g_chip.push_back("flush " + std::to_string(llid));
 }
-extern "C" uint32_t qel_pon_drv_onu_db_onu_silence_tbl_add(uint8_t, uint8_t, uint8_t llid,
-                                                           const uint8_t *, uint32_t expire) {
+// The silence table is recorded here (onu_db.cmake wraps its add).
+extern "C" uint32_t __wrap_qel_pon_drv_onu_db_onu_silence_tbl_add(uint8_t, uint8_t, uint8_t llid,
+                                                                  const uint8_t *,
+                                                                  uint32_t expire) {
     std::lock_guard<std::mutex> lk(g_rec_mutex);
     g_chip.push_back("silence " + std::to_string(llid) + " " + std::to_string(expire));
     return 0;

@@ -1,0 +1,21 @@
+// PLACEHOLDER until the ONU software upgrade lands: no load is ever in progress, and a request
+// answers as an identifier without a handler does. Weak, so the real definitions replace these.
+#include "driver/onuUpgradePlaceholder.h"
+
+#include <string.h>
+
+#define PON_PLACEHOLDER __attribute__((weak))
+
+extern "C" {
+
+PON_PLACEHOLDER uint32_t qel_epon_drv_onu_upgrade_handle(onu_load_job *) {
+    return 6;
+}
+
+PON_PLACEHOLDER uint32_t qel_epon_drv_onu_upgrade_status(onu_load_job *out) {
+    if (!out) return 4;
+    memset(out, 0, sizeof *out);
+    return 0;
+}
+
+} // extern "C"

@@ -1,0 +1,107 @@
+// ONU auto-aging commands: the switch, the aging time and the scan interval (configure node),
+// their show (exec node) and their running-configuration lines.
+#include <cstdlib>
+#include <cstring>
+
+#include "core/eponDevError.h"
+#include "driver/eponCmdId.h"
+#include "pon/onura.h"
+#include "pon/onuraVty.h"
+#include "pon/onuraVtyInternal.h"
+#include "pon/ponVty.h"
+
+namespace {
+
+constexpr uint16_t kScanDefault = 7;  // days
+constexpr uint16_t kTimeDefault = 30; // days
+
+void print_code(cli_context *cli, uint32_t rc) {
+    if (rc != 0) cli_out(cli, "%s", gax_gpon_errorcode_print(rc));
+}
+
+uint32_t days_of(const char *word, uint16_t dflt) {
+    return strcmp(word, "default") == 0 ? dflt : static_cast<uint32_t>(strtoul(word, nullptr, 10));
+}
+
+int cmd_switch(cli_context *cli, int, char **argv) {
+    print_code(cli, qel_epon_onura_onu_auto_aging_set(OLT_SET_ONU_AUTO_AGING_1,
+                                                      strcmp(argv[0], "on") == 0 ? 1 : 0));
+    return 0;
+}
+
+int cmd_time(cli_context *cli, int, char **argv) {
+    print_code(cli, qel_epon_onura_onu_auto_aging_set(OLT_SET_ONU_AUTO_AGING_3,
+                                                      days_of(argv[0], kTimeDefault)));
+    return 0;
+}
+
+int cmd_scan(cli_context *cli, int, char **argv) {
+    print_code(cli, qel_epon_onura_onu_auto_aging_set(OLT_SET_ONU_AUTO_AGING_2,
+                                                      days_of(argv[0], kScanDefault)));
+    return 0;
+}
+
+int cmd_show(cli_context *cli, int, char **) {
+    uint16_t on = 0, days = 0;
+    if (qel_epon_onura_onu_auto_aging_get(OLT_GET_ONU_AUTO_AGING_1, &on) != 0) {
+        cli_out(cli, " Ont auto-aging switch get failed!\r\n");
+        return 0;
+    }
+    cli_out(cli, "\r\n Auto-aging switch: %s\r\n", on ? "ON" : "OFF");
+    if (!on) return 0;
+    if (qel_epon_onura_onu_auto_aging_get(OLT_GET_ONU_AUTO_AGING_3, &days) != 0) {
+        cli_out(cli, " Ont auto-aging time get failed!\r\n");
+        return 0;
+    }
+    cli_out(cli, " Auto-aging time: %d day(s)\r\n", days);
+    if (qel_epon_onura_onu_auto_aging_get(OLT_GET_ONU_AUTO_AGING_2, &days) != 0) {
+        cli_out(cli, " Ont auto-aging scan-interval get failed!\r\n");
+        return 0;
+    }
+    cli_out(cli, " Auto-aging scan-interval: %d day(s)\r\n", days);
+    return 0;
+}
+
+const char kOnt[] = "ONT settings";
+const char kAging[] = "Deletion of authorisations of ONTs offline for long";
+const char kDays[] = "Days, 1-180";
+
+const char *switch_help[] = {kOnt, kAging, "Switch auto-aging on or off", "On", "Off", nullptr};
+const char *time_help[] = {
+    kOnt,      kAging, "Days offline after which an ONT's authorisation ages",
+    "30 days", kDays,  nullptr};
+const char *scan_help[] = {kOnt,     kAging, "Days between two scans for aged authorisations",
+                           "7 days", kDays,  nullptr};
+const char *show_help[] = {"Show running system information", kOnt, kAging,
+                           "The auto-aging settings", nullptr};
+
+cli_command switch_cmd = {
+    "ont auto-aging switch (on|off)", cmd_switch, switch_help, CLI_GROUP_TYPED, 0, 0};
+cli_command time_cmd = {
+    "ont auto-aging time (default | <1-180>)", cmd_time, time_help, CLI_GROUP_TYPED, 0, 0};
+cli_command scan_cmd = {
+    "ont auto-aging scan-interval (default | <1-180>)", cmd_scan, scan_help, CLI_GROUP_TYPED, 0, 0};
+cli_command show_cmd = {"show ont auto-aging info", cmd_show, show_help, CLI_GROUP_TYPED, 0, 0};
+
+} // namespace
+
+void onura_auto_aging_cmd_install(cli_tree *t) {
+    cli_install(t, CONFIG_MODE, &switch_cmd);
+    cli_install(t, CONFIG_MODE, &time_cmd);
+    cli_install(t, CONFIG_MODE, &scan_cmd);
+    cli_install(t, EXEC_MODE, &show_cmd);
+}
+
+extern "C" int vty_epon_onura_auto_aging_cfg_write(cli_context *cli) {
+    uint16_t on = 0, scan = kScanDefault, days = kTimeDefault;
+    if (qel_epon_onura_onu_auto_aging_get(OLT_GET_ONU_AUTO_AGING_1, &on) != 0 || !on) return 0;
+    // The switch first: switching off resets the other two, switching on keeps them.
+    cli_out(cli, "ont auto-aging switch on\n");
+    if (qel_epon_onura_onu_auto_aging_get(OLT_GET_ONU_AUTO_AGING_2, &scan) == 0 &&
+        scan != kScanDefault)
+        cli_out(cli, "ont auto-aging scan-interval %d\n", scan);
+    if (qel_epon_onura_onu_auto_aging_get(OLT_GET_ONU_AUTO_AGING_3, &days) == 0 &&
+        days != kTimeDefault)
+        cli_out(cli, "ont auto-aging time %d\n", days);
+    return 0;
+}
