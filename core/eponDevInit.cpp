@@ -8,6 +8,7 @@
 #include "core/ponStart.h"
 #include "driver/epon_drv_olc4.h"
 #include "driver/hwAdapter.h"
+#include "onu/classif.h"
 #include "onu/classifOnuVtyPlaceholder.h"
 #include "pon/onuraVty.h"
 #include "pon/ponCliFlat.h"

@@ -14,6 +14,7 @@
 #include "driver/epon_drv_link.h"
 #include "driver/epon_drv_onu_db_internal.h"
 #include "driver/hwAdapter.h"
+#include "onu/classif.h"
 #include "platform/lyr/lyr.h"
 #include "platform/lyr/lyr_sys.h"
 #include "profiles/alarmProfile.h"

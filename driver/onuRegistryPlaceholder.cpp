@@ -77,8 +77,4 @@ PON_PLACEHOLDER int qel_pon_drv_onu_ext_model_identify(const ctc_onu_base_info *
     return info && ext_model ? 0 : -1;
 }
 
-PON_PLACEHOLDER uint32_t qel_epon_classif_rule_counter_minus(uint16_t, uint8_t) {
-    return 109; // no classification
-}
-
 } // extern "C"

@@ -44,9 +44,6 @@ uint32_t _qel_pon_onucfg_onu_auth_hook(uint8_t port_id, uint8_t onu_id, uint8_t 
 /* Extended-model identification: 0, or -1 for a missing pointer. */
 int qel_pon_drv_onu_ext_model_identify(const struct ctc_onu_base_info *info, uint8_t *ext_model);
 
-/* The classification table of the ONU configuration subsystem. */
-uint32_t qel_epon_classif_rule_counter_minus(uint16_t id, uint8_t rule);
-
 #ifdef __cplusplus
 }
 #endif
