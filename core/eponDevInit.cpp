@@ -1,5 +1,7 @@
 // Module initialisation in its fixed order, and the CLI command groups.
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
 #include "core/log.h"
 #include "core/onuAlarm.h"
@@ -8,7 +10,9 @@
 #include "core/ponStart.h"
 #include "driver/epon_drv_olc4.h"
 #include "driver/hwAdapter.h"
+#include "onu/classif.h"
 #include "onu/classifOnuVtyPlaceholder.h"
+#include "pon/acl.h"
 #include "pon/onuraVty.h"
 #include "pon/ponCliFlat.h"
 #include "pon/poncfg.h"
@@ -89,6 +93,13 @@ void qel_epon_cmd_init(struct lyr_ctx *lc) {
     epon_vty_vlanagg_install(lc);
     pon_cli_init(lc);
     pon_debug_init(lc);
+    // The ACL and classification groups are left out of a normal start; the setting brings
+    // them (and the saved ACL lines they read back) in.
+    const char *acl = getenv("PON_ACL_COMMANDS");
+    if (acl && strcmp(acl, "1") == 0) {
+        epon_vty_acl_install(lc);
+        epon_vty_classif_install(lc);
+    }
 }
 
 } // extern "C"

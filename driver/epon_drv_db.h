@@ -90,15 +90,23 @@ struct pon_sfp_info {
     char date_code[8];
 };
 
-/* One ACL binding as the PON port administration passes it; only the fields named here are
- * read by the driver, the rest is kept as given. */
+/* One ACL binding as the PON port administration passes it: the ACL with its direction,
+ * precedence and actions. The driver reads state, keep, acl_id and direction and writes
+ * rule_index; the rest is kept as given. */
 struct acl_binding {
-    uint8_t state; /* OLT_LIST_SLOT_* */
-    uint8_t keep;  /* nonzero: survives "delete all" */
-    uint16_t acl_id;
-    uint32_t rule_index; /* chip rule, written back after programming */
-    uint8_t direction;   /* 0 upstream, nonzero downstream */
-    uint8_t rest[15];
+    uint8_t state;        /* OLT_LIST_SLOT_* */
+    uint8_t keep;         /* nonzero: survives "delete all" */
+    uint32_t rule_index;  /* class index, written back after programming */
+    uint16_t acl_id;      /* 8000-8199 */
+    uint8_t direction;    /* 0 upstream, nonzero downstream */
+    uint8_t precedence;   /* 4-7 */
+    uint8_t cos;          /* 0-7, 255 none */
+    uint8_t remark_8021p; /* 0-7, 255 none */
+    uint16_t remark_dscp; /* DSCP x 4, 256 none */
+    uint8_t forward;      /* 255 none, 254 deny */
+    uint8_t top_tag_act;  /* 255 none, 1 add, 2 strip, 3 swap */
+    uint8_t inner_tag_act;
+    uint16_t vlan_id; /* what add and swap use */
 };
 
 /* OLT set 144-146 and get 147: a slot index (not stored) and the binding. */

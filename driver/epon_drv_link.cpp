@@ -3,11 +3,11 @@
 #include "driver/epon_drv_link.h"
 
 #include "core/ponDaemon.h"
-#include "driver/classifierPlaceholder.h"
 #include "driver/eponCmdId.h"
 #include "driver/eponDrv.h"
 #include "driver/epon_drv_onu_db.h"
 #include "driver/hwAdapter.h"
+#include "pon/acl.h"
 #include "platform/lyr/lyr.h"
 #include "platform/lyr/lyr_sys.h"
 #include "sdk/api/ess.h"
@@ -351,7 +351,7 @@ uint32_t qel_epon_drv_port_acl_sync(uint8_t dev, uint8_t pon, struct olt_port_cf
         if (qel_epon_ess_cls_cfg_build(&b, &cfg) != 0) continue;
         cfg.bind_port = static_cast<uint16_t>(b.direction == 1 ? pon + 4 : pon);
         cfg.bind_llid = 0xFFFF;
-        if (qel_epon_ess_cls_add(d, &cfg, 1) != 0) {
+        if (qel_epon_ess_cls_add(d, &cfg) != 0) {
             failed = true;
             continue;
         }

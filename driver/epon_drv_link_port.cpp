@@ -3,7 +3,6 @@
 // OLT cases of the link.
 #include "core/log.h"
 #include "core/ponDaemon.h"
-#include "driver/classifierPlaceholder.h"
 #include "driver/eponCmdId.h"
 #include "driver/eponDrv.h"
 #include "driver/epon_drv_link.h"

@@ -16,6 +16,7 @@
 #include "driver/epon_drv_onu_db_silence.h"
 #include "driver/epon_drv_vlanpool.h"
 #include "driver/hwAdapter.h"
+#include "onu/classif.h"
 #include "platform/lyr/lyr.h"
 #include "platform/lyr/lyr_sys.h"
 #include "profiles/alarmProfile.h"

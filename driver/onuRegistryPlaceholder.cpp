@@ -43,8 +43,4 @@ PON_PLACEHOLDER uint32_t _qel_pon_onucfg_onu_auth_hook(uint8_t, uint8_t, uint8_t
     return 0;
 }
 
-PON_PLACEHOLDER uint32_t qel_epon_classif_rule_counter_minus(uint16_t, uint8_t) {
-    return 109; // no classification
-}
-
 } // extern "C"

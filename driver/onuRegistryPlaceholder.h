@@ -29,9 +29,6 @@ uint32_t qel_epon_drv_llid_do_dereg_by_mac(uint8_t dev, uint8_t pon, const uint8
 /* The job the silence aging queues (key = phy unit). */
 int qel_epon_drv_llid_desilence_handle(uint32_t phy_unit, void *arg);
 
-/* The classification table of the ONU configuration subsystem. */
-uint32_t qel_epon_classif_rule_counter_minus(uint16_t id, uint8_t rule);
-
 #ifdef __cplusplus
 }
 #endif

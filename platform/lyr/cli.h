@@ -1,8 +1,8 @@
 /* liblyr command tree, CLI contexts and the vty. C-style API; implemented in C++.
  *
  * Grammar of a command string: a plain word is a keyword ("show", "0", "802.11b"); <a-b> is a
- * decimal number within its bounds; an all-upper-case word (WORD, IFNAME, PORT-LIST ...) takes any
- * one word; A.B.C.D is an IPv4 address and AA:BB:CC:DD:EE:FF a MAC address; (a|b|c) is a choice
+ * decimal number within its bounds; an all-upper-case word (WORD, IFNAME, PORT-LIST, F/S ...) takes
+ * any one word; A.B.C.D is an IPv4 address and AA:BB:CC:DD:EE:FF a MAC address; (a|b|c) is a choice
  * of one branch (a branch may be a sequence; an empty branch makes the choice optional); {a|b|c}
  * is a group whose members may each be given once, in any order, or left out.
  *

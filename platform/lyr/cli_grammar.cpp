@@ -42,7 +42,7 @@ bool is_free_word(std::string_view w) {
     for (char c : w) {
         if (c >= 'A' && c <= 'Z')
             letter = true;
-        else if (!((c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.'))
+        else if (!((c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.' || c == '/'))
             return false;
     }
     return letter;

@@ -208,6 +208,8 @@ typedef struct ess_cls_cfg {
     uint8_t ip_match;
     uint8_t ip_addr_a[16];
     uint8_t ip_addr_b[16];
+    uint8_t ip_prefix_a;
+    uint8_t ip_prefix_b;
     uint8_t extra_match_3;
     uint8_t l4_match;
     uint16_t l4_ports[4];

@@ -12,6 +12,7 @@
 #include <chrono>
 
 #include "platform/board/board.h"
+#include "sim/boardsim/classifierView.h"
 #include "platform/lyr/lyr_sys.h"
 #include "sim/boardsim/boardsim.h"
 #include "sim/boardsim/tables.h"
@@ -334,9 +335,18 @@ void Board::record(bool to_host, uint16_t port, const Bytes &f) {
         snprintf(s, sizeof(s), "short frame len %zu", f.size());
     }
     r.summary = s;
+    // Classifier rule writes carry their decoded rule.
+    if (r.type == 3 && r.msg == EPON_MSG_REQ && (r.opcode == 180 || r.opcode == 182) &&
+        f.size() >= 64) {
+        uint32_t rlen = be32(&f[56]), vlen = be32(&f[60]);
+        if (vlen >= 260 && 64 + uint64_t(rlen) + vlen <= f.size()) {
+            std::string t = classifier_rule_text(&f[64 + rlen], vlen);
+            r.summary += " rule " + (t.empty() ? std::string("no key") : t);
+        }
+    }
     if (log_file_) {
         fprintf(log_file_, "%llu %s port %u %s\n", (unsigned long long)(r.t_ms - t0_),
-                to_host ? "board>host" : "host>board", port, s);
+                to_host ? "board>host" : "host>board", port, r.summary.c_str());
         fflush(log_file_);
     }
     if (pcap_) {

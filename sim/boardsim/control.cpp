@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "sim/boardsim/boardsim.h"
+#include "sim/boardsim/classifierView.h"
 
 namespace boardsim {
 
@@ -54,7 +55,7 @@ std::string Board::control(const std::string &line) {
     };
     if (c == "help")
         return "ok reset off id hello flags spoofhost event policy loader attach detach gasp "
-               "packet inject state sends frames requests blacklist";
+               "packet inject state sends frames requests blacklist cls";
     if (c == "reset" || c == "off") {
         int ch = chip(1);
         if (!ok) return "err chip";
@@ -228,6 +229,11 @@ std::string Board::control(const std::string &line) {
             }
             return r;
         });
+    }
+    if (c == "cls" && w.size() == 2) {
+        int ch = chip(1);
+        if (!ok) return "err chip";
+        return with_chip(ch, [](const Chip &x) { return "ok " + classifier_rules(x); });
     }
     if (c == "frames") {
         long type = w.size() > 1 ? num(w[1], ok) : -1;

@@ -3,7 +3,7 @@
 // port facade: each is __wrap_<name>, which the linker's --wrap puts in place of <name>.
 #include "link_chip_double.h"
 
-#include "driver/classifierPlaceholder.h"
+#include "pon/acl.h"
 #include "driver/epon_drv_db.h"
 #include "driver/epon_drv_onu_db.h"
 #include "sdk/api/ess.h"
@@ -230,8 +230,8 @@ uint32_t __wrap_qel_epon_ess_cls_cfg_build(const struct acl_binding *binding, es
     return 0;
 }
 
-uint32_t __wrap_qel_epon_ess_cls_add(uint32_t d, ess_cls_cfg *cfg, uint32_t kind) {
-    int32_t rc = g_chip.rec("cls_add", d, cfg->bind_port, cfg->bind_llid, kind);
+uint32_t __wrap_qel_epon_ess_cls_add(uint32_t d, ess_cls_cfg *cfg) {
+    int32_t rc = g_chip.rec("cls_add", d, cfg->bind_port, cfg->bind_llid);
     if (rc == 0) cfg->index = 500u + cfg->precedence;
     return static_cast<uint32_t>(rc);
 }

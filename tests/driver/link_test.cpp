@@ -358,7 +358,6 @@ TEST_F(Link, AclSyncBindsBothSidesAndStopsRecordingAfterAFailure) {
     EXPECT_EQ(adds[0].a, 2u);
     EXPECT_EQ(adds[1].a, 6u);
     EXPECT_EQ(adds[0].b, 0xFFFFu);
-    EXPECT_EQ(adds[0].c, 1u);
     EXPECT_EQ(g_ports[2].acl[0].state, OLT_LIST_SLOT_INSTALLED);
     EXPECT_EQ(g_ports[2].acl[0].rule_index, 501u);
     EXPECT_EQ(g_ports[2].acl[21].state, OLT_LIST_SLOT_STORED) << "added after a failure";

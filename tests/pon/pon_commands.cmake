@@ -17,3 +17,8 @@ pon_test(pon_flat_test
                  ${CMAKE_CURRENT_LIST_DIR}/ponport_fixture.cpp
                      ${CMAKE_CURRENT_LIST_DIR}/pon_cli_fixture.cpp
          DEPS pon profiles onu driver core lyr)
+pon_test(pon_acl_test
+         SOURCES ${CMAKE_CURRENT_LIST_DIR}/acl_test.cpp
+                 ${CMAKE_CURRENT_LIST_DIR}/ponport_fixture.cpp
+                 ${CMAKE_CURRENT_LIST_DIR}/pon_cli_fixture.cpp
+         DEPS pon profiles onu driver core lyr)

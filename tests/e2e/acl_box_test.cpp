@@ -1,0 +1,104 @@
+// An ACL bound to a PON port programs the chip's classifier; unbinding takes the rule off the
+// chip; the saved configuration brings the same bindings and rules back after a restart.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "box_fixture.h"
+
+namespace {
+
+// The decoded classifier rules of both chips.
+std::string rules(e2e::Box &box) {
+    return box.ctl("cls 0") + " || " + box.ctl("cls 1");
+}
+
+long rule_writes(e2e::Box &box) {
+    return box.requests(0, 182) + box.requests(1, 182);
+}
+
+bool has(const std::string &s, const std::string &part) {
+    return s.find(part) != std::string::npos;
+}
+
+TEST(AclBox, BoundRulesReachTheChipLeaveItAndComeBackAfterRestart) {
+    e2e::Box box;
+    e2e::BoxOptions o;
+    o.pon_env = {{"PON_ACL_COMMANDS", "1"}};
+    box.start(o);
+    ASSERT_FALSE(HasFatalFailure());
+
+    auto s = box.cli({"configure terminal", "acl 8000", "vlan-id top-vid 100", "8021p top-8021p 3",
+                      "show current", "exit", "acl 8001", "ip dst-ip 10.0.0.1 to 10.0.0.9", "exit",
+                      "interface pon0/1",
+                      "traffic-modify pon-port upstream precedence 7 acl 8000 add-top-vlan 200",
+                      "traffic-modify pon-port downstream precedence 5 acl 8001 deny",
+                      "traffic-modify pon-port upstream precedence 6 acl 8001 8021p 9"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    EXPECT_NE(s.out[4].find(" vlan-id top-vid 100 "), std::string::npos) << s.out[4];
+    EXPECT_NE(s.out[4].find(" 8021p top-8021p 3 "), std::string::npos) << s.out[4];
+    for (int i : {10, 11}) EXPECT_EQ(s.out[i], "") << s.transcript;
+    EXPECT_NE(s.out[12].find("% "), std::string::npos) << "802.1p 9 is out of range";
+
+    // The upstream rule holds a one-half key (VLAN and 802.1p), the downstream IP range (high
+    // address first) a
+    // two-half one; both carry their actions.
+    std::string on_chip;
+    EXPECT_TRUE(e2e::eventually(
+        [&] {
+            on_chip = rules(box);
+            return has(on_chip, "type 2 prec 7") && has(on_chip, "type 3 prec 5");
+        },
+        60000))
+        << on_chip << box.diagnostics();
+    EXPECT_TRUE(has(on_chip, "vlan 1 100-100 8021p 1 3-3 -> forward top 1 vid 200")) << on_chip;
+    EXPECT_TRUE(has(on_chip, "ip 1 10.0.0.9/32 10.0.0.1/32 -> drop")) << on_chip;
+    EXPECT_TRUE(has(box.file("frames.log"), "opcode 182 result 0 rlen 8 vlen 260 rule h0 type 2"))
+        << "the frame log shows the rule writes decoded";
+
+    auto shows = box.cli({"show traffic-modify all", "show acl 8000"});
+    EXPECT_TRUE(has(shows.out[0], "traffic-modify pon-port 0/0 1 upstream precedence 7 acl 8000 "
+                                  "add-top-vlan 200  "))
+        << shows.out[0];
+    EXPECT_TRUE(has(shows.out[0], "traffic-modify pon-port 0/0 1 downstream precedence 5 acl "
+                                  "8001 deny  "))
+        << shows.out[0];
+    EXPECT_TRUE(has(shows.out[1], "Bind to pon port:  0/0/1,")) << shows.out[1];
+
+    // In use, the rule cannot change; unbound, its chip rule goes.
+    auto unbind = box.cli({"configure terminal", "acl 8000", "interface pon0/1",
+                           "no traffic-modify pon-port upstream 8000"});
+    EXPECT_TRUE(has(unbind.out[1], "The acl is in use and can not be modified")) << unbind.out[1];
+    EXPECT_TRUE(e2e::eventually(
+        [&] {
+            on_chip = rules(box);
+            return !has(on_chip, "type 2 prec 7") && has(on_chip, "type 3 prec 5");
+        },
+        60000))
+        << on_chip;
+
+    auto saved = box.cli({"configure terminal", "interface pon0/1",
+                          "traffic-modify pon-port upstream precedence 7 acl 8000 add-top-vlan 200",
+                          "end", "write", "show running-config"});
+    ASSERT_TRUE(saved.ok) << saved.transcript;
+    const std::string running = saved.out[5];
+    EXPECT_TRUE(has(running, "acl 8000\n vlan-id top-vid 100 \n 8021p top-8021p 3 \n")) << running;
+    EXPECT_TRUE(has(running, "traffic-modify pon-port 0/0 1 downstream precedence 5 acl 8001"))
+        << running;
+    ASSERT_TRUE(e2e::eventually([&] { return has(rules(box), "type 2 prec 7"); }, 60000));
+    const std::string before = rules(box);
+    const long writes = rule_writes(box);
+
+    box.restart_pon();
+    ASSERT_FALSE(HasFatalFailure());
+    auto again = box.cli({"show running-config"});
+    ASSERT_TRUE(again.ok) << again.transcript;
+    EXPECT_EQ(again.out[0], running);
+    // The restarted daemon writes the rules again, and they are the same.
+    EXPECT_TRUE(e2e::eventually([&] { return rule_writes(box) >= writes + 3; }, 60000))
+        << box.diagnostics();
+    EXPECT_TRUE(e2e::eventually([&] { return rules(box) == before; }, 60000)) << rules(box) << "\n"
+                                                                              << before;
+}
+
+} // namespace
