@@ -9,6 +9,7 @@
 #include "driver/epon_drv_onu_db_internal.h"
 #include "driver/epon_drv_vlanpool.h"
 #include "driver/onuRegistryPlaceholder.h"
+#include "onu/classif.h"
 #include "platform/lyr/lyr.h"
 #include "platform/lyr/lyr_sys.h"
 #include "profiles/alarmProfile.h"
