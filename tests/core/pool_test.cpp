@@ -354,8 +354,11 @@ TEST_F(PoolTest, EverythingMadeRunnableStartsWhileAnotherHolds) {
             journal.open(a.gate);
         else
             ASSERT_EQ(0, qel_pon_thread_pool_worker_type_set_limit(&pool, 1, c.new_limit));
-        // C runs to its end while B (or A) still holds its worker.
-        ASSERT_TRUE(journal.wait_for([&] { return journal.has(cc.name + "-"); }));
+        // C runs to its end while B (or A) still holds its worker; after A's finish B starts
+        // too (perhaps just after C ended).
+        ASSERT_TRUE(journal.wait_for([&] {
+            return journal.has(cc.name + "-") && (!c.finish_first || journal.has(b.name + "+"));
+        }));
         {
             std::lock_guard<std::mutex> lk(journal.m);
             EXPECT_FALSE(journal.has(b.name + "-"));
