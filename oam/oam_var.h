@@ -136,7 +136,8 @@ struct oam_writer {
         if (room(2)) f[len++] = (uint8_t)(v >> 8), f[len++] = (uint8_t)v;
     }
     void u24(uint32_t v) {
-        if (room(3)) f[len++] = (uint8_t)(v >> 16), f[len++] = (uint8_t)(v >> 8), f[len++] = (uint8_t)v;
+        if (room(3))
+            f[len++] = (uint8_t)(v >> 16), f[len++] = (uint8_t)(v >> 8), f[len++] = (uint8_t)v;
     }
     void u32(uint32_t v) {
         u16((uint16_t)(v >> 16));
@@ -199,9 +200,9 @@ int32_t oam_var_exchange(uint32_t dev, uint32_t pon, uint32_t llid, oam_var_id i
                          const oam_var_call &call);
 
 /* Shorthands of the wrappers. */
-int32_t oam_var_set_num(uint32_t dev, uint32_t pon, uint32_t llid, oam_var_id id,
-                        uint32_t port, uint32_t value);
-int32_t oam_var_set_bytes(uint32_t dev, uint32_t pon, uint32_t llid, oam_var_id id,
-                          uint32_t port, const uint8_t *value, uint32_t len);
+int32_t oam_var_set_num(uint32_t dev, uint32_t pon, uint32_t llid, oam_var_id id, uint32_t port,
+                        uint32_t value);
+int32_t oam_var_set_bytes(uint32_t dev, uint32_t pon, uint32_t llid, oam_var_id id, uint32_t port,
+                          const uint8_t *value, uint32_t len);
 
 #endif

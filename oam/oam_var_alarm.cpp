@@ -21,8 +21,8 @@ constexpr alarm_family make_family(fam_kind k) {
         f.n = 32;
         for (int i = 0; i < 16; i++) f.ids[i] = (uint16_t)(0x0306 + i);
         for (int i = 0; i < 16; i++) f.ids[16 + i] = (uint16_t)(0x0317 + i);
-        f.ctc_threshold_line =
-            "[DRV ] ONU(%d-%d-%d) eth %d stat alarm threshold is not success with alarmId 0x%X.\r\n";
+        f.ctc_threshold_line = "[DRV ] ONU(%d-%d-%d) eth %d stat alarm threshold is not success "
+                               "with alarmId 0x%X.\r\n";
         f.ctc_state_line =
             "[DRV ] ONU(%d-%d-%d) eth %d stat alarm tate is not success with alarmId 0x%X.\r\n";
         f.bulk_threshold_line =
@@ -324,35 +324,35 @@ int32_t bulk_one(uint32_t dev, uint32_t pon, uint32_t llid, uint16_t object, uin
 extern "C" {
 
 #define OAM_ALARM_DEF(fam, kind)                                                                   \
-    int32_t qel_epon_onu_##fam##_alarm_config_get_v21_all(uint32_t d, uint32_t p, uint32_t l,       \
+    int32_t qel_epon_onu_##fam##_alarm_config_get_v21_all(uint32_t d, uint32_t p, uint32_t l,      \
                                                           uint32_t a, void *t) {                   \
         return ctc_get({d, p, l, a, kind}, t, false);                                              \
     }                                                                                              \
-    int32_t qel_epon_onu_##fam##_alarm_config_set_v21_all(uint32_t d, uint32_t p, uint32_t l,       \
+    int32_t qel_epon_onu_##fam##_alarm_config_set_v21_all(uint32_t d, uint32_t p, uint32_t l,      \
                                                           uint32_t a, const void *t) {             \
         return ctc_set({d, p, l, a, kind}, t, false);                                              \
     }                                                                                              \
-    int32_t qel_epon_onu_##fam##_alarm_threshold_get_v21_all(uint32_t d, uint32_t p, uint32_t l,    \
+    int32_t qel_epon_onu_##fam##_alarm_threshold_get_v21_all(uint32_t d, uint32_t p, uint32_t l,   \
                                                              uint32_t a, void *t) {                \
         return ctc_get({d, p, l, a, kind}, t, true);                                               \
     }                                                                                              \
-    int32_t qel_epon_onu_##fam##_alarm_threshold_set_v21_all(uint32_t d, uint32_t p, uint32_t l,    \
+    int32_t qel_epon_onu_##fam##_alarm_threshold_set_v21_all(uint32_t d, uint32_t p, uint32_t l,   \
                                                              uint32_t a, const void *t) {          \
         return ctc_set({d, p, l, a, kind}, t, true);                                               \
     }                                                                                              \
-    int32_t qel_epon_onu_##fam##_alarm_config_get_v3_all(uint32_t d, uint32_t p, uint32_t l,        \
+    int32_t qel_epon_onu_##fam##_alarm_config_get_v3_all(uint32_t d, uint32_t p, uint32_t l,       \
                                                          uint32_t a, void *t) {                    \
         return bulk_get({d, p, l, a, kind}, t, false);                                             \
     }                                                                                              \
-    int32_t qel_epon_onu_##fam##_alarm_config_set_v3_all(uint32_t d, uint32_t p, uint32_t l,        \
+    int32_t qel_epon_onu_##fam##_alarm_config_set_v3_all(uint32_t d, uint32_t p, uint32_t l,       \
                                                          uint32_t a, const void *t) {              \
         return bulk_set({d, p, l, a, kind}, t, false);                                             \
     }                                                                                              \
-    int32_t qel_epon_onu_##fam##_alarm_threshold_get_v3_all(uint32_t d, uint32_t p, uint32_t l,     \
+    int32_t qel_epon_onu_##fam##_alarm_threshold_get_v3_all(uint32_t d, uint32_t p, uint32_t l,    \
                                                             uint32_t a, void *t) {                 \
         return bulk_get({d, p, l, a, kind}, t, true);                                              \
     }                                                                                              \
-    int32_t qel_epon_onu_##fam##_alarm_threshold_set_v3_all(uint32_t d, uint32_t p, uint32_t l,     \
+    int32_t qel_epon_onu_##fam##_alarm_threshold_set_v3_all(uint32_t d, uint32_t p, uint32_t l,    \
                                                             uint32_t a, const void *t) {           \
         return bulk_set({d, p, l, a, kind}, t, true);                                              \
     }
@@ -390,8 +390,7 @@ int32_t qel_epon_onu_ctc_alarm_config_v3(uint32_t dev, uint32_t pon, uint32_t ll
 }
 
 int32_t qel_epon_onu_ctc_alarm_threshold_set_v3(uint32_t dev, uint32_t pon, uint32_t llid,
-                                                uint16_t alarm_id, uint32_t raise,
-                                                uint32_t clear) {
+                                                uint16_t alarm_id, uint32_t raise, uint32_t clear) {
     return bulk_one(dev, pon, llid, 0xFFFF, 0xFFFFFFFFu, alarm_id, true, raise, clear, nullptr, 0);
 }
 

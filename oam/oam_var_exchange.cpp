@@ -8,7 +8,7 @@ static constexpr uint8_t W_VAR = OAM_WIDTH_VAR;
 
 // Rows in the order of oam_var_id; the builder name is the one the row serves.
 #define ROW(id, name, op, oui, br, leaf, inst, w, enc, tx, ans)                                    \
-    {id, name, op, oui, br, leaf, inst, w, enc, tx, ans}
+    { id, name, op, oui, br, leaf, inst, w, enc, tx, ans }
 
 constexpr oam_var_desc oam_var_table[VAR_COUNT] = {
     // ONU and UNI port settings (sets)
@@ -28,8 +28,8 @@ constexpr oam_var_desc oam_var_table[VAR_COUNT] = {
         INST_PORT, W_VAR, ENC_BYTES, 3, 1),
     ROW(VAR_ETH_NSCRTV_LEARNED_MAC_CLEAR, "qel_epon_onu_eth_nscrtv_learned_mac_clear", OAM_OP_SET,
         OUI_NSCRTV, 0xC7, 0x2002, INST_NONE, 2, ENC_BYTES, 1, 1),
-    ROW(VAR_ETH_STORM_CTRL, "qel_epon_onu_eth_storm_ctrl_config", OAM_OP_SET, OUI_GAX, 0xC7,
-        0x0013, INST_PORT, 5, ENC_BYTES, 1, 1),
+    ROW(VAR_ETH_STORM_CTRL, "qel_epon_onu_eth_storm_ctrl_config", OAM_OP_SET, OUI_GAX, 0xC7, 0x0013,
+        INST_PORT, 5, ENC_BYTES, 1, 1),
     ROW(VAR_ETH_NSCRTV_MAX_MAC_COUNT, "qel_epon_onu_nscrtv_eth_max_mac_count", OAM_OP_SET,
         OUI_NSCRTV, 0xC7, 0x2003, INST_NONE, 2, ENC_BYTES, 1, 1),
     ROW(VAR_ETH_MAX_MAC_COUNT, "qel_epon_onu_eth_max_mac_count", OAM_OP_SET, OUI_CTC, 0xC7, 0x001C,
@@ -76,8 +76,8 @@ constexpr oam_var_desc oam_var_table[VAR_COUNT] = {
         OUI_CTC, 0xC7, 0x0082, INST_PORT_OR_PON, 2, ENC_BUILT, 3, 1),
     ROW(VAR_ALARM_THRESHOLD_SET, "qel_epon_onu_alarm_threshold_set", OAM_OP_SET, OUI_CTC, 0xC7,
         0x0082, INST_PORT_OR_PON, 10, ENC_BUILT, 3, 1),
-    ROW(VAR_BULK_ALARM_STATE_GET, "qel_epon_onu_port_alarm_config_get_v3_all", OAM_OP_BULK,
-        OUI_CTC, 0, 0, INST_NONE, 0, ENC_BUILT, 3, 1),
+    ROW(VAR_BULK_ALARM_STATE_GET, "qel_epon_onu_port_alarm_config_get_v3_all", OAM_OP_BULK, OUI_CTC,
+        0, 0, INST_NONE, 0, ENC_BUILT, 3, 1),
     ROW(VAR_BULK_ALARM_STATE_SET, "qel_epon_onu_ctc_alarm_config_v3", OAM_OP_BULK, OUI_CTC, 0, 0,
         INST_NONE, 0, ENC_BUILT, 3, 1),
     ROW(VAR_BULK_ALARM_THRESHOLD_GET, "qel_epon_onu_port_alarm_threshold_get_v3_all", OAM_OP_BULK,
@@ -209,15 +209,15 @@ int32_t oam_var_exchange(uint32_t dev, uint32_t pon, uint32_t llid, oam_var_id i
         llid >= g_drv_dim.pon_llid_num)
         return -1;
     const oam_var_desc &d = oam_var_table[id];
-    if (qel_pon_drv_onu_db_llid_info_tbl_check_ctc_ver((uint8_t)dev, (uint8_t)pon,
-                                                       (uint8_t)llid) == 0xFF) {
+    if (qel_pon_drv_onu_db_llid_info_tbl_check_ctc_ver((uint8_t)dev, (uint8_t)pon, (uint8_t)llid) ==
+        0xFF) {
         zlog_err(ponm, "the onu cannot support ctc.\r\n");
         return -1;
     }
     uint32_t unit = LLID_2_PHY_UNIT(dev, pon, llid);
     if (qel_olt_oam_req_lock(unit) != 0) return -1;
-    oam_tx_entry *e = gax_oam_msg_create_and_init_header(unit, 0xFE, d.opcode, d.branch, d.leaf,
-                                                         d.max_tx);
+    oam_tx_entry *e =
+        gax_oam_msg_create_and_init_header(unit, 0xFE, d.opcode, d.branch, d.leaf, d.max_tx);
     if (!e) {
         qel_olt_oam_req_unlock(unit);
         return -1;

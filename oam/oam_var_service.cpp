@@ -286,7 +286,8 @@ int32_t qel_epon_onu_get_dba_threshold(uint32_t dev, uint32_t pon, uint32_t llid
 
 int32_t qel_epon_onu_set_dba_threshold(uint32_t dev, uint32_t pon, uint32_t llid,
                                        const struct line_queue_set *sets) {
-    if (dev >= qel_epon_drv_db_sys_max_dev_num_get() || pon >= qel_epon_drv_db_dev_max_pon_num_get() ||
+    if (dev >= qel_epon_drv_db_sys_max_dev_num_get() ||
+        pon >= qel_epon_drv_db_dev_max_pon_num_get() ||
         llid >= qel_pon_drv_onu_db_pon_max_llid_num() || !sets)
         return 4;
     uint8_t n = 0;

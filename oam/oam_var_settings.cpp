@@ -132,8 +132,7 @@ int32_t qel_epon_onu_eth_speed_duplex(uint32_t dev, uint32_t pon, uint32_t llid,
     return set_num(dev, pon, llid, VAR_ETH_SPEED_DUPLEX, port, mode);
 }
 
-int32_t qel_epon_onu_eth_neg_restart_set(uint32_t dev, uint32_t pon, uint32_t llid,
-                                         uint32_t port) {
+int32_t qel_epon_onu_eth_neg_restart_set(uint32_t dev, uint32_t pon, uint32_t llid, uint32_t port) {
     return set_num(dev, pon, llid, VAR_ETH_NEG_RESTART, port, 0);
 }
 
@@ -169,8 +168,7 @@ int32_t qel_epon_onu_port_isolate(uint32_t dev, uint32_t pon, uint32_t llid, uin
     return set_num(dev, pon, llid, VAR_PORT_ISOLATE, 0, value);
 }
 
-int32_t qel_epon_onu_nscrtv_port_isolate(uint32_t dev, uint32_t pon, uint32_t llid,
-                                         uint8_t value) {
+int32_t qel_epon_onu_nscrtv_port_isolate(uint32_t dev, uint32_t pon, uint32_t llid, uint8_t value) {
     return set_num(dev, pon, llid, VAR_NSCRTV_PORT_ISOLATE, 0, value);
 }
 

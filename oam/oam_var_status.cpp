@@ -162,8 +162,8 @@ static void pm_short_form(struct onu_pm_data *r, const uint8_t *first, const uin
 int32_t qel_epon_onu_ctc_pm_data_get(uint32_t dev, uint32_t pon, uint32_t llid,
                                      struct onu_pm_data *r) {
     if (!r) return -1;
-    if (qel_pon_drv_onu_db_llid_info_tbl_check_ctc_ver((uint8_t)dev, (uint8_t)pon,
-                                                       (uint8_t)llid) != 0xFF)
+    if (qel_pon_drv_onu_db_llid_info_tbl_check_ctc_ver((uint8_t)dev, (uint8_t)pon, (uint8_t)llid) !=
+        0xFF)
         memset(r->counters, 0, sizeof r->counters);
     oam_var_id id = r->current ? VAR_PM_CURRENT_GET : VAR_PM_HISTORY_GET;
     uint16_t leaf = oam_var_table[id].leaf;
@@ -187,7 +187,8 @@ int32_t qel_epon_onu_ctc_pm_data_get(uint32_t dev, uint32_t pon, uint32_t llid,
             memcpy(all + 128, a.rx + c2 + 4, 128);
             memcpy(all + 256, a.rx + c3 + 4, 40);
             for (int k = 0; k < ONU_PM_COUNTERS; k++)
-                r->counters[k] = (uint64_t)oam_get32(all + 8 * k) << 32 | oam_get32(all + 8 * k + 4);
+                r->counters[k] =
+                    (uint64_t)oam_get32(all + 8 * k) << 32 | oam_get32(all + 8 * k + 4);
             return 0;
         }
         if (same_leaf(c2) && a.rx[c2 + 3] == 0x08 && a.has(c2 + 4, 8))
@@ -200,8 +201,8 @@ int32_t qel_epon_onu_ctc_pm_data_get(uint32_t dev, uint32_t pon, uint32_t llid,
 int32_t qel_epon_onu_ctc_pm_reset(uint32_t dev, uint32_t pon, uint32_t llid,
                                   struct onu_pm_data *r) {
     if (!r) return -1;
-    if (qel_pon_drv_onu_db_llid_info_tbl_check_ctc_ver((uint8_t)dev, (uint8_t)pon,
-                                                       (uint8_t)llid) != 0xFF)
+    if (qel_pon_drv_onu_db_llid_info_tbl_check_ctc_ver((uint8_t)dev, (uint8_t)pon, (uint8_t)llid) !=
+        0xFF)
         memset(r->counters, 0, sizeof r->counters);
     oam_var_id id = r->current ? VAR_PM_CURRENT_RESET : VAR_PM_HISTORY_RESET;
     uint16_t leaf = oam_var_table[id].leaf;
@@ -247,7 +248,8 @@ int32_t qel_epon_onu_port_info_ctc_get(uint32_t dev, uint32_t pon, uint32_t llid
                 if (i == 1) r->pause = v[0];
                 if (i == 2) {
                     r->us_op = v[0];
-                    if (w == 10) r->us_cir = be24(v + 1), r->us_cbs = be24(v + 4), r->us_ebs = be24(v + 7);
+                    if (w == 10)
+                        r->us_cir = be24(v + 1), r->us_cbs = be24(v + 4), r->us_ebs = be24(v + 7);
                 }
                 if (i == 3) {
                     r->ds_op = v[0];
@@ -327,8 +329,8 @@ int32_t qel_epon_onu_port_mac_table_get_by_normal(uint32_t dev, uint32_t pon, ui
 
 // Scratch: count byte, then 12-byte entries {MAC 6, VLAN be16, 3 bytes, port map}, 192 bytes a
 // page.
-int32_t qel_epon_onu_port_mac_table_get_by_boda(uint32_t dev, uint32_t pon, uint32_t llid,
-                                                uint32_t, uint8_t page, uint8_t *scratch) {
+int32_t qel_epon_onu_port_mac_table_get_by_boda(uint32_t dev, uint32_t pon, uint32_t llid, uint32_t,
+                                                uint8_t page, uint8_t *scratch) {
     if (!scratch || page > 20) return -1;
     oam_var_call c;
     c.body = [&](oam_writer &w) {
@@ -348,7 +350,8 @@ int32_t qel_epon_onu_port_mac_table_get_by_boda(uint32_t dev, uint32_t pon, uint
         if (w < 0) return -1;
         if (w == 0x86) return 1;
         if (!a.has(28, 1)) return -1;
-        uint32_t n = w >= 3 && w < 0x80 ? (uint32_t)w - 3 : 0;
+        // This maker's width byte counts up to 195 (16 entries of 12 bytes and 3).
+        uint32_t n = w >= 3 ? (uint32_t)w - 3 : 0;
         if (n > 192) n = 192;
         if (29 + n > a.len) n = a.len > 29 ? a.len - 29 : 0;
         uint32_t got = a.rx[28];
@@ -392,7 +395,8 @@ int32_t qel_epon_onu_port_mac_table_get(uint32_t dev, uint32_t pon, uint32_t lli
     } else {
         rc = qel_epon_onu_port_mac_table_get_by_normal(dev, pon, llid, port, record);
         if (rc == 0) {
-            qel_epon_drv_onu_db_onu_set_oam_support((uint8_t)dev, (uint8_t)pon, (uint8_t)llid, 0, 1);
+            qel_epon_drv_onu_db_onu_set_oam_support((uint8_t)dev, (uint8_t)pon, (uint8_t)llid, 0,
+                                                    1);
             return 0;
         }
         auto *scratch = static_cast<uint8_t *>(calloc(1, 4100));

@@ -225,21 +225,21 @@ int32_t qel_epon_onu_ctc_reset(uint32_t dev, uint32_t pon, uint32_t llid);
 #define OAM_ALARM_PON_NUM     32
 #define OAM_ALARM_OPTICAL_NUM 20
 #define OAM_ALARM_DECL(fam)                                                                        \
-    int32_t qel_epon_onu_##fam##_alarm_config_get_v21_all(uint32_t, uint32_t, uint32_t, uint32_t,   \
+    int32_t qel_epon_onu_##fam##_alarm_config_get_v21_all(uint32_t, uint32_t, uint32_t, uint32_t,  \
                                                           void *);                                 \
-    int32_t qel_epon_onu_##fam##_alarm_config_set_v21_all(uint32_t, uint32_t, uint32_t, uint32_t,   \
+    int32_t qel_epon_onu_##fam##_alarm_config_set_v21_all(uint32_t, uint32_t, uint32_t, uint32_t,  \
                                                           const void *);                           \
-    int32_t qel_epon_onu_##fam##_alarm_threshold_get_v21_all(uint32_t, uint32_t, uint32_t,          \
+    int32_t qel_epon_onu_##fam##_alarm_threshold_get_v21_all(uint32_t, uint32_t, uint32_t,         \
                                                              uint32_t, void *);                    \
-    int32_t qel_epon_onu_##fam##_alarm_threshold_set_v21_all(uint32_t, uint32_t, uint32_t,          \
+    int32_t qel_epon_onu_##fam##_alarm_threshold_set_v21_all(uint32_t, uint32_t, uint32_t,         \
                                                              uint32_t, const void *);              \
-    int32_t qel_epon_onu_##fam##_alarm_config_get_v3_all(uint32_t, uint32_t, uint32_t, uint32_t,    \
+    int32_t qel_epon_onu_##fam##_alarm_config_get_v3_all(uint32_t, uint32_t, uint32_t, uint32_t,   \
                                                          void *);                                  \
-    int32_t qel_epon_onu_##fam##_alarm_config_set_v3_all(uint32_t, uint32_t, uint32_t, uint32_t,    \
+    int32_t qel_epon_onu_##fam##_alarm_config_set_v3_all(uint32_t, uint32_t, uint32_t, uint32_t,   \
                                                          const void *);                            \
-    int32_t qel_epon_onu_##fam##_alarm_threshold_get_v3_all(uint32_t, uint32_t, uint32_t,           \
+    int32_t qel_epon_onu_##fam##_alarm_threshold_get_v3_all(uint32_t, uint32_t, uint32_t,          \
                                                             uint32_t, void *);                     \
-    int32_t qel_epon_onu_##fam##_alarm_threshold_set_v3_all(uint32_t, uint32_t, uint32_t,           \
+    int32_t qel_epon_onu_##fam##_alarm_threshold_set_v3_all(uint32_t, uint32_t, uint32_t,          \
                                                             uint32_t, const void *);
 OAM_ALARM_DECL(port)
 OAM_ALARM_DECL(pon)
