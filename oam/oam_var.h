@@ -199,6 +199,10 @@ struct oam_var_call {
 int32_t oam_var_exchange(uint32_t dev, uint32_t pon, uint32_t llid, oam_var_id id,
                          const oam_var_call &call);
 
+/* Blanks the secrets a variable carries (the SNMP communities of C7/000A, in sets and get
+ * answers) in a copy of a frame that is about to be dumped. */
+void oam_var_mask_secrets(uint8_t *frame, uint32_t len);
+
 /* Shorthands of the wrappers. */
 int32_t oam_var_set_num(uint32_t dev, uint32_t pon, uint32_t llid, oam_var_id id, uint32_t port,
                         uint32_t value);

@@ -280,6 +280,14 @@ int32_t oam_var_exchange(uint32_t dev, uint32_t pon, uint32_t llid, oam_var_id i
     return rc;
 }
 
+void oam_var_mask_secrets(uint8_t *f, uint32_t n) {
+    if (n < 26 || f[17] != 0xFE || (f[21] != OAM_OP_SET && f[21] != 0x02)) return;
+    uint32_t v = f[22] == 0x37 ? 30 : 22;
+    if (v + 4 > n || f[v] != 0xC7 || f[v + 1] != 0x00 || f[v + 2] != 0x0A) return;
+    // Value: version, trap host, two ports, security name (9), read and write community (41-104).
+    for (uint32_t i = v + 4 + 41; i < v + 4 + 105 && i < n; i++) f[i] = 0;
+}
+
 int32_t oam_var_set_num(uint32_t dev, uint32_t pon, uint32_t llid, oam_var_id id, uint32_t port,
                         uint32_t value) {
     oam_var_call c;

@@ -347,6 +347,35 @@ TEST_F(OamVar, RefusalsSilenceAndRequestsWithoutAnswer) {
     EXPECT_EQ(sent_count(), n);
 }
 
+TEST_F(OamVar, SnmpCommunitiesAreBlankedInFrameDumps) {
+    onu_snmp_cfg cfg{};
+    strcpy(cfg.security_name, "name");
+    strcpy(cfg.read_community, "readsecret");
+    strcpy(cfg.write_community, "writesecret");
+    EXPECT_EQ(qel_epon_onu_ctc_snmp_config(kDev, kPon, kLlid, &cfg), 0xFF); // silence, 1 try
+    Bytes f = last_sent();
+    ASSERT_EQ(f.size(), 131u);
+    EXPECT_EQ(slice(f, 99 - 10, 10), Bytes(cfg.read_community, cfg.read_community + 10));
+    Bytes dumped = f;
+    oam_var_mask_secrets(dumped.data(), (uint32_t)dumped.size());
+    EXPECT_EQ(slice(dumped, 0, 67), slice(f, 0, 67)) << "the security name stays";
+    EXPECT_EQ(slice(dumped, 67, 64), Bytes(64, 0));
+    // The get answer the same way, behind no instance.
+    Bytes ans = f;
+    ans[21] = 0x02;
+    oam_var_mask_secrets(ans.data(), (uint32_t)ans.size());
+    EXPECT_EQ(slice(ans, 67, 64), Bytes(64, 0));
+    // Other variables are left alone.
+    Bytes other = f;
+    other[24] = 0x09;
+    oam_var_mask_secrets(other.data(), (uint32_t)other.size());
+    EXPECT_EQ(other, [&] {
+        Bytes o = f;
+        o[24] = 0x09;
+        return o;
+    }());
+}
+
 TEST_F(OamVar, TooWideValuesTooLongFramesAndEmptyAlarmSetsSendNothing) {
     onu = [](const Bytes &req, Bytes &ans) {
         ans = set_answer(req);
