@@ -110,7 +110,8 @@ void expect_read_back(const char *what) {
         ASSERT_LE(p + 4 + w, f.size());
         boardsim::Bytes value(f.begin() + long(p + 4), f.begin() + long(p + 4 + w));
         boardsim::Bytes sel;
-        if (branch == 0xC7 && (leaf == 0x0081 || leaf == 0x0082)) sel.assign(value.begin(), value.begin() + 2);
+        if (branch == 0xC7 && (leaf == 0x0081 || leaf == 0x0082))
+            sel.assign(value.begin(), value.begin() + 2);
         EXPECT_EQ(raw_get(f.data() + 18, inst, branch, leaf, sel), value)
             << std::hex << int(branch) << "/" << leaf;
         p += 4 + w;
@@ -138,13 +139,18 @@ TEST(OamVarOnu, EverySetComesBackThroughAGetOfItsVariable) {
     const uint32_t d = kChip, p = kPon, l = kLlid;
     const SetCase cases[] = {
         {VAR_ETH_MC_TAGSTRIP, [=] { return qel_epon_onu_eth_mc_tagstrip(d, p, l, 1, &strip); }},
-        {VAR_ETH_DISABLE_LOOP_DETECT, [=] { return qel_epon_onu_disable_loop_detect(d, p, l, 1, 2); }},
+        {VAR_ETH_DISABLE_LOOP_DETECT,
+         [=] { return qel_epon_onu_disable_loop_detect(d, p, l, 1, 2); }},
         {VAR_ETH_LOOP_DETECT, [=] { return qel_epon_onu_loop_detect(d, p, l, 1, 1); }},
-        {VAR_ETH_DS_POLICING, [=] { return qel_epon_onu_eth_ds_policing(d, p, l, 1, 1, 1000, 2000); }},
+        {VAR_ETH_DS_POLICING,
+         [=] { return qel_epon_onu_eth_ds_policing(d, p, l, 1, 1, 1000, 2000); }},
         {VAR_ETH_UP_POLICING, [=] { return qel_epon_onu_eth_up_policing(d, p, l, 1, 1, 1, 2, 3); }},
-        {VAR_ETH_NSCRTV_LEARNED_MAC_CLEAR, [=] { return qel_epon_onu_eth_nscrtv_learned_mac_clear(d, p, l, 1, 1); }},
-        {VAR_ETH_STORM_CTRL, [=] { return qel_epon_onu_eth_storm_ctrl_config(d, p, l, 1, &storm); }},
-        {VAR_ETH_NSCRTV_MAX_MAC_COUNT, [=] { return qel_epon_onu_nscrtv_eth_max_mac_count(d, p, l, 1, 20); }},
+        {VAR_ETH_NSCRTV_LEARNED_MAC_CLEAR,
+         [=] { return qel_epon_onu_eth_nscrtv_learned_mac_clear(d, p, l, 1, 1); }},
+        {VAR_ETH_STORM_CTRL,
+         [=] { return qel_epon_onu_eth_storm_ctrl_config(d, p, l, 1, &storm); }},
+        {VAR_ETH_NSCRTV_MAX_MAC_COUNT,
+         [=] { return qel_epon_onu_nscrtv_eth_max_mac_count(d, p, l, 1, 20); }},
         {VAR_ETH_MAX_MAC_COUNT, [=] { return qel_epon_onu_eth_max_mac_count(d, p, l, 1, 10); }},
         {VAR_ETH_SPEED_DUPLEX, [=] { return qel_epon_onu_eth_speed_duplex(d, p, l, 1, 3); }},
         {VAR_ETH_NEG_ADMIN, [=] { return qel_epon_onu_eth_neg_admin(d, p, l, 1, 2); }},
@@ -160,11 +166,14 @@ TEST(OamVarOnu, EverySetComesBackThroughAGetOfItsVariable) {
         {VAR_SNMP_CONFIG, [=] { return qel_epon_onu_ctc_snmp_config(d, p, l, &snmp); }},
         {VAR_MAC_AGING, [=] { return qel_epon_onu_ctc_mac_aging(d, p, l, 300); }},
         {VAR_IPCONFIG, [=] { return qel_epon_onu_ctc_ipconfig(d, p, l, &ip); }},
-        {VAR_ALARM_STATE_SET, [=] { return qel_epon_onu_port_alarm_config(d, p, l, 1, 0x0306, 2, 0); }},
-        {VAR_ALARM_THRESHOLD_SET, [=] { return qel_epon_onu_port_alarm_threshold_set(d, p, l, 0, 0x0115, 9, 4, 1); }},
+        {VAR_ALARM_STATE_SET,
+         [=] { return qel_epon_onu_port_alarm_config(d, p, l, 1, 0x0306, 2, 0); }},
+        {VAR_ALARM_THRESHOLD_SET,
+         [=] { return qel_epon_onu_port_alarm_threshold_set(d, p, l, 0, 0x0115, 9, 4, 1); }},
         {VAR_PM_PERIOD_SET, [=] { return qel_epon_onu_ctc_pm_period_set(d, p, l, 1, 900, 0); }},
         {VAR_PORT_VLAN_SET, [=] { return qel_epon_onu_eth_vlan_tag(d, p, l, 0, 100); }},
-        {VAR_PORT_MC_VLAN_SET, [=] { return qel_epon_onu_port_mc_vlan_set(d, p, l, 1, 0, 3, mvlans); }},
+        {VAR_PORT_MC_VLAN_SET,
+         [=] { return qel_epon_onu_port_mc_vlan_set(d, p, l, 1, 0, 3, mvlans); }},
         {VAR_SLA_SET, [=] { return qel_epon_onu_ctc_sla_set(d, p, l, &sla); }},
     };
     for (const SetCase &c : cases) {
@@ -219,7 +228,8 @@ TEST(OamVarOnu, NamedGetsReadBackWhatTheirSetsWrote) {
 
     // Alarm tables in both encodings: what the set wrote, the get reads.
     uint32_t tbl[1 + 3 * 32] = {}, back[1 + 3 * 32] = {};
-    for (int i = 0; i < 20; i += 3) tbl[1 + 3 * i] = 1, tbl[2 + 3 * i] = 1000 + i, tbl[3 + 3 * i] = 500 + i;
+    for (int i = 0; i < 20; i += 3)
+        tbl[1 + 3 * i] = 1, tbl[2 + 3 * i] = 1000 + i, tbl[3 + 3 * i] = 500 + i;
     ASSERT_EQ(qel_epon_onu_optical_alarm_config_set_v21_all(d, p, l, 0, tbl), 0);
     ASSERT_EQ(qel_epon_onu_optical_alarm_threshold_set_v21_all(d, p, l, 0, tbl), 0);
     ASSERT_EQ(qel_epon_onu_optical_alarm_config_get_v21_all(d, p, l, 0, back), 0);
