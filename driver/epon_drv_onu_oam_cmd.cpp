@@ -1,6 +1,7 @@
-// The adapter's live ONU and ONU-port cases that ask the ONU at once over OAM: reset, laser
-// control, optical diagnostics, performance counters, multicast control, alarm switches and
-// thresholds, DBA thresholds, port information, CATV state, learned MACs and port VLAN.
+// The adapter's ONU and ONU-port cases that ask the ONU at once over OAM: reset, laser
+// control (of one ONU and of a whole PON port), fast-leave ability, optical diagnostics,
+// performance counters, multicast control, alarm switches and thresholds, DBA thresholds, port
+// information, CATV state, learned MACs and port VLAN.
 #include <string.h>
 
 #include "core/ponStart.h"
@@ -68,6 +69,18 @@ const struct {
          memcpy(&action, r->buf, 2);
          auto fn = ver == 0x30 ? qel_epon_onu_laser_control_set_v3 : qel_epon_onu_laser_control_set;
          return (uint32_t)fn(r->dev_id, r->pon_id, r->llid, action, mac, 0);
+     }},
+    {HW_ONU_SET, ONU_SET_LASER_CONTROL_ALL,
+     [](const hw_onu_req *r) {
+         // Every ONU of the PON port at once: no LLID needed.
+         uint16_t action;
+         memcpy(&action, r->buf, 2);
+         return (uint32_t)qel_epon_onu_laser_control_set_all(r->dev_id, r->pon_id, action, 0);
+     }},
+    {HW_ONU_GET, ONU_GET_FASTLEAVE_ABILITY,
+     [](const hw_onu_req *r) {
+         return (uint32_t)qel_epon_onu_ctc_onu_fastleave_abt_get(r->dev_id, r->pon_id, r->llid,
+                                                                 static_cast<uint32_t *>(r->buf));
      }},
     {HW_ONU_SET, ONU_SET_MC_CTRL,
      [](const hw_onu_req *r) {
