@@ -111,16 +111,27 @@ int32_t ctc_get(const ctx &x, void *table, bool threshold) {
         }
     };
     c.decode = [&](const oam_answer &a) -> int32_t {
-        const uint32_t size = threshold ? 14 : 10;
+        // One container per alarm in the order asked. Each is read inside its own width: a
+        // refused one (verdict, no value) leaves its entry and moves on by 4 bytes.
+        const uint32_t need = threshold ? 10 : 6;
+        uint32_t at = a.var;
         for (int i = 0; i < f.n; i++) {
-            uint32_t at = a.var + size * (uint32_t)i;
-            if (!a.has(at, size)) return -1; // cut short: what came is kept
-            if (threshold) {
-                t.set(i, 1, oam_get32(a.rx + at + 6));
-                t.set(i, 2, oam_get32(a.rx + at + 10));
-            } else {
-                t.set(i, 0, oam_get32(a.rx + at + 6) == 2 ? 1 : 0);
+            if (!a.has(at, 4)) return -1; // cut short: what came is kept
+            uint8_t w = a.rx[at + 3];
+            if (w & 0x80) {
+                at += 4;
+                continue;
             }
+            if (!a.has(at + 4, w)) return -1;
+            if (w >= need) {
+                if (threshold) {
+                    t.set(i, 1, oam_get32(a.rx + at + 6));
+                    t.set(i, 2, oam_get32(a.rx + at + 10));
+                } else {
+                    t.set(i, 0, oam_get32(a.rx + at + 6) == 2 ? 1 : 0);
+                }
+            }
+            at += 4u + w;
         }
         return 0;
     };

@@ -468,7 +468,8 @@ int32_t qel_epon_onu_mc_ctrl_get(uint32_t dev, uint32_t pon, uint32_t llid,
                 in_box = 0;
                 p = box + 7;
             }
-            if (!a.has(p, size)) break;
+            // Entries lie inside their container's width and the frame.
+            if (!a.has(p, size) || p + size > box + 4u + (a.rx[box + 3] & 0x7F)) break;
             onu_mc_ctrl_entry &e = r->entry[done];
             e.user_id = oam_get16(a.rx + p);
             if (size == 10) {

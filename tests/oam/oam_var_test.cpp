@@ -593,6 +593,21 @@ TEST_F(OamVar, AlarmTablesDecodeByPositionAndBulkThresholdsById) {
     EXPECT_EQ(tbl[1 + 3 * 2], 1u) << "state 2";
     EXPECT_EQ(tbl[1 + 3 * 1], 0u) << "state 1";
     EXPECT_EQ(tbl[0], 0u) << "the leading word is not written";
+    // A container refused in the middle has no value: its entry stays, the next ones still
+    // read their own containers.
+    tbl[1 + 3 * 3] = 7;
+    onu = [](const Bytes &req, Bytes &ans) {
+        ans = cat(answer_head(req, 0x02), instance_of(req));
+        for (int i = 0; i < 32; i++)
+            ans = i == 3
+                      ? cat(ans, {0xC7, 0x00, 0x81, 0x86})
+                      : cat(ans, {0xC7, 0x00, 0x81, 0x06, 0x01, (uint8_t)(0x15 + i), 0, 0, 0, 2});
+        return true;
+    };
+    EXPECT_EQ(qel_epon_onu_pon_alarm_config_get_v21_all(kDev, kPon, kLlid, 0, tbl), 0);
+    EXPECT_EQ(tbl[1 + 3 * 3], 7u);
+    EXPECT_EQ(tbl[1 + 3 * 4], 1u);
+    EXPECT_EQ(tbl[1 + 3 * 31], 1u);
     // Bulk threshold answer without 0x0120 (entry 11): that entry stays, the next ones fill.
     for (int i = 0; i < 32; i++) tbl[2 + 3 * i] = 0xAAAA;
     onu = [](const Bytes &req, Bytes &ans) {
