@@ -154,7 +154,7 @@ const oam_var_desc *oam_var_find(const char *builder) {
 }
 
 void oam_writer::bytes(const void *p, uint32_t n) {
-    if (room(n)) {
+    if (n && room(n)) {
         memcpy(f + len, p, n);
         len += n;
     }

@@ -105,9 +105,10 @@ int32_t qel_epon_onu_catv_admin_get(uint32_t dev, uint32_t pon, uint32_t llid, u
     oam_var_call c;
     c.decode = [&](const oam_answer &a) -> int32_t {
         if (a.refused()) return 1;
-        if (!a.value_has(2)) return -1;
+        if (!a.value_has(1)) return -1;
         r[0] = a.value()[0] == 0 ? 1 : 0;
-        r[1] = a.value()[1];
+        // The second byte only when the ONU sent one (a 1-byte answer leaves it as it was).
+        if (a.value_has(2)) r[1] = a.value()[1];
         return 0;
     };
     return oam_var_exchange(dev, pon, llid, VAR_CATV_ADMIN_GET, c);

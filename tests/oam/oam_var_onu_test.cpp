@@ -177,9 +177,15 @@ TEST(OamVarOnu, EverySetComesBackThroughAGetOfItsVariable) {
         {VAR_SLA_SET, [=] { return qel_epon_onu_ctc_sla_set(d, p, l, &sla); }},
     };
     for (const SetCase &c : cases) {
-        const char *name = oam_var_table[c.id].builder;
-        ASSERT_EQ(c.set(), 0) << name;
-        expect_read_back(name);
+        const oam_var_desc &v = oam_var_table[c.id];
+        ASSERT_EQ(c.set(), 0) << v.builder;
+        expect_read_back(v.builder);
+        // The ONU's refusal of the same variable is the builder's result.
+        boardsim::OnuKnob k;
+        k.kind = 0x03, k.branch = v.branch, k.leaf = v.leaf, k.refuse = c.id % 2 ? 0x86 : 0x87;
+        ASSERT_TRUE(board().add_onu_knob(kChip, kPon, kLlid, k));
+        EXPECT_EQ(c.set(), k.refuse) << v.builder;
+        ASSERT_TRUE(board().clear_onu_knobs(kChip, kPon, kLlid));
     }
 }
 
@@ -198,7 +204,12 @@ TEST(OamVarOnu, NamedGetsReadBackWhatTheirSetsWrote) {
     onu_ctc_ip_cfg ip{0xC0A80102, 0xFFFFFF00, 0xC0A80101, 100, 200, 5}, ip2{};
     ASSERT_EQ(qel_epon_onu_ctc_ipconfig(d, p, l, &ip), 0);
     ASSERT_EQ(ctc_epon_onu_ipconfig_get(d, p, l, &ip2), 0);
-    EXPECT_EQ(memcmp(&ip, &ip2, sizeof ip), 0);
+    EXPECT_EQ(ip2.ip, ip.ip);
+    EXPECT_EQ(ip2.mask, ip.mask);
+    EXPECT_EQ(ip2.gateway, ip.gateway);
+    EXPECT_EQ(ip2.cvlan, 100);
+    EXPECT_EQ(ip2.svlan, 200);
+    EXPECT_EQ(ip2.priority, 5);
 
     uint8_t mode = 0;
     ASSERT_EQ(qel_epon_onu_ctc_mc_mode(d, p, l, 2), 0);
@@ -258,12 +269,21 @@ TEST(OamVarOnu, NamedGetsReadBackWhatTheirSetsWrote) {
     ASSERT_GE(list->count, 1);
     EXPECT_EQ(list->entry[list->count - 1].vlan, 55);
 
+    // Performance counters: a reset, then the current and the history counters.
+    onu_pm_data pm{};
+    pm.number = 0, pm.object = 0, pm.current = 1;
+    EXPECT_EQ(qel_epon_onu_ctc_pm_reset(d, p, l, &pm), 0);
+    EXPECT_EQ(qel_epon_onu_ctc_pm_data_get(d, p, l, &pm), 0);
+    pm.current = 0;
+    EXPECT_EQ(qel_epon_onu_ctc_pm_data_get(d, p, l, &pm) & ~1, 0) << "history: counters or refused";
+
     // Reads the ONU answers from its identity.
     onu_opm_diag diag{};
     EXPECT_EQ(ctc_epon_onu_opm_diag_get(d, p, l, &diag), 0);
     EXPECT_NE(diag.temperature | diag.voltage | diag.rx_power, 0u);
     onu_port_info info{};
     EXPECT_EQ(qel_epon_onu_port_info_ctc_get(d, p, l, 0, &info) & ~1, 0);
+    EXPECT_EQ(qel_epon_onu_phy_info_ctc_get(d, p, l, 0, &info) & ~1, 0);
     std::vector<uint8_t> macs(ONU_MAC_TABLE_LEN);
     EXPECT_EQ(qel_epon_onu_port_mac_table_get(d, p, l, 0, macs.data()) & ~1, 0);
     line_queue_set qs[4] = {};
