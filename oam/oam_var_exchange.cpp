@@ -267,6 +267,10 @@ int32_t oam_var_exchange(uint32_t dev, uint32_t pon, uint32_t llid, oam_var_id i
     if (st == 0 && awaited) {
         const ONU_OAM_CLASS *u = olt_oam.units[unit];
         oam_answer a{u->rx, u->rx_len < OAM_FRAME_MAX ? u->rx_len : (uint32_t)OAM_FRAME_MAX, var};
+        // The variable's container follows the answer's own instance container, as the receive
+        // path keyed it, whether or not the ONU echoed ours.
+        if ((d.opcode == OAM_OP_GET || d.opcode == OAM_OP_SET) && a.has(22, 4))
+            a.var = a.rx[22] == 0x36 || a.rx[22] == 0x37 ? 26u + a.rx[25] : 22u;
         if (c.decode) {
             rc = c.decode(a);
         } else if (d.opcode == OAM_OP_SET) {

@@ -315,6 +315,12 @@ TEST_F(OamVar, RefusalsSilenceAndRequestsWithoutAnswer) {
     EXPECT_EQ(qel_epon_onu_ctc_mc_mode(kDev, kPon, kLlid, 127), 0);
     EXPECT_EQ(qel_epon_onu_ctc_reset(kDev, kPon, kLlid), 0);
     EXPECT_EQ(sent_count(), 2u);
+    // An answer that does not echo the instance container is read at its own container.
+    onu = [](const Bytes &req, Bytes &ans) {
+        ans = cat(answer_head(req, 0x04), {0xC7, 0x00, 0x12, 0x80});
+        return true;
+    };
+    EXPECT_EQ(qel_epon_onu_eth_flow_ctrl(kDev, kPon, kLlid, 1, 1), 0);
     // A refused set gives the ONU's verdict.
     onu = [](const Bytes &req, Bytes &ans) {
         ans = set_answer(req, 0x86);
