@@ -178,14 +178,16 @@ TEST(OamVarOnu, EverySetComesBackThroughAGetOfItsVariable) {
     };
     for (const SetCase &c : cases) {
         const oam_var_desc &v = oam_var_table[c.id];
-        ASSERT_EQ(c.set(), 0) << v.builder;
-        expect_read_back(v.builder);
-        // The ONU's refusal of the same variable is the builder's result.
+        // The ONU's refusal of the variable is the builder's result; then the same set is
+        // accepted and stored.
         boardsim::OnuKnob k;
         k.kind = 0x03, k.branch = v.branch, k.leaf = v.leaf, k.refuse = c.id % 2 ? 0x86 : 0x87;
         ASSERT_TRUE(board().add_onu_knob(kChip, kPon, kLlid, k));
-        EXPECT_EQ(c.set(), k.refuse) << v.builder;
+        // (The VLAN mode wrappers collapse every failure to 1.)
+        EXPECT_EQ(c.set(), c.id == VAR_PORT_VLAN_SET ? 1 : k.refuse) << v.builder;
         ASSERT_TRUE(board().clear_onu_knobs(kChip, kPon, kLlid));
+        ASSERT_EQ(c.set(), 0) << v.builder;
+        expect_read_back(v.builder);
     }
 }
 
