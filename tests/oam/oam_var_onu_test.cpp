@@ -324,9 +324,32 @@ TEST(OamVarOnu, RefusalsAndSilenceComeBackAsTheBuildersResults) {
     s.kind = 0x03, s.leaf = 0x0045;
     ASSERT_TRUE(board().add_onu_knob(kChip, kPon, kLlid, s));
     EXPECT_EQ(qel_epon_onu_eth_maxgrp_set(d, p, l, 1, 4), 0xFF);
-    // Sent without an answer: 0 at once.
-    EXPECT_EQ(qel_epon_onu_ctc_mc_mode(d, p, l, 127), 0);
     EXPECT_TRUE(board().clear_onu_knobs(kChip, kPon, kLlid));
+
+    // The learned-MAC table of an ONU that does not answer the ordinary query: the other
+    // maker's paged query gathers 21 entries in two pages and keeps the 5 of UNI port 0 (port
+    // map 0x02).
+    ASSERT_TRUE(board().onu_macs(kChip, kPon, kLlid, 21));
+    boardsim::OnuKnob m;
+    m.kind = 0x01, m.branch = 0xC7, m.leaf = 0x0103, m.silence = true;
+    ASSERT_TRUE(board().add_onu_knob(kChip, kPon, kLlid, m));
+    std::vector<uint8_t> rec(ONU_MAC_TABLE_LEN);
+    EXPECT_EQ(qel_epon_onu_port_mac_table_get(d, p, l, 0, rec.data()), 0);
+    EXPECT_EQ(rec[0], 5);
+    EXPECT_EQ(rec[2 + 15], 0x02);
+    EXPECT_TRUE(board().clear_onu_knobs(kChip, kPon, kLlid));
+
+    // Sent without an answer: 0 at once, and the ONU got them.
+    auto got_last = [](uint8_t branch, uint16_t leaf) {
+        boardsim::Bytes f = last_to_onu();
+        return f.size() > 24 && f[22] == branch && f[23] == (leaf >> 8) && f[24] == (leaf & 0xFF);
+    };
+    EXPECT_EQ(qel_epon_onu_ctc_mc_mode(d, p, l, 127), 0);
+    EXPECT_TRUE(eventually([&] { return got_last(0xC7, 0x0043); }));
+    EXPECT_EQ(qel_epon_onu_laser_control_set_v3(d, p, l, 1, kMac.data(), 0), 0);
+    EXPECT_TRUE(eventually([&] { return got_last(0xC7, 0x00A1); }));
+    EXPECT_EQ(qel_epon_onu_ctc_reset(d, p, l), 0);
+    EXPECT_TRUE(eventually([&] { return got_last(0xC9, 0x0001); }));
 }
 
 } // namespace
