@@ -47,6 +47,9 @@ extern thread_pool phy_key_thread_pool;
 void epon_adapter_init(void);
 /* Its last two steps: fills the seven operations and empties the eight handler slots. */
 void qel_epon_hw_api_func_init(void);
+/* The live cases that ask the ONU over OAM (reset, laser control, diagnostics, counters, alarm
+ * settings, port information ...). */
+void qel_epon_drv_onu_oam_cmd_init(void);
 
 /* Entry functions: port id = (slot x 8 + port within the slot) mod 256, or 255 for a
  * system-wide OLT setting or query; the UNI port number is 0-based. Each calls its slot of

@@ -27,6 +27,7 @@ void epon_adapter_init(void) {
     qel_pon_drv_onu_ext_model_init();
     qel_epon_drv_onu_db_onu_model_cap_init();
     qel_epon_drv_olc4_stats_init(EPON_PORT_NUM);
+    qel_epon_drv_onu_oam_cmd_init();
     qel_epon_hw_api_func_init();
 }
 

@@ -7,6 +7,7 @@
 #include <semaphore.h>
 #include <stdint.h>
 
+#include "driver/epon_drv_onu_cfg.h"
 #include "driver/epon_drv_onu_db.h"
 
 #ifdef __cplusplus
@@ -147,8 +148,257 @@ int32_t qel_epon_onu_ctc_onu_cap3_get(uint32_t dev, uint32_t pon, uint32_t llid,
 int32_t qel_epon_onu_ctc_onu_fastleave_abt_get(uint32_t dev, uint32_t pon, uint32_t llid,
                                                uint32_t *out);
 
+/* ---- ONU and UNI port settings: port builders take the wire port number (index + 1) ---- */
+struct onu_tag_strip_cfg {
+    uint8_t mode;
+    uint16_t pair_num;
+    const uint16_t *pairs; /* two VLAN ids a pair */
+};
+struct onu_storm_cfg {
+    uint8_t enable;
+    uint8_t type;
+    uint32_t rate; /* the low 24 bits are sent */
+};
+/* The SNMP record is the configuration store's onu_snmp_cfg. */
+struct onu_ctc_ip_cfg {
+    uint32_t ip;
+    uint32_t mask;
+    uint32_t gateway;
+    uint16_t cvlan;
+    uint16_t svlan;
+    uint8_t priority;
+};
+
+int32_t qel_epon_onu_laser_control_set_v3(uint32_t dev, uint32_t pon, uint32_t llid,
+                                          uint32_t action, const uint8_t *onu_mac,
+                                          uint32_t transmitter);
+int32_t qel_epon_onu_laser_control_set(uint32_t dev, uint32_t pon, uint32_t llid, uint32_t action,
+                                       const uint8_t *onu_mac, uint32_t transmitter);
+int32_t qel_epon_onu_eth_mc_tagstrip(uint32_t dev, uint32_t pon, uint32_t llid, uint32_t port,
+                                     const struct onu_tag_strip_cfg *cfg);
+int32_t qel_epon_onu_disable_loop_detect(uint32_t dev, uint32_t pon, uint32_t llid, uint32_t port,
+                                         uint32_t mode);
+int32_t qel_epon_onu_loop_detect(uint32_t dev, uint32_t pon, uint32_t llid, uint32_t port,
+                                 uint32_t on);
+int32_t qel_epon_onu_eth_ds_policing(uint32_t dev, uint32_t pon, uint32_t llid, uint32_t port,
+                                     uint8_t on, uint32_t cir, uint32_t pir);
+int32_t qel_epon_onu_eth_up_policing(uint32_t dev, uint32_t pon, uint32_t llid, uint32_t port,
+                                     uint8_t on, uint32_t cir, uint32_t cbs, uint32_t ebs);
+int32_t qel_epon_onu_eth_nscrtv_learned_mac_clear(uint32_t dev, uint32_t pon, uint32_t llid,
+                                                  uint32_t port, uint8_t flag);
+int32_t qel_epon_onu_eth_storm_ctrl_config(uint32_t dev, uint32_t pon, uint32_t llid, uint32_t port,
+                                           const struct onu_storm_cfg *cfg);
+int32_t qel_epon_onu_nscrtv_eth_max_mac_count(uint32_t dev, uint32_t pon, uint32_t llid,
+                                              uint32_t port, uint8_t count);
+int32_t qel_epon_onu_eth_max_mac_count(uint32_t dev, uint32_t pon, uint32_t llid, uint32_t port,
+                                       uint8_t count);
+int32_t qel_epon_onu_eth_speed_duplex(uint32_t dev, uint32_t pon, uint32_t llid, uint32_t port,
+                                      uint8_t mode);
+int32_t qel_epon_onu_eth_neg_restart_set(uint32_t dev, uint32_t pon, uint32_t llid, uint32_t port);
+int32_t qel_epon_onu_eth_neg_admin(uint32_t dev, uint32_t pon, uint32_t llid, uint32_t port,
+                                   uint32_t value);
+int32_t qel_epon_onu_eth_op_state_config(uint32_t dev, uint32_t pon, uint32_t llid, uint32_t port,
+                                         uint32_t off);
+int32_t qel_epon_onu_eth_maxgrp_set(uint32_t dev, uint32_t pon, uint32_t llid, uint32_t port,
+                                    uint8_t count);
+int32_t qel_epon_onu_eth_flow_ctrl(uint32_t dev, uint32_t pon, uint32_t llid, uint32_t port,
+                                   uint8_t value);
+int32_t qel_epon_onu_catv_admin(uint32_t dev, uint32_t pon, uint32_t llid, uint8_t value);
+int32_t qel_epon_onu_ctc_fec(uint32_t dev, uint32_t pon, uint32_t llid, uint32_t mode);
+int32_t qel_epon_onu_port_isolate(uint32_t dev, uint32_t pon, uint32_t llid, uint8_t value);
+int32_t qel_epon_onu_nscrtv_port_isolate(uint32_t dev, uint32_t pon, uint32_t llid, uint8_t value);
+int32_t qel_epon_onu_ctc_mc_fast_leave(uint32_t dev, uint32_t pon, uint32_t llid, uint32_t on);
+int32_t qel_epon_onu_ctc_mc_mode(uint32_t dev, uint32_t pon, uint32_t llid, uint8_t mode);
+int32_t qel_epon_onu_ctc_snmp_config(uint32_t dev, uint32_t pon, uint32_t llid,
+                                     const struct onu_snmp_cfg *cfg);
+int32_t qel_epon_onu_ctc_mac_aging(uint32_t dev, uint32_t pon, uint32_t llid, uint32_t seconds);
+int32_t qel_epon_onu_ctc_ipconfig(uint32_t dev, uint32_t pon, uint32_t llid,
+                                  const struct onu_ctc_ip_cfg *cfg);
+int32_t qel_epon_onu_ctc_reset(uint32_t dev, uint32_t pon, uint32_t llid);
+
+/* ---- alarm switches and thresholds ----
+ * Tables: one leading u32 the builders neither read nor write, then 12-byte entries {u32
+ * enabled, u32 raise, u32 clear}: 32 port, 32 PON, 20 optical. Port tables take the 0-based UNI
+ * port, PON and optical tables the instance (0). 0; 1 when some alarm was refused or not
+ * echoed; -1, 0xFF, 0xFC. */
+#define OAM_ALARM_PORT_NUM    32
+#define OAM_ALARM_PON_NUM     32
+#define OAM_ALARM_OPTICAL_NUM 20
+#define OAM_ALARM_DECL(fam)                                                                        \
+    int32_t qel_epon_onu_##fam##_alarm_config_get_v21_all(uint32_t, uint32_t, uint32_t, uint32_t,  \
+                                                          void *);                                 \
+    int32_t qel_epon_onu_##fam##_alarm_config_set_v21_all(uint32_t, uint32_t, uint32_t, uint32_t,  \
+                                                          const void *);                           \
+    int32_t qel_epon_onu_##fam##_alarm_threshold_get_v21_all(uint32_t, uint32_t, uint32_t,         \
+                                                             uint32_t, void *);                    \
+    int32_t qel_epon_onu_##fam##_alarm_threshold_set_v21_all(uint32_t, uint32_t, uint32_t,         \
+                                                             uint32_t, const void *);              \
+    int32_t qel_epon_onu_##fam##_alarm_config_get_v3_all(uint32_t, uint32_t, uint32_t, uint32_t,   \
+                                                         void *);                                  \
+    int32_t qel_epon_onu_##fam##_alarm_config_set_v3_all(uint32_t, uint32_t, uint32_t, uint32_t,   \
+                                                         const void *);                            \
+    int32_t qel_epon_onu_##fam##_alarm_threshold_get_v3_all(uint32_t, uint32_t, uint32_t,          \
+                                                            uint32_t, void *);                     \
+    int32_t qel_epon_onu_##fam##_alarm_threshold_set_v3_all(uint32_t, uint32_t, uint32_t,          \
+                                                            uint32_t, const void *);
+OAM_ALARM_DECL(port)
+OAM_ALARM_DECL(pon)
+OAM_ALARM_DECL(optical)
+#undef OAM_ALARM_DECL
+int32_t qel_epon_onu_ctc_alarm_config(uint32_t dev, uint32_t pon, uint32_t llid, uint16_t alarm_id,
+                                      uint32_t state);
+int32_t qel_epon_onu_alarm_threshold_set(uint32_t dev, uint32_t pon, uint32_t llid,
+                                         uint16_t alarm_id, uint32_t raise, uint32_t clear);
+int32_t qel_epon_onu_port_alarm_config(uint32_t dev, uint32_t pon, uint32_t llid, uint32_t port,
+                                       uint16_t alarm_id, uint32_t state, uint8_t pon_flag);
+int32_t qel_epon_onu_port_alarm_threshold_set(uint32_t dev, uint32_t pon, uint32_t llid,
+                                              uint32_t port, uint16_t alarm_id, uint32_t raise,
+                                              uint32_t clear, uint8_t pon_flag);
+int32_t qel_epon_onu_ctc_alarm_config_v3(uint32_t dev, uint32_t pon, uint32_t llid,
+                                         uint16_t alarm_id, uint32_t state);
+int32_t qel_epon_onu_ctc_alarm_threshold_set_v3(uint32_t dev, uint32_t pon, uint32_t llid,
+                                                uint16_t alarm_id, uint32_t raise, uint32_t clear);
+int32_t qel_epon_onu_port_alarm_config_set_v3(uint32_t dev, uint32_t pon, uint32_t llid,
+                                              uint32_t port, uint16_t alarm_id, uint32_t state,
+                                              uint8_t pon_flag);
+int32_t qel_epon_onu_port_alarm_threshold_set_v3(uint32_t dev, uint32_t pon, uint32_t llid,
+                                                 uint32_t port, uint16_t alarm_id, uint32_t raise,
+                                                 uint32_t clear, uint8_t pon_flag);
+
+/* ---- status and statistics: port arguments are 0-based UNI port indexes ---- */
+/* Optical diagnostics: each u32 holds one 16-bit value as received. */
+struct onu_opm_diag {
+    uint32_t temperature; /* two's complement */
+    uint32_t voltage;
+    uint32_t bias;
+    uint32_t tx_power;
+    uint32_t rx_power;
+};
+#define ONU_PM_COUNTERS 37
+struct __attribute__((packed)) onu_pm_data {
+    uint8_t number;  /* 0-based UNI port, or the PON interface number */
+    uint8_t object;  /* 0 UNI port, other PON interface */
+    uint8_t current; /* other than 0: current data; 0: history */
+    uint8_t reserved;
+    uint64_t counters[ONU_PM_COUNTERS];
+};
+struct onu_port_info {
+    uint8_t link;
+    uint8_t pause;
+    uint8_t reserved1[2];
+    uint8_t us_op;
+    uint8_t reserved2[3];
+    uint32_t us_cir, us_cbs, us_ebs;
+    uint8_t ds_op;
+    uint8_t reserved3[3];
+    uint32_t ds_cir, ds_pir;
+    /* the PHY read */
+    uint8_t phy_admin;
+    uint8_t autoneg_admin;
+    uint8_t reserved4[2];
+    uint32_t local_num;
+    uint32_t local[64];
+    uint32_t advertised_num;
+    uint32_t advertised[64];
+};
+#define ONU_PORT_INFO_PORT_PART 32
+struct __attribute__((packed)) onu_mc_ctrl_entry {
+    uint16_t user_id;
+    uint16_t vlan;
+    uint8_t mac[6];
+};
+struct __attribute__((packed)) onu_mc_ctrl_list {
+    uint8_t count;
+    uint8_t reserved;
+    struct onu_mc_ctrl_entry entry[255];
+};
+/* The one-entry form of the multicast control set. */
+struct __attribute__((packed)) onu_mc_ctrl_one {
+    uint8_t reserved[4];
+    uint8_t action;
+    uint8_t type;
+    uint8_t count;
+    uint8_t reserved2;
+    struct onu_mc_ctrl_entry entry;
+};
+/* MAC table record: u8 count, u8 reserved, up to 255 entries of 16 bytes. */
+#define ONU_MAC_TABLE_LEN 4082
+
+int32_t qel_epon_onu_port_mac_table_get(uint32_t dev, uint32_t pon, uint32_t llid, uint32_t port,
+                                        uint8_t *record);
+int32_t qel_epon_onu_port_mac_table_get_by_normal(uint32_t dev, uint32_t pon, uint32_t llid,
+                                                  uint32_t port, uint8_t *record);
+int32_t qel_epon_onu_port_mac_table_get_by_boda(uint32_t dev, uint32_t pon, uint32_t llid,
+                                                uint32_t port, uint8_t page, uint8_t *scratch);
+int32_t qel_epon_onu_port_mac_table_get_by_peluna(uint32_t dev, uint32_t pon, uint32_t llid,
+                                                  uint32_t port, uint8_t *record);
+int32_t qel_epon_onu_catv_admin_get(uint32_t dev, uint32_t pon, uint32_t llid, uint8_t *record);
+int32_t qel_epon_onu_mc_ctrl_get(uint32_t dev, uint32_t pon, uint32_t llid,
+                                 struct onu_mc_ctrl_list *record);
+int32_t ctc_epon_onu_snmp_config_get(uint32_t dev, uint32_t pon, uint32_t llid,
+                                     struct onu_snmp_cfg *record);
+int32_t ctc_epon_onu_ipconfig_get(uint32_t dev, uint32_t pon, uint32_t llid,
+                                  struct onu_ctc_ip_cfg *record);
+int32_t ctc_epon_onu_mc_mode_get(uint32_t dev, uint32_t pon, uint32_t llid, uint8_t *mode);
+int32_t ctc_epon_onu_opm_diag_get(uint32_t dev, uint32_t pon, uint32_t llid,
+                                  struct onu_opm_diag *record);
+/* record: the first four bytes of onu_pm_data, then the u32 period. */
+int32_t qel_epon_onu_ctc_pm_status_get(uint32_t dev, uint32_t pon, uint32_t llid, uint8_t *record);
+int32_t qel_epon_onu_ctc_pm_data_get(uint32_t dev, uint32_t pon, uint32_t llid,
+                                     struct onu_pm_data *record);
+int32_t qel_epon_onu_ctc_pm_reset(uint32_t dev, uint32_t pon, uint32_t llid,
+                                  struct onu_pm_data *record);
+int32_t qel_epon_onu_ctc_pm_period_set(uint32_t dev, uint32_t pon, uint32_t llid, uint32_t number,
+                                       uint32_t period, uint8_t object);
+int32_t qel_epon_onu_phy_info_ctc_get(uint32_t dev, uint32_t pon, uint32_t llid, uint32_t port,
+                                      struct onu_port_info *record);
+int32_t qel_epon_onu_port_info_ctc_get(uint32_t dev, uint32_t pon, uint32_t llid, uint32_t port,
+                                       struct onu_port_info *record);
+/* buf: 4 reserved bytes, u8 action, u8 control type, u8 entry count, entries from byte 7. */
+int32_t qel_epon_onu_mc_ctrl_set(uint32_t dev, uint32_t pon, uint32_t llid, const uint8_t *buf);
+int32_t qel_epon_onu_ctc_mc_ctrl_set(uint32_t dev, uint32_t pon, uint32_t llid,
+                                     const struct onu_mc_ctrl_one *one);
+
+/* ---- port VLAN, SLA and DBA ---- */
+#define ONU_PORT_VLAN_WORDS 43
+#define ONU_VLAN_BLOCK_LEN  1024
+int32_t qel_epon_onu_port_vlan_ctc_get(uint32_t dev, uint32_t pon, uint32_t llid, uint32_t port,
+                                       uint32_t *record);
+/* block: 4 reserved bytes, u8 mode, u16 TPID, u16 VID, the mode's list from byte 9. */
+int32_t qel_epon_onu_port_vlan_set(uint32_t dev, uint32_t pon, uint32_t llid, uint32_t port,
+                                   uint8_t mode, const uint8_t *block);
+int32_t qel_epon_onu_eth_vlan_tp(uint32_t dev, uint32_t pon, uint32_t llid, uint32_t port);
+int32_t qel_epon_onu_eth_vlan_tag(uint32_t dev, uint32_t pon, uint32_t llid, uint32_t port,
+                                  uint16_t vid);
+/* setting: u32 pair count, then {u32 old VID, u32 new VID}. */
+int32_t qel_epon_onu_eth_vlan_tl(uint32_t dev, uint32_t pon, uint32_t llid, uint32_t port,
+                                 uint16_t def_vid, const uint32_t *setting);
+/* setting: u32 VLAN count, then u32 VIDs. */
+int32_t qel_epon_onu_eth_vlan_trunk(uint32_t dev, uint32_t pon, uint32_t llid, uint32_t port,
+                                    uint16_t def_vid, const uint32_t *setting);
+/* setting: u32 table count, then tables {u32 entry count, u32 target VID, u32 entries[8]}. */
+int32_t qel_epon_onu_eth_vlan_ag(uint32_t dev, uint32_t pon, uint32_t llid, uint32_t port,
+                                 uint16_t def_vid, const uint32_t *setting);
+int32_t qel_epon_onu_port_mc_vlan_set(uint32_t dev, uint32_t pon, uint32_t llid, uint32_t port,
+                                      uint8_t op, uint8_t count, const uint16_t *vlans);
+struct sla_profile_cfg;
+struct line_queue_set;
+int32_t qel_epon_onu_ctc_sla_set(uint32_t dev, uint32_t pon, uint32_t llid,
+                                 const struct sla_profile_cfg *sla);
+int32_t qel_epon_onu_ctc_dba_get(uint32_t dev, uint32_t pon, uint32_t llid);
+/* sets: n queue sets {u8 report bitmap, u16 thresholds[8]}. */
+int32_t qel_epon_onu_ctc_dba_set(uint32_t dev, uint32_t pon, uint32_t llid, uint8_t n,
+                                 const struct line_queue_set *sets);
+int32_t qel_epon_onu_get_dba_threshold(uint32_t dev, uint32_t pon, uint32_t llid, void *buf);
+/* sets: the four queue sets of a line profile. */
+int32_t qel_epon_onu_set_dba_threshold(uint32_t dev, uint32_t pon, uint32_t llid,
+                                       const struct line_queue_set *sets);
+
 #ifdef __cplusplus
 }
+static_assert(sizeof(onu_pm_data) == 300, "performance-monitoring record");
+static_assert(sizeof(onu_port_info) == 556, "port information record");
+static_assert(sizeof(onu_mc_ctrl_one) == 18, "one multicast control entry");
 #endif
 
 #endif

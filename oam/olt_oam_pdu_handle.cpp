@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "driver/hwAdapter.h"
+#include "oam/oam_var.h"
 #include "oam/olt_oam_internal.h"
 #include "platform/lyr/lyr_sys.h"
 
@@ -46,7 +47,11 @@ int32_t qel_olt_oam_send_packet_physically(struct oam_tx_entry *entry) {
         char title[64];
         snprintf(title, sizeof title, "llid(%d-%d-%d): %s oam len %u", PHY_UNIT_2_DEV_ID(unit),
                  PHY_UNIT_2_PON_ID(unit), PHY_UNIT_2_LLID(unit), "[ OLT ==> ONU ]", entry->msg.len);
-        epon_dump_ctc_oam_packet(title, entry->msg.frame, entry->msg.len);
+        uint8_t copy[OAM_FRAME_MAX];
+        uint32_t n = entry->msg.len > OAM_FRAME_MAX ? OAM_FRAME_MAX : entry->msg.len;
+        memcpy(copy, entry->msg.frame, n);
+        oam_var_mask_secrets(copy, n);
+        epon_dump_ctc_oam_packet(title, copy, n);
     }
     oam_send_hook_t hook = oam_send_hook.load();
     if (!hook) return -1;
@@ -112,6 +117,7 @@ static void oam_dump_rx(uint8_t dev, uint8_t pon, uint8_t llid, const uint8_t *f
     memcpy(copy, frame, n);
     if (n > 22 && copy[17] == 0xFE && copy[21] == 0x05 && copy[22] == 0x02)
         for (uint16_t i = 50; i < 62 && i < n; i++) copy[i] = 0;
+    oam_var_mask_secrets(copy, n);
     epon_dump_ctc_oam_packet(title, copy, n);
 }
 

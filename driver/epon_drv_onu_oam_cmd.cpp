@@ -1,0 +1,185 @@
+// The adapter's ONU and ONU-port cases that ask the ONU at once over OAM: reset, laser
+// control (of one ONU and of a whole PON port), fast-leave ability, optical diagnostics,
+// performance counters, multicast control, alarm switches and thresholds, DBA thresholds, port
+// information, CATV state, learned MACs and port VLAN.
+#include <string.h>
+
+#include "core/ponStart.h"
+#include "driver/eponCmdId.h"
+#include "driver/epon_drv_onu_db.h"
+#include "oam/olt_oam.h"
+#include "platform/lyr/lyr_sys.h"
+
+namespace {
+
+using cap_part = uint8_t[sizeof(ctc_onu_base_info) - CTC_BASE_INFO_CAP_OFFSET];
+
+// The capability the ONU reported: Ethernet ports are its GE and FE ports together.
+uint32_t reported_cap(const hw_onu_req *r, ctc_onu_base_info &b) {
+    cap_part cap{};
+    uint32_t rc = qel_pon_drv_onu_db_llid_info_tbl_get_cap(r->dev_id, r->pon_id, r->llid, cap);
+    if (rc == 0)
+        memcpy(reinterpret_cast<uint8_t *>(&b) + CTC_BASE_INFO_CAP_OFFSET, cap, sizeof cap);
+    return rc;
+}
+uint32_t eth_check(const hw_onu_req *r) {
+    ctc_onu_base_info b{};
+    if (uint32_t rc = reported_cap(r, b)) return rc;
+    return r->uni < (uint32_t)b.ge_num + b.fe_num ? 0 : 29;
+}
+uint32_t catv_check(const hw_onu_req *r) {
+    ctc_onu_base_info b{};
+    if (uint32_t rc = reported_cap(r, b)) return rc;
+    return r->uni < b.catv_num ? 0 : 31;
+}
+
+// CTC 3.0 ONUs take the bulk alarm format, the others the CTC containers. The switch read runs
+// first; a failure stops there, and a refusal is not OR-ed into the threshold read's result.
+using alarm_fn = int32_t (*)(uint32_t, uint32_t, uint32_t, uint32_t, void *);
+uint32_t alarm_cfg(const hw_onu_req *r, uint32_t arg, alarm_fn state3, alarm_fn thr3,
+                   alarm_fn state21, alarm_fn thr21) {
+    uint8_t ver = 0;
+    if (qel_pon_drv_onu_db_llid_info_tbl_get_ctc_ver(r->dev_id, r->pon_id, r->llid, &ver) != 0)
+        return 0;
+    bool v3 = ver == 0x30;
+    int32_t rc = (v3 ? state3 : state21)(r->dev_id, r->pon_id, r->llid, arg, r->buf);
+    if (rc != 0 && rc != 1) return (uint32_t)rc;
+    int32_t rc2 = (v3 ? thr3 : thr21)(r->dev_id, r->pon_id, r->llid, arg, r->buf);
+    return (uint32_t)(rc != 0 ? rc : rc2);
+}
+
+const struct {
+    uint32_t table, cmd;
+    hw_onu_case fn;
+} kCases[] = {
+    {HW_ONU_SET, ONU_SET_RESET,
+     [](const hw_onu_req *r) {
+         return (uint32_t)qel_epon_onu_ctc_reset(r->dev_id, r->pon_id, r->llid);
+     }},
+    {HW_ONU_SET, ONU_SET_LASER_CONTROL,
+     [](const hw_onu_req *r) {
+         uint8_t mac[6], ver = 0;
+         if (uint32_t rc =
+                 qel_pon_drv_onu_db_llid_info_tbl_get_mac(r->dev_id, r->pon_id, r->llid, mac))
+             return rc;
+         if (uint32_t rc =
+                 qel_pon_drv_onu_db_llid_info_tbl_get_ctc_ver(r->dev_id, r->pon_id, r->llid, &ver))
+             return rc;
+         uint16_t action;
+         memcpy(&action, r->buf, 2);
+         auto fn = ver == 0x30 ? qel_epon_onu_laser_control_set_v3 : qel_epon_onu_laser_control_set;
+         return (uint32_t)fn(r->dev_id, r->pon_id, r->llid, action, mac, 0);
+     }},
+    {HW_ONU_SET, ONU_SET_LASER_CONTROL_ALL,
+     [](const hw_onu_req *r) {
+         // Every ONU of the PON port at once: no LLID needed.
+         uint16_t action;
+         memcpy(&action, r->buf, 2);
+         return (uint32_t)qel_epon_onu_laser_control_set_all(r->dev_id, r->pon_id, action, 0);
+     }},
+    {HW_ONU_GET, ONU_GET_FASTLEAVE_ABILITY,
+     [](const hw_onu_req *r) {
+         return (uint32_t)qel_epon_onu_ctc_onu_fastleave_abt_get(r->dev_id, r->pon_id, r->llid,
+                                                                 static_cast<uint32_t *>(r->buf));
+     }},
+    {HW_ONU_SET, ONU_SET_MC_CTRL,
+     [](const hw_onu_req *r) {
+         return (uint32_t)qel_epon_onu_ctc_mc_ctrl_set(
+             r->dev_id, r->pon_id, r->llid, static_cast<const onu_mc_ctrl_one *>(r->buf));
+     }},
+    {HW_ONU_SET, ONU_SET_PM_RESET,
+     [](const hw_onu_req *r) {
+         return (uint32_t)qel_epon_onu_ctc_pm_reset(r->dev_id, r->pon_id, r->llid,
+                                                    static_cast<onu_pm_data *>(r->buf));
+     }},
+    {HW_ONU_GET, ONU_GET_OPM_DIAG,
+     [](const hw_onu_req *r) {
+         onu_opm_diag d{};
+         int32_t rc = ctc_epon_onu_opm_diag_get(r->dev_id, r->pon_id, r->llid, &d);
+         if (rc != 0) return (uint32_t)rc;
+         memcpy(r->buf, &d, sizeof d);
+         // The stored record is 24 bytes: the reading and four zero bytes.
+         uint8_t stored[24] = {};
+         memcpy(stored, &d, sizeof d);
+         qel_pon_drv_onu_db_optical_store(r->port_id, r->onu_id, stored);
+         return 0u;
+     }},
+    {HW_ONU_GET, ONU_GET_MC_CTRL,
+     [](const hw_onu_req *r) {
+         return (uint32_t)qel_epon_onu_mc_ctrl_get(r->dev_id, r->pon_id, r->llid,
+                                                   static_cast<onu_mc_ctrl_list *>(r->buf));
+     }},
+    {HW_ONU_GET, ONU_GET_DBA_THRESHOLD,
+     [](const hw_onu_req *r) {
+         return (uint32_t)qel_epon_onu_get_dba_threshold(r->dev_id, r->pon_id, r->llid, r->buf);
+     }},
+    {HW_ONU_GET, ONU_GET_PM_DATA,
+     [](const hw_onu_req *r) {
+         return (uint32_t)qel_epon_onu_ctc_pm_data_get(r->dev_id, r->pon_id, r->llid,
+                                                       static_cast<onu_pm_data *>(r->buf));
+     }},
+    {HW_ONU_GET, ONU_GET_OPTICAL_ALARM_CFG,
+     [](const hw_onu_req *r) {
+         return alarm_cfg(r, 0, qel_epon_onu_optical_alarm_config_get_v3_all,
+                          qel_epon_onu_optical_alarm_threshold_get_v3_all,
+                          qel_epon_onu_optical_alarm_config_get_v21_all,
+                          qel_epon_onu_optical_alarm_threshold_get_v21_all);
+     }},
+    {HW_ONU_GET, ONU_GET_PON_ALARM_CFG,
+     [](const hw_onu_req *r) {
+         return alarm_cfg(r, 0, qel_epon_onu_pon_alarm_config_get_v3_all,
+                          qel_epon_onu_pon_alarm_threshold_get_v3_all,
+                          qel_epon_onu_pon_alarm_config_get_v21_all,
+                          qel_epon_onu_pon_alarm_threshold_get_v21_all);
+     }},
+    {HW_ONU_PORT_SET, ONU_PORT_SET_NEG_RESTART,
+     [](const hw_onu_req *r) {
+         return (uint32_t)qel_epon_onu_eth_neg_restart_set(r->dev_id, r->pon_id, r->llid,
+                                                           r->uni + 1u);
+     }},
+    {HW_ONU_PORT_SET, ONU_PORT_SET_LEARNED_MAC_CLEAR,
+     [](const hw_onu_req *r) {
+         if (qel_epon_customer_mode() != 2) return 6u;
+         return (uint32_t)qel_epon_onu_eth_nscrtv_learned_mac_clear(r->dev_id, r->pon_id, r->llid,
+                                                                    r->uni + 1u, 1);
+     }},
+    {HW_ONU_PORT_GET, ONU_PORT_GET_PORT_INFO,
+     [](const hw_onu_req *r) {
+         if (uint32_t rc = eth_check(r)) return rc;
+         auto *info = static_cast<onu_port_info *>(r->buf);
+         int32_t rc = qel_epon_onu_port_info_ctc_get(r->dev_id, r->pon_id, r->llid, r->uni, info);
+         if (rc != 0) return (uint32_t)rc;
+         return (uint32_t)qel_epon_onu_phy_info_ctc_get(r->dev_id, r->pon_id, r->llid, r->uni,
+                                                        info);
+     }},
+    {HW_ONU_PORT_GET, ONU_PORT_GET_CATV_ADMIN_CTC,
+     [](const hw_onu_req *r) {
+         if (uint32_t rc = catv_check(r)) return rc;
+         return (uint32_t)qel_epon_onu_catv_admin_get(r->dev_id, r->pon_id, r->llid,
+                                                      static_cast<uint8_t *>(r->buf));
+     }},
+    {HW_ONU_PORT_GET, ONU_PORT_GET_MAC_TABLE,
+     [](const hw_onu_req *r) {
+         return (uint32_t)qel_epon_onu_port_mac_table_get(r->dev_id, r->pon_id, r->llid, r->uni,
+                                                          static_cast<uint8_t *>(r->buf));
+     }},
+    {HW_ONU_PORT_GET, ONU_PORT_GET_VLAN_CTC,
+     [](const hw_onu_req *r) {
+         if (uint32_t rc = eth_check(r)) return rc;
+         return (uint32_t)qel_epon_onu_port_vlan_ctc_get(r->dev_id, r->pon_id, r->llid, r->uni,
+                                                         static_cast<uint32_t *>(r->buf));
+     }},
+    {HW_ONU_PORT_GET, ONU_PORT_GET_ALARM_CFG,
+     [](const hw_onu_req *r) {
+         return alarm_cfg(r, r->uni, qel_epon_onu_port_alarm_config_get_v3_all,
+                          qel_epon_onu_port_alarm_threshold_get_v3_all,
+                          qel_epon_onu_port_alarm_config_get_v21_all,
+                          qel_epon_onu_port_alarm_threshold_get_v21_all);
+     }},
+};
+
+} // namespace
+
+extern "C" void qel_epon_drv_onu_oam_cmd_init(void) {
+    for (const auto &c : kCases) qel_epon_hw_onu_case_set(c.table, c.cmd, c.fn);
+}
