@@ -748,7 +748,7 @@ void Board::deliver(Chip &c, uint16_t pon, uint16_t llid, const uint8_t *d, size
         if (o.received.size() > 256) o.received.erase(o.received.begin());
         if (!o.registered) continue;
         OnuAction act;
-        auto outs = o.respond(d, n, now - t0_, act);
+        auto outs = o.respond(d, n, now - t0_, opt_.repeat_ms, act);
         for (auto &out : outs) onu_upstream(c, o, out.frame, out.delay_ms, now);
         switch (act) {
         case OnuAction::Lose: deregister_onu(c, o, 4, now + opt_.rereg_ms); break;

@@ -71,6 +71,7 @@ struct Options {
     std::string pcap_path;     // pcap capture, empty: none
     std::string pon_pcap_path; // capture of the OAM frames on the fibre, empty: none
     uint32_t rereg_ms = 1000;  // a deregistered ONU that is still attached registers again
+    uint32_t repeat_ms = 2000; // an unanswered request seen again this soon is a retransmission
     bool reset_fifo = true;    // serve <root>/dev/hsl_debug
     bool autostart = true;     // chips leave reset into the loader at start
     size_t log_cap = 200000;   // frames kept for queries (the oldest go first)

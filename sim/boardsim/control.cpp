@@ -1,4 +1,5 @@
 // The line protocol of the control socket: one command a line, one reply line.
+#include <ctype.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -165,7 +166,7 @@ std::string Board::control(const std::string &line) {
             OnuIdentity id;
             if (!parse_mac(w[4], id.mac)) return "err mac";
             size_t from = 5;
-            if (w.size() > 5 && w[5].find('=') == std::string::npos) {
+            if (w.size() > 5 && !w[5].empty() && isdigit((unsigned char)w[5][0])) {
                 id.rtt = uint16_t(num(w[5], ok));
                 from = 6;
             }

@@ -25,7 +25,7 @@ void on_signal(int) {
 void usage() {
     fprintf(stderr, "usage: boardsim [--hello-ms N] [--rrq-ms N] [--evt-ms N] [--seed N]\n"
                     "                [--log FILE] [--pcap FILE] [--pon-pcap FILE] [--script FILE]\n"
-                    "                [--onus FILE] [--rereg-ms N]\n"
+                    "                [--onus FILE] [--rereg-ms N] [--repeat-ms N]\n"
                     "control socket: $PON_ROOT/var/run/boardsim.ctl (one command a line)\n");
 }
 
@@ -86,6 +86,8 @@ int main(int argc, char **argv) {
             onus = val();
         else if (a == "--rereg-ms")
             o.rereg_ms = uint32_t(atoi(val()));
+        else if (a == "--repeat-ms")
+            o.repeat_ms = uint32_t(atoi(val()));
         else {
             usage();
             return 1;

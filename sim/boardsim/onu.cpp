@@ -810,7 +810,8 @@ void Onu::bulk_answer(const uint8_t *f, size_t n, std::vector<Bytes> &out) {
     out.push_back(a);
 }
 
-std::vector<OamOut> Onu::respond(const uint8_t *f, size_t n, uint64_t now, OnuAction &act) {
+std::vector<OamOut> Onu::respond(const uint8_t *f, size_t n, uint64_t now, uint32_t repeat_ms,
+                                 OnuAction &act) {
     act = OnuAction::None;
     std::vector<OamOut> res;
     if (!is_oampdu(f, n)) return res;
@@ -828,27 +829,31 @@ std::vector<OamOut> Onu::respond(const uint8_t *f, size_t n, uint64_t now, OnuAc
     }
     if (seen.size() > kSeenDepth) seen.clear();
     auto &s = seen[Bytes(f, f + n)];
-    int tx = ++s.first;
+    // The same bytes after an answer are a new request, not a retransmission.
+    if (s.answered || (s.tx && now - s.last > repeat_ms)) s = Seen();
+    s.last = now;
+    int tx = ++s.tx;
     if (tx == 1) {
-        s.second = -1;
+        s.knob = -1;
         for (size_t i = 0; i < knobs.size(); i++) {
             OnuKnob &k = knobs[i];
             if (k.next == 0) continue;
             if (k.kind != 0x101 && k.kind != kind) continue;
             if ((k.branch >= 0 && k.branch != branch) || (k.leaf >= 0 && k.leaf != leaf)) continue;
             if (k.next > 0) k.next--;
-            s.second = int(i);
+            s.knob = int(i);
             break;
         }
     }
     note(now, true, tx, oam_summary(f, n));
     const OnuKnob *k =
-        s.second >= 0 && size_t(s.second) < knobs.size() ? &knobs[size_t(s.second)] : nullptr;
+        s.knob >= 0 && size_t(s.knob) < knobs.size() ? &knobs[size_t(s.knob)] : nullptr;
     if (kind < 0 || (id.no_ctc && code == 0xFE)) return res;
     if (k) {
         if (k->silence || tx <= k->drop || (k->late_ms && tx > 1)) return res;
         if (k->lose) {
             act = OnuAction::Lose;
+            s.answered = true;
             return res;
         }
     }
@@ -926,6 +931,8 @@ std::vector<OamOut> Onu::respond(const uint8_t *f, size_t n, uint64_t now, OnuAc
         uint32_t delay = k ? (k->late_ms ? k->late_ms : k->delay_ms) : 0;
         for (int i = 0; i <= (k ? std::max(k->dup, 0) : 0); i++) res.push_back({delay, a});
     }
+    // A late answer is still to come: repeats until then are retransmissions.
+    s.answered = act != OnuAction::None || (!res.empty() && !(k && k->late_ms));
     return res;
 }
 

@@ -126,7 +126,13 @@ struct Onu {
     std::vector<SetRecord> sets;
     std::deque<OnuFrame> log;
     std::vector<OnuKnob> knobs;
-    std::map<Bytes, std::pair<int, int>> seen; // request bytes -> transmissions, knob index
+    // Repeats of a request until it is answered: transmissions and the knob that applies.
+    struct Seen {
+        int tx = 0, knob = -1;
+        bool answered = false;
+        uint64_t last = 0;
+    };
+    std::map<Bytes, Seen> seen;
     uint16_t evt_seq = 0;
     uint64_t next_keepalive = 0;
     int auth_result = -1, auth_cause = 0; // 3 success, 4 failure
@@ -147,7 +153,9 @@ struct Onu {
     // Seeds the store from the identity (called on attach and on identity changes).
     void seed();
     // One frame from the OLT: the answers to send and what else to do.
-    std::vector<OamOut> respond(const uint8_t *f, size_t n, uint64_t now, OnuAction &act);
+    // Identical bytes within repeat_ms of the last ones, not yet answered, are a retransmission.
+    std::vector<OamOut> respond(const uint8_t *f, size_t n, uint64_t now, uint32_t repeat_ms,
+                                OnuAction &act);
     Bytes keepalive() const;
     // Event notification with one CTC alarm TLV (info of 4 or 8 bytes).
     Bytes event(uint16_t object, uint32_t instance, uint16_t alarm, uint8_t state,
