@@ -334,9 +334,10 @@ std::string Board::control(const std::string &line) {
         if (!ok) return "err chip";
         return with_chip(ch, [](const Chip &x) {
             char b[200];
-            snprintf(b, sizeof(b), "ok %s registered %d boots %d image %zu enabled %d onus %zu",
+            snprintf(b, sizeof(b),
+                     "ok %s registered %d boots %d image %zu enabled %d onus %zu events %zu",
                      state_name(x.state), x.registered, x.boots, x.last_image.size(), x.sys_enabled,
-                     x.onus.size());
+                     x.onus.size(), x.evq.size());
             return std::string(b);
         });
     }
