@@ -636,6 +636,29 @@ TEST(OnuResponder, StoreNamespacesMultiContainerDbaBulkEventsAndSoftwareDownload
     EXPECT_EQ(r.rx[22 + 131 + 3], 127);
     EXPECT_EQ(r.rx[22 + 262 + 3], 46);
 
+    // The SDK's forms: an instance container 0x36 of one byte, answers split into containers
+    // of a chosen size, and a churning key answer.
+    Bytes i36 = {0x36, 0x00, 0x01, 0x01, 0x02, 0xC7, 0x00, 0x31, 0x03, 0x0A, 0x0B, 0x0C};
+    ASSERT_EQ(request(dev, pon, llid, oam_oui_ctc, 0x03, i36, 0xC7, 0x0031).status, 0u);
+    knob(dev, pon, llid, "op=get leaf=0x31 split=2 next=1");
+    r = request(dev, pon, llid, oam_oui_ctc, 0x01, {0x36, 0x00, 0x01, 0x01, 0x02, 0xC7, 0x00, 0x31},
+                0xC7, 0x0031);
+    EXPECT_EQ(Bytes(r.rx.begin() + 22, r.rx.begin() + 38),
+              (Bytes{0x36, 0x00, 0x01, 0x01, 0x02, 0xC7, 0x00, 0x31, 0x02, 0x0A, 0x0B, 0xC7, 0x00,
+                     0x31, 0x01, 0x0C}));
+    r = request(dev, pon, llid, oam_oui_ctc, 0x09, {0x00, 0x01}, 0, 0);
+    ASSERT_EQ(r.status, 0u);
+    EXPECT_EQ(r.rx[21], 0x09);
+    EXPECT_EQ(r.rx[22], 0x01);
+    EXPECT_EQ(r.rx[23], 0x01);
+    // An authentication answer nobody asked for, and one sent twice, change nothing.
+    EXPECT_EQ(ctl("onusend " + onu + " auth"), "ok");
+    knob(dev, pon, llid, "op=auth dup=1 next=1");
+    onu_loid_info loid{};
+    EXPECT_EQ(qel_epon_onu_ctc_auth_proc(dev, pon, llid, 1, 0, &loid), 0);
+    r = request(dev, pon, llid, oam_oui_ctc, 0x0A, {0x00}, 0, 0);
+    EXPECT_EQ(r.rx[21], 0x0A);
+
     // DBA: a get returns what the set wrote.
     Bytes dba = {0x02, 0x01, 0xFF, 0x00, 0x10, 0x00, 0x20};
     Bytes dset = {0x02};
