@@ -8,6 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <pthread.h>
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 
@@ -131,6 +134,10 @@ int Board::start() {
         memcpy(h, w, 24); // native byte order, as readers expect from the magic
         fwrite(h, 1, 24, pcap_);
     }
+    if (!opt_.pon_pcap_path.empty() && (pon_pcap_ = fopen(opt_.pon_pcap_path.c_str(), "wb"))) {
+        uint32_t w[6] = {0xa1b2c3d4, 0x00040002, 0, 0, 65535, 1};
+        fwrite(w, 1, 24, pon_pcap_);
+    }
     if (opt_.reset_fifo) {
         char p[256];
         lyr_mkdir_root("/dev");
@@ -164,8 +171,9 @@ void Board::stop() {
     if (fifo_keep_ >= 0) close(fifo_keep_);
     if (log_file_) fclose(log_file_);
     if (pcap_) fclose(pcap_);
+    if (pon_pcap_) fclose(pon_pcap_);
     fd_ = fifo_fd_ = fifo_keep_ = -1;
-    log_file_ = pcap_ = nullptr;
+    log_file_ = pcap_ = pon_pcap_ = nullptr;
 }
 
 void Board::run() {
@@ -277,10 +285,31 @@ void Board::tick(uint64_t now) {
         default: break;
         }
     }
+    for (auto &c : chips_) {
+        for (auto &o : c.onus) {
+            if (!o.registered && o.rereg_at && now >= o.rereg_at && !c.fiber_cut[o.pon]) {
+                register_onu(c, o);
+            } else if (o.registered && o.id.keepalive_ms && now >= o.next_keepalive) {
+                onu_upstream(c, o, o.keepalive(), 0, now);
+                o.next_keepalive = now + o.id.keepalive_ms;
+            }
+        }
+    }
     for (size_t i = 0; i < later_.size();) {
         if (later_[i].due <= now) {
             Later l = std::move(later_[i]);
             later_.erase(later_.begin() + long(i));
+            if (!l.upstream) {
+                send_raw_frame(l.port, l.frame);
+                continue;
+            }
+            // An ONU's delayed answer leaves only while the ONU is still there.
+            Chip &c = chips_[l.chip];
+            Onu *o = l.frame.size() >= 37 ? find_onu(c, be16(&l.frame[30]), be16(&l.frame[32]))
+                                          : nullptr;
+            if (!o || !o->registered) continue;
+            o->note(now - t0_, false, 0, oam_summary(&l.frame[37], l.frame.size() - 37));
+            pon_capture(&l.frame[37], l.frame.size() - 37);
             send_raw_frame(l.port, l.frame);
         } else {
             i++;
@@ -298,6 +327,8 @@ void Board::record(bool to_host, uint16_t port, const Bytes &f) {
     r.frame = f;
     char s[160];
     s[0] = 0;
+    std::string oam;
+    size_t oam_at = 0;
     if (f.size() >= 28) {
         r.type = be16(&f[26]);
         if (r.type == 3 && f.size() >= 32) {
@@ -308,6 +339,12 @@ void Board::record(bool to_host, uint16_t port, const Bytes &f) {
                 snprintf(s, sizeof(s), "%s id %u dev %u opcode %u result %u rlen %u vlen %u",
                          r.msg == EPON_MSG_REQ ? "request" : "response", r.seq, be32(&f[36]),
                          r.opcode, be32(&f[48]), be32(&f[56]), be32(&f[60]));
+                size_t at = 64 + size_t(be32(&f[56]));
+                if (r.msg == EPON_MSG_REQ && r.opcode == 19 && be32(&f[56]) == 12 &&
+                    at <= f.size()) {
+                    oam_at = at;
+                    oam = oam_summary(&f[at], f.size() - at);
+                }
             } else if (r.msg == EPON_MSG_EVT && f.size() >= 48) {
                 r.opcode = be32(&f[40]);
                 snprintf(s, sizeof(s), "event seq %d dev %u id %u len %u", int(r.seq), be32(&f[36]),
@@ -328,6 +365,10 @@ void Board::record(bool to_host, uint16_t port, const Bytes &f) {
         } else if (r.type == 5 && f.size() >= 36) {
             snprintf(s, sizeof(s), "packet port %u llid %u len %u", be16(&f[30]), be16(&f[32]),
                      be16(&f[34]));
+            if (f.size() > 37 && is_oampdu(&f[37], f.size() - 37)) {
+                oam_at = 37;
+                oam = oam_summary(&f[37], f.size() - 37);
+            }
         } else {
             snprintf(s, sizeof(s), "type %u len %zu", r.type, f.size());
         }
@@ -344,6 +385,7 @@ void Board::record(bool to_host, uint16_t port, const Bytes &f) {
             r.summary += " rule " + (t.empty() ? std::string("no key") : t);
         }
     }
+    if (!oam.empty()) r.summary += " oam " + oam;
     if (log_file_) {
         fprintf(log_file_, "%llu %s port %u %s\n", (unsigned long long)(r.t_ms - t0_),
                 to_host ? "board>host" : "host>board", port, r.summary.c_str());
@@ -356,7 +398,14 @@ void Board::record(bool to_host, uint16_t port, const Bytes &f) {
         uint32_t h[4] = {uint32_t(us / 1000000), uint32_t(us % 1000000), uint32_t(f.size()),
                          uint32_t(f.size())};
         fwrite(h, 1, sizeof(h), pcap_);
-        fwrite(f.data(), 1, f.size(), pcap_);
+        if (oam_at) {
+            // An ONU's password never reaches a capture.
+            Bytes m = f;
+            mask_secrets(&m[oam_at], m.size() - oam_at);
+            fwrite(m.data(), 1, m.size(), pcap_);
+        } else {
+            fwrite(f.data(), 1, f.size(), pcap_);
+        }
         fflush(pcap_);
     }
     log_.push_back(std::move(r));
@@ -588,21 +637,22 @@ Bytes Board::answer_request(Chip &c, const uint8_t *f, size_t n, uint32_t opcode
             c.blacklist_writes++;
         }
         return {};
-    case 19: { // OAM send: the frame goes to the ONU on (PON, LLID)
-        for (auto &o : c.onus)
-            if (o.pon == kw(0) && o.llid == kw(1))
-                o.received.emplace_back(val, val + std::min<uint32_t>(vlen, kw(2) ? kw(2) : vlen));
+    case 19: // OAM send: the frame goes to the ONU on (PON, LLID)
+        deliver(c, uint16_t(kw(0)), uint16_t(kw(1)), val,
+                std::min<uint32_t>(vlen, kw(2) ? kw(2) : vlen), now_ms());
         return {};
-    }
-    case 15: { // LLID deregistration
-        uint16_t pon = uint16_t(kw(0)), llid = uint16_t(kw(1));
-        for (auto &o : c.onus)
-            if (o.pon == pon && o.llid == llid) {
-                detach_locked(c, pon, llid);
-                break;
-            }
+    case 15: // LLID deregistration: an ONU still attached registers again later
+        if (Onu *o = find_onu(c, uint16_t(kw(0)), uint16_t(kw(1))))
+            deregister_onu(c, *o, 4, now_ms() + opt_.rereg_ms);
         return {};
-    }
+    case 14: // MAC deregistration (key PON, flag; value the MAC)
+        if (vlen >= 6)
+            for (auto &o : c.onus)
+                if (o.pon == kw(0) && memcmp(o.mac.data(), val, 6) == 0) {
+                    deregister_onu(c, o, 4, now_ms() + opt_.rereg_ms);
+                    break;
+                }
+        return {};
     default: break;
     }
     uint32_t gop, words;
@@ -674,33 +724,155 @@ void Board::on_request(Chip &c, const uint8_t *f, size_t n, uint64_t now) {
 
 // ---- ONU endpoints --------------------------------------------------------------------------
 
+Onu *Board::find_onu(Chip &c, uint16_t pon, uint16_t llid) {
+    for (auto &o : c.onus)
+        if (o.pon == pon && o.llid == llid) return &o;
+    return nullptr;
+}
+
+const Onu *Board::find_onu(const Chip &c, uint16_t pon, uint16_t llid) const {
+    for (auto &o : c.onus)
+        if (o.pon == pon && o.llid == llid) return &o;
+    return nullptr;
+}
+
+void Board::pon_capture(const uint8_t *d, size_t n) {
+    if (!pon_pcap_ || !is_oampdu(d, n)) return;
+    // On the fibre the MAC pads short frames to 60 bytes.
+    Bytes f(d, d + n);
+    if (f.size() < 60) f.resize(60, 0);
+    mask_secrets(f.data(), f.size());
+    auto us = std::chrono::duration_cast<std::chrono::microseconds>(
+                  std::chrono::system_clock::now().time_since_epoch())
+                  .count();
+    uint32_t h[4] = {uint32_t(us / 1000000), uint32_t(us % 1000000), uint32_t(f.size()),
+                     uint32_t(f.size())};
+    fwrite(h, 1, sizeof(h), pon_pcap_);
+    fwrite(f.data(), 1, f.size(), pon_pcap_);
+    fflush(pon_pcap_);
+}
+
 void Board::on_packet(Chip &c, const uint8_t *f, size_t n) {
     if (n < 37) return;
     uint16_t pon = be16(f + 30), llid = be16(f + 32), len = be16(f + 34);
     if (37 + size_t(len) > n) return;
-    for (auto &o : c.onus)
-        if (o.pon == pon && (llid == 0xFFFF || o.llid == llid))
-            o.received.emplace_back(f + 37, f + 37 + len);
+    deliver(c, pon, llid, f + 37, len, now_ms());
 }
 
-void Board::attach_onu(int chip, uint16_t pon, uint16_t llid, const Mac &mac, uint16_t rtt) {
-    std::lock_guard<std::mutex> g(mu_);
-    Chip &c = chips_[chip];
-    c.onus.push_back({pon, llid, mac, {}});
+// A frame from the OLT on (PON, LLID), or on every ONU of the PON for LLID 0xFFFF.
+void Board::deliver(Chip &c, uint16_t pon, uint16_t llid, const uint8_t *d, size_t n,
+                    uint64_t now) {
+    if (pon < c.fiber_cut.size() && c.fiber_cut[pon]) return;
+    pon_capture(d, n);
+    for (size_t i = 0; i < c.onus.size(); i++) {
+        Onu &o = c.onus[i];
+        if (o.pon != pon || (llid != 0xFFFF && o.llid != llid)) continue;
+        o.received.emplace_back(d, d + n);
+        if (o.received.size() > 256) o.received.erase(o.received.begin());
+        if (!o.registered) continue;
+        OnuAction act;
+        auto outs = o.respond(d, n, now - t0_, opt_.repeat_ms, act);
+        for (auto &out : outs) onu_upstream(c, o, out.frame, out.delay_ms, now);
+        switch (act) {
+        case OnuAction::Lose: deregister_onu(c, o, 4, now + opt_.rereg_ms); break;
+        case OnuAction::Reset: deregister_onu(c, o, 4, now + opt_.rereg_ms); break;
+        case OnuAction::Reboot:
+            // The new image runs after the restart.
+            if (!o.file.empty()) o.id.sw = o.file.substr(0, 16);
+            o.seed();
+            deregister_onu(c, o, 4, now + opt_.rereg_ms);
+            break;
+        default: break;
+        }
+    }
+}
+
+void Board::onu_upstream(Chip &c, Onu &o, const Bytes &frame, uint32_t delay_ms, uint64_t now) {
+    Bytes p(9 + frame.size());
+    put16(&p[2], o.pon);
+    put16(&p[4], o.llid);
+    put16(&p[6], uint16_t(frame.size()));
+    p[8] = 7;
+    std::copy(frame.begin(), frame.end(), p.begin() + 9);
+    Bytes f = frame_to_host(c, EPON_FRAME_PKT, p);
+    if (delay_ms) {
+        later_.push_back({now + delay_ms, c.port, std::move(f), true, c.index});
+        return;
+    }
+    o.note(now - t0_, false, 0, oam_summary(frame.data(), frame.size()));
+    pon_capture(frame.data(), frame.size());
+    send_raw_frame(c.port, f);
+}
+
+void Board::register_onu(Chip &c, Onu &o) {
+    o.registered = true;
+    o.rereg_at = 0;
+    o.version = 0;
+    o.seen.clear();
+    o.next_keepalive = now_ms() + o.id.keepalive_ms;
     Bytes r(24);
-    put16(&r[0], pon);
-    memcpy(&r[2], mac.data(), 6);
-    put16(&r[8], llid);
-    put16(&r[10], rtt);
+    put16(&r[0], o.pon);
+    memcpy(&r[2], o.mac.data(), 6);
+    put16(&r[8], o.llid);
+    put16(&r[10], o.id.rtt);
     put32(&r[16], 1);
     queue_event(c, 6, r, true);
-    Bytes o(48);
-    put16(&o[0], pon);
-    memcpy(&o[2], mac.data(), 6);
-    put16(&o[8], llid);
-    put32(&o[12], 1);
-    for (int i = 0; i < 16; i++) o[32 + i] = uint8_t(0xA0 + i);
-    queue_event(c, 7, o, true);
+    Bytes e(48);
+    put16(&e[0], o.pon);
+    memcpy(&e[2], o.mac.data(), 6);
+    put16(&e[8], o.llid);
+    put32(&e[12], 1);
+    Bytes info = onu_local_info();
+    std::copy(info.begin(), info.end(), e.begin() + 32);
+    queue_event(c, 7, e, true);
+}
+
+void Board::deregister_onu(Chip &c, Onu &o, uint32_t reason, uint64_t rereg_at) {
+    o.rereg_at = rereg_at;
+    if (!o.registered) return;
+    o.registered = false;
+    Bytes e(48);
+    put16(&e[0], o.pon);
+    memcpy(&e[2], o.mac.data(), 6);
+    put16(&e[8], o.llid);
+    queue_event(c, 7, e, true);
+    Bytes r(24);
+    put16(&r[0], o.pon);
+    memcpy(&r[2], o.mac.data(), 6);
+    put16(&r[8], o.llid);
+    put32(&r[16], 0);
+    put32(&r[20], reason);
+    queue_event(c, 6, r, true);
+}
+
+int Board::attach_onu(int chip, uint16_t pon, uint16_t llid, const Mac &mac, uint16_t rtt) {
+    OnuIdentity id;
+    id.mac = mac;
+    id.rtt = rtt;
+    return attach_described(chip, pon, llid, id);
+}
+
+int Board::attach_described(int chip, uint16_t pon, uint16_t llid, const OnuIdentity &id) {
+    std::lock_guard<std::mutex> g(mu_);
+    Chip &c = chips_[chip];
+    size_t total = chips_[0].onus.size() + chips_[1].onus.size(), on_pon = 0;
+    for (auto &o : c.onus) on_pon += o.pon == pon;
+    if (pon > 3 || llid >= kOnusPerPon || find_onu(c, pon, llid) || on_pon >= kOnusPerPon ||
+        total >= kOnusTotal)
+        return -1;
+    c.onus.emplace_back();
+    Onu &o = c.onus.back();
+    o.pon = pon;
+    o.llid = llid;
+    o.mac = id.mac;
+    o.id = id;
+    o.seed();
+    o.registered = false;
+    if (c.fiber_cut[pon])
+        o.rereg_at = 1; // registers when the fibre is mended
+    else
+        register_onu(c, o);
+    return 0;
 }
 
 void Board::detach_onu(int chip, uint16_t pon, uint16_t llid) {
@@ -712,29 +884,153 @@ void Board::detach_locked(Chip &c, uint16_t pon, uint16_t llid) {
     auto it = std::find_if(c.onus.begin(), c.onus.end(),
                            [&](const Onu &o) { return o.pon == pon && o.llid == llid; });
     if (it == c.onus.end()) return;
-    Mac mac = it->mac;
+    deregister_onu(c, *it, 4, 0);
     c.onus.erase(it);
-    Bytes o(48);
-    put16(&o[0], pon);
-    memcpy(&o[2], mac.data(), 6);
-    put16(&o[8], llid);
-    queue_event(c, 7, o, true);
-    Bytes r(24);
-    put16(&r[0], pon);
-    memcpy(&r[2], mac.data(), 6);
-    put16(&r[8], llid);
-    put32(&r[16], 0);
-    put32(&r[20], 4);
-    queue_event(c, 6, r, true);
 }
 
 void Board::dying_gasp(int chip, uint16_t pon, uint16_t llid) {
+    onu_alert(chip, pon, llid, 1);
+}
+
+void Board::onu_alert(int chip, uint16_t pon, uint16_t llid, uint16_t type) {
     std::lock_guard<std::mutex> g(mu_);
     Bytes a(20);
     put16(&a[0], pon);
     put16(&a[8], llid);
-    put16(&a[10], 1);
+    put16(&a[10], type);
     queue_event(chips_[chip], 8, a, true);
+}
+
+void Board::laser_always_on(int chip, uint16_t pon, uint16_t llid) {
+    std::lock_guard<std::mutex> g(mu_);
+    Bytes a(4);
+    put16(&a[0], pon);
+    put16(&a[2], llid);
+    queue_event(chips_[chip], 10, a, true);
+}
+
+void Board::overlap(int chip, uint16_t pon, uint16_t llid) {
+    std::lock_guard<std::mutex> g(mu_);
+    Bytes a(4);
+    put16(&a[0], pon);
+    put16(&a[2], llid);
+    queue_event(chips_[chip], 11, a, true);
+}
+
+void Board::fiber_cut(int chip, uint16_t pon, bool cut) {
+    std::lock_guard<std::mutex> g(mu_);
+    Chip &c = chips_[chip];
+    if (pon >= c.fiber_cut.size() || c.fiber_cut[pon] == cut) return;
+    c.fiber_cut[pon] = cut;
+    if (cut) {
+        Bytes a(4);
+        put16(&a[0], pon);
+        a[2] = 1;
+        queue_event(c, 13, a, true);
+    }
+    for (auto &o : c.onus) {
+        if (o.pon != pon) continue;
+        if (cut)
+            deregister_onu(c, o, 4, 1);
+        else if (!o.registered)
+            o.rereg_at = now_ms() + opt_.rereg_ms;
+    }
+}
+
+bool Board::set_onu_identity(int chip, uint16_t pon, uint16_t llid, const OnuIdentity &id) {
+    std::lock_guard<std::mutex> g(mu_);
+    Onu *o = find_onu(chips_[chip], pon, llid);
+    if (!o) return false;
+    o->id = id;
+    o->id.mac = o->mac;
+    o->seed();
+    o->next_keepalive = now_ms() + id.keepalive_ms;
+    return true;
+}
+
+bool Board::add_onu_knob(int chip, uint16_t pon, uint16_t llid, const OnuKnob &k) {
+    std::lock_guard<std::mutex> g(mu_);
+    Onu *o = find_onu(chips_[chip], pon, llid);
+    if (o) o->knobs.push_back(k);
+    return o != nullptr;
+}
+
+bool Board::clear_onu_knobs(int chip, uint16_t pon, uint16_t llid) {
+    std::lock_guard<std::mutex> g(mu_);
+    Onu *o = find_onu(chips_[chip], pon, llid);
+    if (o) {
+        o->knobs.clear();
+        o->seen.clear();
+    }
+    return o != nullptr;
+}
+
+bool Board::onu_event(int chip, uint16_t pon, uint16_t llid, uint16_t object, uint32_t instance,
+                      uint16_t alarm, uint8_t state, const Bytes &info, bool zero_tlv) {
+    std::lock_guard<std::mutex> g(mu_);
+    Chip &c = chips_[chip];
+    Onu *o = find_onu(c, pon, llid);
+    if (!o || !o->registered) return false;
+    onu_upstream(c, *o, o->event(object, instance, alarm, state, info, zero_tlv), 0, now_ms());
+    return true;
+}
+
+bool Board::onu_send(int chip, uint16_t pon, uint16_t llid, const Bytes &frame) {
+    std::lock_guard<std::mutex> g(mu_);
+    Chip &c = chips_[chip];
+    Onu *o = find_onu(c, pon, llid);
+    if (!o || !o->registered) return false;
+    onu_upstream(c, *o, frame, 0, now_ms());
+    return true;
+}
+
+bool Board::onu_store(int chip, uint16_t pon, uint16_t llid, const VarKey &k, const Bytes &v) {
+    std::lock_guard<std::mutex> g(mu_);
+    Onu *o = find_onu(chips_[chip], pon, llid);
+    if (o) o->store[k] = {v};
+    return o != nullptr;
+}
+
+bool Board::onu_macs(int chip, uint16_t pon, uint16_t llid, size_t n) {
+    std::lock_guard<std::mutex> g(mu_);
+    Onu *o = find_onu(chips_[chip], pon, llid);
+    if (!o) return false;
+    o->macs.clear();
+    for (size_t i = 0; i < n; i++)
+        o->macs.push_back({{0x00, 0x10, 0x94, uint8_t(i >> 16), uint8_t(i >> 8), uint8_t(i)},
+                           uint16_t(100 + i % 8),
+                           uint8_t(1u << (i % 4))});
+    return true;
+}
+
+std::vector<OnuFrame> Board::onu_frames(int chip, uint16_t pon, uint16_t llid, uint64_t since_ms,
+                                        bool to_onu) const {
+    std::lock_guard<std::mutex> g(mu_);
+    std::vector<OnuFrame> v;
+    if (const Onu *o = find_onu(chips_[chip], pon, llid))
+        for (auto &f : o->log)
+            if (f.t_ms >= since_ms && f.to_onu == to_onu) v.push_back(f);
+    return v;
+}
+
+std::vector<SetRecord> Board::onu_sets(int chip, uint16_t pon, uint16_t llid) const {
+    std::lock_guard<std::mutex> g(mu_);
+    const Onu *o = find_onu(chips_[chip], pon, llid);
+    return o ? o->sets : std::vector<SetRecord>();
+}
+
+uint64_t Board::board_ms() const {
+    return now_ms() - t0_;
+}
+
+uint64_t Board::cpu_us() const {
+    clockid_t id;
+    timespec ts{};
+    if (!th_.joinable() ||
+        pthread_getcpuclockid(const_cast<std::thread &>(th_).native_handle(), &id) != 0 ||
+        clock_gettime(id, &ts) != 0)
+        return 0;
+    return uint64_t(ts.tv_sec) * 1000000u + uint64_t(ts.tv_nsec) / 1000u;
 }
 
 void Board::send_packet(int chip, uint16_t pon, uint16_t llid, const Bytes &data) {

@@ -18,11 +18,9 @@
 #include <vector>
 
 #include "sdk/link/link_wire.h"
+#include "sim/boardsim/onu.h"
 
 namespace boardsim {
-
-using Mac = std::array<uint8_t, 6>;
-using Bytes = std::vector<uint8_t>;
 
 enum class ChipState { Off, Loader, Downloading, Booting, Running };
 const char *state_name(ChipState s);
@@ -53,13 +51,6 @@ struct AnswerPolicy {
 };
 constexpr uint32_t kAnyOpcode = 0xFFFFFFFF;
 
-struct Onu {
-    uint16_t pon = 0;
-    uint16_t llid = 0;
-    Mac mac{};
-    std::vector<Bytes> received; // packet data delivered to this ONU
-};
-
 // l2ftp fault knobs.
 struct LoaderKnobs {
     int drop_ack_block = -1;  // never ack this block (once per boot)
@@ -77,11 +68,14 @@ struct Options {
     uint32_t seed = 1;
     bool have_host_mac = false;
     Mac host_mac{};
-    std::string log_path;    // text frame log, empty: none
-    std::string pcap_path;   // pcap capture, empty: none
-    bool reset_fifo = true;  // serve <root>/dev/hsl_debug
-    bool autostart = true;   // chips leave reset into the loader at start
-    size_t log_cap = 200000; // frames kept for queries (the oldest go first)
+    std::string log_path;      // text frame log, empty: none
+    std::string pcap_path;     // pcap capture, empty: none
+    std::string pon_pcap_path; // capture of the OAM frames on the fibre, empty: none
+    uint32_t rereg_ms = 1000;  // a deregistered ONU that is still attached registers again
+    uint32_t repeat_ms = 2000; // an unanswered request seen again this soon is a retransmission
+    bool reset_fifo = true;    // serve <root>/dev/hsl_debug
+    bool autostart = true;     // chips leave reset into the loader at start
+    size_t log_cap = 200000;   // frames kept for queries (the oldest go first)
 };
 
 struct Chip {
@@ -130,6 +124,7 @@ struct Chip {
     std::array<std::set<Mac>, 4> blacklist;
     int blacklist_writes = 0;
     std::vector<Onu> onus;
+    std::array<bool, 4> fiber_cut{};
 };
 
 class Board {
@@ -155,9 +150,43 @@ class Board {
     void set_policy(int chip, uint32_t opcode, const AnswerPolicy &p);
     void clear_policies(int chip);
     void set_loader_knobs(int chip, const LoaderKnobs &k);
-    void attach_onu(int chip, uint16_t pon, uint16_t llid, const Mac &mac, uint16_t rtt = 500);
+    // ONUs: at most 64 per PON and 512 in all; 0, or -1 when full, taken or out of range.
+    int attach_onu(int chip, uint16_t pon, uint16_t llid, const Mac &mac, uint16_t rtt = 500);
+    int attach_described(int chip, uint16_t pon, uint16_t llid, const OnuIdentity &id);
     void detach_onu(int chip, uint16_t pon, uint16_t llid);
     void dying_gasp(int chip, uint16_t pon, uint16_t llid);
+    // Changes the identity of an attached ONU; false when there is none.
+    bool set_onu_identity(int chip, uint16_t pon, uint16_t llid, const OnuIdentity &id);
+    bool add_onu_knob(int chip, uint16_t pon, uint16_t llid, const OnuKnob &k);
+    bool clear_onu_knobs(int chip, uint16_t pon, uint16_t llid);
+    // An event notification from the ONU (info of 4 or 8 bytes).
+    bool onu_event(int chip, uint16_t pon, uint16_t llid, uint16_t object, uint32_t instance,
+                   uint16_t alarm, uint8_t state, const Bytes &info, bool zero_tlv = false);
+    // An OAM frame from the ONU that nobody asked for.
+    bool onu_send(int chip, uint16_t pon, uint16_t llid, const Bytes &frame);
+    bool onu_store(int chip, uint16_t pon, uint16_t llid, const VarKey &k, const Bytes &v);
+    bool onu_macs(int chip, uint16_t pon, uint16_t llid, size_t n);
+    void onu_alert(int chip, uint16_t pon, uint16_t llid, uint16_t type);
+    void laser_always_on(int chip, uint16_t pon, uint16_t llid);
+    void overlap(int chip, uint16_t pon, uint16_t llid);
+    // A fibre cut takes every ONU of the PON down; mending it lets them register again.
+    void fiber_cut(int chip, uint16_t pon, bool cut);
+    std::vector<OnuFrame> onu_frames(int chip, uint16_t pon, uint16_t llid, uint64_t since_ms,
+                                     bool to_onu) const;
+    std::vector<SetRecord> onu_sets(int chip, uint16_t pon, uint16_t llid) const;
+    template <typename F> bool with_onu(int chip, uint16_t pon, uint16_t llid, F f) const {
+        std::lock_guard<std::mutex> g(mu_);
+        for (auto &o : chips_[chip].onus)
+            if (o.pon == pon && o.llid == llid) {
+                f(o);
+                return true;
+            }
+        return false;
+    }
+    // Milliseconds since the board started (the time of the logs and queries).
+    uint64_t board_ms() const;
+    // CPU time the board thread used so far, in microseconds.
+    uint64_t cpu_us() const;
     void send_packet(int chip, uint16_t pon, uint16_t llid, const Bytes &data);
     // A raw datagram to the host: [16-byte address][frame bytes] exactly as given.
     void inject_raw(const Bytes &datagram);
@@ -204,6 +233,13 @@ class Board {
     void serve_fifo();
     void do_reset(Chip &c, uint64_t now);
     void detach_locked(Chip &c, uint16_t pon, uint16_t llid);
+    Onu *find_onu(Chip &c, uint16_t pon, uint16_t llid);
+    const Onu *find_onu(const Chip &c, uint16_t pon, uint16_t llid) const;
+    void register_onu(Chip &c, Onu &o);
+    void deregister_onu(Chip &c, Onu &o, uint32_t reason, uint64_t rereg_at);
+    void deliver(Chip &c, uint16_t pon, uint16_t llid, const uint8_t *d, size_t n, uint64_t now);
+    void onu_upstream(Chip &c, Onu &o, const Bytes &frame, uint32_t delay_ms, uint64_t now);
+    void pon_capture(const uint8_t *d, size_t n);
 
     Options opt_;
     mutable std::mutex mu_;
@@ -218,11 +254,14 @@ class Board {
     std::deque<FrameRecord> log_;
     FILE *log_file_ = nullptr;
     FILE *pcap_ = nullptr;
+    FILE *pon_pcap_ = nullptr;
     std::mt19937 rng_;
     struct Later {
         uint64_t due;
         uint16_t port;
         Bytes frame;
+        bool upstream = false; // an ONU's frame: noted in its log when it leaves
+        int chip = 0;
     };
     std::vector<Later> later_;
     uint64_t t0_ = 0;

@@ -1,4 +1,5 @@
 // The line protocol of the control socket: one command a line, one reply line.
+#include <ctype.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -55,7 +56,8 @@ std::string Board::control(const std::string &line) {
     };
     if (c == "help")
         return "ok reset off id hello flags spoofhost event policy loader attach detach gasp "
-               "packet inject state sends frames requests blacklist cls";
+               "packet inject state sends frames requests blacklist cls onu knob onuevent onusend "
+               "store macs alert sets onuframes onustate lao overlap fibrecut now";
     if (c == "reset" || c == "off") {
         int ch = chip(1);
         if (!ok) return "err chip";
@@ -162,9 +164,16 @@ std::string Board::control(const std::string &line) {
         uint16_t pon = uint16_t(num(w[2], ok)), llid = uint16_t(num(w[3], ok));
         if (!ok) return "err arguments";
         if (c == "attach") {
-            Mac m;
-            if (!parse_mac(w[4], m)) return "err mac";
-            attach_onu(ch, pon, llid, m, w.size() > 5 ? uint16_t(num(w[5], ok)) : 500);
+            OnuIdentity id;
+            if (!parse_mac(w[4], id.mac)) return "err mac";
+            size_t from = 5;
+            if (w.size() > 5 && !w[5].empty() && isdigit((unsigned char)w[5][0])) {
+                id.rtt = uint16_t(num(w[5], ok));
+                from = 6;
+            }
+            std::string bad;
+            if (!ok || !parse_identity(w, from, id, bad)) return "err identity " + bad;
+            if (attach_described(ch, pon, llid, id) != 0) return "err full, taken or out of range";
         } else if (c == "detach") {
             detach_onu(ch, pon, llid);
         } else {
@@ -172,6 +181,141 @@ std::string Board::control(const std::string &line) {
         }
         return "ok";
     }
+    // Per-ONU commands: VERB CHIP PON LLID ...
+    static const char *onu_verbs[] = {"onu",  "knob",  "onuevent", "onusend",   "store",
+                                      "macs", "alert", "sets",     "onuframes", "onustate"};
+    bool onu_verb = false;
+    for (const char *v : onu_verbs) onu_verb = onu_verb || c == v;
+    if (onu_verb && w.size() >= 4) {
+        int ch = chip(1);
+        uint16_t pon = uint16_t(num(w[2], ok)), llid = uint16_t(num(w[3], ok));
+        if (!ok) return "err arguments";
+        bool known = with_onu(ch, pon, llid, [](const Onu &) {});
+        if (!known) return "err no such onu";
+        std::string bad;
+        if (c == "onu") {
+            OnuIdentity id;
+            with_onu(ch, pon, llid, [&](const Onu &o) { id = o.id; });
+            if (!parse_identity(w, 4, id, bad)) return "err identity " + bad;
+            set_onu_identity(ch, pon, llid, id);
+            return "ok";
+        }
+        if (c == "knob") {
+            if (w.size() == 5 && w[4] == "clear") {
+                clear_onu_knobs(ch, pon, llid);
+                return "ok";
+            }
+            OnuKnob k;
+            if (!parse_knob(w, 4, k, bad)) return "err knob " + bad;
+            add_onu_knob(ch, pon, llid, k);
+            return "ok";
+        }
+        if (c == "onuevent" && w.size() >= 9) {
+            Bytes info;
+            uint16_t object = uint16_t(num(w[4], ok)), alarm = uint16_t(num(w[6], ok));
+            uint32_t inst = uint32_t(num(w[5], ok));
+            uint8_t state = uint8_t(num(w[7], ok));
+            if (!ok || !parse_hex(w[8], info) || (info.size() != 4 && info.size() != 8))
+                return "err arguments";
+            onu_event(ch, pon, llid, object, inst, alarm, state, info,
+                      w.size() > 9 && w[9] == "evtzero");
+            return "ok";
+        }
+        if (c == "onusend" && w.size() == 5) {
+            Bytes d;
+            if (w[4] == "auth")
+                with_onu(ch, pon, llid, [&](const Onu &o) { d = o.auth_answer(); });
+            else if (w[4] == "keepalive")
+                with_onu(ch, pon, llid, [&](const Onu &o) { d = o.keepalive(); });
+            else if (!parse_hex(w[4], d))
+                return "err hex";
+            return onu_send(ch, pon, llid, d) ? "ok" : "err not registered";
+        }
+        if (c == "store" && w.size() == 9) {
+            static const char *ns[] = {"ctc", "nscrtv", "maker", "maker2", "mactable"};
+            VarKey k;
+            k.ns = kOuiNone;
+            for (uint8_t i = 0; i < kOuiNone; i++)
+                if (w[4] == ns[i]) k.ns = i;
+            k.branch = uint8_t(num(w[5], ok));
+            k.leaf = uint16_t(num(w[6], ok));
+            Bytes v;
+            if (!ok || k.ns == kOuiNone || (w[7] != "-" && !parse_hex(w[7], k.instance)) ||
+                !parse_hex(w[8], v))
+                return "err arguments";
+            onu_store(ch, pon, llid, k, v);
+            return "ok";
+        }
+        if (c == "macs" && w.size() == 5) {
+            size_t n = size_t(num(w[4], ok));
+            if (!ok) return "err arguments";
+            onu_macs(ch, pon, llid, n);
+            return "ok";
+        }
+        if (c == "alert" && w.size() == 5) {
+            uint16_t type = uint16_t(num(w[4], ok));
+            if (!ok) return "err arguments";
+            onu_alert(ch, pon, llid, type);
+            return "ok";
+        }
+        if (c == "sets") {
+            auto v = onu_sets(ch, pon, llid);
+            std::string out = "ok " + std::to_string(v.size());
+            for (auto &r : v) {
+                out += " " + describe(r.key) + "=";
+                for (size_t i = 0; i < r.value.size(); i++) {
+                    if (i) out += ",";
+                    for (uint8_t b : r.value[i]) {
+                        char h[3];
+                        snprintf(h, sizeof(h), "%02x", b);
+                        out += h;
+                    }
+                }
+            }
+            return out;
+        }
+        if (c == "onuframes") {
+            uint64_t since = w.size() > 4 ? uint64_t(num(w[4], ok)) : 0;
+            bool to_onu = !(w.size() > 5 && w[5] == "from");
+            if (!ok) return "err arguments";
+            auto v = onu_frames(ch, pon, llid, since, to_onu);
+            std::string out = "ok " + std::to_string(v.size());
+            for (auto &f : v)
+                out += " | " + std::to_string(f.t_ms) + " tx " + std::to_string(f.tx) + " " +
+                       f.summary;
+            return out;
+        }
+        if (c == "onustate") {
+            std::string out;
+            with_onu(ch, pon, llid, [&](const Onu &o) {
+                char b[200];
+                snprintf(b, sizeof(b),
+                         "ok registered %d version 0x%02x auth %d cause %d sw %s file %s "
+                         "image %zu blocks %zu activated %d committed %d sets %zu",
+                         o.registered, o.version, o.auth_result, o.auth_cause, o.id.sw.c_str(),
+                         o.file.c_str(), o.image.size(), o.blocks.size(), o.activated, o.committed,
+                         o.sets.size());
+                out = b;
+            });
+            return out;
+        }
+        return "err arguments";
+    }
+    if ((c == "lao" || c == "overlap" || c == "fibrecut") && w.size() >= 3) {
+        int ch = chip(1);
+        uint16_t pon = uint16_t(num(w[2], ok));
+        if (!ok || pon > 3) return "err arguments";
+        if (c == "fibrecut") {
+            if (w.size() != 4 || (w[3] != "on" && w[3] != "off")) return "err arguments";
+            fiber_cut(ch, pon, w[3] == "on");
+            return "ok";
+        }
+        uint16_t llid = w.size() > 3 ? uint16_t(num(w[3], ok)) : 255;
+        if (!ok) return "err arguments";
+        c == "lao" ? laser_always_on(ch, pon, llid) : overlap(ch, pon, llid);
+        return "ok";
+    }
+    if (c == "now") return "ok " + std::to_string(board_ms());
     if (c == "packet" && w.size() == 5) {
         int ch = chip(1);
         Bytes d;
@@ -191,9 +335,10 @@ std::string Board::control(const std::string &line) {
         if (!ok) return "err chip";
         return with_chip(ch, [](const Chip &x) {
             char b[200];
-            snprintf(b, sizeof(b), "ok %s registered %d boots %d image %zu enabled %d onus %zu",
+            snprintf(b, sizeof(b),
+                     "ok %s registered %d boots %d image %zu enabled %d onus %zu events %zu",
                      state_name(x.state), x.registered, x.boots, x.last_image.size(), x.sys_enabled,
-                     x.onus.size());
+                     x.onus.size(), x.evq.size());
             return std::string(b);
         });
     }

@@ -24,8 +24,19 @@ void on_signal(int) {
 
 void usage() {
     fprintf(stderr, "usage: boardsim [--hello-ms N] [--rrq-ms N] [--evt-ms N] [--seed N]\n"
-                    "                [--log FILE] [--pcap FILE] [--script FILE]\n"
+                    "                [--log FILE] [--pcap FILE] [--pon-pcap FILE] [--script FILE]\n"
+                    "                [--onus FILE] [--rereg-ms N] [--repeat-ms N]\n"
                     "control socket: $PON_ROOT/var/run/boardsim.ctl (one command a line)\n");
+}
+
+// A script line as it may be printed: password values hidden.
+std::string without_secrets(std::string line) {
+    for (size_t p = 0; (p = line.find("password=", p)) != std::string::npos;) {
+        p += 9;
+        size_t e = line.find_first_of(" \t", p);
+        line.replace(p, (e == std::string::npos ? line.size() : e) - p, "***");
+    }
+    return line;
 }
 
 int listen_control() {
@@ -45,7 +56,7 @@ int listen_control() {
 
 int main(int argc, char **argv) {
     boardsim::Options o;
-    std::string script;
+    std::string script, onus;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
         auto val = [&]() -> const char * {
@@ -69,6 +80,14 @@ int main(int argc, char **argv) {
             o.pcap_path = val();
         else if (a == "--script")
             script = val();
+        else if (a == "--pon-pcap")
+            o.pon_pcap_path = val();
+        else if (a == "--onus")
+            onus = val();
+        else if (a == "--rereg-ms")
+            o.rereg_ms = uint32_t(atoi(val()));
+        else if (a == "--repeat-ms")
+            o.repeat_ms = uint32_t(atoi(val()));
         else {
             usage();
             return 1;
@@ -85,6 +104,26 @@ int main(int argc, char **argv) {
         fprintf(stderr, "boardsim: cannot open the board end of the link: %s\n", strerror(errno));
         return 1;
     }
+    if (!onus.empty()) {
+        // One ONU a line: CHIP PON LLID MAC [key=value ...] (the words of "attach").
+        std::ifstream f(onus);
+        if (!f) {
+            fprintf(stderr, "boardsim: cannot read the ONU descriptions %s\n", onus.c_str());
+            return 1;
+        }
+        int n = 0, line_no = 0;
+        for (std::string line; std::getline(f, line);) {
+            line_no++;
+            if (line.empty() || line[0] == '#') continue;
+            std::string rep = b.control("attach " + line);
+            if (rep != "ok") {
+                fprintf(stderr, "boardsim: ONU description line %d: %s\n", line_no, rep.c_str());
+                return 1;
+            }
+            n++;
+        }
+        printf("boardsim: %d ONUs described\n", n);
+    }
     if (!script.empty()) {
         std::ifstream f(script);
         for (std::string line; std::getline(f, line);) {
@@ -93,7 +132,7 @@ int main(int argc, char **argv) {
                 lyr_sleep_ms(uint64_t(atol(line.c_str() + 6)));
                 continue;
             }
-            printf("%s -> %s\n", line.c_str(), b.control(line).c_str());
+            printf("%s -> %s\n", without_secrets(line).c_str(), b.control(line).c_str());
         }
     }
     int lfd = listen_control();
