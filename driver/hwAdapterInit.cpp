@@ -17,6 +17,7 @@ void epon_adapter_init(void) {
     // The silence table starts here once it lands.
     qel_epon_drv_onu_db_llid_info_tbl_init(EPON_DEV_NUM, EPON_DEV_PON_NUM, EPON_PON_LLID_NUM);
     qel_epon_drv_onu_db_auth_info_tbl_init(EPON_PORT_NUM, EPON_PORT_ONU_NUM);
+    qel_epon_drv_onu_db_cfg_cmd_init(); // the configuration store's cases
     // The VLAN pools, the ONU upgrade and the extended-model table start here as they land.
     qel_epon_drv_onu_db_onu_model_cap_init();
     qel_epon_drv_olc4_stats_init(EPON_PORT_NUM);

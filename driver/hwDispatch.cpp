@@ -7,7 +7,7 @@
 #include "driver/eponCmdId.h"
 #include "driver/hwAdapter.h"
 #include "driver/epon_drv_onu_db.h"
-#include "driver/onuCfgStorePlaceholder.h"
+#include "driver/epon_drv_onu_cfg.h"
 #include "platform/lyr/lyr_sys.h"
 
 namespace {
