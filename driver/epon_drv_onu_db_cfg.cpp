@@ -607,8 +607,10 @@ uint32_t qel_epon_drv_onu_db_onu_cfg_run(uint32_t table, uint32_t cmd, uint8_t p
     if (const Row *r = row_of(table, cmd)) return run_row(*r, port_id, onu_id, uni, buf);
     for (const Special &s : kSpecial)
         if (s.table == table && s.cmd == cmd) {
-            // Every special form but the VLAN clear reads its request.
-            if (!buf && cmd != ONU_PORT_SET_VLAN_CLEAR) return 4;
+            // Every special form but the clears reads its request.
+            bool clear = cmd == ONU_PORT_SET_VLAN_CLEAR || cmd == ONU_SET_SLA_CLEAR ||
+                         cmd == ONU_SET_ALARM_CLEAR || cmd == ONU_SET_OPTICAL_ALARM_CLEAR;
+            if (!buf && !clear) return 4;
             if (table == PS && uni >= ONU_CFG_ETH_NUM) return 4;
             return s.fn(Req{port_id, onu_id, uni, buf});
         }
