@@ -21,6 +21,8 @@ int vty_gpon_onu_auth_cfg_write(struct cli_context *cli, uint32_t slot, uint8_t 
                                 uint8_t onu_id);
 /* The port's static black list. */
 int vty_gpon_onu_black_cfg_write(struct cli_context *cli, uint32_t slot, uint8_t port_id);
+/* The port's predetermined profiles (those of ONU id 0) while its predetermine switch is on. */
+int vty_gpon_onu_predetermine_cfg_write(struct cli_context *cli, uint32_t slot, uint8_t port);
 
 #ifdef __cplusplus
 }

@@ -18,3 +18,5 @@ bool onura_profile_group(cli_context *cli, const char *kw, const char *val, bool
 // The authorisation commands in the installation order's stages 0-3, and the modify commands.
 void onura_auth_cmd_install(cli_tree *t, int stage);
 void onura_modify_cmd_install(cli_tree *t);
+// The predetermined-profile commands of the PON interface node.
+void onura_predetermine_cmd_install(cli_tree *t);
