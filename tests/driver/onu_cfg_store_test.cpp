@@ -869,6 +869,40 @@ TEST_F(Store, IndexesFromOutsideAreBounded) {
     EXPECT_EQ(4u, qel_epon_drv_onu_db_onu_cfg_vlanpool_adv(kPort, 64, buf));
 }
 
+TEST_F(Store, WholeViewsAndTheVoiceReadThatNeedsReportedPots) {
+    uint8_t fec = 1;
+    ASSERT_EQ(0u, qel_epon_hw_onu_set(kPort, kOnu, ONU_SET_FEC_SW, &fec));
+    std::vector<uint8_t> wide(ONU_CFG_GLOBAL_LEN);
+    ASSERT_EQ(0u, qel_epon_hw_onu_get(kPort, kOnu, ONU_GET_CFG, wide.data()));
+    onu_cfg_record c = copy(kPort, kOnu);
+    EXPECT_EQ(0, memcmp(wide.data(), reinterpret_cast<const uint8_t *>(&c) + ONU_CFG_GLOBAL_OFFSET,
+                        ONU_CFG_GLOBAL_LEN));
+    uint8_t flow = 1;
+    ASSERT_EQ(0u, qel_epon_hw_onu_port_set(kPort, kOnu, 3, ONU_PORT_SET_FLOW_CONTROL_SW, &flow));
+    onu_eth_port_cfg port{};
+    ASSERT_EQ(0u, qel_epon_hw_onu_port_get(kPort, kOnu, 3, ONU_PORT_GET_ETH_CFG, &port));
+    EXPECT_EQ(1, port.flow_control);
+    EXPECT_EQ(PORT_ITEM_FLOW_CTRL, port.pending_items);
+
+    // The RTP termination ids are read only from an online ONU that reports voice ports.
+    voip_rtp_tid_cfg tid{};
+    tid.count = 3;
+    ASSERT_EQ(0u, qel_epon_hw_onu_set(kPort, kOnu, ONU_SET_VOIP_H248_RIP_TID, &tid));
+    voip_rtp_tid_cfg out{};
+    EXPECT_EQ(18u, qel_epon_hw_onu_get(kPort, kOnu, ONU_GET_VOIP_H248_RIP_TID, &out));
+    const uint8_t dev = PORT_ID_TO_DEV_ID(kPort), pon = PORT_ID_TO_PON_ID(kPort), llid = 9;
+    online(kPort, kOnu, llid);
+    ctc_onu_base_info base{};
+    ASSERT_EQ(0u, qel_pon_drv_onu_db_llid_info_tbl_set_base_info(dev, pon, llid, &base));
+    ASSERT_EQ(0u,
+              qel_pon_drv_onu_db_llid_info_tbl_set_status(dev, pon, llid, LLID_STATUS_DISCOVERED));
+    EXPECT_EQ(34u, qel_epon_hw_onu_get(kPort, kOnu, ONU_GET_VOIP_H248_RIP_TID, &out));
+    base.pots_num = 2;
+    ASSERT_EQ(0u, qel_pon_drv_onu_db_llid_info_tbl_set_base_info(dev, pon, llid, &base));
+    EXPECT_EQ(0u, qel_epon_hw_onu_get(kPort, kOnu, ONU_GET_VOIP_H248_RIP_TID, &out));
+    EXPECT_EQ(3, out.count);
+}
+
 // ---- UNI port VLAN and multicast settings ----
 
 port_vlan_req vreq(uint8_t mode, uint16_t svlan, uint16_t user, uint8_t upri = 255,
