@@ -372,7 +372,9 @@ enum { ONU_CFG_OFFLINE = 0, ONU_CFG_CONFIGURED = 1, ONU_CFG_FAILED = 2, ONU_CFG_
 void qel_epon_drv_onu_db_cfg_cmd_init(void);
 
 /* Runs the store form behind an adapter identifier (table HW_ONU_* of eponCmdId.h) on the
- * caller's buffer: 6 for an identifier that is not a store form. */
+ * caller's buffer: 6 for an identifier that is not a store form. The ACL forms (ONU set 207-209,
+ * get 210) take an olt_acl_req and the VLAN aggregation forms (211-213, get 214) a
+ * vlan_agg_entry, whose index word names the slot a get reads. */
 uint32_t qel_epon_drv_onu_db_onu_cfg_run(uint32_t table, uint32_t cmd, uint8_t port_id,
                                          uint8_t onu_id, uint8_t uni, void *buf);
 

@@ -267,7 +267,7 @@ uint32_t set_dba_threshold(const Req &q) {
 uint32_t set_pm_cfg(const Req &q) {
     pm_cfg_req r;
     memcpy(&r, q.buf, sizeof r);
-    if (!r.onu_wide && r.uni >= ONU_CFG_ETH_NUM) return 4;
+    if (r.uni >= ONU_CFG_ETH_NUM) return 4;
     return with_record(q.port, q.onu, [&](onu_auth_entry &e, Lock &) -> uint32_t {
         Words w = words_of(e.cfg, r.onu_wide ? ONU : ETH, r.onu_wide ? 0 : r.uni);
         uint32_t &period = r.onu_wide ? e.cfg.pm_period : e.cfg.eth[r.uni].pm_period;
@@ -282,7 +282,7 @@ uint32_t set_pm_cfg(const Req &q) {
 uint32_t get_pm_cfg(const Req &q) {
     pm_cfg_req r;
     memcpy(&r, q.buf, sizeof r);
-    if (!r.onu_wide && r.uni >= ONU_CFG_ETH_NUM) return 4;
+    if (r.uni >= ONU_CFG_ETH_NUM) return 4;
     return with_record(q.port, q.onu, [&](onu_auth_entry &e, Lock &) -> uint32_t {
         r.period = r.onu_wide ? e.cfg.pm_period : e.cfg.eth[r.uni].pm_period;
         memcpy(q.buf, &r, sizeof r);

@@ -455,9 +455,9 @@ TEST_F(Store, StatisticsPeriodsOfOneOnuAndOfTheWholePort) {
     // Every port of every live ONU of the PON port, never 8.
     fresh(kPort, 9);
     uint32_t all = 300;
-    EXPECT_EQ(0u, qel_epon_drv_onu_db_onu_cfg_run(HW_ONU_SET, ONU_SET_PM_ALL, kPort, 255, 0, &all));
-    EXPECT_EQ(0u, qel_epon_drv_onu_db_onu_cfg_run(HW_ONU_SET, ONU_SET_PM_ALL, kPort, 255, 0, &all));
-    EXPECT_EQ(4u, qel_epon_drv_onu_db_onu_cfg_run(HW_ONU_SET, ONU_SET_PM_ALL, 8, 255, 0, &all));
+    EXPECT_EQ(0u, qel_epon_hw_onu_set(kPort, 255, ONU_SET_PM_ALL, &all));
+    EXPECT_EQ(0u, qel_epon_hw_onu_set(kPort, 255, ONU_SET_PM_ALL, &all));
+    EXPECT_EQ(4u, qel_epon_hw_onu_set(8, 255, ONU_SET_PM_ALL, &all));
     for (uint8_t onu : {kOnu, uint8_t(9)})
         for (const onu_eth_port_cfg &p : copy(kPort, onu).eth) {
             EXPECT_EQ(300u, p.pm_period);
@@ -867,6 +867,14 @@ TEST_F(Store, IndexesFromOutsideAreBounded) {
     EXPECT_EQ(19u, qel_epon_drv_onu_db_onu_cfg_run(S, ONU_SET_FEC_SW, kPort, 0, 0, buf));
     EXPECT_EQ(4u, qel_epon_drv_onu_db_onu_cfg_set_vlan_agg_entry(kPort, kOnu, 8, 0));
     EXPECT_EQ(4u, qel_epon_drv_onu_db_onu_cfg_vlanpool_adv(kPort, 64, buf));
+    // The adapter's port dispatchers bound the ids as given, before narrowing them.
+    EXPECT_EQ(29u, qel_epon_hw_onu_port_set_process(kPort, kOnu, 256, ONU_PORT_SET_MAX_MAC, buf));
+    EXPECT_EQ(29u, qel_epon_hw_onu_port_get_process(kPort, kOnu, 257, ONU_PORT_GET_ETH_CFG, buf));
+    EXPECT_EQ(4u,
+              qel_epon_hw_onu_port_set_process(kPort, 256 + kOnu, 0, ONU_PORT_SET_MAX_MAC, buf));
+    EXPECT_EQ(4u,
+              qel_epon_hw_onu_port_get_process(256 + kPort, kOnu, 0, ONU_PORT_GET_ETH_CFG, buf));
+    EXPECT_EQ(4u, qel_epon_hw_onu_set(kPort, 64, ONU_SET_FEC_SW, buf));
 }
 
 TEST_F(Store, WholeViewsAndTheVoiceReadThatNeedsReportedPots) {
