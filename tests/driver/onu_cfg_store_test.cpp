@@ -79,6 +79,7 @@ void qel_epon_drv_onu_db_onu_cfg_restore(uint8_t port, uint8_t onu) {
 namespace {
 
 constexpr uint16_t kLine = 5, kSrv = 6, kSla = 3, kAlarm = 2, kOptical = 4;
+constexpr uint8_t kPort = 3, kOnu = 7, kUni = 1;
 
 uint32_t count_line(uint16_t n) {
     uint32_t c = 0;
@@ -154,14 +155,14 @@ class Store : public ::testing::Test {
     void SetUp() override {
         ASSERT_EQ(0u, gax_gpon_lineprofile_is_exist(kLine) == 0 ? 1u : 0u);
         ASSERT_EQ(0u, gax_gpon_srvprofile_is_exist(kSrv) == 0 ? 1u : 0u);
-        fresh(3, 7);
+        fresh(kPort, kOnu);
         g_calls.clear();
         g_raised.clear();
         g_request_rc = g_plus_rc = g_mvlan_rc = 0;
         gax_customer_code = 0;
         g_ulapp_config_restore_complete = 0;
     }
-    void TearDown() override { qel_pon_drv_onu_db_onu_auth_info_tbl_del(3, 7, 1); }
+    void TearDown() override { qel_pon_drv_onu_db_onu_auth_info_tbl_del(kPort, kOnu, 1); }
     // An authorised, offline ONU whose record holds what the record's init leaves.
     void fresh(uint8_t port, uint8_t onu) {
         qel_pon_drv_onu_db_onu_auth_info_tbl_del(port, onu, 1);
@@ -179,6 +180,46 @@ class Store : public ::testing::Test {
         rec(port, onu).ar_state = AR;
     }
 };
+
+// ---- Wiring ----
+
+TEST_F(Store, EveryStoreIdentifierHasItsCase) {
+    // The store identifiers of the four ONU tables and the OLT ones the store serves.
+    const std::vector<uint32_t> onu_set = {
+        103, 104, 106, 107, 109, 113, 114, 116, 118, 119, 120, 122, 123, 124, 125, 127,
+        128, 129, 130, 132, 133, 134, 135, 137, 139, 141, 142, 143, 144, 185, 187, 191,
+        207, 208, 209, 211, 212, 213, 215, 217, 219, 274, 275, 276, 277, 279, 283, 285};
+    const std::vector<uint32_t> onu_get = {103, 105, 108, 110, 115, 117, 121, 126, 136, 138, 140,
+                                           186, 192, 201, 202, 210, 214, 216, 218, 220, 267};
+    const std::vector<uint32_t> port_set = {146, 147, 149, 150, 151, 153, 154, 156, 157, 158,
+                                            159, 160, 161, 162, 164, 166, 167, 168, 170, 171,
+                                            173, 174, 194, 195, 196, 197, 222, 280, 281, 282};
+    const std::vector<uint32_t> port_get = {148, 163, 165, 172, 175, 198, 200, 223};
+    online(kPort, kOnu, 30);
+    static uint8_t buf[8192];
+    for (uint32_t id : onu_set) {
+        memset(buf, 0, sizeof buf);
+        EXPECT_NE(6u, qel_epon_hw_onu_set(kPort, kOnu, id, buf)) << "ONU set " << id;
+    }
+    for (uint32_t id : onu_get) {
+        memset(buf, 0, sizeof buf);
+        EXPECT_NE(6u, qel_epon_hw_onu_get(kPort, kOnu, id, buf)) << "ONU get " << id;
+    }
+    for (uint32_t id : port_set) {
+        memset(buf, 0, sizeof buf);
+        EXPECT_NE(6u, qel_epon_hw_onu_port_set(kPort, kOnu, 0, id, buf)) << "port set " << id;
+    }
+    for (uint32_t id : port_get) {
+        memset(buf, 0, sizeof buf);
+        EXPECT_NE(6u, qel_epon_hw_onu_port_get(kPort, kOnu, 0, id, buf)) << "port get " << id;
+    }
+    for (uint32_t id : {OLT_GET_PREDETERMINE_PROFILE, OLT_GET_ONU_BW_FIRST, OLT_GET_ONU_BW}) {
+        memset(buf, 0, sizeof buf);
+        EXPECT_NE(6u, qel_epon_hw_olt_get(kPort, id, buf)) << "OLT get " << id;
+    }
+    memset(buf, 0, sizeof buf);
+    EXPECT_NE(6u, qel_epon_hw_olt_set(kPort, OLT_SET_PREDETERMINE_PROFILE, buf));
+}
 
 // ---- Every row of the store ----
 
@@ -242,8 +283,6 @@ const Item kItems[] = {
     {"h248 user tid", PS, 281, 0, 0, 0, B_POTS, POTS_F(h248_user_tid), 0x2, COMMON, G_NONE, 8},
     {"sip user", PS, 282, 0, 0, 0, B_POTS, POTS_F(sip_user), 0x4, COMMON, G_NONE, 8},
 };
-
-constexpr uint8_t kPort = 3, kOnu = 7, kUni = 1;
 
 uint32_t set_cmd(uint8_t table, uint32_t cmd, void *buf) {
     return table == S ? qel_epon_hw_onu_set(kPort, kOnu, cmd, buf)
@@ -411,6 +450,10 @@ TEST_F(Store, IpConfigurationMustKeepTheGatewayInTheSubnet) {
     Ip out{};
     EXPECT_EQ(0u, qel_epon_hw_onu_get(kPort, kOnu, ONU_GET_IPCONFIG, &out));
     EXPECT_EQ(0, memcmp(&out, &cases[4].ip, sizeof out));
+    EXPECT_EQ(0u, qel_epon_hw_onu_set(kPort, kOnu, ONU_SET_IPCONFIG_CLEAR, nullptr));
+    EXPECT_EQ(8u, qel_epon_hw_onu_set(kPort, kOnu, ONU_SET_IPCONFIG_CLEAR, nullptr));
+    EXPECT_EQ(10u, qel_epon_hw_onu_get(kPort, kOnu, ONU_GET_IPCONFIG, &out));
+    EXPECT_EQ(0u, copy(kPort, kOnu).ip_cfg.ip);
 }
 
 TEST_F(Store, DbaQueueSetsAreUsedFromTheFirstWithoutGaps) {
@@ -432,6 +475,13 @@ TEST_F(Store, DbaQueueSetsAreUsedFromTheFirstWithoutGaps) {
         {qs(1, 0), 0}, {qs(0, 0), 0},
     };
     for (auto &s : steps) EXPECT_EQ(s.rc, qel_epon_hw_onu_set(kPort, kOnu, 129, &s.r));
+    dba_threshold_req r = qs(0, 1);
+    ASSERT_EQ(0u, qel_epon_hw_onu_set(kPort, kOnu, 129, &r));
+    EXPECT_EQ(0u, qel_epon_hw_onu_set(kPort, kOnu, ONU_SET_DBA_THRESHOLD_CLEAR, nullptr));
+    EXPECT_EQ(8u, qel_epon_hw_onu_set(kPort, kOnu, ONU_SET_DBA_THRESHOLD_CLEAR, nullptr));
+    onu_cfg_record c = copy(kPort, kOnu);
+    EXPECT_EQ(0, c.dba_threshold[0].queue_mask);
+    EXPECT_EQ(ONU_ITEM_DBA_THRESHOLD, c.pending_items & ONU_ITEM_DBA_THRESHOLD);
 }
 
 TEST_F(Store, StatisticsPeriodsOfOneOnuAndOfTheWholePort) {
