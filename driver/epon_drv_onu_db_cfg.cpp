@@ -35,6 +35,7 @@ enum Flags : uint8_t {
     INVERT = 1,   // the stored value is 1 - state for states 0 and 1, else 0
     ZERO_VAL = 2, // no buffer: the value is 0
     MISS_10 = 4,  // clear: 10 (not 8) when the item is not configured
+    TEXT = 8,     // a NUL-terminated text: its last byte is kept 0
 };
 
 struct Row {
@@ -107,7 +108,7 @@ const Row kRows[] = {
     {S, ONU_SET_VOIP_H248_RIP_TID, SET, ONU, R_ONU(voip_rtp_tid), ONU_ITEM_VOIP_RTP_TID, COMMON, 0},
     {G, ONU_GET_VOIP_H248_RIP_TID, GET, ONU, R_ONU(voip_rtp_tid), ONU_ITEM_VOIP_RTP_TID, OWN, 0},
     {S, ONU_SET_VOIP_SIP_PARA, SET, ONU, R_ONU(voip_sip), ONU_ITEM_VOIP_SIP, COMMON, 0},
-    {S, ONU_SET_SIP_DIGIT_MAP, SET, ONU, R_ONU(voip_digit_map), ONU_ITEM_DIGIT_MAP, NONE, 0},
+    {S, ONU_SET_SIP_DIGIT_MAP, SET, ONU, R_ONU(voip_digit_map), ONU_ITEM_DIGIT_MAP, NONE, TEXT},
     {G, ONU_GET_SLA, GET, ONU, R_ONU(sla_profile_id), ONU_ITEM_SLA, OWN, 0},
     {G, ONU_GET_ALARM, GET, ONU, R_ONU(alarm_profile_id), ONU_ITEM_STAT_ALARM, PROFILE, 0},
     {G, ONU_GET_OPTICAL_ALARM, GET, ONU, R_ONU(optical_alarm_profile_id), ONU_ITEM_OPTICAL_ALARM,
@@ -172,6 +173,7 @@ uint32_t run_row(const Row &r, uint8_t port, uint8_t onu, uint8_t uni, void *buf
     if (r.form == SET && buf && !(r.flags & ZERO_VAL)) {
         memcpy(val, buf, r.size);
         if (r.flags & INVERT) val[0] = val[0] <= 1 ? static_cast<uint8_t>(1 - val[0]) : 0;
+        if (r.flags & TEXT) val[r.size - 1] = 0;
     }
     return with_record(port, onu, [&](onu_auth_entry &e, Lock &) -> uint32_t {
         Words w = words_of(e.cfg, r.block, uni);

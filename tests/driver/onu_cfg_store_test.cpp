@@ -336,6 +336,7 @@ TEST_F(Store, EveryItemSetsGetsBackClearsAndMarksItsPendingBit) {
         checkout(kPort, kOnu, drained);
         uint8_t val[1100];
         for (size_t i = 0; i < sizeof val; i++) val[i] = static_cast<uint8_t>(0x41 + i % 23);
+        if (it.set_cmd == ONU_SET_SIP_DIGIT_MAP) val[it.size - 1] = 0; // a text ends in a NUL
         *retry_of(rec(kPort, kOnu), it.blk) = 2;
 
         ASSERT_EQ(0u, set_cmd(it.set_table, it.set_cmd, val));
@@ -389,6 +390,13 @@ TEST_F(Store, EveryItemSetsGetsBackClearsAndMarksItsPendingBit) {
             }
         }
     }
+}
+
+TEST_F(Store, TheDigitMapStaysATerminatedText) {
+    std::vector<char> map(sizeof(onu_cfg_record::voip_digit_map), 'x');
+    ASSERT_EQ(0u, qel_epon_hw_onu_set(kPort, kOnu, ONU_SET_SIP_DIGIT_MAP, map.data()));
+    onu_cfg_record c = copy(kPort, kOnu);
+    EXPECT_EQ(map.size() - 1, strnlen(c.voip_digit_map, sizeof c.voip_digit_map));
 }
 
 TEST_F(Store, OperationalStatesStoreTheInverseAndCatvNeverAnswersEight) {
