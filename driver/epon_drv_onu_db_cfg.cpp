@@ -38,6 +38,39 @@ enum Flags : uint8_t {
     TEXT = 8,     // a NUL-terminated text: its last byte is kept 0
 };
 
+// The text fields of a value: what follows a text's end is zeroed, so that nothing the caller's
+// buffer happened to hold there is stored and later sent.
+struct Span {
+    uint16_t off, len;
+};
+#define SPAN(T, f)                                                                                 \
+    { static_cast<uint16_t>(offsetof(T, f)), sizeof(T::f) }
+const Span kWholeText[] = {{0, 0xFFFF}};
+const Span kSnmpTexts[] = {SPAN(onu_snmp_cfg, security_name), SPAN(onu_snmp_cfg, read_community),
+                           SPAN(onu_snmp_cfg, write_community)};
+const Span kRtpTexts[] = {SPAN(voip_rtp_tid_cfg, prefix)};
+const Span kH248Texts[] = {SPAN(voip_h248_cfg, mid)};
+const Span kGlobalTexts[] = {SPAN(voip_global_cfg, pppoe_user),
+                             SPAN(voip_global_cfg, pppoe_password)};
+const Span kSipUserTexts[] = {SPAN(voip_sip_user_cfg, account), SPAN(voip_sip_user_cfg, name),
+                              SPAN(voip_sip_user_cfg, password)};
+
+struct Texts {
+    const Span *spans;
+    uint8_t count;
+};
+#define TEXTS(a)                                                                                   \
+    { a, sizeof(a) / sizeof(a[0]) }
+
+void pad_texts(uint8_t *val, uint16_t size, Texts t) {
+    for (uint8_t i = 0; i < t.count; i++) {
+        uint16_t len = t.spans[i].len == 0xFFFF ? size : t.spans[i].len;
+        uint8_t *s = val + t.spans[i].off;
+        size_t n = strnlen(reinterpret_cast<const char *>(s), len);
+        memset(s + n, 0, len - n);
+    }
+}
+
 struct Row {
     uint8_t table;
     uint16_t cmd;
@@ -47,6 +80,7 @@ struct Row {
     uint32_t bit;
     Test test;
     uint8_t flags;
+    Texts texts;
 };
 
 #define R_ONU(f) static_cast<uint16_t>(offsetof(onu_cfg_record, f)), sizeof(onu_cfg_record::f)
@@ -87,7 +121,7 @@ const Row kRows[] = {
     {G, ONU_GET_DN_BW, GET, ONU, R_ONU(dn_bw), ONU_ITEM_DN_BW, OWN, 0},
     {S, ONU_SET_DBA, SET, ONU, R_ONU(dba), ONU_ITEM_DBA, COMMON, 0},
     {S, ONU_SET_DBA_CLEAR, CLEAR, ONU, R_ONU(dba), ONU_ITEM_DBA, COMMON, 0},
-    {S, ONU_SET_SNMP, SET, ONU, R_ONU(snmp_cfg), ONU_ITEM_SNMP, COMMON, 0},
+    {S, ONU_SET_SNMP, SET, ONU, R_ONU(snmp_cfg), ONU_ITEM_SNMP, COMMON, 0, TEXTS(kSnmpTexts)},
     {S, ONU_SET_SNMP_CLEAR, CLEAR, ONU, R_ONU(snmp_cfg), ONU_ITEM_SNMP, COMMON, 0},
     {G, ONU_GET_SNMP, GET, ONU, R_ONU(snmp_cfg), ONU_ITEM_SNMP, OWN, 0},
     {S, ONU_SET_IPCONFIG_CLEAR, CLEAR, ONU, offsetof(onu_cfg_record, ip_cfg), kIpLen, ONU_ITEM_IP,
@@ -103,12 +137,16 @@ const Row kRows[] = {
     {G, ONU_GET_DISP_STAT_ALARM, GET, ONU, R_ONU(stat_alarm), 0, NONE, 0},
     {S, ONU_SET_VOIP_FAX_MODEM, SET, ONU, R_ONU(voip_fax_modem), ONU_ITEM_VOIP_FAX_MODEM, COMMON,
      0},
-    {S, ONU_SET_VOIP_GLOBAL_PARA, SET, ONU, R_ONU(voip_global), ONU_ITEM_VOIP_GLOBAL, COMMON, 0},
-    {S, ONU_SET_VOIP_H248_PARA, SET, ONU, R_ONU(voip_h248), ONU_ITEM_VOIP_H248, COMMON, 0},
-    {S, ONU_SET_VOIP_H248_RIP_TID, SET, ONU, R_ONU(voip_rtp_tid), ONU_ITEM_VOIP_RTP_TID, COMMON, 0},
+    {S, ONU_SET_VOIP_GLOBAL_PARA, SET, ONU, R_ONU(voip_global), ONU_ITEM_VOIP_GLOBAL, COMMON, 0,
+     TEXTS(kGlobalTexts)},
+    {S, ONU_SET_VOIP_H248_PARA, SET, ONU, R_ONU(voip_h248), ONU_ITEM_VOIP_H248, COMMON, 0,
+     TEXTS(kH248Texts)},
+    {S, ONU_SET_VOIP_H248_RIP_TID, SET, ONU, R_ONU(voip_rtp_tid), ONU_ITEM_VOIP_RTP_TID, COMMON, 0,
+     TEXTS(kRtpTexts)},
     {G, ONU_GET_VOIP_H248_RIP_TID, GET, ONU, R_ONU(voip_rtp_tid), ONU_ITEM_VOIP_RTP_TID, OWN, 0},
     {S, ONU_SET_VOIP_SIP_PARA, SET, ONU, R_ONU(voip_sip), ONU_ITEM_VOIP_SIP, COMMON, 0},
-    {S, ONU_SET_SIP_DIGIT_MAP, SET, ONU, R_ONU(voip_digit_map), ONU_ITEM_DIGIT_MAP, NONE, TEXT},
+    {S, ONU_SET_SIP_DIGIT_MAP, SET, ONU, R_ONU(voip_digit_map), ONU_ITEM_DIGIT_MAP, NONE, TEXT,
+     TEXTS(kWholeText)},
     {G, ONU_GET_SLA, GET, ONU, R_ONU(sla_profile_id), ONU_ITEM_SLA, OWN, 0},
     {G, ONU_GET_ALARM, GET, ONU, R_ONU(alarm_profile_id), ONU_ITEM_STAT_ALARM, PROFILE, 0},
     {G, ONU_GET_OPTICAL_ALARM, GET, ONU, R_ONU(optical_alarm_profile_id), ONU_ITEM_OPTICAL_ALARM,
@@ -154,9 +192,9 @@ const Row kRows[] = {
      INVERT},
     {PS, ONU_PORT_SET_POTS_ADMIN, SET, POTS, R_POTS(admin), POTS_ITEM_ADMIN, COMMON, 0},
     {PS, ONU_PORT_SET_POTS_H248_USER_TID, SET, POTS, R_POTS(h248_user_tid), POTS_ITEM_H248_USER,
-     COMMON, 0},
+     COMMON, 0, TEXTS(kWholeText)},
     {PS, ONU_PORT_SET_POTS_SIP_USER_PARA, SET, POTS, R_POTS(sip_user), POTS_ITEM_SIP_USER, COMMON,
-     0},
+     0, TEXTS(kSipUserTexts)},
 };
 
 const Row *row_of(uint32_t table, uint32_t cmd) {
@@ -174,6 +212,7 @@ uint32_t run_row(const Row &r, uint8_t port, uint8_t onu, uint8_t uni, void *buf
         memcpy(val, buf, r.size);
         if (r.flags & INVERT) val[0] = val[0] <= 1 ? static_cast<uint8_t>(1 - val[0]) : 0;
         if (r.flags & TEXT) val[r.size - 1] = 0;
+        pad_texts(val, r.size, r.texts);
     }
     return with_record(port, onu, [&](onu_auth_entry &e, Lock &) -> uint32_t {
         Words w = words_of(e.cfg, r.block, uni);

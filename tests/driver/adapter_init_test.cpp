@@ -35,6 +35,10 @@ TEST(AdapterInit, StartsEveryTableTheCasesReachAndOneAutoMeasure) {
     EXPECT_EQ(64u, qel_epon_hw_pon_max_llid_num()) << "the LLID table";
     // The link's cases are in: the transceiver read reaches the driver, which has no ready chip.
     EXPECT_EQ(12u, qel_epon_hw_olt_get(0, OLT_GET_LINK_SFP_INFO, buf));
+    // The configuration store's cases are in: it answers for the unknown ONU, and reads the
+    // port's predetermined profiles.
+    EXPECT_EQ(19u, qel_epon_hw_onu_get(0, 5, ONU_GET_DN_BW, buf));
+    EXPECT_EQ(0u, qel_epon_hw_olt_get(0, OLT_GET_PREDETERMINE_PROFILE, buf));
     uint64_t end = lyr_now_ms() + 60000;
     while (threads_named("auto_measure") < 1 && lyr_now_ms() < end) lyr_sleep_ms(5);
     lyr_sleep_ms(200); // a second one would have named itself by now

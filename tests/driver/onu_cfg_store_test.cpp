@@ -392,11 +392,27 @@ TEST_F(Store, EveryItemSetsGetsBackClearsAndMarksItsPendingBit) {
     }
 }
 
-TEST_F(Store, TheDigitMapStaysATerminatedText) {
+TEST_F(Store, TextsAreStoredWithoutWhatFollowsTheirEnd) {
     std::vector<char> map(sizeof(onu_cfg_record::voip_digit_map), 'x');
     ASSERT_EQ(0u, qel_epon_hw_onu_set(kPort, kOnu, ONU_SET_SIP_DIGIT_MAP, map.data()));
     onu_cfg_record c = copy(kPort, kOnu);
     EXPECT_EQ(map.size() - 1, strnlen(c.voip_digit_map, sizeof c.voip_digit_map));
+    onu_snmp_cfg snmp;
+    memset(&snmp, 0x7E, sizeof snmp); // what the caller's buffer held before
+    strcpy(snmp.read_community, "public");
+    ASSERT_EQ(0u, qel_epon_hw_onu_set(kPort, kOnu, ONU_SET_SNMP, &snmp));
+    c = copy(kPort, kOnu);
+    EXPECT_STREQ("public", c.snmp_cfg.read_community);
+    for (size_t i = 7; i < sizeof c.snmp_cfg.read_community; i++)
+        EXPECT_EQ(0, c.snmp_cfg.read_community[i]) << i;
+    EXPECT_EQ(0x7E, c.snmp_cfg.security_name[32]) << "a full-length text is kept";
+    char tid[32];
+    memset(tid, 0x55, sizeof tid);
+    strcpy(tid, "user1");
+    ASSERT_EQ(0u, qel_epon_hw_onu_port_set(kPort, kOnu, 1, ONU_PORT_SET_POTS_H248_USER_TID, tid));
+    c = copy(kPort, kOnu);
+    EXPECT_EQ(0, c.pots[1].h248_user_tid[6]);
+    EXPECT_EQ(0, c.pots[1].h248_user_tid[31]);
 }
 
 TEST_F(Store, OperationalStatesStoreTheInverseAndCatvNeverAnswersEight) {
