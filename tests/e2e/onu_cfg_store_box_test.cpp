@@ -31,7 +31,7 @@ TEST(OnuCfgStoreBox, PredeterminedProfilesAreBoundWrittenAndReadBack) {
     ASSERT_EQ(17u, s.out.size()) << s.transcript;
     EXPECT_TRUE(has(s.out[8], "success: 64, failed: 0")) << s.out[8];
     EXPECT_TRUE(has(s.out[9], "success: 64, failed: 0")) << "unchanged counts as done";
-    EXPECT_FALSE(s.out[11].empty()) << "a bound line profile cannot be deleted";
+    EXPECT_TRUE(has(s.out[11], "The line profile has been bound")) << s.out[11];
     EXPECT_TRUE(has(s.out[13], "Binding times       : 64")) << s.out[13];
     EXPECT_TRUE(has(s.out[14], "Binding times : 64")) << s.out[14];
     EXPECT_TRUE(has(s.out[16], "interface pon0/2\n" + std::string(kLine) + "\n")) << s.out[16];
