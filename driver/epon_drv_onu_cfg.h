@@ -332,13 +332,142 @@ struct onu_port_cap {
 struct predetermine_profile_entry {
     uint16_t line_profile_id;
     uint16_t srv_profile_id;
-    uint8_t unused[6];
+    uint8_t bound; /* 1 once the entry holds a binding on both ids */
+    uint8_t unused[5];
 };
 extern struct predetermine_profile_entry *p_predetermine_profile;
+
+/* Request of OLT set 126 and get 127: an unflagged id keeps its stored value. */
+struct predetermine_profile_req {
+    uint8_t onu_id;
+    uint8_t line_given;
+    uint8_t srv_given;
+    uint16_t line_profile_id;
+    uint16_t srv_profile_id;
+};
+
+/* Request of ONU set 129: queue set index 0-3, a byte not read, the queue set. */
+struct dba_threshold_req {
+    uint8_t index;
+    uint8_t unused;
+    struct dba_queue_set set;
+};
+
+/* Request of ONU set 185 and get 186: the period of Ethernet port uni, or the ONU's own when
+ * onu_wide is not 0. */
+struct pm_cfg_req {
+    uint8_t uni;
+    uint8_t onu_wide;
+    uint32_t period; /* get: filled in */
+};
+
+/* onu_cfg_proc_state */
+enum { ONU_CFG_OFFLINE = 0, ONU_CFG_CONFIGURED = 1, ONU_CFG_FAILED = 2, ONU_CFG_CONFIGURING = 3 };
+
+/* ---- The ONU configuration store. Results are app_return_code values; port id, ONU id and the
+ * UNI port index are 0-based and checked before anything is locked (4). ---- */
+
+/* The adapter's store identifiers: ONU set, ONU get, ONU-port set/get, OLT set 126, OLT get 127,
+ * 154 and 155. Run by the authorisation table's start-up. */
+void qel_epon_drv_onu_db_cfg_cmd_init(void);
+
+/* Runs the store form behind an adapter identifier (table HW_ONU_* of eponCmdId.h) on the
+ * caller's buffer: 6 for an identifier that is not a store form. The ACL forms (ONU set 207-209,
+ * get 210) take an olt_acl_req and the VLAN aggregation forms (211-213, get 214) a
+ * vlan_agg_entry, whose index word names the slot a get reads. */
+uint32_t qel_epon_drv_onu_db_onu_cfg_run(uint32_t table, uint32_t cmd, uint8_t port_id,
+                                         uint8_t onu_id, uint8_t uni, void *buf);
+
+/* Downstream bandwidth, also set directly by the SNMP front end. */
+uint32_t qel_epon_drv_onu_db_onu_cfg_set_dn_bw(uint8_t port_id, uint8_t onu_id, uint32_t kbps);
+
+/* The configured UNI capability from the bound service profile; its failure code. */
+uint32_t qel_epon_drv_onu_db_onu_cfg_get_cap(uint8_t port_id, uint8_t onu_id,
+                                             struct onu_port_cap *cap);
+
+/* Hands out and clears every pending word; retry counts above 2 start again at 0. 8 when nothing
+ * is pending (nothing copied). */
+uint32_t qel_epon_drv_onu_db_onu_cfg_checkout(uint8_t port_id, uint8_t onu_id,
+                                              uint32_t *onu_pending, uint32_t *eth_pending,
+                                              uint8_t *catv_pending, uint8_t *pots_pending,
+                                              struct onu_cfg_record *copy);
+
+/* onu_cfg_proc_state of the ONU (ONU_CFG_OFFLINE when it is not online). */
+uint32_t qel_epon_drv_onu_db_onu_cfg_get_proc_state(uint8_t port_id, uint8_t onu_id,
+                                                    uint8_t *state);
+
+/* Bandwidth views (llid_bw_info, eponDrvProfile.h): the first live ONU from info->onu_id on, or
+ * the given one; 19 when there is none. */
+struct llid_bw_info;
+uint32_t qel_epon_drv_onu_db_onu_cfg_get_bw_first(uint8_t port_id, struct llid_bw_info *info);
+uint32_t qel_epon_drv_onu_db_onu_cfg_get_bw(uint8_t port_id, struct llid_bw_info *info);
+
+/* Moves the ONU's line and service profile bindings (an unflagged id stays); 8 when both stay,
+ * else the profile stores' refusal, nothing moved. An online ONU's configuration is pended again.
+ */
+uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_set_profile(uint8_t port_id, uint8_t onu_id,
+                                                          uint8_t line_given, uint16_t line_id,
+                                                          uint8_t srv_given, uint16_t srv_id);
+
+/* The predetermined profiles of (port, req->onu_id), bound like an ONU's own. */
+uint32_t
+qel_epon_drv_onu_db_onu_cfg_set_predetermine_profile(uint8_t port_id,
+                                                     const struct predetermine_profile_req *req);
+uint32_t qel_epon_drv_onu_db_onu_cfg_get_predetermine_profile(uint8_t port_id,
+                                                              struct predetermine_profile_req *req);
+
+/* What the LLID operations record once they installed a slot (no item bit). */
+uint32_t qel_epon_drv_onu_db_onu_cfg_set_acl_entry(uint8_t port_id, uint8_t onu_id, uint8_t slot,
+                                                   uint32_t rule);
+uint32_t qel_epon_drv_onu_db_onu_cfg_set_vlan_agg_entry(uint8_t port_id, uint8_t onu_id,
+                                                        uint8_t slot, uint32_t rule);
+uint32_t qel_epon_drv_onu_db_onu_cfg_set_vlan_access_value(uint8_t port_id, uint8_t onu_id,
+                                                           uint16_t value);
+
+/* ---- UNI port VLAN and multicast settings (Ethernet ports 0-3) ---- */
+
+/* Request of ONU-port set 149 and 150. */
+struct port_vlan_req {
+    uint8_t mode; /* 0 transparent, 1 tagged, 2 VLAN pool; anything else counts as 1 */
+    uint16_t svlan;
+    uint8_t svlan_priority;
+    uint16_t user_vlan;
+    uint8_t user_priority;
+    uint8_t pool_id;
+};
+
+/* Request of ONU-port set 160. */
+struct port_mc_vlan_req {
+    uint32_t mode;
+    uint16_t mc_vlan;
+    uint16_t user_vlan;
+};
+
+uint32_t qel_epon_drv_onu_db_onu_port_cfg_set_vlan(uint8_t port_id, uint8_t onu_id, uint8_t uni,
+                                                   const struct port_vlan_req *req);
+uint32_t qel_epon_drv_onu_db_onu_port_cfg_del_vlan(uint8_t port_id, uint8_t onu_id, uint8_t uni,
+                                                   const struct port_vlan_req *req);
+uint32_t qel_epon_drv_onu_db_onu_port_cfg_clear_vlan(uint8_t port_id, uint8_t onu_id, uint8_t uni);
+uint32_t qel_epon_drv_onu_db_onu_port_cfg_set_native_vlan(uint8_t port_id, uint8_t onu_id,
+                                                          uint8_t uni, uint16_t vlan);
+uint32_t qel_epon_drv_onu_db_onu_port_cfg_set_mvlan(uint8_t port_id, uint8_t onu_id, uint8_t uni,
+                                                    uint16_t vlan);
+uint32_t qel_epon_drv_onu_db_onu_port_cfg_del_mvlan(uint8_t port_id, uint8_t onu_id, uint8_t uni,
+                                                    uint16_t vlan);
+uint32_t qel_epon_drv_onu_db_onu_port_cfg_set_mc_vlan(uint8_t port_id, uint8_t onu_id, uint8_t uni,
+                                                      const struct port_mc_vlan_req *req);
+uint32_t qel_epon_drv_onu_db_onu_port_cfg_del_mc_vlan(uint8_t port_id, uint8_t onu_id, uint8_t uni,
+                                                      uint16_t mc_vlan);
+
+/* Keeps exactly one VLAN of the right pool on every Ethernet port whose VLAN item is pending;
+ * run by the push before each checkout. scratch receives the service profile
+ * (sizeof(struct srv_profile_cfg) bytes). 0, or the profile read's failure. */
+uint32_t qel_epon_drv_onu_db_onu_cfg_vlanpool_adv(uint8_t port_id, uint8_t onu_id, void *scratch);
 
 #ifdef __cplusplus
 static_assert(sizeof(onu_port_cap) == 7, "onu_port_cap");
 static_assert(sizeof(predetermine_profile_entry) == 10, "predetermined profile entry");
+static_assert(sizeof(predetermine_profile_req) == 8, "predetermined profile request");
 static_assert(sizeof(acl_binding) == 24, "acl_binding");
 #endif
 

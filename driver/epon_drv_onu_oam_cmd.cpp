@@ -146,7 +146,7 @@ const struct {
     {HW_ONU_PORT_GET, ONU_PORT_GET_PORT_INFO,
      [](const hw_onu_req *r) {
          if (uint32_t rc = eth_check(r)) return rc;
-         auto *info = static_cast<onu_port_info *>(r->buf);
+         auto *info = static_cast<onu_port_phy_info *>(r->buf);
          int32_t rc = qel_epon_onu_port_info_ctc_get(r->dev_id, r->pon_id, r->llid, r->uni, info);
          if (rc != 0) return (uint32_t)rc;
          return (uint32_t)qel_epon_onu_phy_info_ctc_get(r->dev_id, r->pon_id, r->llid, r->uni,

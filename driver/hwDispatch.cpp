@@ -7,7 +7,7 @@
 #include "driver/eponCmdId.h"
 #include "driver/hwAdapter.h"
 #include "driver/epon_drv_onu_db.h"
-#include "driver/onuCfgStorePlaceholder.h"
+#include "driver/epon_drv_onu_cfg.h"
 #include "platform/lyr/lyr_sys.h"
 
 namespace {
@@ -162,11 +162,14 @@ bool onu_in_range(uint32_t port_id, uint32_t onu_id) {
     return port_id < g_drv_dim.auth_port_num && onu_id < g_drv_dim.port_onu_num;
 }
 
-// Port checks against the ONU's configured capability, shared by both port directions.
-uint32_t port_cap_check(const hw_onu_req &r, onu_port_cap &cap) {
+// Port checks against the ONU's configured capability, shared by both port directions; the
+// ids are checked as the caller gave them, before they are narrowed to bytes.
+uint32_t port_cap_check(uint32_t port_id, uint32_t onu_id, uint32_t uni, const hw_onu_req &r,
+                        onu_port_cap &cap) {
+    if (!onu_in_range(port_id, onu_id)) return 4;
     if (uint32_t rc = qel_epon_drv_onu_db_onu_cfg_get_cap(r.port_id, r.onu_id, &cap)) return rc;
-    if (r.cmd == ONU_PORT_SET_CATV_OP_STATE && r.uni >= cap.catv_num) return 31;
-    if (r.uni >= cap.eth_num) return 29;
+    if (r.cmd == ONU_PORT_SET_CATV_OP_STATE && uni >= cap.catv_num) return 31;
+    if (uni >= cap.eth_num) return 29;
     return 0;
 }
 
@@ -213,7 +216,8 @@ uint32_t qel_epon_hw_olt_set_process(uint32_t port_id, uint32_t cmd, void *buf) 
 
 uint32_t qel_epon_hw_onu_set_process(uint32_t port_id, uint32_t onu_id, uint32_t cmd, void *buf) {
     if (!buf && !(onu_bits(HW_ONU_SET, cmd) & NO_BUF)) return 4;
-    if (!onu_in_range(port_id, onu_id)) return 4;
+    // The statistics period of every ONU of a port comes with ONU id 255, which it does not use.
+    if (!onu_in_range(port_id, cmd == ONU_SET_PM_ALL ? 0 : onu_id)) return 4;
     hw_onu_req r = onu_req(port_id, onu_id, 0, cmd, buf);
     lookup(r);
     if (r.lookup == 0) {
@@ -242,7 +246,7 @@ uint32_t qel_epon_hw_onu_port_set_process(uint32_t port_id, uint32_t onu_id, uin
     if (!buf && !(onu_bits(HW_ONU_PORT_SET, cmd) & NO_BUF)) return 4;
     hw_onu_req r = onu_req(port_id, onu_id, uni, cmd, buf);
     onu_port_cap cap{};
-    if (uint32_t rc = port_cap_check(r, cap)) return rc;
+    if (uint32_t rc = port_cap_check(port_id, onu_id, uni, r, cap)) return rc;
     if (cmd >= ONU_PORT_SET_POTS_ADMIN && cmd <= ONU_PORT_SET_POTS_SIP_USER_PARA &&
         uni >= cap.pots_num)
         return 34;
@@ -255,7 +259,7 @@ uint32_t qel_epon_hw_onu_port_get_process(uint32_t port_id, uint32_t onu_id, uin
     if (!buf) return 4;
     hw_onu_req r = onu_req(port_id, onu_id, uni, cmd, buf);
     onu_port_cap cap{};
-    if (uint32_t rc = port_cap_check(r, cap)) return rc;
+    if (uint32_t rc = port_cap_check(port_id, onu_id, uni, r, cap)) return rc;
     lookup(r);
     uint32_t rc = onu_run(HW_ONU_PORT_GET, r);
     port_debug_line(r);

@@ -223,7 +223,7 @@ int32_t qel_epon_onu_ctc_pm_reset(uint32_t dev, uint32_t pon, uint32_t llid,
 // ---- port and PHY information ----
 
 int32_t qel_epon_onu_port_info_ctc_get(uint32_t dev, uint32_t pon, uint32_t llid, uint32_t port,
-                                       struct onu_port_info *r) {
+                                       struct onu_port_phy_info *r) {
     if (!r) return -1;
     memset(r, 0, ONU_PORT_INFO_PORT_PART);
     oam_var_call c = port_call(port + 1);
@@ -265,7 +265,7 @@ int32_t qel_epon_onu_port_info_ctc_get(uint32_t dev, uint32_t pon, uint32_t llid
 }
 
 int32_t qel_epon_onu_phy_info_ctc_get(uint32_t dev, uint32_t pon, uint32_t llid, uint32_t port,
-                                      struct onu_port_info *r) {
+                                      struct onu_port_phy_info *r) {
     if (!r) return -1;
     memset(reinterpret_cast<uint8_t *>(r) + ONU_PORT_INFO_PORT_PART, 0,
            sizeof *r - ONU_PORT_INFO_PORT_PART);

@@ -282,7 +282,7 @@ struct __attribute__((packed)) onu_pm_data {
     uint8_t reserved;
     uint64_t counters[ONU_PM_COUNTERS];
 };
-struct onu_port_info {
+struct onu_port_phy_info {
     uint8_t link;
     uint8_t pause;
     uint8_t reserved1[2];
@@ -351,9 +351,9 @@ int32_t qel_epon_onu_ctc_pm_reset(uint32_t dev, uint32_t pon, uint32_t llid,
 int32_t qel_epon_onu_ctc_pm_period_set(uint32_t dev, uint32_t pon, uint32_t llid, uint32_t number,
                                        uint32_t period, uint8_t object);
 int32_t qel_epon_onu_phy_info_ctc_get(uint32_t dev, uint32_t pon, uint32_t llid, uint32_t port,
-                                      struct onu_port_info *record);
+                                      struct onu_port_phy_info *record);
 int32_t qel_epon_onu_port_info_ctc_get(uint32_t dev, uint32_t pon, uint32_t llid, uint32_t port,
-                                       struct onu_port_info *record);
+                                       struct onu_port_phy_info *record);
 /* buf: 4 reserved bytes, u8 action, u8 control type, u8 entry count, entries from byte 7. */
 int32_t qel_epon_onu_mc_ctrl_set(uint32_t dev, uint32_t pon, uint32_t llid, const uint8_t *buf);
 int32_t qel_epon_onu_ctc_mc_ctrl_set(uint32_t dev, uint32_t pon, uint32_t llid,
@@ -397,7 +397,7 @@ int32_t qel_epon_onu_set_dba_threshold(uint32_t dev, uint32_t pon, uint32_t llid
 #ifdef __cplusplus
 }
 static_assert(sizeof(onu_pm_data) == 300, "performance-monitoring record");
-static_assert(sizeof(onu_port_info) == 556, "port information record");
+static_assert(sizeof(onu_port_phy_info) == 556, "port information record");
 static_assert(sizeof(onu_mc_ctrl_one) == 18, "one multicast control entry");
 #endif
 

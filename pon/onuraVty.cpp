@@ -565,6 +565,7 @@ void GponVty_OnuRa_install(lyr_ctx *lc) {
     at(INTERFACE_EPON_MODE, power_limit_cmd);
     at(INTERFACE_EPON_MODE, no_power_limit_cmd);
     onura_modify_cmd_install(t);
+    onura_predetermine_cmd_install(t);
     at(INTERFACE_EPON_MODE, port_policy_cmd);
     at(CONFIG_MODE, sys_policy_cmd);
     at(CONFIG_MODE, policy_mode_cmd);

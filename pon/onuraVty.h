@@ -24,6 +24,8 @@ int vty_gpon_onu_black_cfg_write(struct cli_context *cli, uint32_t slot, uint8_t
 /* The ONU auto-aging lines of the configure node (switch, scan interval, aging time), each with
  * its line end; the writer of the system admission settings runs it before its own lines. */
 int vty_epon_onura_auto_aging_cfg_write(struct cli_context *cli);
+/* The port's predetermined profiles (those of ONU id 0) while its predetermine switch is on. */
+int vty_gpon_onu_predetermine_cfg_write(struct cli_context *cli, uint32_t slot, uint8_t port);
 
 #ifdef __cplusplus
 }

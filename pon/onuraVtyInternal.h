@@ -20,3 +20,5 @@ void onura_auth_cmd_install(cli_tree *t, int stage);
 void onura_modify_cmd_install(cli_tree *t);
 // The ONU auto-aging commands of the configure and exec nodes.
 void onura_auto_aging_cmd_install(cli_tree *t);
+// The predetermined-profile commands of the PON interface node.
+void onura_predetermine_cmd_install(cli_tree *t);

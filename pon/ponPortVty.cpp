@@ -215,6 +215,7 @@ int vty_epon_port_config_write(cli_context *cli) {
         cli_out(cli, "interface %s\n", ifp->name);
         uint8_t port_id = port_of_interface(ifp);
         vty_epon_pon_config_write(cli, 0, port_id);
+        vty_gpon_onu_predetermine_cfg_write(cli, 0, port_id);
         vty_gpon_onu_black_cfg_write(cli, 0, port_id);
         qel_epon_port_vlan_aggregation_cfg_write(cli, 0, port_id);
         for (uint8_t onu = 0; onu < 64; onu++) {

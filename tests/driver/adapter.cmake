@@ -1,5 +1,5 @@
 # Driver dimensions and identifiers, the hardware adapter's table, handler slots and dispatchers,
-# against the real authorisation table and a double of the store's capability read
+# against the real authorisation table and the configuration store's capability read
 # (adapter_test.cpp).
 pon_test(driver_adapter_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/adapter_test.cpp
     DEPS driver core profiles sdk_api lyr)

@@ -47,6 +47,10 @@ TEST(AdapterInit, StartsEveryTableTheCasesReachAndOneAutoMeasure) {
         EXPECT_NE(6u, qel_epon_hw_olt_get(0, cmd, zero)) << "OLT get " << cmd;
     }
     EXPECT_EQ(19u, qel_epon_hw_onu_set(0, 5, ONU_SET_CFG_DEFAULT, nullptr));
+    // The configuration store's cases are in: it answers for the unknown ONU, and reads the
+    // port's predetermined profiles.
+    EXPECT_EQ(19u, qel_epon_hw_onu_get(0, 5, ONU_GET_DN_BW, buf));
+    EXPECT_EQ(0u, qel_epon_hw_olt_get(0, OLT_GET_PREDETERMINE_PROFILE, buf));
     uint64_t end = lyr_now_ms() + 60000;
     while (threads_named("auto_measure") < 1 && lyr_now_ms() < end) lyr_sleep_ms(5);
     lyr_sleep_ms(200); // a second one would have named itself by now

@@ -12,7 +12,6 @@
 #include "driver/hwAdapter.h"
 #include "driver/epon_drv_db.h"
 #include "driver/epon_drv_onu_db.h"
-#include "driver/onuCfgStorePlaceholder.h"
 #include "profiles/alarmProfile.h"
 #include "profiles/dbaProfile.h"
 #include "profiles/lineProfile.h"
@@ -20,16 +19,6 @@
 #include "profiles/slaProfile.h"
 #include "profiles/srvProfile.h"
 #include "profiles/trafficProfile.h"
-
-// A double of the configuration store's capability read, which is not built yet.
-static onu_port_cap g_cap{1, 4, 0, 2, 0, 1, 0};
-static uint32_t g_cap_rc = 0;
-
-extern "C" uint32_t qel_epon_drv_onu_db_onu_cfg_get_cap(uint8_t, uint8_t, onu_port_cap *cap) {
-    if (g_cap_rc) return g_cap_rc;
-    *cap = g_cap;
-    return 0;
-}
 
 namespace {
 
@@ -203,7 +192,6 @@ class Adapter : public ::testing::Test {
         g_calls.clear();
         authorise(6, 4, 19);
         authorise(0, 1, 19);
-        g_cap_rc = 0;
     }
     void fill() {
         qel_epon_hw_api_func_init();
@@ -309,7 +297,12 @@ TEST_F(Adapter, OnuLiveAndStoreIdentifiers) {
 TEST_F(Adapter, OnuPortChecksTheConfiguredPortCounts) {
     fill();
     authorise(0, 1, 0, 3);
-    g_cap = {1, 4, 0, 2, 0, 1, 0}; // four Ethernet ports, two POTS, one CATV
+    // The ONU's service profile gives four Ethernet ports, two POTS and one CATV port.
+    srv_profile_cfg prof{};
+    ASSERT_EQ(0u, gax_gpon_srvprofile_get(0, nullptr, nullptr, &prof));
+    const srv_profile_cfg saved = prof;
+    prof.cap = srv_profile_cap{1, 0, 4, 0, 2, 0};
+    ASSERT_EQ(0u, gax_gpon_srvprofile_set(0, &prof));
     EXPECT_EQ(31u, qel_epon_hw_onu_port_set(0, 1, 1, ONU_PORT_SET_CATV_OP_STATE, buf_));
     EXPECT_EQ(0u, qel_epon_hw_onu_port_set(0, 1, 0, ONU_PORT_SET_CATV_OP_STATE, buf_));
     EXPECT_EQ(34u, qel_epon_hw_onu_port_set(0, 1, 2, ONU_PORT_SET_POTS_ADMIN, buf_));
@@ -322,8 +315,10 @@ TEST_F(Adapter, OnuPortChecksTheConfiguredPortCounts) {
     authorise(0, 1, 18);
     EXPECT_EQ(18u, qel_epon_hw_onu_port_set(0, 1, 0, ONU_PORT_SET_CATV_ADMIN, buf_));
     EXPECT_EQ(18u, qel_epon_hw_onu_port_get(0, 1, 0, ONU_PORT_GET_POTS_STATUS, buf_));
-    g_cap_rc = 19; // unknown ONU: the capability read's failure comes first
+    authorise(0, 1, 19); // unknown ONU: the capability read's failure comes first
     EXPECT_EQ(19u, qel_epon_hw_onu_port_set(0, 1, 0, ONU_PORT_SET_VLAN, buf_));
+    EXPECT_EQ(4u, qel_epon_hw_onu_port_set(8, 1, 0, ONU_PORT_SET_VLAN, buf_));
+    ASSERT_EQ(0u, gax_gpon_srvprofile_set(0, &saved));
     std::vector<std::string> want = {"onu 158 0/1 uni 0 llid 3 lookup 0",
                                      "onu 282 0/1 uni 1 llid 3 lookup 0",
                                      "onu 151 0/1 uni 3 llid 3 lookup 0"};

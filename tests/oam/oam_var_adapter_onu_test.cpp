@@ -13,9 +13,10 @@
 
 using namespace harness;
 
-// The ONU configuration store is not built: its capability read stands in here for the
+// The store's capability read is replaced (through the linker's --wrap) by the
 // configured port counts (four Ethernet ports, one CATV port, two POTS ports).
-extern "C" uint32_t qel_epon_drv_onu_db_onu_cfg_get_cap(uint8_t, uint8_t, struct onu_port_cap *c) {
+extern "C" uint32_t __wrap_qel_epon_drv_onu_db_onu_cfg_get_cap(uint8_t, uint8_t,
+                                                               struct onu_port_cap *c) {
     *c = onu_port_cap{1, 4, 0, 2, 0, 1, 0};
     return 0;
 }
@@ -144,7 +145,7 @@ TEST(OamVarAdapterOnu, PortCasesCheckTheReportedCapability) {
     up();
     alignas(8) uint8_t buf[4096] = {};
     // UNI ports 0 and 1 are Ethernet by the ONU's report (one GE, one FE); port 2 is not.
-    auto info = std::make_unique<onu_port_info>();
+    auto info = std::make_unique<onu_port_phy_info>();
     EXPECT_EQ(qel_epon_hw_onu_port_get(kPort, kOnu, 1, ONU_PORT_GET_PORT_INFO, info.get()) & ~1u,
               0u);
     EXPECT_EQ(qel_epon_hw_onu_port_get(kPort, kOnu, 2, ONU_PORT_GET_PORT_INFO, info.get()), 29u);

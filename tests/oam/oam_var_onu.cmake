@@ -8,4 +8,6 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/sim/boardsim/onu.h)
     pon_test(oam_var_adapter_onu_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/oam_var_adapter_onu_test.cpp
         DEPS driver oam core profiles sdk_api sdk_link sdk_runtime board lyr boardsim_core
         TIMEOUT 240)
+    target_link_options(oam_var_adapter_onu_test PRIVATE
+                        "-Wl,--wrap=qel_epon_drv_onu_db_onu_cfg_get_cap")
 endif()

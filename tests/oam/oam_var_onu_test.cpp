@@ -283,7 +283,7 @@ TEST(OamVarOnu, NamedGetsReadBackWhatTheirSetsWrote) {
     onu_opm_diag diag{};
     EXPECT_EQ(ctc_epon_onu_opm_diag_get(d, p, l, &diag), 0);
     EXPECT_NE(diag.temperature | diag.voltage | diag.rx_power, 0u);
-    onu_port_info info{};
+    onu_port_phy_info info{};
     EXPECT_EQ(qel_epon_onu_port_info_ctc_get(d, p, l, 0, &info) & ~1, 0);
     EXPECT_EQ(qel_epon_onu_phy_info_ctc_get(d, p, l, 0, &info) & ~1, 0);
     std::vector<uint8_t> macs(ONU_MAC_TABLE_LEN);

@@ -546,7 +546,7 @@ TEST_F(OamVar, DecodesPerformanceCountersPortAndPhyInformationAndMulticastLists)
         }
         return true;
     };
-    onu_port_info info;
+    onu_port_phy_info info;
     memset(&info, 0xEE, sizeof info);
     EXPECT_EQ(qel_epon_onu_port_info_ctc_get(kDev, kPon, kLlid, 0, &info), 1);
     EXPECT_EQ(info.link, 1);
