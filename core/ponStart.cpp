@@ -47,7 +47,12 @@ void *restore_thread(void *) {
     lyr_thread_set_name("cfg_restore");
     for (;;) {
         if (lyr_sem_wait(&g_restore_sem) != 0) continue;
+        // Logged here, not in the handler, where logging is not allowed.
+        zlog_info(ponm, "Configuration restored signal received: enabling the chips and "
+                        "restoring the PON ports");
         qel_epon_restore_finish();
+        zlog_info(ponm, "Configuration restored: the chips are enabled and the PON ports "
+                        "restored");
     }
     return nullptr;
 }

@@ -458,10 +458,174 @@ int cmd_show_reg_stats(cli_context *cli, int, char **argv) {
     return 0;
 }
 
-const char *no_help[] = {nullptr};
+// Help texts, one per word of each grammar below.
+const char *autofind_cmd_help[] = {"ONT commands", "Automatic discovery of ONTs", "Disable",
+                                   "Enable", nullptr};
+const char *autofind_timeout_cmd_help[] = {"ONT commands", "Automatic discovery of ONTs",
+                                           "Aging time of auto-found ONTs",
+                                           "Aging time in seconds, 100-300", nullptr};
+const char *autofind_no_aging_cmd_help[] = {"ONT commands", "Automatic discovery of ONTs",
+                                            "Auto-found ONTs never age", nullptr};
+const char *show_autofind_time_cmd_help[] = {"Show running system information", "ONT information",
+                                             "Auto-found ONTs", "Aging time of auto-found ONTs",
+                                             nullptr};
+const char *moving_check_cmd_help[] = {"ONT commands", "Check of ONTs that move between PON ports",
+                                       "Enable", "Disable", nullptr};
+const char *show_moving_check_cmd_help[] = {"Show running system information", "ONT information",
+                                            "Whether moving ONTs are checked", nullptr};
+const char *authmode_cmd_help[] = {"ONT commands",
+                                   "Authentication mode of the PON port",
+                                   "Adaptive: the ONT chooses the key",
+                                   "MAC address, or LOID and password",
+                                   "LOID only",
+                                   "LOID and password",
+                                   "MAC address or LOID",
+                                   "MAC address only",
+                                   "Every auto-found ONT is authorised",
+                                   nullptr};
+const char *black_add_cmd_help[] = {"ONT commands", "Black list of ONT MAC addresses",
+                                    "Add a MAC address to the black list",
+                                    "MAC address, HHHH.HHHH.HHHH", nullptr};
+const char *black_del_cmd_help[] = {"ONT commands", "Black list of ONT MAC addresses",
+                                    "Remove a MAC address from the black list",
+                                    "MAC address, HHHH.HHHH.HHHH", nullptr};
+const char *black_del_all_cmd_help[] = {"ONT commands", "Black list of ONT MAC addresses",
+                                        "Remove a MAC address from the black list",
+                                        "Every MAC address of the black list", nullptr};
+const char *show_black_cmd_help[] = {"Show running system information",
+                                     "ONT information",
+                                     "Black list of the port",
+                                     "Interface name, such as pon0/1",
+                                     "Every MAC address of the black list",
+                                     nullptr};
+const char *power_limit_cmd_help[] = {"ONT commands", "ONT optical power",
+                                      "Lower limit of the ONT receive power",
+                                      "Limit in dBm, -30 to -24", nullptr};
+const char *no_power_limit_cmd_help[] = {"Negate a command or set its defaults", "ONT commands",
+                                         "ONT optical power",
+                                         "Remove the limit of the ONT receive power", nullptr};
+const char *port_policy_cmd_help[] = {"ONT commands", "Policy authorisation of auto-found ONTs",
+                                      "Enable", "Disable", nullptr};
+const char *sys_policy_cmd_help[] = {"ONT commands", "Policy authorisation of auto-found ONTs",
+                                     "Enable", "Disable", nullptr};
+const char *policy_mode_cmd_help[] = {"ONT commands",
+                                      "Policy authorisation of auto-found ONTs",
+                                      "Policy authorisation mode",
+                                      "Every auto-found ONT",
+                                      "By ONT model",
+                                      "By ONT vendor",
+                                      "By ONT model and software version",
+                                      "By ONT model, vendor and hardware version",
+                                      "Authentication that matching ONTs get",
+                                      "Authenticate by MAC address",
+                                      "Authenticate by LOID",
+                                      "Authenticate by LOID and password",
+                                      "Authorise for good",
+                                      "Authorise once, without aging",
+                                      nullptr};
+const char *rule_model_cmd_help[] = {"ONT commands",
+                                     "Policy authorisation of auto-found ONTs",
+                                     "Policy authorisation rule",
+                                     "By ONT model",
+                                     "ONT model, 0x and 8 hexadecimal digits",
+                                     "Line profile given by number",
+                                     "Line profile number, 0-1024",
+                                     "Line profile given by name",
+                                     "Line profile name, up to 16 characters",
+                                     "Service profile given by number",
+                                     "Service profile number, 0-512",
+                                     "Service profile given by name",
+                                     "Service profile name, up to 16 characters",
+                                     nullptr};
+const char *rule_vendor_cmd_help[] = {"ONT commands",
+                                      "Policy authorisation of auto-found ONTs",
+                                      "Policy authorisation rule",
+                                      "By ONT vendor",
+                                      "ONT vendor, up to 4 characters",
+                                      "Line profile given by number",
+                                      "Line profile number, 0-1024",
+                                      "Line profile given by name",
+                                      "Line profile name, up to 16 characters",
+                                      "Service profile given by number",
+                                      "Service profile number, 0-512",
+                                      "Service profile given by name",
+                                      "Service profile name, up to 16 characters",
+                                      nullptr};
+const char *rule_swver_cmd_help[] = {"ONT commands",
+                                     "Policy authorisation of auto-found ONTs",
+                                     "Policy authorisation rule",
+                                     "By ONT model and software version",
+                                     "ONT model, 0x and 8 hexadecimal digits",
+                                     "ONT software version, up to 16 characters",
+                                     "Line profile given by number",
+                                     "Line profile number, 0-1024",
+                                     "Line profile given by name",
+                                     "Line profile name, up to 16 characters",
+                                     "Service profile given by number",
+                                     "Service profile number, 0-512",
+                                     "Service profile given by name",
+                                     "Service profile name, up to 16 characters",
+                                     nullptr};
+const char *rule_all_cmd_help[] = {"ONT commands",
+                                   "Policy authorisation of auto-found ONTs",
+                                   "Policy authorisation rule",
+                                   "Every auto-found ONT",
+                                   "Line profile given by number",
+                                   "Line profile number, 0-1024",
+                                   "Line profile given by name",
+                                   "Line profile name, up to 16 characters",
+                                   "Service profile given by number",
+                                   "Service profile number, 0-512",
+                                   "Service profile given by name",
+                                   "Service profile name, up to 16 characters",
+                                   nullptr};
+const char *rule_clear_cmd_help[] = {"Negate a command or set its defaults",
+                                     "ONT commands",
+                                     "Policy authorisation of auto-found ONTs",
+                                     "Delete policy authorisation rules",
+                                     "Every auto-found ONT",
+                                     nullptr};
+const char *rule_del_cmd_help[] = {"Negate a command or set its defaults",
+                                   "ONT commands",
+                                   "Policy authorisation of auto-found ONTs",
+                                   "Delete policy authorisation rules",
+                                   "Rule number, 1-20",
+                                   nullptr};
+const char *show_policy_cmd_help[] = {"Show running system information", "ONT information",
+                                      "Policy authorisation settings and rules", nullptr};
+const char *show_autofind_brief_cmd_help[] = {"Show running system information",
+                                              "ONT information",
+                                              "Auto-found ONTs",
+                                              "Interface name, such as pon0/1",
+                                              "Every auto-found ONT of the port",
+                                              "One line per ONT",
+                                              nullptr};
+const char *show_autofind_all_cmd_help[] = {"Show running system information",
+                                            "ONT information",
+                                            "Auto-found ONTs",
+                                            "Interface name, such as pon0/1",
+                                            "Every auto-found ONT of the port",
+                                            nullptr};
+const char *show_autofind_mac_cmd_help[] = {"Show running system information",
+                                            "ONT information",
+                                            "Auto-found ONTs",
+                                            "Interface name, such as pon0/1",
+                                            "Auto-found ONT by MAC address",
+                                            "MAC address, HHHH.HHHH.HHHH",
+                                            nullptr};
+const char *show_autofind_llid_cmd_help[] = {"Show running system information",
+                                             "ONT information",
+                                             "Auto-found ONTs",
+                                             "Interface name, such as pon0/1",
+                                             "Auto-found ONT by LLID",
+                                             "LLID, 0-63",
+                                             nullptr};
+const char *show_reg_stats_cmd_help[] = {"Show running system information", "ONT information",
+                                         "Counts of auto-found, authorised and online ONTs",
+                                         "Interface name, such as pon0/1", nullptr};
 
 #define CMD(name, grammar, handler)                                                                \
-    cli_command name = {grammar, handler, no_help, CLI_GROUP_TYPED, 0, 0}
+    cli_command name = {grammar, handler, name##_help, CLI_GROUP_TYPED, 0, 0}
 #define PROF_GROUPS                                                                                \
     "(ont-lineprofile-id <0-1024> | ont-lineprofile-name PROFILE-NAME) (ont-srvprofile-id "        \
     "<0-512>| ont-srvprofile-name PROFILE-NAME)"

@@ -5,3 +5,6 @@ pon_program(lyr_cli_host SOURCES ${CMAKE_CURRENT_LIST_DIR}/cli_host.cpp DEPS lyr
 pon_test(lyr_cli_vty_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/cli_vty_test.cpp DEPS crypt TIMEOUT 300)
 target_compile_definitions(lyr_cli_vty_test PRIVATE CLI_HOST="$<TARGET_FILE:lyr_cli_host>")
 add_dependencies(lyr_cli_vty_test lyr_cli_host)
+# The daemon's whole command tree, installed as start-up installs it.
+pon_test(lyr_cli_daemon_tree_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/daemon_tree_help_test.cpp
+         DEPS core profiles driver oam pon onu mgmt sdk_api sdk_link sdk_runtime board lyr m)

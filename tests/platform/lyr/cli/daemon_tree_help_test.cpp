@@ -1,0 +1,63 @@
+// The daemon's own command tree, as start-up installs it: every word of every form has a help
+// text, so that `?` never lists a word without saying what it is.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/ponStart.h"
+#include "platform/lyr/cli.h"
+#include "platform/lyr/cli_tree.h"
+#include "platform/lyr/lyr.h"
+
+using namespace lyr_cli;
+
+namespace {
+
+// The words of a grammar by their help index.
+void collect(const Seq &s, std::vector<std::string> &out) {
+    for (const Elem &e : s) {
+        if (e.kind == Elem::Word) {
+            if (e.help >= 0 && static_cast<size_t>(e.help) < out.size()) out[e.help] = e.text;
+            continue;
+        }
+        for (const Seq &a : e.alts) collect(a, out);
+    }
+}
+
+} // namespace
+
+TEST(DaemonCommandTree, EveryInstalledWordHasItsHelpText) {
+    memory_init(1);
+    lyr_ctx *lc = lib_start();
+    ASSERT_NE(lc, nullptr);
+    lc->master = thread_master_create();
+    ASSERT_EQ(host_vty_init(lc), 0);
+    qel_epon_cmd_init(lc);
+
+    size_t forms = 0, words = 0;
+    std::vector<std::string> empty;
+    for (int node = 1; node < CLI_NODE_MAX; ++node) {
+        for (const Form *f : node_forms(lc->ctree, node, CLI_PRIVILEGE_MAX)) {
+            ++forms;
+            std::vector<std::string> text(static_cast<size_t>(f->g.words));
+            collect(f->g.top, text);
+            const char *const *help = f->cmd->help;
+            bool ended = !help;
+            for (int i = 0; i < f->g.words; ++i) {
+                ++words;
+                const char *h = ended ? nullptr : help[i];
+                if (!h) ended = true;
+                if (!h || !*h)
+                    empty.push_back("node " + std::to_string(node) + ": \"" + f->cmd->str +
+                                    "\" word " + std::to_string(i + 1) + " " + text[i]);
+            }
+        }
+    }
+    EXPECT_GT(forms, 300u);
+    std::string list;
+    for (const std::string &e : empty) list += e + "\n";
+    EXPECT_TRUE(empty.empty()) << empty.size() << " of " << words << " words without help:\n"
+                               << list;
+    host_vty_free(lc);
+}
