@@ -3,7 +3,9 @@
 // A line is matched against each candidate form by a backtracking walk over the form's grammar
 // that enumerates every complete reading; the best reading of all forms wins by per-word
 // specificity (compared word by word from the left), then by the fewest optional elements left
-// out, then by install order. Two forms with different handlers that tie are ambiguous.
+// out, then by install order. Two forms with different handlers that tie are ambiguous. A word
+// that is the complete keyword of one form and abbreviates a keyword of another matches the
+// complete keyword only.
 #include "platform/lyr/cli_grammar.h"
 
 #include <algorithm>
@@ -205,6 +207,8 @@ class Matcher {
         std::string expect;
     };
 
+    // Words that match keywords in full only (see full_words).
+    const std::vector<bool> *full = nullptr;
     // Help collection: words at `probe` are gathered instead of matched.
     std::vector<HelpItem> *help = nullptr;
     size_t probe = SIZE_MAX;
@@ -253,6 +257,7 @@ class Matcher {
             info_[ti].exact = true;
             return true;
         }
+        if (full && ti < full->size() && (*full)[ti]) return false;
         if (std::string_view(e.text).starts_with(tok)) {
             auto &p = info_[ti].prefixed;
             if (std::find(p.begin(), p.end(), std::string_view(e.text)) == p.end())
@@ -522,10 +527,32 @@ bool valid_mac(std::string_view s) {
     }
 }
 
+std::vector<bool> full_words(const std::vector<const Form *> &forms,
+                             const std::vector<std::string_view> &words, size_t n) {
+    std::vector<std::string_view> head(words.begin(), words.begin() + std::min(n, words.size()));
+    Matcher m(head);
+    for (const Form *f : forms) m.run_form(f);
+    std::vector<bool> full(head.size());
+    bool any = false;
+    for (size_t i = 0; i < head.size(); ++i) {
+        const auto &wi = m.info()[i];
+        full[i] = wi.exact && !wi.prefixed.empty();
+        any = any || full[i];
+    }
+    if (!any) full.clear();
+    return full;
+}
+
 Match match_words(const std::vector<const Form *> &forms,
-                  const std::vector<std::string_view> &words) {
+                  const std::vector<std::string_view> &words, const std::vector<bool> *full) {
+    std::vector<bool> own;
+    if (!full) {
+        own = full_words(forms, words, words.size());
+        full = &own;
+    }
     Match r;
     Matcher m(words);
+    if (!full->empty()) m.full = full;
     const Form *best = nullptr;
     std::vector<Event> best_ev;
     std::vector<uint8_t> best_q;
@@ -606,12 +633,19 @@ Match match_words(const std::vector<const Form *> &forms,
 }
 
 void help_words(const std::vector<const Form *> &forms, const std::vector<std::string_view> &words,
-                bool partial, std::vector<HelpItem> &out) {
+                bool partial, std::vector<HelpItem> &out, const std::vector<bool> *full) {
     if (partial && words.empty()) return;
+    size_t probe = partial ? words.size() - 1 : words.size();
+    std::vector<bool> own;
+    if (!full) {
+        own = full_words(forms, words, probe);
+        full = &own;
+    }
     Matcher m(words);
+    if (!full->empty()) m.full = full;
     m.help = &out;
     m.partial = partial;
-    m.probe = partial ? words.size() - 1 : words.size();
+    m.probe = probe;
     for (const Form *f : forms) m.run_form(f);
 }
 

@@ -64,9 +64,16 @@ struct Match {
 // Splits a line into words at blanks.
 std::vector<std::string_view> split_words(std::string_view line);
 
-// Finds the form that the words select among `forms` (any order).
+// Of the first n words, those that are the complete keyword of a form reached there and also
+// abbreviate a keyword of another: such a word matches keywords in full only. Empty when none.
+std::vector<bool> full_words(const std::vector<const Form *> &forms,
+                             const std::vector<std::string_view> &words, size_t n);
+
+// Finds the form that the words select among `forms` (any order). `full`: the words that match
+// in full only, as full_words gives them for a wider set of forms (null: found among `forms`).
 Match match_words(const std::vector<const Form *> &forms,
-                  const std::vector<std::string_view> &words);
+                  const std::vector<std::string_view> &words,
+                  const std::vector<bool> *full = nullptr);
 
 // What may come next. With `partial`, the last word is being typed: the items it may complete
 // to; otherwise the items that may follow every word given. text "<cr>" for a complete command.
@@ -76,7 +83,7 @@ struct HelpItem {
     bool keyword = false;
 };
 void help_words(const std::vector<const Form *> &forms, const std::vector<std::string_view> &words,
-                bool partial, std::vector<HelpItem> &out);
+                bool partial, std::vector<HelpItem> &out, const std::vector<bool> *full = nullptr);
 
 bool valid_ipv4(std::string_view s);
 bool valid_mac(std::string_view s);

@@ -376,8 +376,16 @@ void context_help(cli_context *cli, const std::string &line, bool partial,
                   std::vector<HelpItem> &out) {
     cli_tree *t = cli->lc ? cli->lc->ctree : nullptr;
     auto words = split_words(line);
+    if (partial && words.empty()) return;
+    // A complete keyword wins over abbreviations in every node the line may fall back to.
+    std::vector<const Form *> all;
+    for (int n = cli->node; n > 0; n = parent_node(n)) {
+        auto f = node_forms(t, n, cli->privilege);
+        all.insert(all.end(), f.begin(), f.end());
+    }
+    auto full = full_words(all, words, partial ? words.size() - 1 : words.size());
     for (int n = cli->node; n > 0; n = parent_node(n))
-        help_words(node_forms(t, n, cli->privilege), words, partial, out);
+        help_words(node_forms(t, n, cli->privilege), words, partial, out, &full);
 }
 
 cli_tree *tree_new(lyr_ctx *lc) {
@@ -517,6 +525,11 @@ int cli_execute(struct cli_context *cli, const char *line) {
         return CLI_ERR_NO_MATCH;
     }
     int start = (cli->node > 0 && cli->node < CLI_NODE_MAX) ? cli->node : EXEC_MODE;
+    // A complete keyword wins over abbreviations in every node the line may fall back to.
+    std::vector<const Form *> all;
+    for (int n = start; n > 0; n = parent_node(n))
+        all.insert(all.end(), t->nodes[n].forms.begin(), t->nodes[n].forms.end());
+    auto full = full_words(all, words, words.size());
     Match best_err;
     bool have_err = false;
     int where = 0;
@@ -524,7 +537,7 @@ int cli_execute(struct cli_context *cli, const char *line) {
     for (int n = start; n > 0; n = parent_node(n)) {
         std::vector<const Form *> forms;
         for (const Form *f : t->nodes[n].forms) forms.push_back(f);
-        m = match_words(forms, words);
+        m = match_words(forms, words, &full);
         if (m.form) {
             where = n;
             break;

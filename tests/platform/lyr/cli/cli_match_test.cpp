@@ -370,3 +370,49 @@ TEST(CliMatch, HelpListsWhatMayFollow) {
     EXPECT_EQ("<cr>", texts("show ont info pon1 3", false));
     EXPECT_EQ("", texts("show ont info pon1 3 x", false));
 }
+
+TEST(CliMatch, ACompleteKeywordWinsOverTheKeywordsItAbbreviates) {
+    FormSet set{
+        {"show ont info IFNAME <1-64>", h<0>, false},
+        {"show ont autofind time", h<1>, false},
+        {"show ont-slaprofile current", h<2>, false},
+        {"show ont-lineprofile profile-id <0-512>", h<3>, false},
+        {"show ont-srvprofile all", h<4>, false},
+        {"ont autofind (disable|enable)", h<5>, false},
+        {"ont-lineprofile profile-id <0-512>", h<6>, false},
+    };
+    check(set, {
+                   {"show ont info pon0/1 3", 0, "pon0/1|3"},
+                   {"show ont a time", 1, ""},
+                   {"show ont-sl current", 2, ""},
+                   {"show ont-l profile-id 4", 3, "4"},
+                   // "ont" is complete: it no longer reads as ont-slaprofile or the others
+                   {"show ont current", -1, "nomatch@2"},
+                   {"show ont all", -1, "nomatch@2"},
+                   {"show ont profile-id 4", -1, "nomatch@2"},
+                   {"ont autofind enable", 5, "enable"},
+                   {"ont profile-id 4", -1, "nomatch@1"},
+                   // an abbreviation of several keywords stays ambiguous
+                   {"show on current", -1, "ambiguous@1"},
+                   {"on autofind enable", -1, "ambiguous@0"},
+               });
+    auto texts = [&](const char *line, bool partial) {
+        std::vector<HelpItem> out;
+        help_words(set.forms(), split_words(line), partial, out);
+        std::string s;
+        for (auto &i : out) s += (s.empty() ? "" : " ") + i.text;
+        return s;
+    };
+    EXPECT_EQ("info autofind", texts("show ont", false));
+    EXPECT_EQ("autofind", texts("ont", false));
+    // the word being typed still completes to every keyword it begins
+    EXPECT_EQ("ont ont-slaprofile ont-lineprofile ont-srvprofile", texts("show ont", true));
+    EXPECT_EQ("current", texts("show ont-slaprofile", false));
+
+    // Forms of another node the line may fall back to decide as well.
+    FormSet own{{"show ont-slaprofile current", h<7>, false}};
+    auto words = split_words("show ont current");
+    auto full = full_words(set.forms(), words, words.size());
+    EXPECT_EQ(Err::NoMatch, match_words(own.forms(), words, &full).err);
+    EXPECT_EQ(Err::None, match_words(own.forms(), words).err);
+}
