@@ -49,10 +49,21 @@ uint16_t num(const char *s) {
     return static_cast<uint16_t>(strtoul(s, nullptr, 10));
 }
 
+// The ranges the help states, in hundredths, for the received and transmitted power, the bias
+// current, the supply voltage and the temperature.
+constexpr int32_t kLowest[5] = {-9900, -9900, 0, 0, -9900};
+constexpr int32_t kHighest[5] = {10000, 10000, 1000000, 10000, 30000};
+
+bool in_range(int entry, int32_t v) {
+    unsigned q = static_cast<unsigned>(entry) % (OPTICAL_THRESHOLD_NUM / 2) / 2;
+    return v >= kLowest[q] && v <= kHighest[q];
+}
+
 // Applies "keyword THRESHOLD RESTORE" at argv[i]; false when a value is not accepted.
 bool apply_threshold(uint16_t number, int entry, const char *t, const char *r) {
     int32_t tv, rv;
     if (parseFloatStrTo100xInt(t, &tv) != 0 || parseFloatStrTo100xInt(r, &rv) != 0) return false;
+    if (!in_range(entry, tv) || !in_range(entry, rv)) return false;
     optical::set_threshold(number, static_cast<unsigned>(entry), tv, rv);
     return true;
 }

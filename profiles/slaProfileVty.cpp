@@ -105,6 +105,17 @@ int service_config(cli_context *cli, uint32_t i, uint32_t size, uint32_t fix, ui
         return 0;
     }
     w->service[i - 1] = {size, fix & ~255u, guar & ~255u, be & ~255u, weight};
+    // The granularity is 256 kbit/s: say what a typed value became.
+    const struct {
+        const char *what;
+        uint32_t typed;
+    } bw[] = {{"fix", fix}, {"guarante", guar}, {"best-effort", be}};
+    for (const auto &b : bw)
+        if (b.typed & 255u)
+            cli_out(cli,
+                    "Note: The %s bandwidth %u kbps is rounded down to %u kbps (a multiple of "
+                    "256).\r\n",
+                    b.what, b.typed, b.typed & ~255u);
     return 0;
 }
 
@@ -239,7 +250,7 @@ using namespace profile::help;
 const char *const kSla = "ONT SLA profile";
 const char *const kId = "Profile number 0-256";
 const char *const kService = "Service number 1-8";
-const char *const kBw = "Bandwidth 0-999936 kbps";
+const char *const kBw = "Bandwidth 0-999936 kbps, rounded down to a multiple of 256";
 const char *enter_help[] = {kSla, kProfileId, kId, nullptr};
 const char *cycle_help[] = {"DBA cycle length", "Cycle length 200-16777215 TQ", nullptr};
 const char *services_help[] = {"Number of services", "Number of services 1-8", nullptr};

@@ -411,9 +411,11 @@ TEST_F(ProfileCommands, SlaCommitValidationAndBinding) {
         run("ont-slaprofile profile-id 3");
         run("services-num " + std::to_string(c.weights.size()));
         for (size_t i = 0; i < c.weights.size(); ++i)
-            ASSERT_EQ("", run("service " + std::to_string(i + 1) +
-                              " fix 0 256 guarante 512 best-effort 1000 wrr-weight " +
-                              std::to_string(c.weights[i])));
+            ASSERT_EQ("Note: The best-effort bandwidth 1000 kbps is rounded down to 768 kbps (a "
+                      "multiple of 256).\r\n",
+                      run("service " + std::to_string(i + 1) +
+                          " fix 0 256 guarante 512 best-effort 1000 wrr-weight " +
+                          std::to_string(c.weights[i])));
         EXPECT_EQ(c.out, run("commit"));
         sla_profile_cfg s;
         ASSERT_EQ(0u, qel_epon_slaprofile_get(3, nullptr, nullptr, &s));
