@@ -2,6 +2,7 @@
 // text, so that `?` never lists a word without saying what it is.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,20 +15,31 @@ using namespace lyr_cli;
 
 namespace {
 
-// The words of a grammar by their help index.
-void collect(const Seq &s, std::vector<std::string> &out) {
+// The words of a grammar by their help index; `named` marks the free words that are names an
+// operator gives (a NAME-like placeholder, or the value after a keyword such as profile-name),
+// not the interface names the box has.
+void collect(const Seq &s, std::vector<std::string> &out, std::vector<bool> &named) {
+    const Elem *prev = nullptr;
     for (const Elem &e : s) {
         if (e.kind == Elem::Word) {
-            if (e.help >= 0 && static_cast<size_t>(e.help) < out.size()) out[e.help] = e.text;
+            if (e.help >= 0 && static_cast<size_t>(e.help) < out.size()) {
+                out[e.help] = e.text;
+                named[e.help] =
+                    e.word == WordKind::Free && e.text != "IFNAME" &&
+                    (e.text.find("NAME") != std::string::npos ||
+                     (prev && prev->word == WordKind::Keyword && prev->text.ends_with("name")));
+            }
+            prev = &e;
             continue;
         }
-        for (const Seq &a : e.alts) collect(a, out);
+        prev = nullptr;
+        for (const Seq &a : e.alts) collect(a, out, named);
     }
 }
 
 } // namespace
 
-TEST(DaemonCommandTree, EveryInstalledWordHasItsHelpText) {
+TEST(DaemonCommandTree, EveryWordHasItsHelpAndNamesTheirLengthLimit) {
     memory_init(1);
     lyr_ctx *lc = lib_start();
     ASSERT_NE(lc, nullptr);
@@ -36,12 +48,13 @@ TEST(DaemonCommandTree, EveryInstalledWordHasItsHelpText) {
     qel_epon_cmd_init(lc);
 
     size_t forms = 0, words = 0;
-    std::vector<std::string> empty;
+    std::vector<std::string> empty, unlimited;
     for (int node = 1; node < CLI_NODE_MAX; ++node) {
         for (const Form *f : node_forms(lc->ctree, node, CLI_PRIVILEGE_MAX)) {
             ++forms;
             std::vector<std::string> text(static_cast<size_t>(f->g.words));
-            collect(f->g.top, text);
+            std::vector<bool> named(text.size());
+            collect(f->g.top, text, named);
             const char *const *help = f->cmd->help;
             bool ended = !help;
             for (int i = 0; i < f->g.words; ++i) {
@@ -51,6 +64,10 @@ TEST(DaemonCommandTree, EveryInstalledWordHasItsHelpText) {
                 if (!h || !*h)
                     empty.push_back("node " + std::to_string(node) + ": \"" + f->cmd->str +
                                     "\" word " + std::to_string(i + 1) + " " + text[i]);
+                else if (named[i] && !strstr(h, "characters"))
+                    unlimited.push_back("node " + std::to_string(node) + ": \"" + f->cmd->str +
+                                        "\" word " + std::to_string(i + 1) + " " + text[i] +
+                                        ": \"" + h + "\"");
             }
         }
     }
@@ -59,5 +76,10 @@ TEST(DaemonCommandTree, EveryInstalledWordHasItsHelpText) {
     for (const std::string &e : empty) list += e + "\n";
     EXPECT_TRUE(empty.empty()) << empty.size() << " of " << words << " words without help:\n"
                                << list;
+    list.clear();
+    for (const std::string &e : unlimited) list += e + "\n";
+    EXPECT_TRUE(unlimited.empty())
+        << unlimited.size() << " name arguments whose help gives no length limit:\n"
+        << list;
     host_vty_free(lc);
 }
