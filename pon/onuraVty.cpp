@@ -430,7 +430,8 @@ int cmd_show_policy(cli_context *cli, int, char **) {
         memcpy(vendor, r.vendor_id, 4);
         char sw_ver[17] = {};
         memcpy(sw_ver, r.sw_version, 16);
-        cli_out(cli, "  %-6d  %-6s\r\n", i + 1, vendor[0] ? vendor : "*");
+        // The row goes on after the vendor, under the header's model column.
+        cli_out(cli, "  %-6d  %-6s", i + 1, vendor[0] ? vendor : "*");
         const uint8_t *id = r.model_id;
         if (id[0] || id[1] || id[2] || id[3])
             cli_out(cli, "  0x%02X%02X%02X%02X %-14s %-6d  %-6d\r\n", id[0], id[1], id[2], id[3],

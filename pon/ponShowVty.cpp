@@ -19,6 +19,7 @@
 #include "platform/lyr/lyr_if.h"
 #include "pon/onura.h"
 #include "pon/poncfg.h"
+#include "pon/ponVty.h"
 #include "profiles/dbaProfile.h"
 
 namespace {
@@ -125,6 +126,13 @@ void port_state_block(cli_context *cli, uint8_t port) {
 int show_port_state(cli_context *cli, int, char **argv) {
     uint8_t port;
     if (!lookup_port(cli, argv[0], port)) return 1;
+    // Another kind of interface would read as some PON port, or as none and show nothing.
+    interface *ifp = if_lookup_by_name(cli->vr->ifm, argv[0]);
+    if (ifp->ifindex < EPON_PON_IFINDEX_FIRST || ifp->ifindex > EPON_PON_IFINDEX_LAST) {
+        cli_out(cli, "%% %s is not a PON interface: only PON ports have a PON port state.\n",
+                argv[0]);
+        return 1;
+    }
     port_state_block(cli, port);
     return 0;
 }

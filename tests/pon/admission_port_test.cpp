@@ -197,9 +197,7 @@ TEST_F(AdmPort, PolicyRulesAndShow) {
                   rule + "\r\n" +
                   "  Policy  Vendor  Model      Software       Line    Srv   \r\n"
                   "  ID      ID      ID         Version        PID     PID   \r\n" +
-                  rule + "\r\n" +
-                  "  1       *     \r\n"
-                  "  0x01020304 V1.0           1       2     \r\n" +
+                  rule + "\r\n" + "  1       *       0x01020304 V1.0           1       2     \r\n" +
                   rule + "\r\n",
               run("show ont policy-auth"));
 }
