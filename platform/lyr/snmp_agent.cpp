@@ -234,13 +234,44 @@ int group_handler(netsnmp_mib_handler *h, netsnmp_handler_registration *,
     return SNMP_ERR_NOERROR;
 }
 
+// A warning the library repeats (the master agent missing, at every reconnection attempt) is
+// logged once, then at most once per quiet period with the number of repeats left out.
+constexpr uint64_t kRepeatQuietMs = 5 * 60 * 1000;
+
+struct RepeatedWarning {
+    std::string text;
+    uint64_t logged_ms = 0;
+    unsigned left_out = 0;
+};
+RepeatedWarning g_repeat;
+
 int log_callback(int, int, void *server, void *client) {
     auto *m = static_cast<snmp_log_message *>(server);
     auto *lc = static_cast<lyr_ctx *>(client);
     if (!m || !m->msg) return 0;
     std::string text(m->msg);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
     if (text.empty()) return 0;
+    if (m->priority == LOG_WARNING) {
+        uint64_t now = lyr_now_ms();
+        if (text == g_repeat.text) {
+            if (now - g_repeat.logged_ms < kRepeatQuietMs) {
+                ++g_repeat.left_out;
+                return 0;
+            }
+            if (g_repeat.left_out)
+                text += " (" + std::to_string(g_repeat.left_out) +
+                        " more times since it was last logged)";
+        } else {
+            g_repeat.text = text;
+        }
+        g_repeat.logged_ms = now;
+        g_repeat.left_out = 0;
+    } else if (m->priority <= LOG_INFO) {
+        // Anything else said in between (a connection made) starts the count again.
+        g_repeat.text.clear();
+    }
     if (m->priority <= LOG_ERR)
         zlog_err(lc, "snmp: %s", text.c_str());
     else if (m->priority == LOG_WARNING)
