@@ -2,7 +2,8 @@
 // word with its help; a complete keyword is not read as an abbreviation of a longer one; values
 // outside the ranges the help gives are refused, a rounded bandwidth says what it became; the
 // shows that printed nothing or broke their rows; history on ^P and ^N; and what the log says of
-// the configuration-restored signal and of the missing SNMP master agent.
+// the configuration-restored signal and of the missing SNMP master agent. Texts the box has
+// always printed, odd as some look, stay as they are.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -154,6 +155,23 @@ TEST_F(CliHelp, ShowsSayWhyTheyShowNothingAndKeepTheirRows) {
     // The rule row: index, vendor, model, version and both profiles on one line.
     EXPECT_NE(std::string::npos, s.out[5].find("  1       *       0x0A0B0C0D *              0  "))
         << s.out[4] << s.out[5];
+}
+
+TEST_F(CliHelp, TextsTheBoxHasAlwaysPrintedStayAsTheyAre) {
+    auto s =
+        cli({"show dba-profile profile-id 0 bound-info", "configure terminal",
+             "dba-profile profile-id 11", "type1 fix 1000", "commit", "exit", "interface pon0/3",
+             "ont add 1 mac-auth 0100.5e00.0001", "ont add 1 loid-auth @L1",
+             "ont alarm dying-gasp disable", "end", "write", "show running-config"});
+    EXPECT_EQ("", s.out[0]);
+    EXPECT_EQ("% Invalid mac address \n", s.out[7]);
+    EXPECT_EQ("  Error, check inputauth_cfg_info.loid parameter value error, aborting\n", s.out[8]);
+    EXPECT_NE(std::string::npos, s.out[12].find("dba-profile profile-id 11")) << s.out[12];
+    EXPECT_NE(std::string::npos, s.out[12].find("\n!\n")) << s.out[12];
+    // The interface's sub-writers end their lines with CR LF, in the saved file as well.
+    EXPECT_NE(std::string::npos,
+              box_->file("etc/pon.conf").find(" ont alarm dying-gasp disable\r\n"))
+        << box_->file("etc/pon.conf");
 }
 
 TEST_F(CliHelp, CtrlPAndCtrlNWalkTheHistoryAsTheArrowsDo) {
