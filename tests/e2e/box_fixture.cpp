@@ -173,8 +173,8 @@ while {[gets $fh line] >= 0} {
     }
     send -- "$line\r"
     # The echo first: what was printed before it (a late message, a stale prompt) is not the
-    # line's output.
-    if {$line ne ""} {
+    # line's output. Editing keys (control characters) are not echoed as typed.
+    if {$line ne "" && ![regexp {[\x01-\x1f]} $line]} {
         expect timeout { fail "no echo of: $line" } eof { fail "closed: $line" } -ex $line {}
     }
     expect {
