@@ -476,13 +476,13 @@ const char *show_moving_check_cmd_help[] = {"Show running system information", "
                                             "Whether moving ONTs are checked", nullptr};
 const char *authmode_cmd_help[] = {"ONT commands",
                                    "Authentication mode of the PON port",
-                                   "Adaptive: the ONT chooses the key",
+                                   "Adaptive: every key is accepted",
                                    "MAC address, or LOID and password",
                                    "LOID only",
                                    "LOID and password",
                                    "MAC address or LOID",
                                    "MAC address only",
-                                   "Every auto-found ONT is authorised",
+                                   "Automatic, the default mode",
                                    nullptr};
 const char *black_add_cmd_help[] = {"ONT commands", "Black list of ONT MAC addresses",
                                     "Add a MAC address to the black list",

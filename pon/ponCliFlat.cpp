@@ -568,7 +568,7 @@ const char *authmode_cmd_help[] = {"EPON configuration",
                                    "LOID only",
                                    "MAC address or LOID",
                                    "MAC address only",
-                                   "MAC address, LOID or LOID and password",
+                                   "Automatic, the default mode",
                                    nullptr};
 const char *description_cmd_help[] = {"EPON configuration",
                                       "PON port",
