@@ -543,16 +543,13 @@ std::vector<bool> full_words(const std::vector<const Form *> &forms,
     return full;
 }
 
-Match match_words(const std::vector<const Form *> &forms,
-                  const std::vector<std::string_view> &words, const std::vector<bool> *full) {
-    std::vector<bool> own;
-    if (!full) {
-        own = full_words(forms, words, words.size());
-        full = &own;
-    }
+namespace {
+
+Match match_pass(const std::vector<const Form *> &forms, const std::vector<std::string_view> &words,
+                 const std::vector<bool> *full) {
     Match r;
     Matcher m(words);
-    if (!full->empty()) m.full = full;
+    if (full && !full->empty()) m.full = full;
     const Form *best = nullptr;
     std::vector<Event> best_ev;
     std::vector<uint8_t> best_q;
@@ -599,6 +596,7 @@ Match match_words(const std::vector<const Form *> &forms,
         }
         r.form = best;
         r.err = Err::None;
+        r.abbreviated = std::find(best_q.begin(), best_q.end(), Q_PREFIX) != best_q.end();
         r.argv = build_argv(best, best_ev, words);
         return r;
     }
@@ -630,6 +628,19 @@ Match match_words(const std::vector<const Form *> &forms,
     else
         r.err = Err::NoMatch;
     return r;
+}
+
+} // namespace
+
+Match match_words(const std::vector<const Form *> &forms,
+                  const std::vector<std::string_view> &words, const std::vector<bool> *full) {
+    if (full) return match_pass(forms, words, full);
+    // A reading of full keywords stands whatever the other words are; only abbreviations and
+    // refusals need to know which words match in full only.
+    Match r = match_pass(forms, words, nullptr);
+    if (r.form && !r.abbreviated) return r;
+    std::vector<bool> own = full_words(forms, words, words.size());
+    return own.empty() ? r : match_pass(forms, words, &own);
 }
 
 void help_words(const std::vector<const Form *> &forms, const std::vector<std::string_view> &words,

@@ -56,9 +56,10 @@ struct Match {
     const Form *form = nullptr;
     std::vector<std::string> argv;
     Err err = Err::NoMatch;
-    int word = -1;       // 0-based index of the offending word
-    std::string expect;  // what was expected there (range, address form)
-    size_t progress = 0; // how far any form got, to pick the most relevant error
+    int word = -1;            // 0-based index of the offending word
+    std::string expect;       // what was expected there (range, address form)
+    size_t progress = 0;      // how far any form got, to pick the most relevant error
+    bool abbreviated = false; // the reading took a keyword from an abbreviation
 };
 
 // Splits a line into words at blanks.
@@ -70,7 +71,8 @@ std::vector<bool> full_words(const std::vector<const Form *> &forms,
                              const std::vector<std::string_view> &words, size_t n);
 
 // Finds the form that the words select among `forms` (any order). `full`: the words that match
-// in full only, as full_words gives them for a wider set of forms (null: found among `forms`).
+// in full only, as full_words gives them for a wider set of forms (null: found among `forms`;
+// empty: none).
 Match match_words(const std::vector<const Form *> &forms,
                   const std::vector<std::string_view> &words,
                   const std::vector<bool> *full = nullptr);

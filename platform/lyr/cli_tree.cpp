@@ -29,6 +29,7 @@ struct Node {
     bool defaults = false;
     cli_config_writer writer = nullptr;
     std::vector<Form *> forms;
+    std::vector<const Form *> forms_c; // the same, as the matcher takes them
 };
 
 } // namespace
@@ -447,6 +448,7 @@ int cli_install_gen(struct cli_tree *ctree, int node, int privilege, int flags,
     ctree->storage.push_back(std::move(f));
     ctree->nodes[node].used = true;
     ctree->nodes[node].forms.push_back(&ctree->storage.back());
+    ctree->nodes[node].forms_c.push_back(&ctree->storage.back());
     return 0;
 }
 
@@ -525,27 +527,33 @@ int cli_execute(struct cli_context *cli, const char *line) {
         return CLI_ERR_NO_MATCH;
     }
     int start = (cli->node > 0 && cli->node < CLI_NODE_MAX) ? cli->node : EXEC_MODE;
-    // A complete keyword wins over abbreviations in every node the line may fall back to.
-    std::vector<const Form *> all;
-    for (int n = start; n > 0; n = parent_node(n))
-        all.insert(all.end(), t->nodes[n].forms.begin(), t->nodes[n].forms.end());
-    auto full = full_words(all, words, words.size());
     Match best_err;
-    bool have_err = false;
     int where = 0;
     Match m;
-    for (int n = start; n > 0; n = parent_node(n)) {
-        std::vector<const Form *> forms;
-        for (const Form *f : t->nodes[n].forms) forms.push_back(f);
-        m = match_words(forms, words, &full);
-        if (m.form) {
-            where = n;
-            break;
+    auto find = [&](const std::vector<bool> &full) {
+        bool have_err = false;
+        where = 0;
+        for (int n = start; n > 0; n = parent_node(n)) {
+            m = match_words(t->nodes[n].forms_c, words, &full);
+            if (m.form) {
+                where = n;
+                return;
+            }
+            if (!have_err || m.progress > best_err.progress) {
+                best_err = m;
+                have_err = true;
+            }
         }
-        if (!have_err || m.progress > best_err.progress) {
-            best_err = m;
-            have_err = true;
-        }
+    };
+    find({});
+    if (!where || m.abbreviated) {
+        // A complete keyword wins over abbreviations in every node the line may fall back to
+        // (a line of full keywords, as the saved configuration has, needs no second look).
+        std::vector<const Form *> all;
+        for (int n = start; n > 0; n = parent_node(n))
+            all.insert(all.end(), t->nodes[n].forms_c.begin(), t->nodes[n].forms_c.end());
+        auto full = full_words(all, words, words.size());
+        if (!full.empty()) find(full);
     }
     if (!where) {
         print_error(cli, best_err, words);

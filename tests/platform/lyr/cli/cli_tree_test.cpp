@@ -287,3 +287,31 @@ TEST_F(CliTree, WriteWithoutConfigurationFileFails) {
     EXPECT_EQ("% No configuration file to write to.\n", run("write", &rc));
     EXPECT_NE(0, rc);
 }
+
+namespace {
+int h_car(cli_context *cli, int argc, char **argv) {
+    return record(cli, "car", argc, argv);
+}
+int h_autofind(cli_context *cli, int argc, char **argv) {
+    return record(cli, "autofind", argc, argv);
+}
+cli_command car_cmd = {"ont-car <1-9>", h_car, nullptr, 0, 0, 0};
+cli_command autofind_cmd = {"ont autofind timeout <100-300>", h_autofind, nullptr, 0, 0, 0};
+} // namespace
+
+TEST_F(CliTree, ACompleteKeywordOfAParentNodeWinsOverAnAbbreviationHere) {
+    ASSERT_EQ(0, cli_install(lc_->ctree, DBA_PROFILE_MODE, &car_cmd));
+    ASSERT_EQ(0, cli_install(lc_->ctree, CONFIG_MODE, &autofind_cmd));
+    run("dba-profile profile-id 7");
+    ASSERT_EQ(DBA_PROFILE_MODE, cli_->node);
+    int rc = 0;
+    EXPECT_EQ("", run("ont-c 5", &rc));
+    EXPECT_EQ(0, rc);
+    // Alone in this node "ont" would abbreviate ont-car; the configure node has "ont" itself.
+    EXPECT_EQ("% Unknown command at word 2 \"5\".\n", run("ont 5", &rc));
+    EXPECT_EQ(CLI_ERR_NO_MATCH, rc);
+    EXPECT_EQ(DBA_PROFILE_MODE, cli_->node);
+    run("ont autofind timeout 200");
+    EXPECT_EQ((std::vector<std::string>{"dba@5:profile-id,7", "car@121:5", "autofind@5:200"}),
+              g_calls);
+}
