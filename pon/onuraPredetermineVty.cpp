@@ -61,11 +61,11 @@ const char *predetermine_help[] = {"ONT settings",
                                    "Line profile by number",
                                    "Line profile number",
                                    "Line profile by name",
-                                   "Line profile name",
+                                   "Line profile name, up to 16 characters",
                                    "Service profile by number",
                                    "Service profile number",
                                    "Service profile by name",
-                                   "Service profile name",
+                                   "Service profile name, up to 16 characters",
                                    nullptr};
 const char *no_predetermine_help[] = {"Negate a command", "ONT settings",
                                       "Profiles an ONT is bound to when it registers", nullptr};
