@@ -948,6 +948,12 @@ bool Board::set_onu_identity(int chip, uint16_t pon, uint16_t llid, const OnuIde
     return true;
 }
 
+void Board::reset_onu(int chip, uint16_t pon, uint16_t llid) {
+    std::lock_guard<std::mutex> g(mu_);
+    if (Onu *o = find_onu(chips_[chip], pon, llid))
+        deregister_onu(chips_[chip], *o, 4, now_ms() + opt_.rereg_ms);
+}
+
 bool Board::add_onu_knob(int chip, uint16_t pon, uint16_t llid, const OnuKnob &k) {
     std::lock_guard<std::mutex> g(mu_);
     Onu *o = find_onu(chips_[chip], pon, llid);
