@@ -286,7 +286,17 @@ void Board::tick(uint64_t now) {
         }
     }
     for (auto &c : chips_) {
+        // A rebooted chip knows no ONU: they register again once it runs.
+        if (c.onu_boot != c.boots) {
+            c.onu_boot = c.boots;
+            for (auto &o : c.onus)
+                if (o.registered || o.rereg_at) {
+                    o.registered = false;
+                    o.rereg_at = now + opt_.rereg_ms;
+                }
+        }
         for (auto &o : c.onus) {
+            if (c.state != ChipState::Running) break;
             if (!o.registered && o.rereg_at && now >= o.rereg_at && !c.fiber_cut[o.pon]) {
                 register_onu(c, o);
             } else if (o.registered && o.id.keepalive_ms && now >= o.next_keepalive) {

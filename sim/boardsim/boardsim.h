@@ -125,6 +125,7 @@ struct Chip {
     int blacklist_writes = 0;
     std::vector<Onu> onus;
     std::array<bool, 4> fiber_cut{};
+    int onu_boot = 0; // the boot the ONUs registered in
 };
 
 class Board {

@@ -595,6 +595,18 @@ TEST(OnuLife, ChipEventsDeregistrationRequestsFibreCutAndCapacity) {
     ASSERT_TRUE(eventually([] { return llid_status(0, 3, 2) == LLID_STATUS_LOST; }));
     EXPECT_EQ(ctl("onustate 0 3 2"), "err no such onu");
 
+    // A rebooted chip knows no ONU: those still attached register again once it runs.
+    regs = count(g_drv->reg);
+    board().reset(0);
+    ASSERT_TRUE(g_drv->wait([&] { return g_drv->reg.size() > regs; }, 60000));
+    {
+        std::lock_guard<std::mutex> g(g_drv->mu);
+        const Bytes &r = g_drv->reg[regs].second;
+        EXPECT_EQ(u16_at(r, 0), 3);
+        EXPECT_EQ(u16_at(r, 8), 1);
+        EXPECT_EQ(u32_at(r, 16), 1u);
+    }
+
     // 64 ONUs a PON, 512 in all.
     for (int l = 0; l < 64; l++) {
         char line[80];
