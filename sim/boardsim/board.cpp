@@ -878,8 +878,8 @@ int Board::attach_described(int chip, uint16_t pon, uint16_t llid, const OnuIden
     o.id = id;
     o.seed();
     o.registered = false;
-    if (c.fiber_cut[pon])
-        o.rereg_at = 1; // registers when the fibre is mended
+    if (c.fiber_cut[pon] || c.state != ChipState::Running)
+        o.rereg_at = 1; // registers once the chip runs and the fibre is whole
     else
         register_onu(c, o);
     return 0;
