@@ -286,7 +286,17 @@ void Board::tick(uint64_t now) {
         }
     }
     for (auto &c : chips_) {
+        // A rebooted chip knows no ONU: they register again once it runs.
+        if (c.onu_boot != c.boots) {
+            c.onu_boot = c.boots;
+            for (auto &o : c.onus)
+                if (o.registered || o.rereg_at) {
+                    o.registered = false;
+                    o.rereg_at = now + opt_.rereg_ms;
+                }
+        }
         for (auto &o : c.onus) {
+            if (c.state != ChipState::Running) break;
             if (!o.registered && o.rereg_at && now >= o.rereg_at && !c.fiber_cut[o.pon]) {
                 register_onu(c, o);
             } else if (o.registered && o.id.keepalive_ms && now >= o.next_keepalive) {
@@ -868,8 +878,8 @@ int Board::attach_described(int chip, uint16_t pon, uint16_t llid, const OnuIden
     o.id = id;
     o.seed();
     o.registered = false;
-    if (c.fiber_cut[pon])
-        o.rereg_at = 1; // registers when the fibre is mended
+    if (c.fiber_cut[pon] || c.state != ChipState::Running)
+        o.rereg_at = 1; // registers once the chip runs and the fibre is whole
     else
         register_onu(c, o);
     return 0;
@@ -946,6 +956,12 @@ bool Board::set_onu_identity(int chip, uint16_t pon, uint16_t llid, const OnuIde
     o->seed();
     o->next_keepalive = now_ms() + id.keepalive_ms;
     return true;
+}
+
+void Board::reset_onu(int chip, uint16_t pon, uint16_t llid) {
+    std::lock_guard<std::mutex> g(mu_);
+    if (Onu *o = find_onu(chips_[chip], pon, llid))
+        deregister_onu(chips_[chip], *o, 4, now_ms() + opt_.rereg_ms);
 }
 
 bool Board::add_onu_knob(int chip, uint16_t pon, uint16_t llid, const OnuKnob &k) {

@@ -125,6 +125,7 @@ struct Chip {
     int blacklist_writes = 0;
     std::vector<Onu> onus;
     std::array<bool, 4> fiber_cut{};
+    int onu_boot = 0; // the boot the ONUs registered in
 };
 
 class Board {
@@ -157,6 +158,8 @@ class Board {
     void dying_gasp(int chip, uint16_t pon, uint16_t llid);
     // Changes the identity of an attached ONU; false when there is none.
     bool set_onu_identity(int chip, uint16_t pon, uint16_t llid, const OnuIdentity &id);
+    // The ONU restarts: lost, then registered again after the re-registration delay.
+    void reset_onu(int chip, uint16_t pon, uint16_t llid);
     bool add_onu_knob(int chip, uint16_t pon, uint16_t llid, const OnuKnob &k);
     bool clear_onu_knobs(int chip, uint16_t pon, uint16_t llid);
     // An event notification from the ONU (info of 4 or 8 bytes).

@@ -57,7 +57,7 @@ std::string Board::control(const std::string &line) {
     if (c == "help")
         return "ok reset off id hello flags spoofhost event policy loader attach detach gasp "
                "packet inject state sends frames requests blacklist cls onu knob onuevent onusend "
-               "store macs alert sets onuframes onustate lao overlap fibrecut now";
+               "store macs alert sets onuframes onustate onureset lao overlap fibrecut now";
     if (c == "reset" || c == "off") {
         int ch = chip(1);
         if (!ok) return "err chip";
@@ -250,6 +250,10 @@ std::string Board::control(const std::string &line) {
             size_t n = size_t(num(w[4], ok));
             if (!ok) return "err arguments";
             onu_macs(ch, pon, llid, n);
+            return "ok";
+        }
+        if (c == "onureset" && w.size() == 4) {
+            reset_onu(ch, pon, llid);
             return "ok";
         }
         if (c == "alert" && w.size() == 5) {

@@ -132,7 +132,10 @@ int main(int argc, char **argv) {
                 lyr_sleep_ms(uint64_t(atol(line.c_str() + 6)));
                 continue;
             }
-            printf("%s -> %s\n", without_secrets(line).c_str(), b.control(line).c_str());
+            std::string rep = b.control(line);
+            // Stored values may be secrets the OLT set (keys, passwords): only their count.
+            if (line.rfind("sets ", 0) == 0) rep = rep.substr(0, rep.find(' ', 3));
+            printf("%s -> %s\n", without_secrets(line).c_str(), rep.c_str());
         }
     }
     int lfd = listen_control();

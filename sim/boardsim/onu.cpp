@@ -931,8 +931,8 @@ std::vector<OamOut> Onu::respond(const uint8_t *f, size_t n, uint64_t now, uint3
         uint32_t delay = k ? (k->late_ms ? k->late_ms : k->delay_ms) : 0;
         for (int i = 0; i <= (k ? std::max(k->dup, 0) : 0); i++) res.push_back({delay, a});
     }
-    // A late answer is still to come: repeats until then are retransmissions.
-    s.answered = act != OnuAction::None || (!res.empty() && !(k && k->late_ms));
+    // A late answer is still to come, an echo answers nothing: repeats are retransmissions.
+    s.answered = act != OnuAction::None || (!res.empty() && !(k && (k->late_ms || k->echo)));
     return res;
 }
 

@@ -86,13 +86,14 @@ TEST(BoardsimOnus, DescriptionFileControlCommandsAndNoSecretInTheOutput) {
     Program p("# chip pon llid mac identity\n"
               "0 1 5 00:10:94:00:01:05 loid=loid-15 password=Hush-15 versions=30,21 ge=2\n"
               "1 3 63 00:10:94:01:03:3f loid=loid-1363 password=Hush-1363 noctc\n",
-              "onu 0 1 5 password=Hush-new fw=FW-9\n");
+              "onu 0 1 5 password=Hush-new fw=FW-9\nstore 0 1 5 ctc 0xC7 0x90 - 4875736821\n"
+              "sets 0 1 5\n");
     ASSERT_GE(p.ctl, 0) << slurp(p.root + "/out.txt");
-    // No host holds the chips: the ONUs' registration events wait in the chip.
-    EXPECT_NE(p.cmd("state 0").find("onus 1 events 2"), std::string::npos);
+    // No host has booted the chips: the ONUs wait for them to run.
+    EXPECT_NE(p.cmd("state 0").find("onus 1 events 0"), std::string::npos);
     EXPECT_NE(p.cmd("state 1").find("onus 1"), std::string::npos);
     std::string st = p.cmd("onustate 0 1 5");
-    EXPECT_EQ(st.rfind("ok registered 1 version 0x00 auth -1", 0), 0u) << st;
+    EXPECT_EQ(st.rfind("ok registered 0 version 0x00 auth -1", 0), 0u) << st;
     EXPECT_EQ(st.find("Hush"), std::string::npos);
     EXPECT_EQ(p.cmd("onustate 0 1 6"), "err no such onu");
     EXPECT_EQ(p.cmd("sets 0 1 5"), "ok 0");
@@ -125,6 +126,7 @@ TEST(BoardsimOnus, DescriptionFileControlCommandsAndNoSecretInTheOutput) {
     std::string out = slurp(p.root + "/out.txt");
     EXPECT_NE(out.find("boardsim: 2 ONUs described"), std::string::npos) << out;
     EXPECT_NE(out.find("onu 0 1 5 password=*** fw=FW-9 -> ok"), std::string::npos) << out;
+    EXPECT_NE(out.find("sets 0 1 5 -> ok 0\n"), std::string::npos) << out;
     for (const char *f : {"/out.txt", "/frames.log"})
         EXPECT_EQ(slurp(p.root + f).find("Hush"), std::string::npos) << f;
 }

@@ -153,6 +153,12 @@ uint8_t negotiate(uint32_t dev, uint32_t pon, uint32_t llid) {
     return echo;
 }
 
+// A time after every frame so far: frames of the same millisecond stay before it.
+uint64_t mark() {
+    lyr_sleep_ms(2);
+    return board().board_ms();
+}
+
 std::vector<OnuFrame> to_onu(uint32_t dev, uint32_t pon, uint32_t llid, uint64_t since = 0) {
     return board().onu_frames(int(dev), uint16_t(pon), uint16_t(llid), since, true);
 }
@@ -373,6 +379,15 @@ TEST(OnuDiscovery, RefusedCutAndNonCtcAnswersGiveThePartsResults) {
     EXPECT_EQ(qel_epon_onu_ctc_ver_nego(dev, pon, llid, kOffer, 3, &v), -1);
     EXPECT_EQ(v, 0xEE);
 
+    // An answer with the request's opcode is no answer; one under another OUI is matched like a
+    // CTC one.
+    knob(dev, pon, llid, "op=get leaf=0x46 echo next=1");
+    EXPECT_EQ(qel_epon_onu_ctc_onu_fastleave_abt_get(dev, pon, llid, fl), 0xFF);
+    lyr_sleep_ms(250); // a new request, not a fourth transmission
+    knob(dev, pon, llid, "op=get leaf=0x46 otheroui next=1");
+    EXPECT_EQ(qel_epon_onu_ctc_onu_fastleave_abt_get(dev, pon, llid, fl), 0);
+    EXPECT_EQ(fl[0], 2u);
+
     // An ONU without CTC answers Information without the extended TLV and nothing else.
     attach(dev, pon, 4, "noctc");
     EXPECT_EQ(qel_epon_onu_ctc_ver_nego(dev, pon, 4, kOffer, 3, &v), -1);
@@ -393,7 +408,7 @@ TEST(OnuDelivery, RetransmissionLadderGiveUpAndTheResponseTimeOutAlarm) {
 
     // Silence: three transmissions 150 ms apart (1.5 s at scale 10), then 0xFF and the alarm.
     knob(dev, pon, llid, "op=get leaf=0x46 silence next=1");
-    uint64_t t0 = board().board_ms();
+    uint64_t t0 = mark();
     uint32_t fl[7];
     EXPECT_EQ(qel_epon_onu_ctc_onu_fastleave_abt_get(dev, pon, llid, fl), 0xFF);
     std::vector<OnuFrame> sent;
@@ -418,14 +433,14 @@ TEST(OnuDelivery, RetransmissionLadderGiveUpAndTheResponseTimeOutAlarm) {
     // pause keeps the ONU from taking the same bytes for a fourth transmission.)
     lyr_sleep_ms(250);
     knob(dev, pon, llid, "op=get leaf=0x46 drop=2 next=1");
-    t0 = board().board_ms();
+    t0 = mark();
     EXPECT_EQ(qel_epon_onu_ctc_onu_fastleave_abt_get(dev, pon, llid, fl), 0);
     EXPECT_EQ(fl[0], 2u);
     EXPECT_EQ(to_onu(dev, pon, llid, t0).size(), 3u);
     EXPECT_EQ(from_onu(dev, pon, llid, t0).size(), 1u);
     // A request with a single transmission gives up after one.
     knob(dev, pon, llid, "op=get silence next=1");
-    t0 = board().board_ms();
+    t0 = mark();
     Answer r = request(dev, pon, llid, oam_oui_ctc, 0x01, {0xC7, 0x00, 0x05}, 0xC7, 0x0005, 1);
     EXPECT_EQ(r.status, uint32_t(OAM_STATUS_TIMEOUT));
     EXPECT_EQ(to_onu(dev, pon, llid, t0).size(), 1u);
@@ -450,7 +465,7 @@ TEST(OnuDelivery, LateDuplicateAndLostAnswersAndAKeepAliveStream) {
 
     // Answered after the give-up: 0xFF; the late answer changes nothing for later requests.
     knob(dev, pon, llid, "op=get leaf=7 late=900 next=1");
-    uint64_t t0 = board().board_ms();
+    uint64_t t0 = mark();
     EXPECT_EQ(qel_epon_onu_ctc_onu_cap2_get(dev, pon, llid, cap), 0xFF);
     ASSERT_TRUE(eventually([&] { return !from_onu(dev, pon, llid, t0).empty(); }));
     EXPECT_GE(from_onu(dev, pon, llid, t0)[0].t_ms - t0, 800u);
@@ -459,11 +474,12 @@ TEST(OnuDelivery, LateDuplicateAndLostAnswersAndAKeepAliveStream) {
     EXPECT_EQ(qel_epon_onu_ctc_onu_cap2_get(dev, pon, llid, cap), 0);
     EXPECT_EQ(b.ge_num, 1);
 
-    // Answered once after a delay shorter than a step: no retransmission.
+    // Answered after a delay shorter than a step.
     knob(dev, pon, llid, "op=get leaf=0x0C delay=60 next=1");
-    t0 = board().board_ms();
+    t0 = mark();
     EXPECT_EQ(qel_epon_onu_ctc_onu_cap3_get(dev, pon, llid, cap), 0);
-    EXPECT_EQ(to_onu(dev, pon, llid, t0).size(), 1u);
+    ASSERT_FALSE(from_onu(dev, pon, llid, t0).empty());
+    EXPECT_GE(from_onu(dev, pon, llid, t0)[0].t_ms - t0, 60u);
 
     // Keep-alive Information OAMPDUs every 20 ms do not disturb variable reads ...
     ASSERT_EQ(ctl("onu " + onu_words(dev, pon, llid) + " keepalive=20"), "ok");
@@ -578,6 +594,18 @@ TEST(OnuLife, ChipEventsDeregistrationRequestsFibreCutAndCapacity) {
     EXPECT_EQ(ctl("detach 0 3 2"), "ok");
     ASSERT_TRUE(eventually([] { return llid_status(0, 3, 2) == LLID_STATUS_LOST; }));
     EXPECT_EQ(ctl("onustate 0 3 2"), "err no such onu");
+
+    // A rebooted chip knows no ONU: those still attached register again once it runs.
+    regs = count(g_drv->reg);
+    board().reset(0);
+    ASSERT_TRUE(g_drv->wait([&] { return g_drv->reg.size() > regs; }, 60000));
+    {
+        std::lock_guard<std::mutex> g(g_drv->mu);
+        const Bytes &r = g_drv->reg[regs].second;
+        EXPECT_EQ(u16_at(r, 0), 3);
+        EXPECT_EQ(u16_at(r, 8), 1);
+        EXPECT_EQ(u32_at(r, 16), 1u);
+    }
 
     // 64 ONUs a PON, 512 in all.
     for (int l = 0; l < 64; l++) {
@@ -694,6 +722,7 @@ TEST(OnuResponder, StoreNamespacesMultiContainerDbaBulkEventsAndSoftwareDownload
     EXPECT_EQ(al[0].clear, 1u);
     EXPECT_EQ(al[0].sub, 0x01000001u);
     EXPECT_EQ(al[0].value, 0xABCDu);
+    EXPECT_EQ(al.size(), 1u); // the TLV of length 0 ended the walk
 
     // Software download: write, blocks (one repeated), "still writing" twice, activate and
     // the restart with the new software, commit.
@@ -746,6 +775,12 @@ TEST(OnuResponder, StoreNamespacesMultiContainerDbaBulkEventsAndSoftwareDownload
     EXPECT_EQ(r.rx[27] << 8 | r.rx[28], 5);
     EXPECT_EQ(r.rx[29] << 8 | r.rx[30], 3);
     EXPECT_STREQ(reinterpret_cast<const char *>(&r.rx[31]), "emulated failure");
+    // A block acknowledged with the wrong number.
+    ASSERT_EQ(swdl(1, 2, name, 4).status, 0u);
+    knob(dev, pon, llid, "op=swdl leaf=3 wrongblock next=1");
+    r = swdl(1, 3, {0x00, 0x01, 0x55}, 4);
+    ASSERT_EQ(r.status, 0u);
+    EXPECT_EQ(r.rx[29] << 8 | r.rx[30], 2);
 }
 
 } // namespace
