@@ -55,17 +55,23 @@ int cmd_interface(cli_context *cli, int, char **argv) {
     return 0;
 }
 
+// The result goes back to the frame; a refusal (an unchanged value included) also says why.
+int port_result(cli_context *cli, uint32_t rc) {
+    if (rc != 0) cli_out(cli, "Error: %s", gax_gpon_errorcode_print(rc));
+    return static_cast<int>(rc);
+}
+
 int cmd_shutdown(cli_context *cli, int, char **) {
-    return static_cast<int>(qel_epon_poncfg_port_state_set(epon_vty_port_id(cli), 0));
+    return port_result(cli, qel_epon_poncfg_port_state_set(epon_vty_port_id(cli), 0));
 }
 
 int cmd_no_shutdown(cli_context *cli, int, char **) {
-    return static_cast<int>(qel_epon_poncfg_port_state_set(epon_vty_port_id(cli), 1));
+    return port_result(cli, qel_epon_poncfg_port_state_set(epon_vty_port_id(cli), 1));
 }
 
 int cmd_isolate(cli_context *cli, int, char **argv) {
-    return static_cast<int>(
-        qel_epon_poncfg_port_isolate_set(epon_vty_port_id(cli), on_unless_disable(argv[0])));
+    return port_result(
+        cli, qel_epon_poncfg_port_isolate_set(epon_vty_port_id(cli), on_unless_disable(argv[0])));
 }
 
 // The group's words come in the order typed: "mode" and its word, "key-exchange-time" and its
@@ -187,6 +193,7 @@ int vty_epon_pon_config_write(cli_context *cli, uint32_t slot, uint32_t port) {
     uint8_t port_id = static_cast<uint8_t>(slot * 8 + port);
     pon_port_cfg_info info{};
     if (qel_epon_poncfg_cfg_info_get(port_id, &info) != 0) return 0;
+    if (info.shutdown != 0) cli_out(cli, " shutdown\r\n");
     if (info.p2p != 0) cli_out(cli, " ont-isolate %s\r\n", "disable");
     if (info.alarm_dg != 1)
         cli_out(cli, " ont alarm dying-gasp %s\r\n", enable_word(info.alarm_dg));

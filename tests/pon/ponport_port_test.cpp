@@ -44,9 +44,29 @@ TEST_F(PonifPort, CommandsSetTheirPortThroughTheFacade) {
     fake_driver().port[6].encrypt_mode = 2; // AES-128, key exchange 100 s
     const CmdCase cases[] = {
         {"pon1", "shutdown", OLT_SET_PORT_SHUTDOWN, 0, {}, "", 0},
-        {"pon1", "shutdown", OLT_SET_PORT_SHUTDOWN, 0, {}, "", 8},
-        {"pon8", "no shutdown", OLT_SET_PORT_NO_SHUTDOWN, 7, {}, "", 8},
-        {"pon3", "ont-isolate enable", OLT_SET_PORT_P2P, 2, {1}, "", 8},
+        // An unchanged value is refused with its reason.
+        {"pon1",
+         "shutdown",
+         OLT_SET_PORT_SHUTDOWN,
+         0,
+         {},
+         "Error: Make configuration repeatedly",
+         8},
+        {"pon8",
+         "no shutdown",
+         OLT_SET_PORT_NO_SHUTDOWN,
+         7,
+         {},
+         "Error: Make configuration repeatedly",
+         8},
+        {"pon1", "no shutdown", OLT_SET_PORT_NO_SHUTDOWN, 0, {}, "", 0},
+        {"pon3",
+         "ont-isolate enable",
+         OLT_SET_PORT_P2P,
+         2,
+         {1},
+         "Error: Make configuration repeatedly",
+         8},
         {"pon3", "ont-isolate disable", OLT_SET_PORT_P2P, 2, {0}, "", 0},
         {"pon4", "ont alarm dying-gasp disable", OLT_SET_PORT_ALARM_DG, 3, {0}, "success", 0},
         {"pon4", "ont alarm dying-gasp enable", OLT_SET_PORT_ALARM_DG, 3, {1}, "success", 0},
@@ -120,7 +140,7 @@ TEST_F(PonifPort, FailuresPrintTheirTexts) {
     EXPECT_EQ(0, rc_);
     EXPECT_EQ("Error: Not support", run("anti-rogueont auto-detect on"));
     EXPECT_EQ("Error: Not support", run("anti-rogueont manual-detect"));
-    EXPECT_EQ("", run("shutdown"));
+    EXPECT_EQ("Error: Not support", run("shutdown"));
     EXPECT_EQ(6, rc_);
     EXPECT_EQ("failed", run("port encrypt key-exchange-time 50"));
     // A code beyond the table.
@@ -144,7 +164,7 @@ TEST_F(PonifPort, OtherInterfacesActOnNoPort) {
     ASSERT_EQ("", run("interface ppp0"));
     EXPECT_EQ(INTERFACE_EPON_MODE, cli_->node);
     fake_driver().take();
-    run("shutdown");
+    EXPECT_EQ("Error: Invalid parameter", run("shutdown"));
     EXPECT_EQ(4, rc_);
     auto calls = fake_driver().take();
     ASSERT_EQ(1u, calls.size());
@@ -167,6 +187,7 @@ TEST_F(PonifPort, SettingsLinesInTheirOrder) {
         std::function<void(pon_port_cfg_info &)> set;
         const char *lines;
     } cases[] = {
+        {[](auto &p) { p.shutdown = 1; }, " shutdown\r\n"},
         {[](auto &p) { p.p2p = 1; }, " ont-isolate disable\r\n"},
         {[](auto &p) { p.alarm_dg = 0; }, " ont alarm dying-gasp disable\r\n"},
         {[](auto &p) { p.alarm_dg = 2; }, " ont alarm dying-gasp enable\r\n"},
@@ -184,10 +205,11 @@ TEST_F(PonifPort, SettingsLinesInTheirOrder) {
         {[](auto &p) { p.auto_measure = 1; }, " anti-rogueont auto-detect on\r\n"},
         {[](auto &p) { p.power_limit = 27; }, " ont optical-power limit 27\r\n"},
         {[](auto &p) {
-             p.p2p = 1, p.alarm_dg = 0, p.encrypt_mode = 2, p.autofind = 0, p.auth_mode = 3,
-             p.autoauth = 0, p.auto_measure = 1, p.power_limit = 5;
+             p.shutdown = 1, p.p2p = 1, p.alarm_dg = 0, p.encrypt_mode = 2, p.autofind = 0,
+             p.auth_mode = 3, p.autoauth = 0, p.auto_measure = 1, p.power_limit = 5;
          },
-         " ont-isolate disable\r\n ont alarm dying-gasp disable\r\n port encrypt mode aes-128 "
+         " shutdown\r\n ont-isolate disable\r\n ont alarm dying-gasp disable\r\n port encrypt mode "
+         "aes-128 "
          "key-exchange-time 100\r\n ont autofind disable\r\n ont authmode loid\r\n ont "
          "policy-auth disable\r\n anti-rogueont auto-detect on\r\n ont optical-power limit 5\r\n"},
     };
@@ -210,7 +232,7 @@ TEST_F(PonifPort, RunningConfigurationReadsBack) {
     pon_port_cfg_info &a = fake_driver().port[0];
     pon_port_cfg_info &b = fake_driver().port[7];
     a.p2p = 1, a.alarm_dg = 0, a.encrypt_mode = 2, a.key_update_time = 300;
-    b.auto_measure = 1, b.key_update_time = 50;
+    b.auto_measure = 1, b.key_update_time = 50, b.shutdown = 1;
     fake_driver().port[3].encrypt_mode = 1;
     pon_port_cfg_info saved[8];
     memcpy(saved, fake_driver().port, sizeof saved);
@@ -221,6 +243,7 @@ TEST_F(PonifPort, RunningConfigurationReadsBack) {
     for (int i = 0; i < 8; i++) {
         SCOPED_TRACE(i);
         const pon_port_cfg_info &p = fake_driver().port[i];
+        EXPECT_EQ(saved[i].shutdown, p.shutdown);
         EXPECT_EQ(saved[i].p2p, p.p2p);
         EXPECT_EQ(saved[i].alarm_dg, p.alarm_dg);
         EXPECT_EQ(saved[i].encrypt_mode, p.encrypt_mode);
