@@ -212,6 +212,9 @@ int vty_epon_pon_config_write(cli_context *cli, uint32_t slot, uint32_t port) {
 }
 
 int vty_epon_port_config_write(cli_context *cli) {
+    // The system admission settings: after the profiles their rules name, before the ports whose
+    // admission they govern.
+    vty_epon_onura_autoauth_cfg_write(cli);
     bool first = true;
     listnode *n;
     interface *ifp;

@@ -5,6 +5,7 @@
 #include "admission_fixture.h"
 #include "driver/eponCmdId.h"
 #include "driver/hwAdapter.h"
+#include "pon/onuraVty.h"
 
 namespace {
 
@@ -210,6 +211,87 @@ TEST_F(AdmPort, PortPolicyOffDeletesTheAuthorisedOnus) {
     EXPECT_EQ("", at("pon6", "ont policy-auth disable"));
     EXPECT_TRUE(fake_adm().onus[5].empty());
     EXPECT_EQ(0, fake_adm().autoauth_sw[5]);
+}
+
+} // namespace
+
+namespace {
+
+// The system admission settings are written before the first interface and read back.
+TEST_F(AdmPort, SystemSettingsAreWrittenAndReadBack) {
+    EXPECT_EQ(0u, running().find("interface pon1\n")) << "defaults write nothing";
+    cli_->node = CONFIG_MODE;
+    for (const char *line : {"ont moving-check enable", "ont autofind timeout 120",
+                             "ont policy-auth mode model-swver-auth to loid-auth once-no-aging",
+                             "ont policy-auth policy model-swver-auth 0x0A0B0C0D V2.1 "
+                             "ont-lineprofile-id 3 ont-srvprofile-id 4",
+                             "ont policy-auth policy model-swver-auth 0x01020304 R1 "
+                             "ont-lineprofile-id 0 ont-srvprofile-id 0",
+                             "ont policy-auth enable"}) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ("", run(line));
+    }
+    const std::string want = "ont moving-check enable\n"
+                             "ont autofind timeout 120\n"
+                             "ont policy-auth mode model-swver-auth to loid-auth once-no-aging\n"
+                             "ont policy-auth policy model-swver-auth 0x0A0B0C0D V2.1 "
+                             "ont-lineprofile-id 3 ont-srvprofile-id 4\n"
+                             "ont policy-auth policy model-swver-auth 0x01020304 R1 "
+                             "ont-lineprofile-id 0 ont-srvprofile-id 0\n"
+                             "ont policy-auth enable\n"
+                             "!\n"
+                             "interface pon1\n";
+    std::string text = running();
+    EXPECT_EQ(0u, text.find(want)) << text;
+    fake_adm().reset();
+    read_config(text);
+    EXPECT_EQ(text, running());
+    EXPECT_EQ(1, fake_adm().conflict);
+    EXPECT_EQ(120, fake_adm().aging);
+    EXPECT_EQ(1, fake_adm().sys_autoauth);
+
+    // One line per kind of rule and the no-aging form.
+    struct Case {
+        std::vector<std::string> lines;
+        const char *written;
+    } cases[] = {
+        {{"ont autofind no-aging"}, "ont autofind no-aging\n!\n"},
+        {{"ont policy-auth mode all to mac-auth always",
+          "ont policy-auth policy all ont-lineprofile-id 0 ont-srvprofile-id 2"},
+         "ont policy-auth policy all ont-lineprofile-id 0 ont-srvprofile-id 2\n!\n"},
+        {{"ont policy-auth mode model-auth to mac-auth always",
+          "ont policy-auth policy model-auth 0xA0000002 ont-lineprofile-id 7 ont-srvprofile-id 1"},
+         "ont policy-auth mode model-auth to mac-auth always\n"
+         "ont policy-auth policy model-auth 0xA0000002 ont-lineprofile-id 7 ont-srvprofile-id 1\n"
+         "!\n"},
+        {{"ont policy-auth mode vendor-auth to loid-password-auth always",
+          "ont policy-auth policy vendor-auth ZTX ont-lineprofile-id 1 ont-srvprofile-id 1"},
+         "ont policy-auth mode vendor-auth to loid-password-auth always\n"
+         "ont policy-auth policy vendor-auth ZTX ont-lineprofile-id 1 ont-srvprofile-id 1\n!\n"},
+        {{"ont policy-auth mode model-vendor-hwver-auth to mac-auth always"},
+         "ont policy-auth mode model-vendor-hwver-auth to mac-auth always\n!\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.written);
+        fake_adm().reset();
+        cli_->node = CONFIG_MODE;
+        for (const std::string &l : c.lines) EXPECT_EQ("", run(l));
+        text = running();
+        EXPECT_EQ(0u, text.find(std::string(c.written) + "interface pon1\n")) << text;
+        fake_adm().reset();
+        read_config(text);
+        EXPECT_EQ(text, running());
+    }
+}
+
+TEST(SpeedDuplexTexts, ColumnsAndWebWords) {
+    EXPECT_STREQ("Enable   Auto   Auto  ", speed_duplex_val_to_str(0));
+    EXPECT_STREQ("Disable  10000  Full  ", speed_duplex_val_to_str(5));
+    EXPECT_STREQ("Disable  100    Auto  ", speed_duplex_val_to_str(48));
+    for (uint32_t dash : {6u, 21u, 47u, 49u, 60u, 0xFFFFFFFFu})
+        EXPECT_STREQ("-        -      -     ", speed_duplex_val_to_str(dash)) << dash;
+    EXPECT_STREQ("\"Disable\",  \"10\",     \"Full\"", speed_duplex_val_to_str_web(1));
+    EXPECT_STREQ("\"-\",        \"-\",      \"-\"", speed_duplex_val_to_str_web(60));
 }
 
 } // namespace

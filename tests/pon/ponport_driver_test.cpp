@@ -19,7 +19,7 @@ TEST_F(PonifDriver, NodeSettingsReachTheDatabaseAndReadBack) {
     } lines[] = {
         {"interface pon2", "", 0},
         {"ont-isolate disable", "", 0},
-        {"ont-isolate disable", "", 8},
+        {"ont-isolate disable", "Error: Make configuration repeatedly", 8},
         {"ont alarm dying-gasp disable", "success", 0},
         {"port encrypt mode aes-128 key-exchange-time 200", "success", 0},
         {"port encrypt key-exchange-time 200", "failed", 0},
@@ -42,7 +42,8 @@ TEST_F(PonifDriver, NodeSettingsReachTheDatabaseAndReadBack) {
 
     std::string text = running();
     EXPECT_NE(std::string::npos,
-              text.find("interface pon2\n ont-isolate disable\r\n ont alarm dying-gasp disable\r\n "
+              text.find("interface pon2\n shutdown\r\n ont-isolate disable\r\n ont alarm "
+                        "dying-gasp disable\r\n "
                         "port encrypt mode aes-128 key-exchange-time 200\r\n anti-rogueont "
                         "auto-detect on\r\n!\n"))
         << text;
