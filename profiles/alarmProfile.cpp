@@ -26,12 +26,13 @@ app_return_code qel_epon_alarmprofile_create_profile_0() {
     return rc;
 }
 
-// A default-form name must name this number; any other must be free among profiles 1-50.
+// A default-form name must name this number; any other must be free among all profiles, profile 0
+// included, so that no two share a name.
 app_return_code name_allowed(uint32_t number, const char *name) {
-    if (!profile::name_ok(name)) return kAlarm.name;
+    if (!profile::name_ok(name) || !g_alarm.fits(name)) return kAlarm.name;
     long d = g_alarm.default_slot(name);
     if (d >= 0) return d == static_cast<long>(number) ? 0 : kAlarm.name;
-    return g_alarm.find(name, 1) >= 0 ? kAlarm.name : 0;
+    return g_alarm.find(name, 0) >= 0 ? kAlarm.name : 0;
 }
 
 app_return_code set_entry(uint16_t number, int entry, uint32_t threshold, uint32_t restore) {

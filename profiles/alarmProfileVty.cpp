@@ -86,8 +86,18 @@ void apply_options(uint16_t n, int from, int argc, char **argv) {
     }
 }
 
+// A name that does not fit the field is refused with the whole command, never stored cut short.
+bool names_fit(cli_context *cli, int from, int argc, char **argv) {
+    for (int i = from; i + 1 < argc; ++i)
+        if (strcmp(argv[i], "profile-name") == 0 &&
+            profile::name_too_long(cli, argv[i + 1], PROFILE_NAME_SIZE))
+            return false;
+    return true;
+}
+
 int vty_add_alarm_profile(cli_context *cli, int argc, char **argv) {
     uint16_t n = static_cast<uint16_t>(num(argv[0]));
+    if (profile::name_too_long(cli, argv[1], PROFILE_NAME_SIZE)) return 0;
     app_return_code rc = qel_epon_alarmprofile_add_by_id_and_name(n, argv[1]);
     if (rc) {
         cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
@@ -104,6 +114,7 @@ int vty_modify_alarm_profile_by_id(cli_context *cli, int argc, char **argv) {
         cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
         return 0;
     }
+    if (!names_fit(cli, 1, argc, argv)) return 0;
     apply_options(n, 1, argc, argv);
     return 0;
 }

@@ -30,16 +30,10 @@ profile::store<optical_record> g_store(kOpticalKind, optical_alarm_profile_sem,
 
 constexpr app_return_code kExists = 77, kAbsent = 78, kBound = 79, kName = 81;
 
-// The name as the 24-byte field keeps it: every check is made on what is stored, so that a
-// long name cannot turn into another profile's default name or into another profile's name.
-struct stored_name {
-    char text[OPTICAL_PROFILE_NAME_SIZE];
-    explicit stored_name(const char *name) { profile::name_copy(text, sizeof text, name); }
-};
-
 // The name rules of add and rename: 0 or 81. `self` takes part in the duplicate search of a
 // rename.
 app_return_code check_name(const char *name, uint32_t number) {
+    if (!g_store.fits(name)) return kName;
     long n = g_store.default_slot(name);
     if (n >= 0) {
         if (n != static_cast<long>(number)) {
@@ -49,7 +43,7 @@ app_return_code check_name(const char *name, uint32_t number) {
         }
         return 0;
     }
-    long other = g_store.find(name, 1);
+    long other = g_store.find(name, 0);
     if (other >= 0) {
         qellog_err("OpticalAlarm profile %s already exist as profile %ld.\r\n", name, other);
         return kName;
@@ -121,25 +115,23 @@ app_return_code gax_gpon_optical_alarmprofile_counter_minus(uint16_t number) {
 app_return_code qel_epon_optical_alarmprofile_add_by_id_and_name(uint16_t number,
                                                                  const char *name) {
     if (!g_store.in_table(number) || !name) return 4;
-    stored_name sn(name);
     profile::guard g(g_store.sem());
     if (!g.held()) return 5;
     if (g_store.at(number)) return kExists;
-    app_return_code rc = check_name(sn.text, number);
+    app_return_code rc = check_name(name, number);
     if (rc) return rc;
-    return g_store.create(number, sn.text);
+    return g_store.create(number, name);
 }
 
 app_return_code qel_epon_optical_alarmprofile_modify_name(uint16_t number, const char *name) {
     if (!g_store.in_table(number) || !name) return 4;
-    stored_name sn(name);
     profile::guard g(g_store.sem());
     if (!g.held()) return 5;
     optical_record *r = g_store.at(number);
     if (!r) return kAbsent;
-    app_return_code rc = check_name(sn.text, number);
+    app_return_code rc = check_name(name, number);
     if (rc) return rc;
-    g_store.set_name(r, number, sn.text);
+    g_store.set_name(r, number, name);
     return 0;
 }
 

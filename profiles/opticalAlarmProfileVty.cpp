@@ -76,6 +76,7 @@ extern "C" {
 // handler it is no tie.
 int vty_add_optical_alarm_profile_alarm(cli_context *cli, int argc, char **argv) {
     uint16_t number = num(argv[0]);
+    if (profile::name_too_long(cli, argv[1], OPTICAL_PROFILE_NAME_SIZE)) return 0;
     app_return_code rc = qel_epon_optical_alarmprofile_add_by_id_and_name(number, argv[1]);
     if (rc) {
         cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
@@ -100,6 +101,11 @@ int vty_modify_optical_alarm_profile_alarm_by_id(cli_context *cli, int argc, cha
         cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
         return 0;
     }
+    // A name that does not fit the field refuses the whole command, never stored cut short.
+    for (int i = 1; i + 1 < argc; ++i)
+        if (strcmp(argv[i], "profile-name") == 0 &&
+            profile::name_too_long(cli, argv[i + 1], OPTICAL_PROFILE_NAME_SIZE))
+            return 0;
     for (int i = 1; i < argc;) {
         if (strcmp(argv[i], "profile-name") == 0 && i + 1 < argc) {
             qel_epon_optical_alarmprofile_modify_name(number, argv[i + 1]);

@@ -43,6 +43,12 @@ bool name_ok(const char *name) {
     return true;
 }
 
+bool name_too_long(struct cli_context *cli, const char *name, size_t size) {
+    if (name_fits(name, size)) return false;
+    cli_out(cli, "ERROR: The profile name is too long.\r\n");
+    return true;
+}
+
 void name_copy(char *field, size_t size, const char *name) {
     if (!size) return;
     size_t len = name ? strnlen(name, size - 1) : 0;

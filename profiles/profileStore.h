@@ -62,6 +62,14 @@ void default_name(char *field, size_t size, const char *prefix, uint32_t n);
 /* A name an operator may give: non-empty, one CLI word (no blank, no control character), so that
  * the running configuration reads it back. */
 bool name_ok(const char *name);
+/* The name fits a field of `size` bytes with its terminator: a longer one is refused, never
+ * stored cut short (it could become another profile's name). */
+inline bool name_fits(const char *name, size_t size) {
+    return name && strnlen(name, size) < size;
+}
+/* Prints "ERROR: The profile name is too long.\r\n" and returns true when the name does not fit
+ * a field of `size` bytes. */
+bool name_too_long(struct cli_context *cli, const char *name, size_t size);
 /* Copies name into a field of `size` bytes, truncated, always terminated. */
 void name_copy(char *field, size_t size, const char *name);
 /* The common argv of the profile enter commands: the keyword of the form typed ("profile-id" or
@@ -150,6 +158,7 @@ template <class Rec> class store {
         default_name(want, name_size, kind.default_prefix, n);
         return strcmp(r->name, want) == 0;
     }
+    bool fits(const char *name) const { return name_fits(name, name_size); }
     /* First number at or after `from` whose record has exactly this name; -1 when none. */
     long find(const char *name, uint32_t from = 0, long except = -1) const {
         for (uint32_t n = from; n < kind.slots; ++n)
@@ -254,19 +263,20 @@ template <class Rec> class store {
         return delete_by_id(n, [](Rec *) {});
     }
 
-    /* The enter rules of the DBA, line and service nodes. `from` is the first number the name
-     * look-ups and the free-slot search by name use (DBA 0, line and service 1); `init`
+    /* The enter rules of the DBA, line and service nodes. `from` is the first number the
+     * free-slot search by name uses (DBA 0, line and service 1); names are looked up over every
+     * number, profile 0 included, so that no two profiles ever share a name and a look-up by
+     * name finds the one profile that has it. `init`
      * (record, number) applies the kind's initial settings to a record just created, under the
      * semaphore. 0 or the exists code: *number is the profile to edit. */
     template <class Init>
     app_return_code enter(uint16_t *number, const char *name, uint32_t from, Init &&init) {
         if (!number) return 4;
-        if (name && !name_ok(name)) return kind.name;
+        if (name && (!name_ok(name) || !fits(name))) return kind.name;
         guard g(sem_);
         if (!g.held()) return 5;
         uint32_t n = *number;
-        if (in_table(n))
-            return name ? enter_by_id_and_name(n, name, from, init) : enter_by_id(n, init);
+        if (in_table(n)) return name ? enter_by_id_and_name(n, name, init) : enter_by_id(n, init);
         return name ? enter_by_name(number, name, from, init) : enter_by_none(number, init);
     }
 
@@ -285,7 +295,7 @@ template <class Rec> class store {
         return rc;
     }
     template <class Init>
-    app_return_code enter_by_id_and_name(uint32_t n, const char *name, uint32_t from, Init &init) {
+    app_return_code enter_by_id_and_name(uint32_t n, const char *name, Init &init) {
         Rec *r = at(n);
         if (r && strcmp(r->name, name) == 0) return 0;
         long d = default_slot(name);
@@ -295,7 +305,7 @@ template <class Rec> class store {
                            "the profile ID.\r\n");
                 return kind.name;
             }
-        } else if (find(name, from, n) >= 0) {
+        } else if (find(name, 0, n) >= 0) {
             return kind.name;
         }
         if (r) {
@@ -312,7 +322,7 @@ template <class Rec> class store {
             if (at(n)) return kind.exists;
             return make(static_cast<uint32_t>(n), name, init);
         }
-        n = find(name, from);
+        n = find(name, 0);
         if (n >= 0) {
             *number = static_cast<uint16_t>(n);
             return 0;

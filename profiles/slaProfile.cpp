@@ -118,7 +118,10 @@ app_return_code qel_epon_slaprofile_set(uint16_t number, const struct sla_profil
     if (!g.held()) return 5;
     sla_profile_record *r = g_sla.at(number);
     if (!r) return kSla.absent;
-    if (memcmp(&r->cfg, block, sizeof r->cfg) != 0) r->cfg = *block;
+    if (memcmp(&r->cfg, block, sizeof r->cfg) == 0) return 0;
+    // The commit tells the driver nothing, so a bound profile must not change under its ONUs.
+    if (r->bind_count) return kSla.bound;
+    r->cfg = *block;
     return 0;
 }
 

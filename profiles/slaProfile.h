@@ -48,7 +48,8 @@ app_return_code qel_epon_slaprofile_is_same(uint16_t number, const struct sla_pr
 app_return_code qel_epon_slaprofile_delete_by_id(uint16_t number);
 int qel_epon_slaprofile0_alter(void);
 app_return_code qel_epon_slaprofile_enter(uint16_t *number, const char *name);
-/* Stores the block; no ONU is bound while it is edited, so the driver is not told. */
+/* Stores the block when it differs; the driver is not told, so a changed block of a profile with
+ * ONUs bound is refused (67). An unchanged block gives 0. */
 app_return_code qel_epon_slaprofile_set(uint16_t number, const struct sla_profile_cfg *block);
 
 void qel_epon_slaprofile_show(struct cli_context *cli, uint16_t number);

@@ -166,7 +166,9 @@ int vty_sla_profile_commit(cli_context *cli, int, char **) {
                      "is over 999936.\r\n");
         return 0;
     }
-    return static_cast<int>(qel_epon_slaprofile_set(profile::node_number(cli), w));
+    app_return_code rc = qel_epon_slaprofile_set(profile::node_number(cli), w);
+    if (rc) cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
+    return static_cast<int>(rc);
 }
 
 int vty_sla_profile_del_by_id(cli_context *cli, int, char **argv) {

@@ -18,7 +18,7 @@ profile::store<traffic_profile_record> g_traffic(kTraffic, traffic_profile_sem,
 // A default-form name must name this number; any other name must be free among 1-256 (the
 // profile itself included, as for a rename to its own name). Under the semaphore.
 app_return_code name_allowed(uint32_t number, const char *name) {
-    if (!profile::name_ok(name)) return kTraffic.name;
+    if (!profile::name_ok(name) || !g_traffic.fits(name)) return kTraffic.name;
     long d = profile::default_name_number("traffic_", name);
     if (d >= 0 && d < TRAFFIC_PROFILE_NUM)
         return d == static_cast<long>(number) ? 0 : kTraffic.name;
@@ -101,6 +101,17 @@ app_return_code gax_gpon_trafficprofile_modify_pir(uint16_t number, uint32_t val
     return modify(number, [&](traffic_profile_record *r) -> app_return_code {
         if (value < r->cfg.cir) return 4;
         r->cfg.pir = value;
+        return 0;
+    });
+}
+
+app_return_code gax_gpon_trafficprofile_modify_rates(uint16_t number, const uint32_t *cir,
+                                                     const uint32_t *pir) {
+    return modify(number, [&](traffic_profile_record *r) -> app_return_code {
+        uint32_t c = cir ? *cir : r->cfg.cir, p = pir ? *pir : r->cfg.pir;
+        if (c > p) return 4;
+        r->cfg.cir = c;
+        r->cfg.pir = p;
         return 0;
     });
 }

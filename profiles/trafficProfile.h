@@ -39,6 +39,10 @@ app_return_code gax_gpon_trafficprofile_add_by_id_and_name(uint16_t number, cons
                                                            uint32_t pbs);
 app_return_code gax_gpon_trafficprofile_modify_cir(uint16_t number, uint32_t value);
 app_return_code gax_gpon_trafficprofile_modify_pir(uint16_t number, uint32_t value);
+/* Both rates at once, judged as a pair: a null pointer keeps the stored rate; 4 when the
+ * resulting cir would be above the resulting pir, nothing changes then. */
+app_return_code gax_gpon_trafficprofile_modify_rates(uint16_t number, const uint32_t *cir,
+                                                     const uint32_t *pir);
 app_return_code gax_gpon_trafficprofile_modify_cbs(uint16_t number, uint32_t value);
 app_return_code gax_gpon_trafficprofile_modify_pbs(uint16_t number, uint32_t value);
 app_return_code gax_gpon_trafficprofile_modify_name(uint16_t number, const char *name);

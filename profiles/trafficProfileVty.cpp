@@ -24,19 +24,45 @@ void row(cli_context *cli, uint16_t n, const char *name, const traffic_rate &r, 
             static_cast<int>(count));
 }
 
-// Applies one option (keyword, value) through its modify operation; the result is not shown.
-void apply(uint16_t n, const char *key, const char *value) {
-    if (strcmp(key, "profile-name") == 0)
-        gax_gpon_trafficprofile_modify_name(n, value);
-    else if (strcmp(key, "cir") == 0)
-        gax_gpon_trafficprofile_modify_cir(n, num(value));
-    else if (strcmp(key, "pir") == 0)
-        gax_gpon_trafficprofile_modify_pir(n, num(value));
-    else if (strcmp(key, "cbs") == 0)
-        gax_gpon_trafficprofile_modify_cbs(n, num(value));
-    else if (strcmp(key, "pbs") == 0)
-        gax_gpon_trafficprofile_modify_pbs(n, num(value));
+void refused(cli_context *cli, app_return_code rc) {
+    if (rc) cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
 }
+
+// The options of a modify, every one applied, each refusal reported. The rates are judged as a
+// pair once all options are read, so "cir 5000 pir 6000" on a profile with pir 2000 is accepted.
+struct modify_options {
+    const char *name = nullptr;
+    bool has[4] = {}; // cir, pir, cbs, pbs
+    uint32_t value[4] = {};
+
+    void take(const char *key, const char *v) {
+        static const char *const keys[] = {"cir", "pir", "cbs", "pbs"};
+        if (strcmp(key, "profile-name") == 0) {
+            name = v;
+            return;
+        }
+        for (int i = 0; i < 4; ++i)
+            if (strcmp(key, keys[i]) == 0) {
+                has[i] = true;
+                value[i] = num(v);
+            }
+    }
+
+    void apply(cli_context *cli, uint16_t n) const {
+        if (name && !profile::name_too_long(cli, name, PROFILE_NAME_SIZE))
+            refused(cli, gax_gpon_trafficprofile_modify_name(n, name));
+        if (has[0] || has[1]) {
+            app_return_code rc = gax_gpon_trafficprofile_modify_rates(
+                n, has[0] ? &value[0] : nullptr, has[1] ? &value[1] : nullptr);
+            if (rc == 4)
+                cli_out(cli, "ERROR: The CIR can't be greater than the PIR.\r\n");
+            else
+                refused(cli, rc);
+        }
+        if (has[2]) refused(cli, gax_gpon_trafficprofile_modify_cbs(n, value[2]));
+        if (has[3]) refused(cli, gax_gpon_trafficprofile_modify_pbs(n, value[3]));
+    }
+};
 
 int vty_traffic_profile_show(cli_context *cli, int, char **argv) {
     gax_gpon_trafficprofile_show(cli, static_cast<uint16_t>(num(argv[0])));
@@ -57,8 +83,10 @@ int vty_traffic_profile_show(cli_context *cli, int, char **argv) {
         return 0;
     }
     static const char *const keys[] = {"cir", "pir", "cbs", "pbs"};
+    modify_options o;
     for (int i = 0; i < 4 && i + 1 < argc; ++i)
-        if (argv[i + 1][0]) apply(n, keys[i], argv[i + 1]);
+        if (argv[i + 1][0]) o.take(keys[i], argv[i + 1]);
+    o.apply(cli, n);
     return 0;
 }
 
@@ -120,6 +148,7 @@ cli_command show_all_cmd = {
 extern "C" {
 
 int vty_add_traffic_profile(cli_context *cli, int, char **argv) {
+    if (profile::name_too_long(cli, argv[1], PROFILE_NAME_SIZE)) return 0;
     app_return_code rc = gax_gpon_trafficprofile_add_by_id_and_name(
         static_cast<uint16_t>(num(argv[0])), argv[1], num(argv[2]), num(argv[3]), num(argv[4]),
         num(argv[5]));
@@ -127,7 +156,7 @@ int vty_add_traffic_profile(cli_context *cli, int, char **argv) {
     return 0;
 }
 
-// argv: the number, then the first option typed as its keyword and value.
+// argv: the number, then the options typed, each as its keyword and value.
 int vty_modify_traffic_profile_by_id(cli_context *cli, int argc, char **argv) {
     uint16_t n = static_cast<uint16_t>(num(argv[0]));
     app_return_code rc = gax_gpon_trafficprofile_is_used(n);
@@ -135,7 +164,9 @@ int vty_modify_traffic_profile_by_id(cli_context *cli, int argc, char **argv) {
         cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
         return 0;
     }
-    if (argc >= 3) apply(n, argv[1], argv[2]);
+    modify_options o;
+    for (int i = 1; i + 1 < argc; i += 2) o.take(argv[i], argv[i + 1]);
+    o.apply(cli, n);
     return 0;
 }
 

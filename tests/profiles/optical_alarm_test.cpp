@@ -58,10 +58,17 @@ TEST_F(OpticalAlarm, AddModifyDeleteAndTheirRefusals) {
                   e.run("optical-alarm-profile profile-id 5 profile-name five bias-high-warning 10 "
                         "9 bias-low-warning 1.234 1"));
         EXPECT_EQ(78u, qel_epon_optical_alarmprofile_is_exist(5));
-        // A name cut to the field must not become another profile's default name.
+        // A name longer than the field is refused, never cut into another profile's name.
         EXPECT_EQ(
-            "ERROR: The optical alarm profile name is invalid\r\n",
+            "ERROR: The profile name is too long.\r\n",
             e.run("optical-alarm-profile profile-id 10 profile-name optical-alarm-profile_10"));
+        EXPECT_EQ(78u, qel_epon_optical_alarmprofile_is_exist(10));
+        EXPECT_EQ("ERROR: The profile name is too long.\r\n",
+                  e.run("optical-alarm-profile modify profile-id 4 profile-name " +
+                        std::string(24, 'n') + " bias-high-alarm 10 9"));
+        EXPECT_EQ(0u, block(4).entry[4].enabled); // nothing of the refused line is applied
+        EXPECT_EQ(
+            "", e.run("optical-alarm-profile profile-id 11 profile-name " + std::string(23, 'n')));
         // Bias above 655.35 mA is kept whole.
         EXPECT_EQ("", e.run("optical-alarm-profile modify profile-id 2 profile-name deux "
                             "bias-high-alarm 1000 900.5"));

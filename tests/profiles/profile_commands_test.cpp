@@ -370,10 +370,28 @@ TEST_F(ProfileCommands, TrafficAddModifyDeleteAndLines) {
          "The traffic profile name is invalid"},
         {"traffic-profile profile-id 2 profile-name traffic_2 cir 64 pir 64 cbs 2000 pbs 2000", ""},
         {"traffic-profile profile-id 9 profile-name c cir 200 pir 300 cbs 4000 pbs 5000", ""},
-        {"traffic-profile modify profile-id 1 pir 80", ""}, // below cir: silently refused
+        {"traffic-profile modify profile-id 1 pir 80",
+         "ERROR: The CIR can't be greater than the PIR.\r\n"},
         {"traffic-profile modify profile-id 1 cbs 9000", ""},
         {"traffic-profile modify profile-id 5 cbs 9000",
          "ERROR: The traffic profile does not exist\r\n"},
+        // Every option is applied; the rates are judged as a pair after all are read.
+        {"traffic-profile profile-id 3 profile-name d cir 1000 pir 2000 cbs 2000 pbs 2000", ""},
+        {"traffic-profile modify profile-id 3 cir 5000 pir 6000 pbs 7000 profile-name dd", ""},
+        {"traffic-profile modify profile-id 3 pir 4000 cir 3000", ""},
+        // Each refusal is reported, the other options still apply.
+        {"traffic-profile modify profile-id 3 cir 5000 profile-name a cbs 2500",
+         "ERROR: The traffic profile name is invalid\r\n"
+         "ERROR: The CIR can't be greater than the PIR.\r\n"},
+        // Names longer than the field are refused, never stored cut short.
+        {"traffic-profile profile-id 4 profile-name abcdefghijklmnopq cir 100 pir 500 cbs 2000 "
+         "pbs 2000",
+         "ERROR: The profile name is too long.\r\n"},
+        {"traffic-profile modify profile-id 3 profile-name abcdefghijklmnopq pbs 8000",
+         "ERROR: The profile name is too long.\r\n"},
+        {"traffic-profile profile-id 4 profile-name abcdefghijklmnop cir 100 pir 500 cbs 2000 "
+         "pbs 2000",
+         ""},
     };
     for (auto &c : cases) EXPECT_EQ(c.out, run(c.line)) << c.line;
     EXPECT_EQ(4u, gax_gpon_trafficprofile_delete_by_id(0));
@@ -381,6 +399,9 @@ TEST_F(ProfileCommands, TrafficAddModifyDeleteAndLines) {
         "traffic-profile profile-id 1 profile-name a cir 100 pir 500 cbs 9000 pbs 3000\n"
         "!\n"
         "traffic-profile profile-id 2 profile-name traffic_2 cir 64 pir 64 cbs 2000 pbs 2000\n"
+        "traffic-profile profile-id 3 profile-name dd cir 3000 pir 4000 cbs 2500 pbs 8000\n"
+        "traffic-profile profile-id 4 profile-name abcdefghijklmnop cir 100 pir 500 cbs 2000 "
+        "pbs 2000\n"
         "traffic-profile profile-id 9 profile-name c cir 200 pir 300 cbs 4000 pbs 5000\n"
         "!\n",
         written(gax_gpon_traffic_profile_config_write));
@@ -433,10 +454,104 @@ TEST_F(ProfileCommands, SlaCommitValidationAndBinding) {
               run("service 3 fix 64 0 guarante 0 best-effort 0 wrr-weight 0"));
     EXPECT_EQ("ERROR: The fix bandwidth can't be greater than guarante bandwidth.\r\n",
               run("service 1 fix 64 300 guarante 200 best-effort 999 wrr-weight 0"));
+    EXPECT_EQ("", run("commit"));
     EXPECT_EQ(0u, gax_gpon_slaprofile_counter_plus(4));
     EXPECT_EQ(err(67), run("cycle-length 300"));
-    EXPECT_EQ("", run("commit"));
+    int rc = -1;
+    EXPECT_EQ("", run("commit", &rc)); // unchanged: still succeeds
+    EXPECT_EQ(0, rc);
     EXPECT_EQ(err(67), run("no ont-slaprofile profile-id 4"));
+    // Changed before an ONU was bound, committed after: refused, the stored block stays.
+    ASSERT_EQ(0u, gax_gpon_slaprofile_counter_minus(4));
+    run("exit");
+    run("ont-slaprofile profile-id 4");
+    EXPECT_EQ("", run("cycle-length 400"));
+    ASSERT_EQ(0u, gax_gpon_slaprofile_counter_plus(4));
+    EXPECT_EQ(err(67), run("commit", &rc));
+    EXPECT_EQ(67, rc);
+    sla_profile_cfg s;
+    ASSERT_EQ(0u, qel_epon_slaprofile_get(4, nullptr, nullptr, &s));
+    EXPECT_EQ(25000u, s.cycle_length);
+}
+
+// No two profiles of a kind share a name, profile 0 included, so a look-up by name finds the one
+// profile that has it; names longer than the field are refused.
+TEST_F(ProfileCommands, NamesAreUniqueAndFitTheirField) {
+    char name[17];
+    uint16_t n = 0;
+    struct {
+        const char *line;
+        std::string out;
+    } cases[] = {
+        {"ont-lineprofile profile-id 0 profile-name base", ""},
+        {"ont-lineprofile profile-id 3 profile-name base", err(63)},
+        {"ont-lineprofile profile-name base", ""}, // profile 0 by its name, no second "base"
+        {"dba-profile profile-id 0 profile-name d0", ""},
+        {"dba-profile profile-id 4 profile-name d0", err(51)},
+        {"dba-profile profile-name d0", ""},
+        {"alarm-profile epon modify profile-id 0 profile-name a0", ""},
+        {"alarm-profile epon profile-id 5 profile-name a0", err(75)},
+        {"alarm-profile epon profile-id 5 profile-name a5", ""},
+        {"alarm-profile epon modify profile-id 5 profile-name a0", ""}, // refused, not shown
+        {"alarm-profile epon profile-id 6 profile-name abcdefghijklmnopq",
+         "ERROR: The profile name is too long.\r\n"},
+        {"alarm-profile epon modify profile-id 5 profile-name abcdefghijklmnopq rx-errors-alarm 5 "
+         "1",
+         "ERROR: The profile name is too long.\r\n"},
+        {"ont-lineprofile profile-id 7 profile-name abcdefghijklmnopq",
+         "ERROR: The profile name is too long.\r\n"},
+    };
+    for (auto &c : cases) {
+        run("end");
+        cli_->node = CONFIG_MODE;
+        EXPECT_EQ(c.out, run(c.line)) << c.line;
+    }
+    EXPECT_EQ(60u, gax_gpon_lineprofile_get(1, nullptr, nullptr, nullptr));
+    EXPECT_EQ(60u, gax_gpon_lineprofile_get(3, nullptr, nullptr, nullptr));
+    EXPECT_EQ(59u, gax_gpon_lineprofile_find_by_name("base", &n));
+    EXPECT_EQ(0, n);
+    EXPECT_EQ(49u, gax_gpon_dbaprofile_get(1, nullptr, nullptr, nullptr));
+    EXPECT_EQ(49u, gax_gpon_dbaprofile_get(4, nullptr, nullptr, nullptr));
+    ASSERT_EQ(0u, qel_epon_alarmprofile_get(5, name, nullptr, nullptr));
+    EXPECT_STREQ("a5", name);
+    alarm_profile_thresholds t;
+    ASSERT_EQ(0u, qel_epon_alarmprofile_get(5, nullptr, nullptr, &t));
+    EXPECT_EQ(0u, t.entry[14].enabled); // nothing of the refused line is applied
+    EXPECT_EQ(72u, qel_epon_alarmprofile_get(6, nullptr, nullptr, nullptr));
+
+    // A saved file from before holds a duplicate: the later line is refused and logged with its
+    // line number; everything else is read.
+    std::string conf = dir_ + "/dup.conf", log = dir_ + "/dup.log";
+    FILE *f = fopen(conf.c_str(), "w");
+    ASSERT_NE(nullptr, f);
+    fputs("ont-lineprofile profile-id 2 profile-name dup\n"
+          " commit\n"
+          "!\n"
+          "ont-lineprofile profile-id 9 profile-name dup\n"
+          " commit\n"
+          "alarm-profile epon profile-id 8 profile-name a0\n"
+          "alarm-profile epon profile-id 9 profile-name a9\n",
+          f);
+    fclose(f);
+    ASSERT_EQ(0, zlog_set_sink(log.c_str()));
+    ASSERT_EQ(0, host_config_start(lc_, conf.c_str(), 0));
+    zlog_set_sink(nullptr);
+    std::string text;
+    if (FILE *l = fopen(log.c_str(), "r")) {
+        char buf[4096];
+        size_t got;
+        while ((got = fread(buf, 1, sizeof buf, l)) > 0) text.append(buf, got);
+        fclose(l);
+    }
+    EXPECT_NE(std::string::npos, text.find("line 4: ERROR: The line profile name is invalid"))
+        << text;
+    EXPECT_NE(std::string::npos, text.find("line 6: ERROR: The alarm profile name is invalid"))
+        << text;
+    ASSERT_EQ(0u, gax_gpon_lineprofile_get(2, name, nullptr, nullptr));
+    EXPECT_STREQ("dup", name);
+    EXPECT_EQ(60u, gax_gpon_lineprofile_get(9, nullptr, nullptr, nullptr));
+    EXPECT_EQ(72u, qel_epon_alarmprofile_get(8, nullptr, nullptr, nullptr));
+    EXPECT_EQ(0u, qel_epon_alarmprofile_get(9, nullptr, nullptr, nullptr));
 }
 
 TEST_F(ProfileCommands, AlarmAddModifyAndRefusals) {

@@ -107,6 +107,15 @@ TEST_F(SrvProfile, EntryFormsCreateOrEditAndRefuseMismatchedNames) {
         e.run("exit");
         EXPECT_EQ("ERROR: The service profile name is invalid\r\n",
                   e.run("ont-srvprofile profile-id 3 profile-name video"));
+        // Profile 0's name is no other profile's either.
+        EXPECT_EQ("", e.run("ont-srvprofile profile-id 0 profile-name base"));
+        e.run("exit");
+        EXPECT_EQ("ERROR: The service profile name is invalid\r\n",
+                  e.run("ont-srvprofile profile-id 4 profile-name base"));
+        EXPECT_EQ("", e.run("ont-srvprofile profile-name base"));
+        EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(e.cli->index));
+        e.run("exit");
+        EXPECT_EQ(54u, gax_gpon_srvprofile_is_exist(2));
 
         srv_profile_cap cap;
         ASSERT_EQ(0u, gax_gpon_srvprofile_get_cap(0, &cap));
@@ -128,7 +137,7 @@ TEST_F(SrvProfile, EntryFormsCreateOrEditAndRefuseMismatchedNames) {
                       "  Profile-ID  Profile-name                                     Binding "
                       "times\r\n" +
                       R +
-                      "  0           srvprofile_0                                     0\r\n"
+                      "  0           base                                             0\r\n"
                       "  1           video                                            0\r\n"
                       "  9           srvprofile_9                                     0\r\n" +
                       R + "  Total: 3\r\n",
