@@ -11,6 +11,7 @@
 #include "pon/onura.h"
 #include "pon/onuraVtyInternal.h"
 #include "pon/ponCliFlat.h"
+#include "pon/ponVtyInternal.h"
 #include "pon/poncfg.h"
 #include "sdk/link/link.h"
 
@@ -19,10 +20,6 @@ uint32_t uc_debug_flag = 0;
 namespace {
 
 constexpr uint32_t kDefaultKeyExchangeTime = 100;
-constexpr size_t kAccessCodeLen = 8;
-
-// The debug access code: 8 decimal digits; none configured refuses every word.
-char access_code[kAccessCodeLen + 1];
 constexpr int kRefused = 6;
 
 uint32_t num(const char *s) {
@@ -150,7 +147,7 @@ int cmd_debug_oam_log(cli_context *, int, char **argv) {
 
 // The whole word against the whole code; the code is never printed or logged.
 int cmd_debug_code_log(cli_context *cli, int, char **argv) {
-    if (access_code[0] == '\0' || strcmp(argv[0], access_code) != 0) {
+    if (!epon_debug_access_code_ok(argv[0])) {
         cli_out_line(cli, "Error: password error!!\r\n");
         return 0;
     }
@@ -675,14 +672,6 @@ FLAT(auto_detect_cmd, "epon port <1-8> anti-rogueont auto-detect (on|off)", cmd_
 FLAT(manual_detect_cmd, "epon port <1-8> anti-rogueont manual-detect", cmd_manual_detect);
 
 } // namespace
-
-extern "C" int epon_debug_access_code_set(const char *code) {
-    if (!code || strlen(code) != kAccessCodeLen) return -1;
-    for (size_t i = 0; i < kAccessCodeLen; i++)
-        if (!isdigit(static_cast<unsigned char>(code[i]))) return -1;
-    memcpy(access_code, code, kAccessCodeLen + 1);
-    return 0;
-}
 
 extern "C" void pon_cli_init(lyr_ctx *lc) {
     cli_tree *t = lc ? lc->ctree : nullptr;

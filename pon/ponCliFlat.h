@@ -12,10 +12,6 @@ extern "C" {
  * it. */
 extern uint32_t uc_debug_flag;
 
-/* Sets the debug access code (8 decimal digits); -1 for anything else. Until one is set the
- * access-code command refuses every word. */
-int epon_debug_access_code_set(const char *code);
-
 /* Gives node 119 the library's default commands and installs the flat commands into node 5. */
 void pon_cli_init(struct lyr_ctx *lc);
 

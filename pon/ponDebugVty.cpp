@@ -1,8 +1,12 @@
 // Debug switches: the daemon's pon_debug bits, the driver's debug filter, the OAM stack's
 // packet selector and the log facility's module switches.
+#include <crypt.h>
+
+#include <cctype>
 #include <cstdlib>
 #include <initializer_list>
 #include <cstring>
+#include <memory>
 
 #include "core/eponDevError.h"
 #include "core/log.h"
@@ -15,6 +19,7 @@
 namespace {
 
 constexpr uint8_t kAny = 255;
+constexpr size_t kAccessCodeLen = 8;
 
 const char *arg(int argc, char **argv, int i) {
     return i < argc && argv[i] ? argv[i] : "";
@@ -254,6 +259,22 @@ void epon_vty_debug_selector_install(cli_tree *t) {
     for (cli_command *c : {&drv_debug_cmd, &no_drv_debug_cmd, &oam_llid_cmd, &oam_llid_console_cmd,
                            &oam_llid_detail_cmd, &oam_all_cmd, &oam_all_console_cmd, &no_oam_cmd})
         cli_install(t, EXEC_MODE, c);
+}
+
+bool epon_debug_access_code_ok(const char *word) {
+    const char *hash = getenv("PON_DEBUG_CODE_HASH");
+    if (!hash || !*hash || !word || strlen(word) != kAccessCodeLen) return false;
+    for (size_t i = 0; i < kAccessCodeLen; i++)
+        if (!isdigit(static_cast<unsigned char>(word[i]))) return false;
+    auto data = std::make_unique<crypt_data>();
+    memset(data.get(), 0, sizeof(crypt_data));
+    const char *h = crypt_r(word, hash, data.get());
+    if (!h || h[0] == '*') return false;
+    size_t n = strlen(hash);
+    if (strlen(h) != n) return false;
+    unsigned char diff = 0;
+    for (size_t i = 0; i < n; ++i) diff |= static_cast<unsigned char>(h[i] ^ hash[i]);
+    return diff == 0;
 }
 
 extern "C" {

@@ -1,5 +1,7 @@
 // The flat "epon port" commands through the real command engine and the real adapter: the
 // facade call each line makes (command, port id, buffer) and what it prints.
+#include <crypt.h>
+
 #include <cstring>
 #include <map>
 
@@ -210,11 +212,14 @@ TEST_F(PonxFlat, DebugLogSwitchesAndTheAccessCode) {
     EXPECT_EQ("", run("epon debug oam log disable"));
     EXPECT_EQ(0, g_ctc_oam_debug);
     // No code configured: every word is refused.
+    unsetenv("PON_DEBUG_CODE_HASH");
     EXPECT_EQ("Error: password error!!\r\n", run("epon debug 12345678 log enable"));
-    EXPECT_EQ(-1, epon_debug_access_code_set("1234567"));
-    EXPECT_EQ(-1, epon_debug_access_code_set("1234567a"));
-    ASSERT_EQ(0, epon_debug_access_code_set("12345678"));
-    for (const char *word : {"12345679", "1234567", "123456789", "02345678"}) {
+    // The setting holds the code's hash, never the code.
+    crypt_data data{};
+    const char *hash = crypt_r("12345678", "$6$debugsalt$", &data);
+    ASSERT_NE(nullptr, hash);
+    ASSERT_EQ(0, setenv("PON_DEBUG_CODE_HASH", hash, 1));
+    for (const char *word : {"12345679", "1234567", "123456789", "02345678", "1234567a", hash}) {
         SCOPED_TRACE(word);
         EXPECT_EQ("Error: password error!!\r\n",
                   run(std::string("epon debug ") + word + " log enable"));
@@ -227,6 +232,7 @@ TEST_F(PonxFlat, DebugLogSwitchesAndTheAccessCode) {
     EXPECT_EQ("", run("epon debug 12345678 log disable"));
     EXPECT_EQ(0u, uc_debug_flag);
     EXPECT_EQ(0, g_ctc_oam_debug);
+    unsetenv("PON_DEBUG_CODE_HASH");
 }
 
 } // namespace
