@@ -56,10 +56,11 @@ uint32_t qel_epon_onu_vlan_mode_get(uint32_t slot, uint32_t port, uint32_t onu_i
 uint32_t qel_epon_onu_vlan_access_set(uint32_t slot, uint32_t port, uint32_t onu_id, void *buf);
 uint32_t qel_epon_onu_vlan_access_get(uint32_t slot, uint32_t port, uint32_t onu_id, void *buf);
 
-/* 1 when no port or ONU entry of the port's chip uses the S-VLAN any more, else 0. */
+/* 1 when no port or ONU entry of the port's chip uses the S-VLAN any more, else 0. Only the
+ * ports and ONUs that bound an entry with it through this facade are read. */
 uint32_t qel_epon_vlan_aggregation_type_invalid(uint32_t slot, uint32_t port, uint16_t svlan);
-/* Mark the S-VLAN an aggregation or a regular VLAN on the port's chip; 0, or -1 when the type
- * could not be sent (the record then stays as it was). */
+/* Mark the S-VLAN an aggregation or a regular VLAN on the port's chip; 0, or the result code of
+ * the failed send (4 for a port no chip carries); the record then stays as it was. */
 int qel_epon_vlan_aggregation_type_set(uint32_t slot, uint32_t port, uint16_t svlan);
 int qel_epon_vlan_regular_type_set(uint32_t slot, uint32_t port, uint16_t svlan);
 /* The type the system has recorded for the S-VLAN on the chip (VLAN_TYPE_*). */

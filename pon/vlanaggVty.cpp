@@ -34,14 +34,26 @@ bool read_range(cli_context *cli, int argc, char **argv, int first, vlan_agg_ent
 }
 
 // Unbinds one entry (onu < 0: a port entry) and makes its S-VLAN regular when nothing on the
-// chip uses it any more.
+// chip uses it any more; a type the chip refuses is the result.
 uint32_t unbind(uint8_t port, int onu, vlan_agg_entry &e) {
     uint32_t rc = onu < 0 ? qel_epon_port_vlan_aggregation_unbind(0, port, &e)
                           : qel_epon_onu_vlan_aggregation_unbind(0, port, onu, &e);
     if (rc != 0) return rc;
     if (qel_epon_vlan_aggregation_type_invalid(0, port, e.cfg.svlan) == 1)
-        qel_epon_vlan_regular_type_set(0, port, e.cfg.svlan);
+        return static_cast<uint32_t>(qel_epon_vlan_regular_type_set(0, port, e.cfg.svlan));
     return 0;
+}
+
+// After a bind: the S-VLAN becomes an aggregation VLAN on the chip. When the chip refuses, the
+// entry goes again, so that no entry stands on a VLAN the chip does not aggregate.
+uint32_t mark_aggregate(uint8_t port, int onu, vlan_agg_entry &e) {
+    int rc = qel_epon_vlan_aggregation_type_set(0, port, e.cfg.svlan);
+    if (rc == 0) return 0;
+    if (onu < 0)
+        qel_epon_port_vlan_aggregation_unbind(0, port, &e);
+    else
+        qel_epon_onu_vlan_aggregation_unbind(0, port, onu, &e);
+    return static_cast<uint32_t>(rc);
 }
 
 uint32_t unbind_port_entries(uint8_t port) {
@@ -74,7 +86,7 @@ int cmd_port_bind(cli_context *cli, int argc, char **argv) {
     if (!read_range(cli, argc, argv, 0, e)) return 0;
     uint8_t port = epon_vty_port_id(cli);
     uint32_t rc = qel_epon_port_vlan_aggregation_bind(0, port, &e);
-    if (rc == 0) qel_epon_vlan_aggregation_type_set(0, port, e.cfg.svlan);
+    if (rc == 0) rc = mark_aggregate(port, -1, e);
     return error(cli, rc);
 }
 
@@ -84,7 +96,7 @@ int cmd_onu_bind(cli_context *cli, int argc, char **argv) {
     uint8_t port = epon_vty_port_id(cli);
     uint32_t onu = num(argv[0]) - 1;
     uint32_t rc = qel_epon_onu_vlan_aggregation_bind(0, port, onu, &e);
-    if (rc == 0) qel_epon_vlan_aggregation_type_set(0, port, e.cfg.svlan);
+    if (rc == 0) rc = mark_aggregate(port, static_cast<int>(onu), e);
     return error(cli, rc);
 }
 

@@ -20,6 +20,7 @@ struct OnuStore {
     std::vector<vlan_type_req> types; // every type the chip was sent
     std::vector<uint32_t> type_ports;
     uint32_t type_result = 0;
+    int onu_gets = 0; // reads of ONU entries
 };
 OnuStore &store() {
     static OnuStore s;
@@ -59,6 +60,7 @@ uint32_t onu_unbind(const hw_onu_req *r) {
 }
 
 uint32_t onu_get(const hw_onu_req *r) {
+    store().onu_gets++;
     auto *e = static_cast<vlan_agg_entry *>(r->buf);
     auto it = store().slots.find({r->port_id, r->onu_id});
     if (it == store().slots.end()) return 19;
@@ -165,11 +167,35 @@ TEST_F(PonxVlanAgg, SVlanStaysAggregateWhileAnyEntryOfTheChipUsesIt) {
     EXPECT_EQ(2u, qel_epon_vlan_aggregation_type_of(1, 1000));
     EXPECT_EQ(2u, qel_epon_vlan_aggregation_type_of(0, 3000));
 
-    // A type the chip refuses is not recorded, and the bind still reports nothing more.
+    // A type the chip refuses is not recorded; the bind reports it and its entry goes again.
     store().type_result = 2;
-    EXPECT_EQ("", run("vlan aggregation pon-port cvlan-range 50 50 1000"));
+    EXPECT_EQ(err(2), run("vlan aggregation pon-port cvlan-range 50 50 1000"));
     EXPECT_EQ(0u, qel_epon_vlan_aggregation_type_of(0, 1000));
+    vlan_agg_entry left{};
+    for (left.index = 0; left.index < VLAN_AGG_PORT_ENTRIES; left.index++) {
+        if (qel_epon_port_vlan_aggregation_binding_get(0, 1, &left) == 0) {
+            EXPECT_NE(1000, left.cfg.svlan);
+        }
+    }
+    // An unbind whose S-VLAN cannot be made regular again reports it.
+    EXPECT_EQ("", run("interface pon4"));
     store().type_result = 0;
+    EXPECT_EQ("", run("vlan aggregation pon-port cvlan-range 60 60 3600"));
+    store().type_result = 2;
+    EXPECT_EQ(err(2), run("no vlan aggregation pon-port cvlan-range 60 60 3600"));
+    EXPECT_EQ(2u, qel_epon_vlan_aggregation_type_of(0, 3600));
+    store().type_result = 0;
+    EXPECT_EQ("", run("vlan aggregation pon-port cvlan-range 60 60 3600"));
+    EXPECT_EQ("", run("no vlan aggregation pon-port cvlan-range 60 60 3600"));
+    EXPECT_EQ(0u, qel_epon_vlan_aggregation_type_of(0, 3600));
+
+    // An unbind reads the entries of those that bound the S-VLAN, not of every ONU of the box.
+    store().onu_gets = 0;
+    EXPECT_EQ("", run("interface pon3"));
+    EXPECT_EQ("", run("vlan aggregation ont 9 cvlan-range 70 70 3700"));
+    EXPECT_EQ("", run("no vlan aggregation ont 9 cvlan-range 70 70 3700"));
+    EXPECT_LE(store().onu_gets, VLAN_AGG_ONU_ENTRIES);
+    EXPECT_EQ(0u, qel_epon_vlan_aggregation_type_of(0, 3700));
 
     // Everything goes, every S-VLAN regular again.
     EXPECT_EQ("", run("no vlan aggregation all"));
