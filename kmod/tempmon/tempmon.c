@@ -19,6 +19,7 @@
 #define LM75_REG_TEMP 0
 #define LM75_REG_HYST 2
 #define LM75_REG_TOS  3
+#define LM75_HYST_MAX_TENTHS 1275 /* 127.5 degrees, the highest limit the register holds */
 
 /* The sensor is read at most once in this period. */
 #define LM75_UPDATE_MS 3000
@@ -134,9 +135,13 @@ static ssize_t lm75_hyst_set(struct file *file, const char __user *ubuf, size_t 
 	if (ret)
 		return ret;
 
-	v = val & 0xffff;
+	/* The register holds at most 127.5 degrees; anything above would be encoded as a sub-zero or
+	 * wrapped limit. */
+	if (val < 0 || val > LM75_HYST_MAX_TENTHS)
+		return -ERANGE;
+	v = val;
 	a = (v + 2) / 5; /* tenths to the nearest half degree */
-	reg = a < 512 ? a << 7 : 0xFFFF;
+	reg = a << 7;
 
 	mutex_lock(&dev->update_lock);
 	if (dev->pclient)

@@ -213,7 +213,7 @@ lm75_max:-0.5C
 lm75_hyst:75.0C" "$(cat /proc/lm75-temp)"
 
 for case in 750:0x004b 752:0x004b 748:0x004b "750
-:0x004b" 0:0x0000 5:0x8000 2557:0x80ff 2558:0xffff 66286:0x004b 1:0x0000 2:0x0000 3:0x8000; do
+:0x004b" 0:0x0000 5:0x8000 1275:0x807f 1273:0x807f 1:0x0000 2:0x0000 3:0x8000; do
     i2cset -y 0 0x4e 2 0x1234 w
     t=${case%%:*}
     err=$(write_err /proc/lm75-hyst "$t")
@@ -221,7 +221,8 @@ for case in 750:0x004b 752:0x004b 748:0x004b "750
 done
 for case in "-5:Invalid argument" "abc:Invalid argument" "
 :Invalid argument" \
-    "99999999999:Numerical result out of range"; do
+    "99999999999:Numerical result out of range" "1276:Numerical result out of range" \
+    "2557:Numerical result out of range" "66286:Numerical result out of range"; do
     i2cset -y 0 0x4e 2 0x1234 w
     t=${case%%:*}
     err=$(write_err /proc/lm75-hyst "$t")
