@@ -140,6 +140,7 @@ const speed_duplex_texts &texts() {
 extern "C" {
 
 int vty_epon_onura_autoauth_cfg_write(cli_context *cli) {
+    vty_epon_onura_auto_aging_cfg_write(cli);
     int lines = 0;
     lines += write_moving_check(cli);
     lines += write_autofind_aging(cli);

@@ -740,10 +740,9 @@ void GponVty_OnuRa_install(lyr_ctx *lc) {
     for (cli_command *c : {&show_policy_cmd, &show_autofind_brief_cmd, &show_autofind_all_cmd,
                            &show_autofind_mac_cmd, &show_autofind_llid_cmd, &show_reg_stats_cmd})
         at(EXEC_MODE, *c);
-    // ONU auto-aging; until the system admission settings writer takes the configure node's
-    // writer over (and runs the auto-aging lines first), the auto-aging lines are the node's.
+    // ONU auto-aging; its lines are written first by the writer of the system admission
+    // settings.
     onura_auto_aging_cmd_install(t);
-    cli_install_config(t, CONFIG_MODE, vty_epon_onura_auto_aging_cfg_write);
 }
 
 } // extern "C"

@@ -26,10 +26,10 @@ int vty_gpon_onu_black_cfg_write(struct cli_context *cli, uint32_t slot, uint8_t
 int vty_epon_onura_auto_aging_cfg_write(struct cli_context *cli);
 /* The port's predetermined profiles (those of ONU id 0) while its predetermine switch is on. */
 int vty_gpon_onu_predetermine_cfg_write(struct cli_context *cli, uint32_t slot, uint8_t port);
-/* The system's admission settings (configure-node lines, each group in its own function):
- * moving check, auto-find aging, policy-authorisation mode, rules and switch. Its rules name line
- * and service profiles, so it is written after the profiles, by the PON interface writer before
- * the first interface. The number of lines written. */
+/* The system's admission settings (configure-node lines, each group in its own function): ONU
+ * auto-aging, moving check, auto-find aging, policy-authorisation mode, rules and switch. Its rules
+ * name line and service profiles, so it is written after the profiles, by the PON interface writer
+ * before the first interface. The number of lines written. */
 int vty_epon_onura_autoauth_cfg_write(struct cli_context *cli);
 
 /* A UNI port's speed/duplex code as three columns (auto-negotiation, speed, duplex), and the same

@@ -123,7 +123,7 @@ set port [lindex $argv 0]
 set lines [lindex $argv 1]
 set outs [lindex $argv 2]
 set timeout [lindex $argv 3]
-match_max 1000000
+match_max -d 1000000
 log_user 0
 set prompt {(^|\n)[^\r\n]*[#>] $}
 set of [open $outs w]

@@ -5,6 +5,7 @@
 
 #include <crypt.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,10 @@ const char *const kWritten[] = {
     "ont-lineprofile profile-id 7 profile-name line7\n",
     " llid 1 dba-profile-id 3 ont-car traffic-profile profile-id 5\n",
     "ont-srvprofile profile-id 8 profile-name srv8\n",
+    "acl 8000\n vlan-id top-vid 100 \n",
+    "ont auto-aging switch on\n"
+    "ont auto-aging scan-interval 3\n"
+    "ont auto-aging time 45\n"
     "ont moving-check enable\n"
     "ont autofind timeout 150\n"
     "ont policy-auth mode model-auth to mac-auth always\n"
@@ -34,9 +39,24 @@ const char *const kWritten[] = {
     "interface pon0/1\n shutdown\n ont-isolate disable\n ont alarm dying-gasp disable\n"
     " port encrypt mode disable key-exchange-time 200\n ont autofind disable\n"
     " ont authmode adaptive\n ont optical-power limit -27\n!\n",
-    "interface pon0/3\n anti-rogueont auto-detect on\n ont policy-auth disable\n"
+    "interface pon0/2\n ont predetermine ont-lineprofile-id 7 ont-srvprofile-id 8\n"
+    " ont black-list add 0011.2233.4455\n!\n",
+    "interface pon0/3\n ont policy-auth disable\n anti-rogueont auto-detect on\n"
     " vlan aggregation pon-port cvlan-range 10 20 1000 2\n!\n",
+    "traffic-modify pon-port 0/0 2 upstream precedence 7 acl 8000 add-top-vlan 200",
 };
+
+// The lines of the saved configuration that pon answered with more than a success while it
+// read them at start-up.
+std::string complaints(const std::string &log, const std::string &path) {
+    std::istringstream in(log);
+    std::string line, out;
+    const std::string tag = "config " + path + " line ";
+    while (std::getline(in, line))
+        if (line.find(tag) != std::string::npos && line.substr(line.size() - 7) != "success")
+            out += line + "\n";
+    return out;
+}
 
 TEST(ConfigRoundTrip, EveryWriterReadsBackByteForByte) {
     crypt_data data{};
@@ -44,7 +64,7 @@ TEST(ConfigRoundTrip, EveryWriterReadsBackByteForByte) {
     ASSERT_NE(hash, nullptr);
     e2e::Box box;
     e2e::BoxOptions opts;
-    opts.pon_env = {{"PON_DEBUG_CODE_HASH", hash}};
+    opts.pon_env = {{"PON_DEBUG_CODE_HASH", hash}, {"PON_ACL_COMMANDS", "1"}};
     opts.boot_ms = 240000;
     box.start(opts);
     ASSERT_FALSE(HasFatalFailure());
@@ -75,6 +95,12 @@ TEST(ConfigRoundTrip, EveryWriterReadsBackByteForByte) {
         "ont-port eth 2 pots 1 catv 0",
         "commit",
         "exit",
+        "acl 8000",
+        "vlan-id top-vid 100",
+        "exit",
+        "ont auto-aging switch on",
+        "ont auto-aging time 45",
+        "ont auto-aging scan-interval 3",
         "ont moving-check enable",
         "ont autofind timeout 150",
         "ont policy-auth mode model-auth to mac-auth always",
@@ -88,6 +114,11 @@ TEST(ConfigRoundTrip, EveryWriterReadsBackByteForByte) {
         "ont authmode adaptive",
         "ont autofind disable",
         "ont optical-power limit -27",
+        "exit",
+        "interface pon0/2",
+        "ont predetermine ont-lineprofile-id 7 ont-srvprofile-id 8",
+        "ont black-list add 0011.2233.4455",
+        "traffic-modify pon-port upstream precedence 7 acl 8000 add-top-vlan 200",
         "exit",
         "interface pon0/3",
         "anti-rogueont auto-detect on",
@@ -103,22 +134,23 @@ TEST(ConfigRoundTrip, EveryWriterReadsBackByteForByte) {
         SCOPED_TRACE(setup[i]);
         EXPECT_EQ(s.out[i].find("rror"), std::string::npos) << s.out[i];
         EXPECT_EQ(s.out[i].find('%'), std::string::npos) << s.out[i];
+        EXPECT_EQ(s.out[i].find("fail"), std::string::npos) << s.out[i];
     }
 
     auto saved = box.cli({"write", "show running-config"});
     ASSERT_EQ(saved.out.size(), 2u) << saved.transcript;
     EXPECT_NE(saved.out[0].find("[OK]"), std::string::npos) << saved.out[0];
-    const std::string before = saved.out[1];
-    for (const char *w : kWritten) EXPECT_NE(before.find(w), std::string::npos) << w << before;
+    const std::string before = saved.out[1], file = box.file("etc/pon.conf");
+    EXPECT_EQ(before.rfind("Current configuration:\n!\n", 0), 0u) << before.substr(0, 200);
+    for (const char *w : kWritten) EXPECT_NE(file.find(w), std::string::npos) << w << file;
 
     box.restart_pon();
     ASSERT_FALSE(HasFatalFailure());
-    auto again = box.cli({"show running-config"});
-    ASSERT_EQ(again.out.size(), 1u) << again.transcript;
+    auto again = box.cli({"show running-config", "write"});
+    ASSERT_EQ(again.out.size(), 2u) << again.transcript;
     EXPECT_EQ(again.out[0], before);
-    EXPECT_EQ(box.pon_log().find("refused"), box.pon_log().find(", 0 refused"))
-        << "a saved line was refused at start-up\n"
-        << box.pon_log();
+    EXPECT_EQ(box.file("etc/pon.conf"), file);
+    EXPECT_EQ(complaints(box.pon_log(), box.config_path()), "");
 
     // The refusals, as the operator reads them.
     const struct {
