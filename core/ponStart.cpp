@@ -237,15 +237,12 @@ int reset_olc4(void) {
 }
 
 void qel_epon_restore_finish(void) {
-    for (uint32_t chip = 0; chip < 2; chip++)
-        olt_mgmt_sys_enable(uint32_t(epon_device_id_find_by_index(chip)));
-    for (uint8_t dev = 0; dev < qel_epon_drv_db_slot_max_dev_num_get(); dev++) {
-        for (uint8_t pon = 0; pon < qel_epon_drv_db_dev_max_pon_num_get(); pon++) {
-            qel_epon_drv_db_port_ready_set(dev, pon, 1);
-            pt_epon_drv_db_port_restore(dev, pon);
-        }
-    }
+    // The flag first: a chip whose Link-Up configuration runs from here on enables itself; the
+    // work queued on each chip's key runs after any configuration already under way.
     g_ulapp_config_restore_complete = 1;
+    for (uint8_t dev = 0; dev < qel_epon_drv_db_slot_max_dev_num_get(); dev++)
+        qel_pon_thread_pool_add_worker(&dev_key_thread_pool, qel_epon_drv_olc4_restore_job, 0, dev,
+                                       nullptr);
 }
 
 int host_config_start2(uint16_t *vty_port) {
