@@ -32,6 +32,11 @@ const struct {
 } kOltCases[] = {
     {HW_OLT_GET, OLT_GET_ONU_BY_MAC, find_onu},
     {HW_OLT_GET, OLT_GET_ONU_BY_LOID, find_onu},
+    {HW_OLT_GET, OLT_GET_BLACKLIST_FIRST,
+     [](const hw_olt_req *r) {
+         return qel_pon_drv_onu_db_onu_silence_tbl_get_first_static(
+             r->dev_id, r->pon_id, static_cast<blacklist_entry *>(r->buf));
+     }},
 };
 
 const struct {

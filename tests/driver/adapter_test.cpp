@@ -327,8 +327,11 @@ TEST_F(Adapter, OnuPortChecksTheConfiguredPortCounts) {
 
 TEST_F(Adapter, OnuPortRangeComesFirstAndLiveReadsCheckTheReportedPorts) {
     fill();
-    g_cap = {1, 4, 0, 2, 0, 1, 0};
-    // The configured capability read would accept anything: the ids are checked before it.
+    srv_profile_cfg prof{};
+    ASSERT_EQ(0u, gax_gpon_srvprofile_get(0, nullptr, nullptr, &prof));
+    const srv_profile_cfg saved = prof;
+    prof.cap = srv_profile_cap{1, 0, 4, 0, 2, 0}; // configured: four Ethernet, two POTS, one CATV
+    ASSERT_EQ(0u, gax_gpon_srvprofile_set(0, &prof));
     struct Range {
         uint32_t port, onu;
     } ranges[] = {{8, 1}, {255, 1}, {0, 64}, {3, 200}};
@@ -361,6 +364,8 @@ TEST_F(Adapter, OnuPortRangeComesFirstAndLiveReadsCheckTheReportedPorts) {
     std::vector<std::string> want = {"onu 177 0/1 uni 1 llid 3 lookup 0",
                                      "onu 200 0/1 uni 3 llid 3 lookup 0"};
     EXPECT_EQ(want, g_calls);
+    prof = saved;
+    ASSERT_EQ(0u, gax_gpon_srvprofile_set(0, &prof));
 }
 
 uint32_t g_slot_calls[8];

@@ -1,6 +1,6 @@
-// The adapter's case tables after the driver's start-up, against the build itself: an
-// identifier has a case exactly when the operation behind it is defined for real in one of our
-// libraries (a weak placeholder does not count), and nothing it runs is a stand-in.
+// The adapter's case tables after the driver's start-up, against the build itself: every
+// identifier whose operation is defined for real in one of our libraries has its case, and no
+// case runs an operation that is only a weak placeholder.
 #include <gtest/gtest.h>
 
 #include <stdio.h>
@@ -356,17 +356,27 @@ const char *table_name(uint32_t t) {
     return t < 6 ? names[t] : "?";
 }
 
-TEST(AdapterWiring, ACaseIsInstalledExactlyWhenItsOperationIsBuilt) {
+TEST(AdapterWiring, EveryBuiltOperationHasACaseAndNoCaseRunsAStandIn) {
     Symbols sym = library_symbols();
     ASSERT_TRUE(sym.strong.count("qel_epon_hw_olt_get_process")) << "the libraries were read";
     epon_adapter_init();
     int built = 0;
     for (const Row &r : kRows) {
-        bool exists = r.op[0] == 0 || (sym.strong.count(r.op) && !sym.weak.count(r.op));
-        built += exists;
-        EXPECT_EQ(exists, installed(r))
-            << table_name(r.table) << " " << r.cmd << " (" << (r.op[0] ? r.op : "the adapter's own")
-            << (exists ? ") is built but has no case" : ") has a case but is not built");
+        bool own = r.op[0] == 0;
+        bool strong = own || sym.strong.count(r.op);
+        bool stand_in = !own && !strong && sym.weak.count(r.op);
+        built += strong;
+        // A case may also serve an identifier through code of its own (no function of the
+        // operation's name), but never through a placeholder, and a built operation always has
+        // its case.
+        if (strong) {
+            EXPECT_TRUE(installed(r))
+                << table_name(r.table) << " " << r.cmd << " (" << (own ? "the adapter's own" : r.op)
+                << ") is built but has no case";
+        } else if (stand_in) {
+            EXPECT_FALSE(installed(r)) << table_name(r.table) << " " << r.cmd << " (" << r.op
+                                       << ") has a case that runs a placeholder";
+        }
     }
     EXPECT_GT(built, 50) << "the tables were read";
 }

@@ -49,12 +49,13 @@ app_return_code __wrap_qel_epon_epon_port_bw_calculate_without_sem(uint32_t, uin
     return 0;
 }
 uint32_t __wrap_qel_pon_drv_onu_db_onu_silence_tbl_add(uint8_t dev, uint8_t pon, uint8_t llid,
-                                                const uint8_t *, uint32_t expire) {
+                                                       const uint8_t *, uint32_t expire) {
     g_steps.push_back("silence " + std::to_string(dev) + "-" + std::to_string(pon) + "-" +
                       std::to_string(llid) + " +" + std::to_string(expire - g_now));
     return 0;
 }
-uint32_t __wrap_qel_pon_drv_onu_db_onu_silence_tbl_get_first_static(uint8_t, uint8_t, blacklist_entry *e) {
+uint32_t __wrap_qel_pon_drv_onu_db_onu_silence_tbl_get_first_static(uint8_t, uint8_t,
+                                                                    blacklist_entry *e) {
     if (e->cursor >= g_black.size()) return 14;
     memcpy(e->mac, g_black[e->cursor].data(), 6);
     return 0;
