@@ -13,6 +13,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
+#include <vector>
+
 #include "core/eponAlarm.h"
 #include "core/log.h"
 #include "core/ponDaemon.h"
@@ -112,6 +115,52 @@ void notify_parent(void) {
     if (strstr(cmd, "monitor")) kill(ppid, SIGRTMIN);
 }
 
+// How long the start waits for the interfaces the saved configuration names.
+constexpr uint64_t kConfigInterfaceWaitMs = 10000;
+
+// The interfaces the saved configuration has sections for.
+std::vector<std::string> config_interfaces(const char *path) {
+    std::vector<std::string> names;
+    if (!path || !*path) return names;
+    FILE *f = fopen(path, "r");
+    if (!f) return names;
+    char line[512];
+    while (fgets(line, sizeof line, f)) {
+        char name[64];
+        if (sscanf(line, "interface %63s", name) == 1) names.emplace_back(name);
+    }
+    fclose(f);
+    return names;
+}
+
+int wait_tick(struct thread *) {
+    return 0;
+}
+
+// The NSM peer announces the interfaces on the event loop: run it, bounded, until every
+// interface the saved configuration names exists, so that its sections have somewhere to go.
+void wait_config_interfaces(const char *path) {
+    std::vector<std::string> names = config_interfaces(path);
+    auto all_there = [&] {
+        for (const std::string &n : names)
+            if (!ifg_get_by_name(ponm->ifg, n.c_str())) return false;
+        return true;
+    };
+    uint64_t end = lyr_now_ms() + kConfigInterfaceWaitMs;
+    while (!all_there()) {
+        if (lyr_now_ms() >= end) {
+            zlog_warn(ponm, "pon: not every interface of %s was announced; reading it anyway",
+                      path);
+            return;
+        }
+        struct thread *tick = thread_add_timer_msec(ponm->master, wait_tick, nullptr, 50);
+        struct thread fetched;
+        if (!thread_fetch(ponm->master, &fetched)) return;
+        thread_call(&fetched);
+        if (fetched.func != wait_tick) thread_cancel(tick);
+    }
+}
+
 void reopen_console(void) {
     char path[512];
     if (!lyr_path(path, sizeof path, "/dev/console")) return;
@@ -192,6 +241,7 @@ int pon_start(int daemon_mode, const char *config_file, int vty_port, const char
     if (pon_restore_notifier_start() != 0) startup_failed("sigaction error");
 
     qel_epon_cmd_init(ponm);
+    wait_config_interfaces(config_file);
     if (host_config_start(ponm, config_file, uint16_t(vty_port)) != 0)
         startup_failed("The vty port cannot be opened");
 
@@ -237,15 +287,12 @@ int reset_olc4(void) {
 }
 
 void qel_epon_restore_finish(void) {
-    for (uint32_t chip = 0; chip < 2; chip++)
-        olt_mgmt_sys_enable(uint32_t(epon_device_id_find_by_index(chip)));
-    for (uint8_t dev = 0; dev < qel_epon_drv_db_slot_max_dev_num_get(); dev++) {
-        for (uint8_t pon = 0; pon < qel_epon_drv_db_dev_max_pon_num_get(); pon++) {
-            qel_epon_drv_db_port_ready_set(dev, pon, 1);
-            pt_epon_drv_db_port_restore(dev, pon);
-        }
-    }
+    // The flag first: a chip whose Link-Up configuration runs from here on enables itself; the
+    // work queued on each chip's key runs after any configuration already under way.
     g_ulapp_config_restore_complete = 1;
+    for (uint8_t dev = 0; dev < qel_epon_drv_db_slot_max_dev_num_get(); dev++)
+        qel_pon_thread_pool_add_worker(&dev_key_thread_pool, qel_epon_drv_olc4_restore_job, 0, dev,
+                                       nullptr);
 }
 
 int host_config_start2(uint16_t *vty_port) {

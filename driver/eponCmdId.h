@@ -373,6 +373,9 @@ typedef uint32_t (*hw_onu_case)(const struct hw_onu_req *req);
  * OLT set 175 and 178, ONU get 3). */
 uint32_t qel_epon_hw_olt_case_set(uint32_t table, uint32_t cmd, hw_olt_case fn);
 uint32_t qel_epon_hw_onu_case_set(uint32_t table, uint32_t cmd, hw_onu_case fn);
+/* The case an identifier has now; NULL without one. */
+hw_olt_case qel_epon_hw_olt_case_get(uint32_t table, uint32_t cmd);
+hw_onu_case qel_epon_hw_onu_case_get(uint32_t table, uint32_t cmd);
 
 #ifdef __cplusplus
 }

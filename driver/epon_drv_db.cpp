@@ -5,7 +5,7 @@
 #include "core/pon_thread_pool.h"
 #include "core/ponDaemon.h"
 #include "core/utilities.h"
-#include "driver/admissionPlaceholder.h"
+#include "driver/epon_drv_onu_auth.h"
 #include "driver/eponDrvDim.h"
 #include "driver/epon_drv_db_internal.h"
 #include "driver/epon_drv_olc4.h"

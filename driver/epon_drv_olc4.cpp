@@ -15,6 +15,7 @@
 #include "driver/epon_drv_link.h"
 #include "driver/eponDrvDim.h"
 #include "driver/epon_drv_db.h"
+#include "driver/epon_drv_onu_db.h"
 #include "driver/epon_drv_onu_db_silence.h"
 #include "oam/olt_oam.h"
 #include "platform/lyr/lyr_sys.h"
@@ -139,10 +140,15 @@ void qel_epon_drv_olt_image_load(void) {
     } else {
         uint32_t payload =
             cs_mif_add_tlv(img, uint32_t(mn), OLC4_SCFG_TLV_ID, 0, uint32_t(kn), cfg);
-        // A header that fails the check leaves the image with no TLV and counting its header
-        // alone, which is what a later download offers.
-        epon_image_g.image = img;
-        epon_image_g.length = payload + OLC4_MIF_HDR_LEN;
+        if (payload == 0) {
+            // A header that fails its check gives no image: a chip offered the bare header
+            // would refuse it at every download.
+            zlog_err(ponm, "Error: mif header check failed");
+            free(img);
+        } else {
+            epon_image_g.image = img;
+            epon_image_g.length = payload + OLC4_MIF_HDR_LEN;
+        }
     }
     free(cfg);
     lyr_close(cfd);
@@ -183,6 +189,11 @@ void qel_epon_drv_olt_status_change_proc(uint32_t dev, uint32_t status) {
                                        nullptr);
         break;
     case OLT_STATUS_LINK_DOWN: {
+        // Whatever the chip held is gone: its queued work would talk to a chip that no longer
+        // has our configuration, and its ONUs must register again as new.
+        qel_pon_thread_pool_clear_worker(&dev_key_thread_pool, dev);
+        for (uint32_t pon = 0; pon < qel_epon_drv_db_dev_max_pon_num_get(); pon++)
+            qel_pon_drv_onu_db_onu_auth_info_tbl_set_offline_flag_all(PON_ID_TO_PORT_ID(dev, pon));
         ess_remove_device(uint16_t(dev_id(dev)));
         uint8_t first = PON_ID_TO_SLOT_PORT(dev, 0);
         zlog_err(ponm, "Warning: Slot %d Port %d-%d is offline!",
@@ -247,15 +258,21 @@ int qel_epon_drv_olc4_cfg_init(uint32_t dev, void *) {
     qel_epon_drv_db_dev_state_try_set_ready(uint8_t(dev));
     // A chip that comes up after the configuration-restored work (a late or reset chip) is
     // enabled and its ports restored as that work would have done; otherwise it would stay
-    // disabled until the next SIGCONT.
-    if (g_ulapp_config_restore_complete) {
-        epon_drv_sys_enable(uint8_t(dev));
-        for (uint32_t pon = 0; pon < pons; pon++) {
-            qel_epon_drv_db_port_ready_set(uint8_t(dev), uint8_t(pon), 1);
-            pt_epon_drv_db_port_restore(uint8_t(dev), uint8_t(pon));
-        }
-    }
+    // disabled until the next SIGCONT. The restore sets its flag before it queues its own work
+    // on this chip's key, so one of the two always runs after the other has finished.
+    if (g_ulapp_config_restore_complete) qel_epon_drv_olc4_restore_job(dev, nullptr);
     epon_init_done = 1;
+    return 0;
+}
+
+int qel_epon_drv_olc4_restore_job(uint32_t dev, void *) {
+    if (dev >= qel_epon_drv_db_sys_max_dev_num_get()) return 0;
+    epon_drv_sys_enable(uint8_t(dev));
+    uint8_t pons = qel_epon_drv_db_dev_max_pon_num_get();
+    for (uint32_t pon = 0; pon < pons; pon++) {
+        qel_epon_drv_db_port_ready_set(uint8_t(dev), uint8_t(pon), 1);
+        pt_epon_drv_db_port_restore(uint8_t(dev), uint8_t(pon));
+    }
     return 0;
 }
 

@@ -44,6 +44,9 @@ void qel_epon_drv_olt_image_load(void);
 void qel_epon_drv_olt_status_change_proc(uint32_t dev, uint32_t status);
 /* The Link-Up configuration of one chip; a work item of dev_key_thread_pool. */
 int qel_epon_drv_olc4_cfg_init(uint32_t dev, void *arg);
+/* What the configuration-restored work does for one chip: enables it, marks its PON ports ready
+ * and restores them; a work item of dev_key_thread_pool on the chip's key. */
+int qel_epon_drv_olc4_restore_job(uint32_t dev, void *arg);
 /* Hands the prepared image to a chip that asked for it. */
 void qel_epon_drv_olt_image_download(uint32_t dev);
 void qel_epon_drv_olt_notify_slot_abnormal(uint8_t slot);

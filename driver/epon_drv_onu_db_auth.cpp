@@ -795,11 +795,11 @@ uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_set_key(uint8_t port_id, uint8_t o
             return 21;
     } else {
         if (k.type == AUTH_KEY_TYPE_LOID) memset(k.password, 0, sizeof k.password);
-        onu_auth_entry *x = find_in_chain(
-            k, [&](const onu_auth_entry *y) { return same_loid_key(y, port_id, k.key); });
-        if (x && x->ident.key.type == k.type &&
-            (k.type != AUTH_KEY_TYPE_LOID_PASSWORD ||
-             memcmp(x->ident.key.password, k.password, ONU_PASSWORD_LEN) == 0))
+        // The add's rule: another entry of either LOID type with this LOID would leave one of
+        // the two unable ever to authenticate.
+        if (find_in_chain(k, [&](const onu_auth_entry *y) {
+                return y != e && same_loid_key(y, port_id, k.key) && !expired(y);
+            }))
             return 21;
     }
     delete_entry_from_queue(&chain_of(e->ident.key), &e->links);

@@ -45,6 +45,8 @@ extern thread_pool phy_key_thread_pool;
 /* Start-up of the driver's databases, tables and threads, then the adapter's two tables. Runs
  * to the end whatever fails; each step logs its own failures. */
 void epon_adapter_init(void);
+/* Its cases of ONU admission and of the operations the OAM stack and the LLID table serve. */
+void qel_epon_hw_cases_init(void);
 /* Its last two steps: fills the seven operations and empties the eight handler slots. */
 void qel_epon_hw_api_func_init(void);
 /* The live cases that ask the ONU over OAM (reset, laser control, diagnostics, counters, alarm

@@ -21,6 +21,7 @@ void epon_adapter_init(void) {
     qel_epon_drv_onu_db_onu_silence_tbl_init(EPON_PORT_NUM, EPON_PORT_ONU_NUM);
     qel_epon_drv_onu_db_llid_info_tbl_init(EPON_DEV_NUM, EPON_DEV_PON_NUM, EPON_PON_LLID_NUM);
     qel_epon_drv_onu_db_auth_info_tbl_init(EPON_PORT_NUM, EPON_PORT_ONU_NUM);
+    qel_epon_hw_cases_init();
     qel_epon_drv_onu_db_cfg_cmd_init(); // the configuration store's cases
     qel_epon_drv_onu_cfg_record_cmd_init();
     qel_epon_drv_vlanpool_init();

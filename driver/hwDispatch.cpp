@@ -3,6 +3,8 @@
 #include <array>
 #include <initializer_list>
 
+#include <stddef.h>
+
 #include "core/ponDaemon.h"
 #include "driver/eponCmdId.h"
 #include "driver/hwAdapter.h"
@@ -150,11 +152,47 @@ void lookup(hw_onu_req &r) {
     r.lookup = qel_pon_drv_onu_db_onu_auth_info_tbl_get_llid(r.port_id, r.onu_id, &r.llid);
 }
 
-uint32_t onu_run(uint32_t table, const hw_onu_req &r) {
+// Live port reads that depend on what the ONU itself reported: its Ethernet, CATV or POTS port
+// counts from its LLID record.
+uint32_t reported_cap_check(const hw_onu_req &r) {
+    enum { ETH, CATV, POTS, NONE } kind = NONE;
+    switch (r.cmd) {
+    case 177:
+    case 182: kind = ETH; break;
+    case 180:
+    case 226:
+    case 228:
+    case 230:
+    case 232: kind = CATV; break;
+    case 270:
+    case 271:
+    case 272:
+    case 273: kind = POTS; break;
+    default: return 0;
+    }
+    uint8_t cap[32] = {};
+    if (uint32_t rc = qel_pon_drv_onu_db_llid_info_tbl_get_cap(r.dev_id, r.pon_id, r.llid, cap))
+        return rc;
+    const size_t ge = offsetof(ctc_onu_base_info, ge_num) - CTC_BASE_INFO_CAP_OFFSET;
+    const size_t fe = offsetof(ctc_onu_base_info, fe_num) - CTC_BASE_INFO_CAP_OFFSET;
+    const size_t pots = offsetof(ctc_onu_base_info, pots_num) - CTC_BASE_INFO_CAP_OFFSET;
+    const size_t catv = offsetof(ctc_onu_base_info, catv_num) - CTC_BASE_INFO_CAP_OFFSET;
+    if (kind == ETH && r.uni >= cap[ge] + cap[fe]) return 29;
+    if (kind == CATV && r.uni >= cap[catv]) return 31;
+    if (kind == POTS && cap[pots] == 0) return 34;
+    return 0;
+}
+
+uint32_t onu_run(uint32_t table, const hw_onu_req &r,
+                 uint32_t (*live_check)(const hw_onu_req &) = nullptr) {
     uint8_t bits = onu_bits(table, r.cmd);
     hw_onu_case fn = (bits & HAS_CASE) ? onu_case[table - HW_ONU_GET][r.cmd] : nullptr;
     if (!fn) return 6;
-    if ((bits & LIVE) && r.lookup) return r.lookup; // nothing is sent to an ONU not online
+    if (bits & LIVE) {
+        if (r.lookup) return r.lookup; // nothing is sent to an ONU not online
+        if (live_check)
+            if (uint32_t rc = live_check(r)) return rc;
+    }
     return fn(&r);
 }
 
@@ -206,6 +244,17 @@ uint32_t qel_epon_hw_onu_case_set(uint32_t table, uint32_t cmd, hw_onu_case fn) 
     return 0;
 }
 
+hw_olt_case qel_epon_hw_olt_case_get(uint32_t table, uint32_t cmd) {
+    if (table > HW_OLT_SET || !(olt_bits(table, cmd) & HAS_CASE)) return nullptr;
+    return olt_case[table][cmd];
+}
+
+hw_onu_case qel_epon_hw_onu_case_get(uint32_t table, uint32_t cmd) {
+    if (table < HW_ONU_GET || table > HW_ONU_PORT_SET || !(onu_bits(table, cmd) & HAS_CASE))
+        return nullptr;
+    return onu_case[table - HW_ONU_GET][cmd];
+}
+
 uint32_t qel_epon_hw_olt_get_process(uint32_t port_id, uint32_t cmd, void *buf) {
     return olt_dispatch(HW_OLT_GET, port_id, cmd, buf);
 }
@@ -244,6 +293,7 @@ uint32_t qel_epon_hw_onu_get_process(uint32_t port_id, uint32_t onu_id, uint32_t
 uint32_t qel_epon_hw_onu_port_set_process(uint32_t port_id, uint32_t onu_id, uint32_t uni,
                                           uint32_t cmd, void *buf) {
     if (!buf && !(onu_bits(HW_ONU_PORT_SET, cmd) & NO_BUF)) return 4;
+    if (!onu_in_range(port_id, onu_id)) return 4;
     hw_onu_req r = onu_req(port_id, onu_id, uni, cmd, buf);
     onu_port_cap cap{};
     if (uint32_t rc = port_cap_check(port_id, onu_id, uni, r, cap)) return rc;
@@ -257,11 +307,12 @@ uint32_t qel_epon_hw_onu_port_set_process(uint32_t port_id, uint32_t onu_id, uin
 uint32_t qel_epon_hw_onu_port_get_process(uint32_t port_id, uint32_t onu_id, uint32_t uni,
                                           uint32_t cmd, void *buf) {
     if (!buf) return 4;
+    if (!onu_in_range(port_id, onu_id)) return 4;
     hw_onu_req r = onu_req(port_id, onu_id, uni, cmd, buf);
     onu_port_cap cap{};
     if (uint32_t rc = port_cap_check(port_id, onu_id, uni, r, cap)) return rc;
     lookup(r);
-    uint32_t rc = onu_run(HW_ONU_PORT_GET, r);
+    uint32_t rc = onu_run(HW_ONU_PORT_GET, r, reported_cap_check);
     port_debug_line(r);
     return rc;
 }

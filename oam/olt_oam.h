@@ -117,7 +117,9 @@ void qel_olt_oam_req_unlock(uint32_t phy_unit);
 int qel_olt_oam_mempool_init(uint32_t n);
 struct oam_tx_entry *qel_olt_oam_malloc_tx_entry(void);
 void qel_olt_oam_free_tx_entry(struct oam_tx_entry *entry);
-void qel_olt_oam_add_tx_packet_to_queue(struct oam_tx_entry *entry);
+/* Queues the entry and sends what the window allows; for an entry that awaits no answer and went
+ * out at once, the send hook's result, else 0. */
+int32_t qel_olt_oam_add_tx_packet_to_queue(struct oam_tx_entry *entry);
 int qel_olt_oam_release_tx_packets_from_queue(uint32_t phy_unit, const struct oam_match_key *key,
                                               const uint8_t *frame, uint32_t len);
 void *qel_olt_oam_timer_handelr(void *arg);

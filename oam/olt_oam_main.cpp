@@ -145,8 +145,8 @@ struct oam_tx_entry *gax_oam_msg_create_and_init_header(uint32_t phy_unit, uint8
 uint32_t qel_olt_oam_me_info_operate(uint32_t phy_unit, struct oam_tx_entry *entry) {
     if (!entry || phy_unit >= olt_oam.unit_num) return OAM_STATUS_TIMEOUT;
     uint8_t ar = entry->ar;
-    qel_olt_oam_send_packet(entry);
-    if (!ar) return 0;
+    int rc = qel_olt_oam_send_packet(entry);
+    if (!ar) return uint32_t(rc); // a frame the ONU never got is a failure, not a success
     lyr_sem_wait(oam_rsp_sem(phy_unit));
     sem_wait(&olt_oam.tx_lock);
     uint8_t st = olt_oam.units[phy_unit]->status;

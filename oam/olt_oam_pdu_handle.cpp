@@ -36,8 +36,7 @@ int qel_olt_oam_send_packet_func_reg(oam_send_hook_t hook) {
 }
 
 int qel_olt_oam_send_packet(struct oam_tx_entry *entry) {
-    qel_olt_oam_add_tx_packet_to_queue(entry);
-    return 0;
+    return qel_olt_oam_add_tx_packet_to_queue(entry);
 }
 
 int32_t qel_olt_oam_send_packet_physically(struct oam_tx_entry *entry) {
@@ -154,6 +153,11 @@ static void _qel_olt_oam_packet_parse(uint32_t unit, uint8_t dev, uint8_t pon, u
         oam_event_parse(dev, pon, llid, f, len);
         return;
     }
+    // ONUs send plain Information OAMPDUs as keep-alives; only one with the CTC organisation
+    // TLV (type 0xFE, OUI 11-11-11) answers a version negotiation.
+    if (f[17] == 0x00 &&
+        (len < 55 || f[50] != 0xFE || f[52] != 0x11 || f[53] != 0x11 || f[54] != 0x11))
+        return;
     if (f[17] == 0xFE) {
         if (len < 22) {
             oam_log_malformed(dev, pon, llid, "no extended opcode");

@@ -102,14 +102,19 @@ static void oam_queue_remove_free(ONU_OAM_CLASS *u, oam_tx_entry *e) {
     qel_olt_oam_free_tx_entry(e);
 }
 
-static void _qel_olt_oam_check_for_packets_to_send(uint32_t unit) {
+// Sends what the window allows. When `mine` (an entry that awaits no answer) goes out here, its
+// send result lands in *mine_rc.
+static void _qel_olt_oam_check_for_packets_to_send(uint32_t unit,
+                                                   const oam_tx_entry *mine = nullptr,
+                                                   int32_t *mine_rc = nullptr) {
     ONU_OAM_CLASS *u = olt_oam.units[unit];
     if (u->in_flight >= olt_oam.window) return;
     oam_tx_entry *e = u->head;
     while (e) {
         oam_tx_entry *next = e->next;
         if (e->tx_count == 0) {
-            qel_olt_oam_send_packet_physically(e);
+            int32_t rc = qel_olt_oam_send_packet_physically(e);
+            if (e == mine && mine_rc) *mine_rc = rc;
             if (e->ar) {
                 u->in_flight++;
                 e->tx_count = 1;
@@ -136,21 +141,23 @@ static void oam_drop_queue(uint32_t unit, const char *why) {
     }
 }
 
-void qel_olt_oam_add_tx_packet_to_queue(struct oam_tx_entry *entry) {
-    if (!entry) return;
+int32_t qel_olt_oam_add_tx_packet_to_queue(struct oam_tx_entry *entry) {
+    if (!entry) return -1;
     uint32_t unit = entry->phy_unit;
     if (unit >= olt_oam.unit_num) {
         zlog_err(ponm, "Param error: %s phy_uint %u.\r\n", __func__, unit);
         qel_olt_oam_free_tx_entry(entry);
-        return;
+        return -1;
     }
     entry->tx_count = 0;
     entry->tick = 0;
+    int32_t rc = 0;
     lyr_sem_wait(&olt_oam.tx_lock);
     ONU_OAM_CLASS *u = olt_oam.units[unit];
     oam_list_append(&u->head, &u->tail, entry);
-    _qel_olt_oam_check_for_packets_to_send(unit);
+    _qel_olt_oam_check_for_packets_to_send(unit, entry->ar ? nullptr : entry, &rc);
     sem_post(&olt_oam.tx_lock);
+    return rc;
 }
 
 void _qel_olt_oam_check_for_retransmit(void) {

@@ -8,7 +8,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "driver/epon_drv_db.h" /* autoauth_mode, autoauth_rule */
+#include "driver/epon_drv_db.h"       /* autoauth_mode, autoauth_rule */
+#include "driver/epon_drv_onu_auth.h" /* the admission records */
 
 #ifdef __cplusplus
 extern "C" {
@@ -24,94 +25,16 @@ struct onu_auto_update_req;
 #define ONURA_TIME_ONCE_AGING  1
 #define ONURA_TIME_ONCE_NO_AGE 2
 
-/* The view of one authorised ONU. */
-struct onu_auth_info {
-    uint8_t onu_id; /* in; for get-first the first id to consider, out the id found */
-    uint8_t llid;   /* 0xFF without an LLID */
-    uint8_t key_type;
-    uint8_t mac[6];
-    char loid[25];
-    char password[13];
-    uint16_t srv_profile_id;
-    uint16_t line_profile_id;
-    char description[65];
-    uint16_t online; /* 1 online */
-    uint8_t deactivated;
-    uint8_t proc_state;
-    uint32_t distance;
-    uint32_t last_online;
-    uint32_t last_offline;
-    uint32_t last_dying_gasp;
-    uint8_t last_offline_reason;
-    uint8_t time_mode;
-    uint32_t expiry;
-    uint32_t times_online;
-    uint32_t times_offline;
-    uint16_t rtt;
-    uint8_t history[9][12];
-};
-
-/* Request of add, confirm and key change (OLT set 119, 122, 125). Clear it before filling. */
-struct onu_auth_add_req {
-    uint8_t onu_id; /* confirm: out, the id the driver chose */
-    uint8_t key_type;
-    uint8_t mac[6];
-    uint8_t loid[24];     /* zero-padded */
-    uint8_t password[12]; /* zero-padded */
-    uint16_t line_profile_id;
-    uint16_t srv_profile_id;
-    uint8_t time_mode;
-    uint32_t aging; /* seconds, once-aging only */
-};
-
-/* Request of the profile change and of the predetermined profiles (OLT set 124, 126, get 127). */
-struct onu_auth_profile_req {
-    uint8_t onu_id;
-    uint8_t change_line; /* 1 yes */
-    uint8_t change_srv;  /* 1 yes */
-    uint16_t line_profile_id;
-    uint16_t srv_profile_id;
-};
-
-/* Request of confirm-all (OLT set 123). */
-struct onu_confirm_all_req {
-    uint8_t key_type;
-    uint16_t line_profile_id;
-    uint16_t srv_profile_id;
-    uint8_t time_mode;
-    uint32_t aging;
-    uint32_t authorised; /* out */
-    uint32_t left_over;  /* out */
-};
-
-/* One auto-found ONU. */
-struct autofind_entry {
-    uint8_t llid; /* in for the LLID lookup, cursor for get-first */
-    uint8_t mac[6];
-    char loid[25];
-    char password[13];
-    uint8_t vendor_id[4];
-    uint8_t model[4];
-    char hw_version[8];
-    char sw_version[16];
-    uint8_t ctc_oam_version; /* high nibble major, low nibble minor */
-    char ext_model[32];      /* get-first only */
-    uint32_t found_time;     /* uptime s */
-};
-typedef struct autofind_entry onu_autofind_info;
+/* The driver's records under the names the front ends use. */
+typedef struct onu_profile_modify_req onu_auth_profile_req;
+typedef struct onu_auth_confirm_all_req onu_confirm_all_req;
+typedef struct onu_autofind_info autofind_entry;
 
 /* Cursor record of the static black list (OLT get 131). */
 struct blacklist_entry {
     uint8_t mac[6];
     uint32_t cursor; /* in: first silence-table index, out: the index found */
     uint32_t expiry; /* 0 for static entries */
-};
-
-/* Counts of one port (OLT get 118). */
-struct onu_reg_statistics {
-    uint8_t autofind;
-    uint8_t authorised;
-    uint8_t online;
 };
 
 /* Key lookups (OLT get 115, 116 at port id 0). */
@@ -124,12 +47,7 @@ struct onu_locate_req {
 };
 
 #ifdef __cplusplus
-static_assert(sizeof(onu_auth_info) == 268, "onu_auth_info");
-static_assert(offsetof(onu_auth_info, mac) == 3, "MAC");
-static_assert(offsetof(onu_auth_info, online) == 118, "online flag");
-static_assert(offsetof(autofind_entry, mac) == 1, "auto-find MAC");
 static_assert(sizeof(blacklist_entry) == 16 && offsetof(blacklist_entry, cursor) == 8, "cursor");
-static_assert(offsetof(onu_auth_add_req, loid) == 8 && sizeof(onu_auth_add_req) == 56, "add");
 #endif
 
 /* Authorisation table. */
@@ -137,9 +55,9 @@ uint32_t qel_epon_onura_onu_auth_add(uint32_t slot, uint32_t port, struct onu_au
 uint32_t qel_epon_onura_onu_auth_confirm(uint32_t slot, uint32_t port,
                                          struct onu_auth_add_req *req);
 uint32_t qel_epon_onura_onu_auth_confirm_all(uint32_t slot, uint32_t port,
-                                             struct onu_confirm_all_req *req);
+                                             onu_confirm_all_req *req);
 uint32_t qel_epon_onura_onu_auth_modify_profile(uint32_t slot, uint32_t port,
-                                                struct onu_auth_profile_req *req);
+                                                onu_auth_profile_req *req);
 uint32_t qel_epon_onura_onu_auth_modify_auth_key(uint32_t slot, uint32_t port,
                                                  struct onu_auth_add_req *req);
 /* Removes the ONU's authorisation and stored configuration (an online ONU is deregistered);
@@ -167,18 +85,15 @@ uint32_t qel_epon_onura_onu_auth_deactive_get(uint32_t slot, uint32_t port, uint
 void qel_epon_onura_onu_auth_deactive_set_all(uint32_t slot, uint32_t port, uint32_t flag,
                                               uint32_t *done, uint32_t *failed);
 uint32_t qel_epon_onura_onu_set_predetermine_profile(uint32_t slot, uint32_t port,
-                                                     struct onu_auth_profile_req *req);
+                                                     onu_auth_profile_req *req);
 uint32_t qel_epon_onura_onu_get_predetermine_profile(uint32_t slot, uint32_t port,
-                                                     struct onu_auth_profile_req *req);
+                                                     onu_auth_profile_req *req);
 
 /* Auto-find list: 16 when the entry is not there. */
-uint32_t qel_epon_onura_autofind_get_first(uint32_t slot, uint32_t port,
-                                           struct autofind_entry *entry);
-uint32_t qel_epon_onura_autofind_get_by_mac(uint32_t slot, uint32_t port,
-                                            struct autofind_entry *entry);
+uint32_t qel_epon_onura_autofind_get_first(uint32_t slot, uint32_t port, autofind_entry *entry);
+uint32_t qel_epon_onura_autofind_get_by_mac(uint32_t slot, uint32_t port, autofind_entry *entry);
 /* Fills the auto-find entry of the LLID in entry->llid; 16 when the list has none. */
-uint32_t qel_epon_onura_autofind_get_by_llid(uint32_t slot, uint32_t port,
-                                             struct autofind_entry *entry);
+uint32_t qel_epon_onura_autofind_get_by_llid(uint32_t slot, uint32_t port, autofind_entry *entry);
 uint32_t qel_epon_onura_autofind_del_first(uint32_t slot, uint32_t port, uint8_t *llid);
 uint32_t qel_epon_onura_autofind_del_by_llid(uint32_t slot, uint32_t port, uint32_t llid);
 uint32_t qel_epon_onura_autofind_del_by_mac(uint32_t slot, uint32_t port, const uint8_t mac[6]);

@@ -312,6 +312,7 @@ void read_config(lyr_ctx *lc, const std::string &path) {
     char *buf = nullptr;
     size_t cap = 0;
     unsigned lineno = 0, failed = 0;
+    bool section_refused = false; // the last unindented line was refused
     ssize_t n;
     for (;;) {
         errno = 0;
@@ -325,6 +326,7 @@ void read_config(lyr_ctx *lc, const std::string &path) {
         }
         ++lineno;
         std::string_view line(buf, static_cast<size_t>(n));
+        bool indented = !line.empty() && (line.front() == ' ' || line.front() == '\t');
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' ' ||
                                  line.back() == '\t'))
             line.remove_suffix(1);
@@ -332,6 +334,14 @@ void read_config(lyr_ctx *lc, const std::string &path) {
                (line.front() == ' ' || line.front() == '\t' || line.front() == '\r'))
             line.remove_prefix(1);
         if (line.empty() || line.front() == '!') continue;
+        if (!indented) section_refused = false;
+        if (indented && section_refused) {
+            // The section's own line failed: its lines would run in the wrong node.
+            ++failed;
+            zlog_err(lc, "config %s line %u: %% skipped, its section could not be entered",
+                     path.c_str(), lineno);
+            continue;
+        }
         if (line.find('\0') != std::string_view::npos) {
             // Read as text the line would end at the NUL and run cut short.
             ++failed;
@@ -348,9 +358,12 @@ void read_config(lyr_ctx *lc, const std::string &path) {
         while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
         for (char &c : out)
             if (c == '\r' || c == '\n') c = ' ';
-        if (rc < 0) {
+        // A handler refuses with a result other than 0 or with a "%" message.
+        if (rc != 0 || (!out.empty() && out.front() == '%')) {
             ++failed;
-            zlog_err(lc, "config %s line %u: %s", path.c_str(), lineno, out.c_str());
+            if (!indented) section_refused = true;
+            zlog_err(lc, "config %s line %u: %s", path.c_str(), lineno,
+                     out.empty() ? "% refused" : out.c_str());
         } else if (!out.empty()) {
             zlog_info(lc, "config %s line %u: %s", path.c_str(), lineno, out.c_str());
         }

@@ -324,8 +324,8 @@ typedef struct crypto_onu_entry {
     uint8_t enable;
     uint32_t mode;
     uint8_t key_index;
-    uint8_t rekey_cnt;
-    uint8_t retry_cnt;
+    uint32_t rekey_cnt; /* seconds left of the re-key period, at its full width */
+    uint8_t retry_cnt;  /* 255: no key request outstanding */
 } crypto_onu_entry;
 
 int ess_crypto_init(void);

@@ -205,6 +205,13 @@ void ess_crypto_process_response(ess_app_msg *msg) {
         ess_crypto_onu_list_mutex_unlock();
         return;
     }
+    // A key is taken only as the answer to our own request, from the ONU asked: anything else
+    // on the LLID could otherwise plant a key.
+    if (e->retry_cnt == kIdle || memcmp(d->buf[0].data + 6, e->mac, 6) != 0) {
+        cs_log_msg(6, CS_MOD_ESS, "%s(): key response not asked for, dropped \n", fn);
+        ess_crypto_onu_list_mutex_unlock();
+        return;
+    }
     uint8_t cfg[12];
     if (olt_crypto_pon_cfg_get(device, e->port, cfg) != 0) {
         cs_log_msg(6, CS_MOD_ESS, "%s(): olt_crypto_pon_cfg_get get rekey timer failed \n", fn);
@@ -225,7 +232,7 @@ void ess_crypto_process_response(ess_app_msg *msg) {
         return;
     }
     e->retry_cnt = kIdle;
-    e->rekey_cnt = rekey_ms < 1000 ? 1 : uint8_t(rekey_ms / 1000);
+    e->rekey_cnt = rekey_ms < 1000 ? 1 : rekey_ms / 1000;
     e->key_index = e->key_index > 1 ? 0 : uint8_t(1 - e->key_index);
     ess_crypto_onu_list_mutex_unlock();
 }

@@ -327,6 +327,12 @@ void ess_llid_init(uint16_t device, uint16_t port, uint16_t llid) {
     bool dbg = llid_debug(device, port, llid);
     if (dbg) zlog_debug(g_drv_hooks.lc, "[DRV ] llid(%d-%d-%d) init start", device, port, llid);
     uint16_t m = ess_max_llid_num_get(device, port);
+    if (m == 0 || llid >= m) {
+        // Without the port's LLID count the blocks computed from it would be another port's.
+        zlog_err(g_drv_hooks.lc, "[DRV ] llid(%d-%d-%d) init refused, port has %d llids", device,
+                 port, llid, m);
+        return;
+    }
     ess_llid_ingress_behavior_init(device, port, llid, m);
     ess_tls_vlan_table_set(device, port, llid, 0, m);
     ess_vlan_llid_mode_set(device, port, llid, 3, 1, 0);

@@ -74,12 +74,12 @@ int epon_handle_frame_free(void *pkt_data) {
 int32_t cs_internal_pkt_build(uint32_t device_id, pkt_descriptor *d, uint8_t **frame,
                               uint32_t *frame_len) {
     *frame_len = 0;
-    uint16_t n = 0;
+    uint32_t n = 0; // a 16-bit sum would wrap past the frame bound
     uint8_t cnt = d->buf_num > 4 ? 4 : d->buf_num;
-    for (uint8_t i = 0; i < cnt; i++) n = uint16_t(n + d->buf[i].len);
+    for (uint8_t i = 0; i < cnt; i++) n += d->buf[i].len;
     sc_olt_record *r = epon_olt_record_find_by_device_id(device_id);
     if (!r || !r->in_use) return 3;
-    *frame_len = uint32_t(n) + 37;
+    *frame_len = n + 37;
     if (*frame_len > SC_PKT_FRAME_MAX) return -1;
     uint8_t *f = epon_frame_alloc(r->mac, r->mac, EPON_FRAME_PKT, r->mgmt_port, 0);
     if (!f) return -1;
@@ -87,7 +87,7 @@ int32_t cs_internal_pkt_build(uint32_t device_id, pkt_descriptor *d, uint8_t **f
     f[29] = d->pkt_type;
     put16(f + 30, d->port);
     put16(f + 32, d->llid);
-    put16(f + 34, n);
+    put16(f + 34, uint16_t(n));
     f[36] = d->cos;
     uint32_t off = 37;
     for (uint8_t i = 0; i < cnt; i++) {

@@ -220,6 +220,7 @@ void Board::do_reset(Chip &c, uint64_t now) {
     c.next_rrq = now;
     c.registered = false;
     c.listed = false;
+    c.cache.clear(); // request ids start again with the next host
     c.ctrl_done = false;
     c.evt_sent = false;
     c.evt_seq = 0;
@@ -503,6 +504,7 @@ void Board::on_hello(Chip &c, const uint8_t *f, size_t n, uint64_t now) {
     c.listed = listed;
     if (listed && !c.registered) {
         c.registered = true;
+        c.cache.clear(); // a new host numbers its requests afresh
         // A fresh host record expects a control message and sequence 0.
         c.ctrl_done = false;
         c.ctrl_next = now;

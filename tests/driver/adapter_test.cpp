@@ -325,6 +325,49 @@ TEST_F(Adapter, OnuPortChecksTheConfiguredPortCounts) {
     EXPECT_EQ(want, g_calls);
 }
 
+TEST_F(Adapter, OnuPortRangeComesFirstAndLiveReadsCheckTheReportedPorts) {
+    fill();
+    srv_profile_cfg prof{};
+    ASSERT_EQ(0u, gax_gpon_srvprofile_get(0, nullptr, nullptr, &prof));
+    const srv_profile_cfg saved = prof;
+    prof.cap = srv_profile_cap{1, 0, 4, 0, 2, 0}; // configured: four Ethernet, two POTS, one CATV
+    ASSERT_EQ(0u, gax_gpon_srvprofile_set(0, &prof));
+    struct Range {
+        uint32_t port, onu;
+    } ranges[] = {{8, 1}, {255, 1}, {0, 64}, {3, 200}};
+    for (const Range &r : ranges) {
+        EXPECT_EQ(4u, qel_epon_hw_onu_port_set(r.port, r.onu, 0, ONU_PORT_SET_VLAN, buf_))
+            << r.port << "/" << r.onu;
+        EXPECT_EQ(4u, qel_epon_hw_onu_port_get(r.port, r.onu, 0, ONU_PORT_GET_ETH_CFG, buf_))
+            << r.port << "/" << r.onu;
+    }
+    EXPECT_TRUE(g_calls.empty());
+
+    // What the ONU itself reported (one GE and one FE port, no POTS, no CATV).
+    authorise(0, 1, 0, 3);
+    ctc_onu_base_info b{};
+    b.ge_num = 1;
+    b.fe_num = 1;
+    ASSERT_EQ(0u, qel_pon_drv_onu_db_llid_info_tbl_set_base_info(0, 0, 3, &b));
+    ASSERT_EQ(0u, qel_pon_drv_onu_db_llid_info_tbl_set_status(0, 0, 3, LLID_STATUS_DISCOVERED));
+    struct Live {
+        uint32_t cmd;
+        uint8_t uni;
+        uint32_t want;
+    } live[] = {
+        {ONU_PORT_GET_PORT_INFO, 1, 0},    {ONU_PORT_GET_PORT_INFO, 2, 29},
+        {ONU_PORT_GET_POTS_STATUS, 0, 34}, {232, 0, 31},
+        {ONU_PORT_GET_ETH_CFG, 3, 0}, // a store read: the configured counts only
+    };
+    for (const Live &l : live)
+        EXPECT_EQ(l.want, qel_epon_hw_onu_port_get(0, 1, l.uni, l.cmd, buf_)) << l.cmd;
+    std::vector<std::string> want = {"onu 177 0/1 uni 1 llid 3 lookup 0",
+                                     "onu 200 0/1 uni 3 llid 3 lookup 0"};
+    EXPECT_EQ(want, g_calls);
+    prof = saved;
+    ASSERT_EQ(0u, gax_gpon_srvprofile_set(0, &prof));
+}
+
 uint32_t g_slot_calls[8];
 template <int N>
 uint32_t recorder(uint32_t port, uint32_t onu, uint32_t id, uint32_t clear, uint32_t sub,

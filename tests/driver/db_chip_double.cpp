@@ -4,7 +4,7 @@
 // linker's --wrap puts in place of <name> (db.cmake), so the real ones may be linked too.
 #include "db_chip_double.h"
 
-#include "driver/admissionPlaceholder.h"
+#include "driver/epon_drv_onu_auth.h"
 #include "sdk/api/ess.h"
 
 #include <cstring>

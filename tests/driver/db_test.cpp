@@ -2,7 +2,7 @@
 // the dispatcher on its real thread and the real per-chip worker pool, with the chip operations
 // recorded by a stand-in.
 #include "core/pon_thread_pool.h"
-#include "driver/admissionPlaceholder.h"
+#include "driver/epon_drv_onu_auth.h"
 #include "driver/epon_drv_db.h"
 #include "driver/epon_drv_db_internal.h"
 #include "driver/epon_drv_olc4.h"

@@ -2,3 +2,11 @@
 pon_test(driver_onu_db_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/onu_db_test.cpp
     DEPS driver core profiles sdk_api lyr TIMEOUT 180)
 target_link_options(driver_onu_db_test PRIVATE "-Wl,--wrap=qel_pon_drv_onu_db_onu_silence_tbl_add")
+# ONU admission operations over the real tables and profile stores; the bandwidth figures come
+# through the linker's --wrap, and so do the silence table's entries and black list.
+pon_test(driver_admission_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/admission_ops_test.cpp
+    DEPS driver core profiles sdk_api lyr TIMEOUT 180)
+foreach(fn gax_gpon_lineprofile_calculate_bw qel_epon_epon_port_bw_calculate_without_sem
+        qel_pon_drv_onu_db_onu_silence_tbl_add qel_pon_drv_onu_db_onu_silence_tbl_get_first_static)
+    target_link_options(driver_admission_test PRIVATE "-Wl,--wrap=${fn}")
+endforeach()

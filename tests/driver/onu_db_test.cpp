@@ -238,18 +238,29 @@ TEST_F(OnuDb, KeysOfEveryKindShareBucketsButNeverMatchEachOther) {
         0u, qel_pon_drv_onu_db_onu_auth_info_tbl_add_loid(1, 1, 1, same.loid, same.pw, 0, 0, 0, 0));
     EXPECT_EQ(19u, qel_pon_drv_onu_db_onu_auth_info_tbl_check_mac(1, mac, &unit));
 
-    // A type-2 entry with another password ends the LOID search before a later type-1 entry.
+    // A key change follows the add's rule: an entry of either LOID type with the same LOID
+    // refuses it, whatever the type and password asked for (the entry with the new key could
+    // never authenticate beside the other).
     Loid x("LOID-X", "right"), wrong("LOID-X", "wrong");
     ASSERT_EQ(0u, qel_pon_drv_onu_db_onu_auth_info_tbl_add_loid(1, 2, 2, x.loid, x.pw, 0, 0, 0, 0));
     ASSERT_EQ(0u, qel_pon_drv_onu_db_onu_auth_info_tbl_add_mac(1, 3, kMac2, 0, 0, 0, 0));
     onu_auth_key k{};
-    k.type = AUTH_KEY_TYPE_LOID;
     memcpy(k.key, x.loid, sizeof k.key);
-    ASSERT_EQ(0u, qel_pon_drv_onu_db_onu_auth_info_tbl_set_key(1, 3, &k)); // other LOID type
-    EXPECT_EQ(19u,
-              qel_pon_drv_onu_db_onu_auth_info_tbl_check_loid(1, x.loid, wrong.pw, &type, &unit));
+    for (uint8_t t : {AUTH_KEY_TYPE_LOID, AUTH_KEY_TYPE_LOID_PASSWORD}) {
+        k.type = t;
+        memcpy(k.password, wrong.pw, sizeof k.password);
+        EXPECT_EQ(21u, qel_pon_drv_onu_db_onu_auth_info_tbl_set_key(1, 3, &k)) << +t;
+    }
     EXPECT_EQ(0u, qel_pon_drv_onu_db_onu_auth_info_tbl_check_loid(1, x.loid, x.pw, &type, &unit));
     EXPECT_EQ(1 * 64 + 2, unit);
+    // The entry's own LOID with another password is a change, not a clash.
+    memcpy(k.password, wrong.pw, sizeof k.password);
+    k.type = AUTH_KEY_TYPE_LOID_PASSWORD;
+    EXPECT_EQ(0u, qel_pon_drv_onu_db_onu_auth_info_tbl_set_key(1, 2, &k));
+    EXPECT_EQ(0u,
+              qel_pon_drv_onu_db_onu_auth_info_tbl_check_loid(1, x.loid, wrong.pw, &type, &unit));
+    memcpy(k.password, x.pw, sizeof k.password);
+    ASSERT_EQ(0u, qel_pon_drv_onu_db_onu_auth_info_tbl_set_key(1, 2, &k));
     // Key change clashes: the same MAC (even its own), the same LOID type and password.
     onu_auth_key m{};
     memcpy(m.key, kMac2, 6);

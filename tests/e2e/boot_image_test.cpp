@@ -67,12 +67,15 @@ TEST_F(ImageFiles, WithoutConfigurationTheImageAlone) {
     EXPECT_EQ(image(), img);
 }
 
-TEST_F(ImageFiles, BadHeaderCountsItsHeaderAlone) {
+TEST_F(ImageFiles, BadHeaderIsRefusedAndNothingIsOffered) {
     Bytes img(500, 0x11), cfg(40, 1);
     put(OLC4_IMAGE_FILE, img);
     put(OLC4_SCFG_FILE, cfg);
     qel_epon_drv_olt_image_load();
-    EXPECT_EQ(epon_image_g.length, 28u);
+    EXPECT_EQ(epon_image_g.length, 0u);
+    EXPECT_NE(log().find("Error: mif header check failed"), std::string::npos);
+    qel_epon_drv_olt_image_download(0);
+    EXPECT_NE(log().find("dev(0) download mif failed, image length 0"), std::string::npos);
 }
 
 TEST_F(ImageFiles, WithoutImageADownloadSendsNothing) {

@@ -13,3 +13,9 @@ add_dependencies(interface_loss_test pon_daemon boardsim nsmpeer)
 pon_test(silent_chip_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/silent_chip_test.cpp
          DEPS e2e_box TIMEOUT 300)
 add_dependencies(silent_chip_test pon_daemon boardsim nsmpeer)
+pon_test(box_admission_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/box_admission_test.cpp DEPS e2e_box
+         TIMEOUT 300)
+add_dependencies(box_admission_test pon_daemon boardsim nsmpeer)
+pon_test(box_restart_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/box_restart_test.cpp DEPS e2e_box
+         TIMEOUT 300)
+add_dependencies(box_restart_test pon_daemon boardsim nsmpeer)

@@ -388,12 +388,13 @@ TEST(OnuDiscovery, RefusedCutAndNonCtcAnswersGiveThePartsResults) {
     EXPECT_EQ(qel_epon_onu_ctc_onu_fastleave_abt_get(dev, pon, llid, fl), 0);
     EXPECT_EQ(fl[0], 2u);
 
-    // An ONU without CTC answers Information without the extended TLV and nothing else.
+    // An ONU without CTC answers Information without the extended TLV and nothing else: no
+    // answer of the negotiation, which gives up after its three transmissions.
     attach(dev, pon, 4, "noctc");
     EXPECT_EQ(qel_epon_onu_ctc_ver_nego(dev, pon, 4, kOffer, 3, &v), -1);
     auto up4 = from_onu(dev, pon, 4);
-    ASSERT_EQ(up4.size(), 1u);
-    EXPECT_NE(up4[0].summary.find("info keep-alive"), std::string::npos);
+    ASSERT_EQ(up4.size(), 3u);
+    for (const auto &u : up4) EXPECT_NE(u.summary.find("info keep-alive"), std::string::npos);
 }
 
 TEST(OnuDelivery, RetransmissionLadderGiveUpAndTheResponseTimeOutAlarm) {
@@ -488,14 +489,13 @@ TEST(OnuDelivery, LateDuplicateAndLostAnswersAndAKeepAliveStream) {
         EXPECT_EQ(qel_epon_onu_ctc_onu_fastleave_abt_get(dev, pon, llid, fl), 0);
         EXPECT_EQ(fl[0], 2u);
     }
-    // ... but a negotiation takes the next Information OAMPDU of the LLID as its answer, so
-    // one that comes before the ONU's own answer makes the negotiation fail cleanly.
+    // ... nor a negotiation: only the ONU's own answer, with the CTC organisation TLV, ends it.
     knob(dev, pon, llid, "op=info delay=100 next=1");
     uint8_t v = 0xEE;
-    EXPECT_EQ(qel_epon_onu_ctc_ver_nego(dev, pon, llid, kOffer, 3, &v), -1);
-    EXPECT_EQ(v, 0xEE);
+    EXPECT_EQ(qel_epon_onu_ctc_ver_nego(dev, pon, llid, kOffer, 3, &v), 0);
+    EXPECT_EQ(v, 0x30);
     ASSERT_EQ(ctl("onu " + onu_words(dev, pon, llid) + " keepalive=0"), "ok");
-    lyr_sleep_ms(150); // the delayed answer has come and gone
+    v = 0xEE;
     EXPECT_EQ(qel_epon_onu_ctc_ver_nego(dev, pon, llid, kOffer, 3, &v), 0);
     EXPECT_EQ(v, 0x30);
 

@@ -36,6 +36,7 @@ std::atomic<uint8_t> llid_status{2};
 std::atomic<uint8_t> ctc_ver{0x30};
 std::atomic<bool> remote_ok{true};
 std::atomic<bool> onu_known{true};
+std::atomic<int32_t> send_rc{0}; // what the send hook answers
 const uint8_t kRemote[16] = {0x01, 0x10, 0x01, 0, 0, 0, 0x0F, 0x05, 0xEE, 0xAA, 0xBB, 0xCC};
 const uint8_t kPonMac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
 
@@ -47,7 +48,7 @@ int32_t __wrap_qel_olt_app_oam_send(uint16_t chip, const uint8_t *msg) {
     std::lock_guard<std::mutex> g(mu);
     sent.push_back({chip, m->pon, m->llid, Bytes(m->frame, m->frame + m->len)});
     cv.notify_all();
-    return 0;
+    return send_rc;
 }
 uint32_t __wrap_qel_pon_drv_onu_db_llid_info_tbl_get_status(uint8_t, uint8_t, uint8_t,
                                                             uint8_t *status) {
@@ -300,6 +301,21 @@ TEST(OamTransport, LostLlidEndsTheWaitAndNoAnswerRequestReturnsAtOnce) {
     EXPECT_EQ(get(g2).status, (uint32_t)OAM_STATUS_LOST);
 }
 
+TEST(OamTransport, ANoAnswerRequestReturnsTheSendFailure) {
+    start("10");
+    struct Case {
+        int32_t hook;
+        uint32_t want;
+    } cases[] = {{0, 0u}, {-1, 0xFFFFFFFFu}, {3, 3u}};
+    for (const Case &c : cases) {
+        send_rc = c.hook;
+        auto r = request(0x03, 0xC9, 0x0001, 1, false);
+        EXPECT_EQ(get(r).status, c.want) << c.hook;
+        EXPECT_EQ(olt_oam.units[kUnit]->head, nullptr);
+    }
+    send_rc = 0;
+}
+
 TEST(OamTransport, EventNotificationsBecomeAlarmsInTlvOrder) {
     start("1");
     auto tlv = [](uint8_t oui0, uint16_t alarm, uint8_t state, uint32_t v1, uint32_t v2) {
@@ -416,6 +432,30 @@ TEST(OamDiscovery, VersionNegotiation) {
     EXPECT_EQ(qel_epon_onu_ctc_ver_nego(kDev, kPon, kLlid, offer, 3, &out), -3);
     EXPECT_EQ(sent_count(), n);
     EXPECT_NE(olt_oam.units[kUnit], nullptr);
+}
+
+TEST(OamDiscovery, OnlyTheOrganisationTlvReleasesANegotiation) {
+    start("1");
+    const uint8_t offer[1] = {0x21};
+    uint8_t out = 0;
+    auto f = std::async(std::launch::async, [&] {
+        return qel_epon_onu_ctc_ver_nego(kDev, kPon, kLlid, offer, 1, &out);
+    });
+    wait_sent(1);
+    Bytes keepalive = header(0x00);
+    keepalive.resize(50, 0x01); // local and remote information only
+    Bytes other_oui = info_answer(1, 0x30, {});
+    other_oui[53] = 0x22;
+    Bytes other_type = info_answer(1, 0x30, {});
+    other_type[50] = 0x01;
+    for (const Bytes &b : {header(0x00), keepalive, other_oui, other_type, prefix(other_oui, 54)})
+        feed(b);
+    EXPECT_EQ(f.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout)
+        << "a keep-alive ended the negotiation";
+    EXPECT_NE(olt_oam.units[kUnit]->head, nullptr);
+    feed(info_answer(1, 0x21, {}));
+    EXPECT_EQ(get(f), 0);
+    EXPECT_EQ(out, 0x21);
 }
 
 TEST(OamDiscovery, AuthenticationReadsLoidAndPasswordSanitised) {

@@ -29,6 +29,7 @@ std::vector<int> ticks_with_requests(int n) {
 pkt_descriptor response(uint16_t len, uint8_t key0) {
     static uint8_t frame[64];
     memset(frame, 0, sizeof frame);
+    memcpy(frame + 6, kMac, 6); // from the ONU
     frame[12] = frame[13] = 0xFF;
     frame[27] = 3;
     frame[30] = 0x0C;
@@ -110,6 +111,37 @@ TEST_F(EssCrypto, ResponsesRefusedOrIgnored) {
     ess_process_iros_msg(reinterpret_cast<ess_app_msg *>(&d));
     EXPECT_EQ(ticks_with_requests(3), (std::vector<int>{3}));
     EXPECT_EQ(g_fake.frames.back()[39], 1); // mode 8 flag
+}
+
+TEST_F(EssCrypto, OnlyTheAskedOnuInstallsAKeyAndLongPeriodsKeepTheirLength) {
+    add(7);
+    ess_crypto_set_enable(kDev, 1, 5, 1);
+    ess::put32(g_fake.rec(186, {1}, 12).data(), 8, 300000); // a 300 s period
+    struct Case {
+        const char *what;
+        uint8_t mac_byte; // the response's last source MAC byte
+        bool installed;
+    } cases[] = {
+        {"another ONU's MAC", 0x56, false},
+        {"the ONU asked", 0x55, true},
+        {"no request outstanding any more", 0x55, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        size_t keys = g_fake.sets(277).size();
+        pkt_descriptor d = response(58, 0xAB);
+        d.buf[0].data[11] = c.mac_byte;
+        testing::internal::CaptureStdout();
+        ess_process_iros_msg(reinterpret_cast<ess_app_msg *>(&d));
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(g_fake.sets(277).size(), keys + (c.installed ? 1 : 0));
+        EXPECT_EQ(out.find("ab"), std::string::npos) << out;
+        EXPECT_EQ(out.find("AB"), std::string::npos) << out;
+    }
+    // The next request comes when the whole period has run.
+    std::vector<int> t = ticks_with_requests(301);
+    ASSERT_FALSE(t.empty());
+    EXPECT_EQ(t.front(), 300);
 }
 
 TEST_F(EssCrypto, ModeChangesAndRecords) {

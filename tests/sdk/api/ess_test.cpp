@@ -187,6 +187,32 @@ TEST(EssPartition, PerLlidBlocks) {
     EXPECT_EQ(len, 32);
 }
 
+TEST_F(EssTest, LlidInitWithoutTheLlidCountTouchesNothing) {
+    struct Case {
+        const char *what;
+        bool read_fails;
+        uint8_t m_minus_1;
+        uint16_t llid;
+        bool runs;
+    } cases[] = {
+        {"the count cannot be read", true, 0, 3, false},
+        {"an LLID beyond the count", false, 31, 32, false},
+        {"an LLID within the count", false, 31, 31, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        g_fake.reset();
+        if (c.read_fails)
+            g_fake.fail[13] = 5;
+        else
+            set_max_llid(2, c.m_minus_1);
+        size_t before = g_fake.log.size();
+        console([&] { ess_llid_init(kDev, 2, c.llid); });
+        // Only the count's read itself when refused.
+        EXPECT_EQ(c.runs, g_fake.log.size() > before + 1) << g_fake.log.size() - before;
+    }
+}
+
 TEST_F(EssTest, EtherTypeSlots) {
     auto &cfg = g_fake.rec(177, {}, 64);
     put16(cfg.data(), 14, 0x8100); // slot 7

@@ -150,6 +150,25 @@ TEST(Records, ChipAndRequestRecords) {
     EXPECT_EQ(f[34], 1481 >> 8);
     epon_frame_free(f);
     EXPECT_EQ(cs_internal_pkt_build(77, &d, &f, &len), 3);
+    // Buffers whose lengths wrap a 16-bit sum to something small are still too long.
+    struct Wrap {
+        uint8_t count;
+        uint16_t lens[4];
+        uint32_t frame_len;
+    } wraps[] = {
+        {2, {65535, 2, 0, 0}, 65537u + 37},       // sums to 1 in 16 bits
+        {4, {40000, 25536, 100, 1}, 65637u + 37}, // 101
+        {4, {65535, 65535, 65535, 1490}, 198095u + 37},
+    };
+    for (const Wrap &w : wraps) {
+        pkt_descriptor big{};
+        big.buf_num = w.count;
+        for (uint8_t i = 0; i < w.count; i++) big.buf[i] = {data, w.lens[i], 0, nullptr, 0};
+        f = nullptr;
+        EXPECT_EQ(cs_internal_pkt_build(9, &big, &f, &len), -1) << w.frame_len;
+        EXPECT_EQ(len, w.frame_len);
+        EXPECT_EQ(f, nullptr);
+    }
 }
 
 } // namespace

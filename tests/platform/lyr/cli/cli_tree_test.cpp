@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <string.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -29,6 +33,11 @@ int record(cli_context *cli, const char *name, int argc, char **argv) {
 int h_interface(cli_context *cli, int argc, char **argv) {
     record(cli, "interface", argc, argv);
     cli->index = ifg_get_by_name(cli->lc->ifg, argv[0]);
+    if (!cli->index && strcmp(argv[0], "pon99") == 0) {
+        // refused as the daemon refuses an interface the NSM has not announced
+        cli_out(cli, "%% Can't find interface %s\n", argv[0]);
+        return 1;
+    }
     cli->node = argv[0][0] == 'p' ? INTERFACE_EPON_MODE : INTERFACE_MODE;
     return 0;
 }
@@ -280,6 +289,29 @@ TEST_F(CliTree, SavedConfigurationIsReadLineByLineAndWrittenPrivately) {
     EXPECT_EQ("keep\n", slurp(other));
     EXPECT_EQ("Current configuration:\n!\ninterface pon1\n shutdown\r\n!\n",
               run("show running-config"));
+}
+
+TEST_F(CliTree, ASectionThatCannotBeEnteredIsSkippedAndEveryRefusalCounted) {
+    std::string log = dir_ + "/log", conf = dir_ + "/pon.conf";
+    ASSERT_EQ(0, zlog_set_sink(log.c_str()));
+    {
+        std::ofstream o(conf);
+        o << "interface pon99\n"           // no such interface: refused by its result
+             " shutdown\n"                 // would be unknown in the configure node
+             " dba-profile profile-id 4\n" // would run in the configure node
+             "interface pon2\n"
+             " shutdown\n"
+             " ont add 70 loid-auth L password-auth P\n"; // a "%" message
+    }
+    ASSERT_EQ(0, host_config_start(lc_, conf.c_str(), 0));
+    for (const std::string &c : g_calls) EXPECT_EQ(std::string::npos, c.find("dba@")) << c;
+    EXPECT_EQ(1, std::count(g_calls.begin(), g_calls.end(), std::string("shutdown@120")));
+    std::string l = slurp(log);
+    EXPECT_NE(std::string::npos, l.find("line 1: % Can't find interface pon99")) << l;
+    EXPECT_NE(std::string::npos, l.find("line 2: % skipped")) << l;
+    EXPECT_NE(std::string::npos, l.find("line 3: % skipped")) << l;
+    EXPECT_NE(std::string::npos, l.find("line 6: %")) << l;
+    EXPECT_NE(std::string::npos, l.find("read 6 lines of " + conf + ", 4 refused")) << l;
 }
 
 TEST_F(CliTree, WriteWithoutConfigurationFileFails) {
