@@ -53,7 +53,9 @@ std::string complaints(const std::string &log, const std::string &path) {
     std::string line, out;
     const std::string tag = "config " + path + " line ";
     while (std::getline(in, line))
-        if (line.find(tag) != std::string::npos && line.substr(line.size() - 7) != "success")
+        // What a command prints on success is no complaint ("success", "success: 64, failed: 0").
+        if (line.find(tag) != std::string::npos && line.substr(line.size() - 7) != "success" &&
+            line.find(", failed: 0") == std::string::npos)
             out += line + "\n";
     return out;
 }
