@@ -121,6 +121,22 @@ uint32_t treatment_checks(const classif_entry &e, uint8_t rule) {
     return 0;
 }
 
+// A treatment change of one rule the port has bound: the port checks, the table lock, the
+// treatment checks and the binding, then apply(entry, rule, the port's rule mask).
+template <typename F>
+uint32_t with_bound_rule(uint32_t slot, uint32_t port, uint32_t onu, uint32_t eth, uint16_t id,
+                         uint8_t rule, F apply) {
+    uint16_t bound = 0;
+    uint8_t mask = 0;
+    if (uint32_t rc = port_prologue(slot, port, onu, eth, id, rule, bound, mask)) return rc;
+    Lock lk;
+    if (!lk.ok) return kLocked;
+    classif_entry &e = rec(id);
+    if (uint32_t rc = treatment_checks(e, rule)) return rc;
+    if (!(mask & (1u << (rule - 1)))) return kNotBound;
+    return apply(e, e.rule[rule - 1], mask);
+}
+
 } // namespace
 
 extern "C" {
@@ -471,49 +487,35 @@ uint32_t qel_epon_classif_rule_set(uint32_t slot, uint32_t port, uint32_t onu, u
 uint32_t qel_epon_classif_rule_precedence_set(uint32_t slot, uint32_t port, uint32_t onu,
                                               uint32_t eth, uint16_t id, uint8_t rule,
                                               uint8_t precedence) {
-    uint16_t bound = 0;
-    uint8_t mask = 0;
-    if (uint32_t rc = port_prologue(slot, port, onu, eth, id, rule, bound, mask)) return rc;
-    Lock lk;
-    if (!lk.ok) return kLocked;
-    classif_entry &e = rec(id);
-    if (uint32_t rc = treatment_checks(e, rule)) return rc;
-    if (!(mask & (1u << (rule - 1)))) return kNotBound;
-    if (precedence_taken(e, rule, mask, precedence)) return kPrecedenceTaken;
-    e.rule[rule - 1].precedence = precedence;
-    return 0;
+    return with_bound_rule(slot, port, onu, eth, id, rule,
+                           [&](classif_entry &e, classif_rule &r, uint8_t mask) -> uint32_t {
+                               if (precedence_taken(e, rule, mask, precedence))
+                                   return kPrecedenceTaken;
+                               r.precedence = precedence;
+                               return 0;
+                           });
 }
 
 uint32_t qel_epon_classif_rule_pri_mark_set(uint32_t slot, uint32_t port, uint32_t onu,
                                             uint32_t eth, uint16_t id, uint8_t rule,
                                             uint8_t pri_mark) {
-    uint16_t bound = 0;
-    uint8_t mask = 0;
-    if (uint32_t rc = port_prologue(slot, port, onu, eth, id, rule, bound, mask)) return rc;
-    Lock lk;
-    if (!lk.ok) return kLocked;
-    classif_entry &e = rec(id);
-    if (uint32_t rc = treatment_checks(e, rule)) return rc;
-    if (!(mask & (1u << (rule - 1)))) return kNotBound;
-    if (e.rule[rule - 1].pri_mark == pri_mark) return kSame;
-    e.rule[rule - 1].pri_mark = pri_mark;
-    return 0;
+    return with_bound_rule(slot, port, onu, eth, id, rule,
+                           [&](classif_entry &, classif_rule &r, uint8_t) -> uint32_t {
+                               if (r.pri_mark == pri_mark) return kSame;
+                               r.pri_mark = pri_mark;
+                               return 0;
+                           });
 }
 
 uint32_t qel_epon_classif_rule_q_mapped_set(uint32_t slot, uint32_t port, uint32_t onu,
                                             uint32_t eth, uint16_t id, uint8_t rule,
                                             uint8_t queue) {
-    uint16_t bound = 0;
-    uint8_t mask = 0;
-    if (uint32_t rc = port_prologue(slot, port, onu, eth, id, rule, bound, mask)) return rc;
-    Lock lk;
-    if (!lk.ok) return kLocked;
-    classif_entry &e = rec(id);
-    if (uint32_t rc = treatment_checks(e, rule)) return rc;
-    if (!(mask & (1u << (rule - 1)))) return kNotBound;
-    if (e.rule[rule - 1].queue == queue) return kSame;
-    e.rule[rule - 1].queue = queue;
-    return 0;
+    return with_bound_rule(slot, port, onu, eth, id, rule,
+                           [&](classif_entry &, classif_rule &r, uint8_t) -> uint32_t {
+                               if (r.queue == queue) return kSame;
+                               r.queue = queue;
+                               return 0;
+                           });
 }
 
 } // extern "C"
