@@ -2,10 +2,13 @@
 // named converters made from them.
 #include "sdk/api/sdk_data_xlat.h"
 
+#include "sdk/api/sc_fields.h"
 #include "sdk/api/sdk_xlat_internal.h"
 
 namespace sdk_xlat {
 namespace {
+
+using namespace scf;
 
 // A record with a fixed layout, and one with no multi-byte field (it travels unchanged).
 #define REC(n, size, ...)                                                                          \
@@ -25,42 +28,47 @@ LAYOUT(cs_shaper_cfg, u16(0), u16(2), u32(4))
 LAYOUT(cs_sched_sub_cfg, u16(0), sub(4, L_cs_shaper_cfg))
 LAYOUT(olt_cs_police_stats, u64(0), u64(8))
 LAYOUT(olt_cs_cls_vlan, u32(4), u16(10))
-LAYOUT(olt_cs_cls_fib, u16(2), u16(16), u16(20))
+LAYOUT(olt_cs_cls_fib, u16(cls_fib::set_vid), u16(cls_fib::fwd), u16(cls_fib::flow))
 
 // Classifier key: byte 0 chooses how the two 16-byte fields at 40 and 60 are read.
-constexpr field F_cls_key_always[] = {u32(4), u16(28), u16(30), u16(80, 4), u32(92), u32(96)};
-constexpr field F_cls_key_wide[] = {u16(40, 8), u16(60, 8)};
-constexpr field F_cls_key_narrow[] = {u32(40), u32(60)};
+constexpr field F_cls_key_always[] = {u32(cls_key::mask),      u16(cls_key::vid_top),
+                                      u16(cls_key::vid_inner), u16(cls_key::l4_ports, 4),
+                                      u32(cls_key::zero92),    u32(cls_key::zero96)};
+constexpr field F_cls_key_wide[] = {u16(cls_key::ip1, 8), u16(cls_key::ip2, 8)};
+constexpr field F_cls_key_narrow[] = {u32(cls_key::ip1), u32(cls_key::ip2)};
 constexpr variant V_cls_key[] = {{1, F_cls_key_wide}, {-1, F_cls_key_narrow}};
-constexpr layout L_olt_cs_cls_key{F_cls_key_always, 0, V_cls_key};
+constexpr layout L_olt_cs_cls_key{F_cls_key_always, cls_key::type, V_cls_key};
 
 // Classifier rule: byte 1 is the kind and chooses the body at 4-203.
-constexpr field F_cls_rule_always[] = {sub(204, L_olt_cs_cls_fib), sub(232, L_olt_cs_cls_fib)};
-constexpr field F_cls_rule_key[] = {sub(4, L_olt_cs_cls_key)};
-constexpr field F_cls_rule_two_keys[] = {sub(4, L_olt_cs_cls_key), sub(104, L_olt_cs_cls_key)};
+constexpr field F_cls_rule_always[] = {sub(cls_rule::fib_at(0), L_olt_cs_cls_fib),
+                                       sub(cls_rule::fib_at(1), L_olt_cs_cls_fib)};
+constexpr field F_cls_rule_key[] = {sub(cls_rule::key_at(0), L_olt_cs_cls_key)};
+constexpr field F_cls_rule_two_keys[] = {sub(cls_rule::key_at(0), L_olt_cs_cls_key),
+                                         sub(cls_rule::key_at(1), L_olt_cs_cls_key)};
 constexpr field F_cls_rule_vlans[] = {sub(4, L_olt_cs_cls_vlan, 16, 12)};
 constexpr variant V_cls_rule[] = {
     {0, F_cls_rule_key}, {3, F_cls_rule_key}, {1, F_cls_rule_two_keys}, {2, F_cls_rule_vlans}};
-constexpr layout L_cls_rule{F_cls_rule_always, 1, V_cls_rule};
+constexpr layout L_cls_rule{F_cls_rule_always, cls_rule::two_keys, V_cls_rule};
 
 // Upstream subscriber rule: byte 12 is the type.
-constexpr field F_up_always[] = {u16(20), u16(22)};
+constexpr field F_up_always[] = {u16(sub_up_rule::dst_sub), u16(22)};
 constexpr field F_up_0[] = {u16(0)};
 constexpr field F_up_1[] = {u16(2), u16(5), u32(8)};
-constexpr field F_up_2[] = {u16(2), u16(6), u16(10)};
+constexpr field F_up_2[] = {u16(sub_up_rule::inner_vid), u16(sub_up_rule::top_vid), u16(10)};
 constexpr field F_up_3[] = {u16(0), u16(2), u16(4), u16(6)};
 constexpr variant V_up[] = {{0, F_up_0}, {1, F_up_1}, {2, F_up_2}, {3, F_up_3}};
-constexpr layout L_up_rule{F_up_always, 12, V_up};
+constexpr layout L_up_rule{F_up_always, sub_up_rule::type, V_up};
 
 // Downstream subscriber rule: byte 17 is the type of bytes 0-15; the u16 at 26 is converted
 // in a value, not in a key.
 constexpr field F_dn_0[] = {u16(0), u16(2), u16(4), u32(12)};
 constexpr field F_dn_1[] = {u16(0), u16(2), u16(6), u16(8), u32(12)};
-constexpr field F_dn_2[] = {u16(0), u16(2), u16(8), u16(10), u16(14)};
+constexpr field F_dn_2[] = {u16(0), u16(sub_dn_rule::port), u16(sub_dn_rule::inner_vid),
+                            u16(sub_dn_rule::top_vid), u16(14)};
 constexpr field F_dn_3[] = {u16(0), u16(2), u16(4), u16(6), u16(8), u16(10)};
 constexpr variant V_dn[] = {{0, F_dn_0}, {1, F_dn_1}, {2, F_dn_2}, {3, F_dn_3}};
-constexpr layout L_dn_rule_body{{}, 17, V_dn};
-constexpr field F_dn_rule[] = {sub(0, L_dn_rule_body), u16(26)};
+constexpr layout L_dn_rule_body{{}, sub_dn_rule::type, V_dn};
+constexpr field F_dn_rule[] = {sub(0, L_dn_rule_body), u16(sub_dn_rule::sub)};
 constexpr layout L_dn_rule{F_dn_rule};
 constexpr field F_dn_key[] = {u32(0), sub(4, L_dn_rule_body)};
 constexpr layout L_dn_key{F_dn_key};
@@ -174,8 +182,8 @@ REC(olt_cls_cfg, 64, u16(0, 31))
 REC(olt_dba_upstream_sla_cfg, 16, u32(0), u32(4), u32(8), u16(12), u16(14))
 REC(olt_dba_cfg, 12, u32(4), u32(8))
 REC(olt_llid_stats, 80, u64(0), u32(8, 6), u64(32), u32(40, 8))
-REC(olt_llid_ingress_behavior, 24, u16(10, 4, 4))
-REC(olt_llid_ingress_behavior_mset, 24, u16(10, 4, 4))
+REC(olt_llid_ingress_behavior, llid_ingress::size, u16(llid_ingress::pvid, 4, 4))
+REC(olt_llid_ingress_behavior_mset, llid_ingress::size, u16(llid_ingress::pvid, 4, 4))
 REC(olt_port_pon_stats, 152, u32(0, 6), u64(24), u32(32, 15), u64(92), u32(100, 13))
 REC(olt_port_ingress_behavior, 54, u16(52))
 REC0(olt_port_egress_behavior, 8)
@@ -190,18 +198,23 @@ REC0(olt_port_pon_laser, 4)
 REC0(olt_port_xaui_phy, 12)
 REC(olt_vlan_fib, 24, u16(0), u16(2), u16(10), u16(20))
 REC(olt_vlan_isp, 12, u16(0))
-REC(olt_vlan_nni_table, 26, u16(4), u16(14), u16(16))
+REC(olt_vlan_nni_table, vlan_nni::size, u16(vlan_nni::ports), u16(vlan_nni::vid),
+    u16(vlan_nni::vid_b))
 REC(olt_vlan_port_bmp, 4, u32(0))
 REC(olt_vlan_qinq_nni_svid, 2, u16(0))
 REC(olt_vlan_qinq_dn, 4, u32(0))
 REC(olt_vlan_qinq_dn_range, 8, u16(0, 4))
 REC(olt_vlan_qinq_up, 36, u16(2, 9, 4))
 REC(olt_vlan_pon_sd_table, 28, u16(0), u16(6), u16(16), u16(18))
-REC(olt_vlan_pon_md_table, 34, u16(4), u16(6), u16(12), u16(22), u16(24))
+REC(olt_vlan_pon_md_table, vlan_md::match_size + vlan_md::act_size, u16(vlan_md::m_vid_lo),
+    u16(vlan_md::m_vid_hi), u16(vlan_md::act_at(vlan_md::a_p2p)),
+    u16(vlan_md::act_at(vlan_md::a_vid)), u16(vlan_md::act_at(vlan_md::a_vid_b)))
 REC(olt_vlan_cfg, 48, u16(4, 7), u16(38), u16(40))
-REC(olt_vlan_nni_mtable, 26, u16(4), u16(14), u16(16))
+REC(olt_vlan_nni_mtable, vlan_nni::size, u16(vlan_nni::ports), u16(vlan_nni::vid),
+    u16(vlan_nni::vid_b))
 REC(olt_sub_cfg, 12, u16(2, 5))
-REC(olt_sub_ingress_behavior, 52, u16(2), u16(14), u16(38), u16(50))
+REC(olt_sub_ingress_behavior, sub_ingress::size, u16(sub_ingress::word2), u16(sub_ingress::word14),
+    u16(sub_ingress::nni_port), u16(sub_ingress::pvid))
 REC(olt_sub_egress_behavior, 10, u16(0), u16(4))
 REC(olt_sub_pon_def, 2, u16(0))
 REC0(olt_sub_dn_rule_zone, 2)
@@ -213,7 +226,8 @@ constexpr record R_olt_sub_vlan_rule_get_next{"olt_sub_vlan_rule_get_next", 12, 
                                               KEY_LAYOUT, &L_vlan_rule};
 REC0(olt_sub_dn_rule_clr, 0)
 REC(olt_sub_egress_behavior_mset, 10, u16(0), u16(4))
-REC(olt_sub_ingress_behavior_mset, 52, u16(2), u16(14), u16(38), u16(50))
+REC(olt_sub_ingress_behavior_mset, sub_ingress::size, u16(sub_ingress::word2),
+    u16(sub_ingress::word14), u16(sub_ingress::nni_port), u16(sub_ingress::pvid))
 REC(olt_l2_fdb_cfg, 44, u32(16, 5), u16(36), u16(42))
 REC(olt_l2_fdb_port_limit, 4, u32(0))
 REC(olt_l2_fdb_port_counter, 4, u32(0))
@@ -276,15 +290,16 @@ REC(olt_om_lao_mode, 16, u32(0), u16(6))
 LAYOUT(olt_sys_ptp_latch, slot16(0), slot16(4))
 constexpr record R_olt_sys_ptp_latch{"olt_sys_ptp_latch", 8, &L_olt_sys_ptp_latch};
 
-constexpr record R_olt_cls_s_rule{"olt_cls_s_rule", 260, &L_cls_rule};
-constexpr record R_olt_cls_g_rule{"olt_cls_g_rule", 260, &L_cls_rule};
-constexpr record R_olt_cls_s_rule_mset{"olt_cls_s_rule_mset", 260, &L_cls_rule};
-constexpr record R_olt_sub_up_rule{"olt_sub_up_rule", 24, &L_up_rule};
-constexpr record R_olt_sub_dn_rule_add_del{"olt_sub_dn_rule_add_del", 28, &L_dn_rule, KEY_LAYOUT,
-                                           &L_one_word};
-constexpr record R_olt_sub_dn_rule{"olt_sub_dn_rule", 28, &L_dn_rule, KEY_LAYOUT, &L_dn_key};
-constexpr record R_olt_sub_dn_rule_get_next{"olt_sub_dn_rule_get_next", 28, &L_dn_rule, KEY_LAYOUT,
-                                            &L_dn_key};
+constexpr record R_olt_cls_s_rule{"olt_cls_s_rule", cls_rule::size, &L_cls_rule};
+constexpr record R_olt_cls_g_rule{"olt_cls_g_rule", cls_rule::size, &L_cls_rule};
+constexpr record R_olt_cls_s_rule_mset{"olt_cls_s_rule_mset", cls_rule::size, &L_cls_rule};
+constexpr record R_olt_sub_up_rule{"olt_sub_up_rule", sub_up_rule::size, &L_up_rule};
+constexpr record R_olt_sub_dn_rule_add_del{"olt_sub_dn_rule_add_del", sub_dn_rule::size, &L_dn_rule,
+                                           KEY_LAYOUT, &L_one_word};
+constexpr record R_olt_sub_dn_rule{"olt_sub_dn_rule", sub_dn_rule::size, &L_dn_rule, KEY_LAYOUT,
+                                   &L_dn_key};
+constexpr record R_olt_sub_dn_rule_get_next{"olt_sub_dn_rule_get_next", sub_dn_rule::size,
+                                            &L_dn_rule, KEY_LAYOUT, &L_dn_key};
 constexpr record R_olt_l2_fdb_srch_entry{"olt_l2_fdb_srch_entry", 0, &L_srch_entry};
 
 // Event payloads.

@@ -1,0 +1,151 @@
+// Named fields of the chip request records: byte offsets within a record's value (host order,
+// as the request functions take it) and the bits of the records' field masks. The converter
+// table (sdk_xlat_layouts.cpp) places its multi-byte fields by these same names; fields the
+// system does not touch keep no name. Names follow what this system uses each field for.
+#pragma once
+
+#include <cstdint>
+
+namespace scf {
+
+// Classifier rule `olt_cls_rule` (260 bytes): two key halves and their two action entries.
+namespace cls_rule {
+constexpr uint32_t size = 260;
+constexpr uint32_t valid = 0;    // 1 on every add
+constexpr uint32_t two_keys = 1; // selector of the body: 1 two key halves
+constexpr uint32_t key = 4, key_size = 100;
+constexpr uint32_t fib = 204, fib_size = 28;
+constexpr uint32_t key_at(uint32_t half) {
+    return key + key_size * half;
+}
+constexpr uint32_t fib_at(uint32_t half) {
+    return fib + fib_size * half;
+}
+} // namespace cls_rule
+
+// Classifier key half `olt_cs_cls_key` (100 bytes).
+namespace cls_key {
+constexpr uint32_t type = 0; // 2 one half, 3 or 4 the whole rule, 5 a half without a key
+constexpr uint32_t zero1 = 1;
+constexpr uint32_t precedence = 2;
+constexpr uint32_t mask = 4; // u32 of the M_ bits below
+constexpr uint32_t mac_kind = 8, mac1 = 12, mac2 = 18;
+constexpr uint32_t tag_count = 24;
+constexpr uint32_t vlan_kind = 25, vlan_flag1 = 26, vlan_flag2 = 27;
+constexpr uint32_t vid_top = 28, vid_inner = 30; // u16
+constexpr uint32_t pri_kind = 32, pri_top = 33, pri_inner = 34;
+constexpr uint32_t ether_slot = 35;
+constexpr uint32_t dscp = 36, ip_proto = 37, extra1 = 38;
+constexpr uint32_t ip_kind = 39, ip1 = 40, prefix1 = 56, prefix2 = 57, ip2 = 60; // ip: 16 bytes
+constexpr uint32_t extra2 = 76, extra3 = 77;
+constexpr uint32_t l4_kind = 78, l4_ports = 80; // four u16
+constexpr uint32_t extra4 = 88, zero89 = 89;
+constexpr uint32_t zero92 = 92, zero96 = 96; // u32
+
+constexpr uint8_t T_HALF = 2, T_WHOLE_A = 3, T_WHOLE_B = 4, T_NONE = 5;
+
+// Match mask bits.
+constexpr uint32_t M_MAC = 0x1, M_TAGS = 0x2, M_VLAN = 0x4, M_PRI = 0x8, M_ETHER = 0x10,
+                   M_DSCP = 0x20, M_PROTO = 0x40, M_EXTRA1 = 0x80, M_IP = 0x100, M_EXTRA2 = 0x200,
+                   M_EXTRA3 = 0x400, M_L4 = 0x800, M_EXTRA4 = 0x1000;
+} // namespace cls_key
+
+// Classifier action entry `olt_cs_cls_fib` (28 bytes).
+namespace cls_fib {
+constexpr uint32_t valid = 0, enable = 1;
+constexpr uint32_t set_vid = 2; // u16
+constexpr uint32_t top_act = 4, top_en = 5, inner_act = 6, inner_en = 7;
+constexpr uint32_t pri = 8, dscp = 9, cos = 10;
+constexpr uint32_t pri_en = 11, dscp_en = 12, cos_en = 13;
+constexpr uint32_t fwd_en = 14, fwd_vlan = 15;
+constexpr uint32_t fwd = 16; // u16: forward VLAN id or forward mode
+constexpr uint32_t flow_en = 18, flow_en2 = 19;
+constexpr uint32_t flow = 20; // u16 flow index of the policer
+constexpr uint32_t pass = 22; // 1 forward, 0 drop
+constexpr uint32_t tail_a = 23, tail_b = 24;
+
+constexpr uint8_t A_ADD = 1, A_STRIP = 2, A_SWAP = 3;
+} // namespace cls_fib
+
+// Downstream subscriber rule (28 bytes: `olt_sub_dn_rule`, `_get_next`, `_add_del`).
+namespace sub_dn_rule {
+constexpr uint32_t size = 28;
+constexpr uint32_t port = 2;                    // u16
+constexpr uint32_t inner_vid = 8, top_vid = 10; // u16
+constexpr uint32_t vid_match = 12;
+constexpr uint32_t enable = 16;
+constexpr uint32_t type = 17; // selector
+constexpr uint32_t discard = 18;
+constexpr uint32_t act = 19, act_n = 4;
+constexpr uint32_t valid = 24;
+constexpr uint32_t sub = 26; // u16, value only
+} // namespace sub_dn_rule
+
+// Upstream subscriber rule `olt_sub_up_rule` (24 bytes).
+namespace sub_up_rule {
+constexpr uint32_t size = 24;
+constexpr uint32_t match_len = 0;
+constexpr uint32_t inner_vid = 2; // u16
+constexpr uint32_t inner_cmp = 4;
+constexpr uint32_t top_vid = 6; // u16
+constexpr uint32_t top_cmp = 8;
+constexpr uint32_t type = 12; // selector
+constexpr uint32_t enable = 13;
+constexpr uint32_t discard = 14;
+constexpr uint32_t act = 15, act_n = 5;
+constexpr uint32_t dst_sub = 20; // u16
+} // namespace sub_up_rule
+
+// Network-side VLAN entry `olt_vlan_nni_table` (26 bytes; also `olt_vlan_nni_mtable`).
+namespace vlan_nni {
+constexpr uint32_t size = 26;
+constexpr uint32_t valid = 0;
+constexpr uint32_t member = 3;
+constexpr uint32_t ports = 4; // u16
+constexpr uint32_t top_mode = 6, top_en = 7, top_act = 8;
+constexpr uint32_t inner_mode = 9, inner_en = 10, inner_act = 11;
+constexpr uint32_t vid = 14;   // u16
+constexpr uint32_t vid_b = 16; // u16
+} // namespace vlan_nni
+
+// PON VLAN domain entry `olt_vlan_pon_md_table` (34 bytes: an 8-byte match part, then a
+// 26-byte action part; the request takes the two parts apart).
+namespace vlan_md {
+constexpr uint32_t match_size = 8, act_size = 26;
+constexpr uint32_t m_valid = 0;
+constexpr uint32_t m_vid_lo = 4, m_vid_hi = 6; // u16
+constexpr uint32_t a_valid = 0, a_enable = 1, a_mode = 3;
+constexpr uint32_t a_p2p = 4; // u16
+constexpr uint32_t a_dflt = 9, a_dflt_mode = 11, a_dflt_en = 12, a_fwd_en = 13;
+constexpr uint32_t a_vid = 14;   // u16
+constexpr uint32_t a_vid_b = 16; // u16
+constexpr uint32_t a_untag = 20, a_untag_act = 21;
+constexpr uint32_t act_at(uint32_t f) {
+    return match_size + f;
+}
+} // namespace vlan_md
+
+// Subscriber ingress record `olt_sub_ingress_behavior` (52 bytes).
+namespace sub_ingress {
+constexpr uint32_t size = 52;
+constexpr uint32_t word2 = 2; // u16
+constexpr uint32_t spec_a = 6, spec_b = 7, spec_c = 10, spec_d = 11;
+constexpr uint32_t word14 = 14; // u16
+constexpr uint32_t vlan_tag = 34, vlan_trunk_a = 35, vlan_trunk_b = 36;
+constexpr uint32_t nni_port = 38; // u16
+constexpr uint32_t pri_a = 41, pri_b = 42, pri_c = 43, pri_d = 44, pri_en = 45, pri_e = 46;
+constexpr uint32_t pvid = 50; // u16
+} // namespace sub_ingress
+
+// LLID ingress record `olt_llid_ingress_behavior` (24 bytes).
+namespace llid_ingress {
+constexpr uint32_t size = 24;
+constexpr uint32_t vlan_tag = 4;
+constexpr uint32_t pvid = 10; // u16, the first of four u16 one every 4 bytes
+constexpr uint32_t up_cls_count = 13;
+constexpr uint32_t up_cls_first = 14; // u16
+constexpr uint32_t domain_count = 17;
+constexpr uint32_t domain_first = 18; // u16
+} // namespace llid_ingress
+
+} // namespace scf
