@@ -13,6 +13,7 @@ namespace cls_rule {
 constexpr uint32_t size = 260;
 constexpr uint32_t valid = 0;    // 1 on every add
 constexpr uint32_t two_keys = 1; // selector of the body: 1 two key halves
+constexpr uint32_t zero2 = 2;
 constexpr uint32_t key = 4, key_size = 100;
 constexpr uint32_t fib = 204, fib_size = 28;
 constexpr uint32_t key_at(uint32_t half) {
@@ -147,5 +148,17 @@ constexpr uint32_t up_cls_first = 14; // u16
 constexpr uint32_t domain_count = 17;
 constexpr uint32_t domain_first = 18; // u16
 } // namespace llid_ingress
+
+// Policer setting `olt_police_cfg` (8 bytes), and the two-rate records made of two of them
+// (`olt_te_flow_trtcm`, `olt_te_isp_trtcm`: committed first, peak second).
+namespace police {
+constexpr uint32_t size = 8;
+constexpr uint32_t scale = 0, burst = 2; // u16
+constexpr uint32_t units = 4;            // u32
+} // namespace police
+namespace trtcm {
+constexpr uint32_t size = 16;
+constexpr uint32_t committed = 0, peak = 8; // olt_police_cfg
+} // namespace trtcm
 
 } // namespace scf
