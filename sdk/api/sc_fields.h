@@ -63,7 +63,7 @@ constexpr uint32_t fwd = 16; // u16: forward VLAN id or forward mode
 constexpr uint32_t flow_en = 18, flow_en2 = 19;
 constexpr uint32_t flow = 20; // u16 flow index of the policer
 constexpr uint32_t pass = 22; // 1 forward, 0 drop
-constexpr uint32_t tail_a = 23, tail_b = 24;
+constexpr uint32_t tail_a = 23, tail_b = 24, tail_c = 25;
 
 constexpr uint8_t A_ADD = 1, A_STRIP = 2, A_SWAP = 3;
 } // namespace cls_fib
@@ -132,10 +132,15 @@ constexpr uint32_t size = 52;
 constexpr uint32_t word2 = 2; // u16
 constexpr uint32_t spec_a = 6, spec_b = 7, spec_c = 10, spec_d = 11;
 constexpr uint32_t word14 = 14; // u16
+constexpr uint32_t cos = 23, cos_level = 24, dscp_code = 26, dscp_level = 27, pri_src = 29;
+constexpr uint32_t pri_flag = 31, pri_level = 32;
 constexpr uint32_t vlan_tag = 34, vlan_trunk_a = 35, vlan_trunk_b = 36;
 constexpr uint32_t nni_port = 38; // u16
 constexpr uint32_t pri_a = 41, pri_b = 42, pri_c = 43, pri_d = 44, pri_en = 45, pri_e = 46;
 constexpr uint32_t pvid = 50; // u16
+
+// Field mask: the five fields of the QoS mode (class of service to 802.1p level).
+constexpr uint32_t M_QOS_MODE = 0x3E000;
 } // namespace sub_ingress
 
 // LLID ingress record `olt_llid_ingress_behavior` (24 bytes).
@@ -160,5 +165,80 @@ namespace trtcm {
 constexpr uint32_t size = 16;
 constexpr uint32_t committed = 0, peak = 8; // olt_police_cfg
 } // namespace trtcm
+
+// Traffic-engineering setting `olt_te_cfg` (40 bytes).
+namespace te_cfg {
+constexpr uint32_t size = 40;
+constexpr uint32_t mode = 0; // how a policer's scale and units give its rate
+} // namespace te_cfg
+
+// Port ingress rates `olt_te_port_rate` (168 bytes): 21 olt_police_cfg, the first the port's.
+namespace te_port_rate {
+constexpr uint32_t size = 168;
+constexpr uint32_t police = 0;
+} // namespace te_port_rate
+
+// Upstream SLA of an LLID `olt_dba_upstream_sla_cfg` (16 bytes).
+namespace dba_sla {
+constexpr uint32_t size = 16;
+constexpr uint32_t fir = 0, cir = 4, pir = 8; // u32
+constexpr uint32_t weight = 12;               // u16
+constexpr uint32_t word14 = 14;               // u16
+} // namespace dba_sla
+
+// Scheduler setting `olt_sched_cfg` (20 bytes).
+namespace sched_cfg {
+constexpr uint32_t size = 20;
+constexpr uint32_t weight_levels = 4; // 16 bytes, the weight of each ratio code
+} // namespace sched_cfg
+
+// Port scheduler `olt_sched_port_cfg` (32 bytes).
+namespace sched_port {
+constexpr uint32_t size = 32;
+constexpr uint32_t shaper_en = 2;
+constexpr uint32_t word4 = 4, word6 = 6;       // u16
+constexpr uint32_t weights = 8;                // one byte a queue, 8 queues
+constexpr uint32_t shaper = 16, shaper_b = 24; // cs_shaper_cfg
+
+// Field mask bits.
+constexpr uint32_t MB_SHAPER_EN = 0x4, MB_WEIGHTS = 0x20, MB_SHAPER = 0x40;
+} // namespace sched_port
+
+// LLID scheduler `olt_sched_onu_cfg` (656 bytes).
+namespace sched_onu {
+constexpr uint32_t size = 656;
+constexpr uint32_t mode = 0;
+constexpr uint32_t weight = 2;           // downstream weight - 1
+constexpr uint32_t shaper = 4;           // cs_shaper_cfg
+constexpr uint32_t queues_on = 14;       // u16
+constexpr uint32_t sub = 16, sub_n = 32; // cs_sched_sub_cfg, one every sub_size bytes
+constexpr uint32_t sub_size = 20;
+constexpr uint32_t queue_codes = 28; // one byte a queue, 8 queues: ratio code, 0x80 off
+} // namespace sched_onu
+
+// Shaper setting `cs_shaper_cfg` (8 bytes), laid out as olt_police_cfg.
+namespace shaper {
+constexpr uint32_t size = 8;
+constexpr uint32_t scale = 0, burst = 2; // u16
+constexpr uint32_t units = 4;            // u32
+} // namespace shaper
+
+// QoS map entries of `olt_qos_8021p`, `olt_qos_dscp`, `olt_qos_tc` and their remark records.
+namespace qos_map {
+constexpr uint32_t up = 0, dn = 1;
+constexpr uint32_t entry_8021p = 4, entry_dscp = 8, entry_tc = 8, entry_remark = 4;
+} // namespace qos_map
+
+// Port ingress record `olt_port_ingress_behavior` (54 bytes).
+namespace port_ingress {
+constexpr uint32_t size = 54;
+constexpr uint32_t cos_level = 4, cos = 5, dscp_level = 7, dscp_code = 8, pri_src = 10;
+constexpr uint32_t pri_level = 12, pri_flag = 13;
+constexpr uint32_t cls_en = 16, cls_count = 17, cls_first = 18;
+constexpr uint32_t word52 = 52; // u16
+
+// Field mask: the five fields of the QoS mode (class-of-service level to 802.1p flag).
+constexpr uint32_t M_QOS_MODE = 0x7C;
+} // namespace port_ingress
 
 } // namespace scf
