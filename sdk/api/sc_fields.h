@@ -129,16 +129,25 @@ constexpr uint32_t act_at(uint32_t f) {
 // Subscriber ingress record `olt_sub_ingress_behavior` (52 bytes).
 namespace sub_ingress {
 constexpr uint32_t size = 52;
-constexpr uint32_t word2 = 2; // u16
+constexpr uint32_t up_cls_first = 2; // u16
+constexpr uint32_t up_cls_count = 4;
+constexpr uint32_t tag_acts = 5, tag_acts_n = 8;
+constexpr uint32_t tag_act_mask = 13;
+constexpr uint32_t learn = 16, learn_n = 4;
+constexpr uint32_t learn_mode = 20;
 constexpr uint32_t spec_a = 6, spec_b = 7, spec_c = 10, spec_d = 11;
 constexpr uint32_t word14 = 14; // u16
 constexpr uint32_t cos = 23, cos_level = 24, dscp_code = 26, dscp_level = 27, pri_src = 29;
-constexpr uint32_t pri_flag = 31, pri_level = 32;
+constexpr uint32_t pri_en0 = 30, pri_flag = 31, pri_level = 32;
 constexpr uint32_t vlan_tag = 34, vlan_trunk_a = 35, vlan_trunk_b = 36;
+constexpr uint32_t nni_en = 37;
 constexpr uint32_t nni_port = 38; // u16
 constexpr uint32_t pri_a = 41, pri_b = 42, pri_c = 43, pri_d = 44, pri_en = 45, pri_e = 46;
+constexpr uint32_t egress_en_a = 47, egress_en_b = 48;
 constexpr uint32_t pvid = 50; // u16
 
+// Field mask bits of fields 8 and 23, which a virtual subscriber's record leaves as they are.
+constexpr uint32_t MB_FIELD8 = 1u << 8, MB_FIELD23 = 1u << 23;
 // Field mask: the five fields of the QoS mode (class of service to 802.1p level).
 constexpr uint32_t M_QOS_MODE = 0x3E000;
 } // namespace sub_ingress
@@ -176,6 +185,14 @@ constexpr uint32_t mode = 0; // how a policer's scale and units give its rate
 namespace te_port_rate {
 constexpr uint32_t size = 168;
 constexpr uint32_t police = 0;
+constexpr uint32_t MB_POLICE = 0x1;
+// The policer of special packet policer index k (olt_te_spec_cfg) and its mask bit.
+constexpr uint32_t spec_police(uint32_t k) {
+    return 40 + police::size * k;
+}
+constexpr uint32_t spec_bit(uint32_t k) {
+    return 1u << (16 + k);
+}
 } // namespace te_port_rate
 
 // Upstream SLA of an LLID `olt_dba_upstream_sla_cfg` (16 bytes).
@@ -235,10 +252,76 @@ constexpr uint32_t size = 54;
 constexpr uint32_t cos_level = 4, cos = 5, dscp_level = 7, dscp_code = 8, pri_src = 10;
 constexpr uint32_t pri_level = 12, pri_flag = 13;
 constexpr uint32_t cls_en = 16, cls_count = 17, cls_first = 18;
-constexpr uint32_t word52 = 52; // u16
+constexpr uint32_t M_CLS = 0x200; // the port's classifier rule block
+constexpr uint32_t word52 = 52;   // u16
 
 // Field mask: the five fields of the QoS mode (class-of-service level to 802.1p flag).
 constexpr uint32_t M_QOS_MODE = 0x7C;
 } // namespace port_ingress
+
+// System setting `olt_sys_cfg` (12 bytes).
+namespace sys_cfg {
+constexpr uint32_t size = 12;
+constexpr uint32_t cls_mode = 6; // how the classifier rules are shared out
+} // namespace sys_cfg
+
+// Subscriber egress record `olt_sub_egress_behavior` (10 bytes).
+namespace sub_egress {
+constexpr uint32_t size = 10;
+constexpr uint32_t word0 = 0; // u16
+constexpr uint32_t dn_cls_count = 3;
+constexpr uint32_t dn_cls_first = 4; // u16
+constexpr uint32_t p2p_a = 6, p2p_b = 7;
+} // namespace sub_egress
+
+// Point-to-point setting `olt_p2p_cfg` (10 bytes; the mask bit of a field is its offset).
+namespace p2p_cfg {
+constexpr uint32_t size = 10;
+constexpr uint32_t enable_a = 6, enable_b = 7;
+constexpr uint32_t MB_ENABLE_A = 1u << enable_a, MB_ENABLE_B = 1u << enable_b;
+} // namespace p2p_cfg
+
+// Port VLAN forwarding entry `olt_vlan_fib` (24 bytes).
+namespace vlan_fib {
+constexpr uint32_t size = 24;
+constexpr uint32_t word0 = 0;   // u16
+constexpr uint32_t members = 2; // u16 port map
+constexpr uint32_t odd_port = 5, flag6 = 6, enable = 7, flag8 = 8;
+constexpr uint32_t word10 = 10, word20 = 20; // u16
+
+// Field mask bits.
+constexpr uint32_t MB_WORD0 = 0x1, MB_MEMBERS = 0x2, MB_ODD_PORT = 0x8, MB_FLAG6 = 0x10,
+                   MB_ENABLE = 0x20, MB_FLAG8 = 0x40;
+} // namespace vlan_fib
+
+// Downstream rule zone `olt_sub_dn_rule_zone` (2 bytes).
+namespace dn_zone {
+constexpr uint32_t size = 2;
+constexpr uint32_t kind = 0, match_len = 1;
+} // namespace dn_zone
+
+// Classifier setting `olt_cls_cfg` (64 bytes).
+namespace cls_cfg {
+constexpr uint32_t size = 64;
+constexpr uint32_t ether_types = 0, ether_types_n = 31; // u16 a slot
+constexpr uint32_t MB_ETHER_TYPES = 0x1;
+} // namespace cls_cfg
+
+// Special packet setting of a port `olt_te_spec_cfg` (64 bytes): per packet kind k an enable
+// byte at k and the index of its policer at 32 + k; the mask bit of kind k is 1 << k.
+namespace te_spec {
+constexpr uint32_t size = 64;
+constexpr uint32_t enable = 0, police = 32;
+constexpr uint32_t bit(uint32_t kind) {
+    return 1u << kind;
+}
+} // namespace te_spec
+
+// MPCP setting of a PON port `olt_mpcp_cfg` (32 bytes).
+namespace mpcp_cfg {
+constexpr uint32_t size = 32;
+constexpr uint32_t llid_last = 16, llid_first = 17; // the port's LLID range
+constexpr uint32_t mac = 18;                        // 6 bytes, the PON MAC address
+} // namespace mpcp_cfg
 
 } // namespace scf

@@ -213,8 +213,8 @@ REC(olt_vlan_cfg, 48, u16(4, 7), u16(38), u16(40))
 REC(olt_vlan_nni_mtable, vlan_nni::size, u16(vlan_nni::ports), u16(vlan_nni::vid),
     u16(vlan_nni::vid_b))
 REC(olt_sub_cfg, 12, u16(2, 5))
-REC(olt_sub_ingress_behavior, sub_ingress::size, u16(sub_ingress::word2), u16(sub_ingress::word14),
-    u16(sub_ingress::nni_port), u16(sub_ingress::pvid))
+REC(olt_sub_ingress_behavior, sub_ingress::size, u16(sub_ingress::up_cls_first),
+    u16(sub_ingress::word14), u16(sub_ingress::nni_port), u16(sub_ingress::pvid))
 REC(olt_sub_egress_behavior, 10, u16(0), u16(4))
 REC(olt_sub_pon_def, 2, u16(0))
 REC0(olt_sub_dn_rule_zone, 2)
@@ -226,7 +226,7 @@ constexpr record R_olt_sub_vlan_rule_get_next{"olt_sub_vlan_rule_get_next", 12, 
                                               KEY_LAYOUT, &L_vlan_rule};
 REC0(olt_sub_dn_rule_clr, 0)
 REC(olt_sub_egress_behavior_mset, 10, u16(0), u16(4))
-REC(olt_sub_ingress_behavior_mset, sub_ingress::size, u16(sub_ingress::word2),
+REC(olt_sub_ingress_behavior_mset, sub_ingress::size, u16(sub_ingress::up_cls_first),
     u16(sub_ingress::word14), u16(sub_ingress::nni_port), u16(sub_ingress::pvid))
 REC(olt_l2_fdb_cfg, 44, u32(16, 5), u16(36), u16(42))
 REC(olt_l2_fdb_port_limit, 4, u32(0))
