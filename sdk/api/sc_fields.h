@@ -134,6 +134,7 @@ constexpr uint32_t up_cls_count = 4;
 constexpr uint32_t tag_acts = 5, tag_acts_n = 8;
 constexpr uint32_t tag_act_mask = 13;
 constexpr uint32_t learn = 16, learn_n = 4;
+constexpr uint32_t mac_move = 19; // the last of the learn bytes
 constexpr uint32_t learn_mode = 20;
 constexpr uint32_t spec_a = 6, spec_b = 7, spec_c = 10, spec_d = 11;
 constexpr uint32_t word14 = 14; // u16
@@ -252,6 +253,7 @@ constexpr uint32_t size = 54;
 constexpr uint32_t cos_level = 4, cos = 5, dscp_level = 7, dscp_code = 8, pri_src = 10;
 constexpr uint32_t pri_level = 12, pri_flag = 13;
 constexpr uint32_t cls_en = 16, cls_count = 17, cls_first = 18;
+constexpr uint32_t stp_state = 34;
 constexpr uint32_t M_CLS = 0x200; // the port's classifier rule block
 constexpr uint32_t word52 = 52;   // u16
 
@@ -262,6 +264,9 @@ constexpr uint32_t M_QOS_MODE = 0x7C;
 // System setting `olt_sys_cfg` (12 bytes).
 namespace sys_cfg {
 constexpr uint32_t size = 12;
+constexpr uint32_t bridge_mode = 0;
+constexpr uint32_t nni_kind = 2; // 0 GE network ports, otherwise XAUI; also the bridge family
+constexpr uint32_t bridge_sub = 5;
 constexpr uint32_t cls_mode = 6; // how the classifier rules are shared out
 } // namespace sys_cfg
 
@@ -323,5 +328,62 @@ constexpr uint32_t size = 32;
 constexpr uint32_t llid_last = 16, llid_first = 17; // the port's LLID range
 constexpr uint32_t mac = 18;                        // 6 bytes, the PON MAC address
 } // namespace mpcp_cfg
+
+// Port egress record `olt_port_egress_behavior` (8 bytes).
+namespace port_egress {
+constexpr uint32_t size = 8;
+constexpr uint32_t stp_block = 5;
+} // namespace port_egress
+
+// MAC records of the ports: `olt_port_pon_mac` (36 bytes), `olt_port_ge_mac` (22) and
+// `olt_port_xaui_mac` (28); the MTU is at 0 in each.
+namespace pon_mac {
+constexpr uint32_t size = 36;
+constexpr uint32_t mtu = 0; // u16
+constexpr uint32_t enable = 20, rx_enable = 21;
+constexpr uint32_t word2 = 2, word24 = 24, word26 = 26; // u16
+// Field mask bits.
+constexpr uint32_t MB_ENABLE = 0x10000, MB_CLEAR_COUNTERS = 0x400000;
+} // namespace pon_mac
+namespace ge_mac {
+constexpr uint32_t size = 22;
+constexpr uint32_t mtu = 0; // u16
+constexpr uint32_t enable = 9, rx_enable = 10;
+constexpr uint32_t word14 = 14, word16 = 16; // u16
+constexpr uint32_t fc1 = 18, fc2 = 19;
+constexpr uint32_t loopback = 20;
+} // namespace ge_mac
+namespace xaui_mac {
+constexpr uint32_t size = 28;
+constexpr uint32_t mtu = 0; // u16
+constexpr uint32_t enable = 10, rx_enable = 11;
+constexpr uint32_t word16 = 16, word18 = 18, word22 = 22; // u16
+constexpr uint32_t fc1 = 20, fc2 = 21;
+constexpr uint32_t loopback = 25;
+} // namespace xaui_mac
+
+// PON laser record `olt_port_pon_laser` (4 bytes).
+namespace pon_laser {
+constexpr uint32_t size = 4;
+constexpr uint32_t tx = 0, rx = 1; // 3 on, 2 off
+constexpr uint8_t ON = 3, OFF = 2;
+constexpr uint32_t MB_TX = 0x1;
+} // namespace pon_laser
+
+// Forwarding-table setting `olt_l2_fdb_cfg` (44 bytes).
+namespace fdb_cfg {
+constexpr uint32_t size = 44;
+constexpr uint32_t aging = 1;
+constexpr uint32_t learn_off = 2;
+constexpr uint32_t age = 16; // u32, the first of five
+} // namespace fdb_cfg
+
+// Encryption setting of a PON port `olt_crypto_pon_cfg` (12 bytes).
+namespace crypto_pon {
+constexpr uint32_t size = 12;
+constexpr uint32_t mode = 0;
+constexpr uint32_t rekey_ms = 8; // u32
+constexpr uint32_t MB_MODE = 0x1;
+} // namespace crypto_pon
 
 } // namespace scf
