@@ -282,8 +282,10 @@ constexpr uint32_t p2p_a = 6, p2p_b = 7;
 // Point-to-point setting `olt_p2p_cfg` (10 bytes; the mask bit of a field is its offset).
 namespace p2p_cfg {
 constexpr uint32_t size = 10;
+constexpr uint32_t isolate = 0; // one bit a PON port: its ONUs are isolated from each other
 constexpr uint32_t enable_a = 6, enable_b = 7;
-constexpr uint32_t MB_ENABLE_A = 1u << enable_a, MB_ENABLE_B = 1u << enable_b;
+constexpr uint32_t MB_ISOLATE = 1u << isolate, MB_ENABLE_A = 1u << enable_a,
+                   MB_ENABLE_B = 1u << enable_b;
 } // namespace p2p_cfg
 
 // Port VLAN forwarding entry `olt_vlan_fib` (24 bytes).
@@ -382,8 +384,49 @@ constexpr uint32_t age = 16; // u32, the first of five
 namespace crypto_pon {
 constexpr uint32_t size = 12;
 constexpr uint32_t mode = 0;
-constexpr uint32_t rekey_ms = 8; // u32
-constexpr uint32_t MB_MODE = 0x1;
+constexpr uint32_t enable = 3;
+constexpr uint32_t rekey_ms = 8; // u32, key update time
+constexpr uint32_t MB_MODE = 0x1, MB_ENABLE = 0x4, MB_REKEY = 0x10;
 } // namespace crypto_pon
+
+// Forwarding-table entry as a search returns it (24 bytes; `olt_l2_fdb_srch_entry`).
+namespace fdb_entry {
+constexpr uint32_t size = 24;
+constexpr uint32_t gone = 5;  // 0 for an entry that counts
+constexpr uint32_t type = 6;  // 0 dynamic, otherwise static
+constexpr uint32_t valid = 7; // 1 for an entry that counts
+constexpr uint32_t age = 8;   // u16 age counter
+constexpr uint32_t vid = 12;  // u16
+constexpr uint32_t mac = 14;  // 6 bytes
+constexpr uint32_t key = 22;  // u16 search key: (PON << 9) + LLID
+} // namespace fdb_entry
+
+// Forwarding-table search criteria `olt_l2_fdb_srch` (24 bytes).
+namespace fdb_srch {
+constexpr uint32_t size = 24;
+constexpr uint32_t by_type = 0, zero1 = 1, scope = 2;
+constexpr uint32_t vid_lo = 4, vid_hi = 6, word8 = 8, port_map = 10;   // u16
+constexpr uint32_t pon_lo = 12, pon_hi = 14, key_lo = 16, key_hi = 18; // u16
+} // namespace fdb_srch
+
+// Forwarding-table flush `olt_l2_fdb_flush` (22 bytes; zero but for the fields the mask selects).
+namespace fdb_flush {
+constexpr uint32_t size = 22;
+constexpr uint32_t is_static = 3;
+constexpr uint32_t port_last = 6, port_first = 8; // u16
+constexpr uint32_t key_last = 10, key_first = 12; // u16
+constexpr uint32_t vid_last = 14, vid_first = 16; // u16
+constexpr uint32_t MB_STATIC = 0x08, MB_PORTS = 0x10, MB_KEYS = 0x20, MB_VIDS = 0x40;
+} // namespace fdb_flush
+
+// PON protection setting `olt_psg_pon_cfg` (12 bytes).
+namespace psg_pon {
+constexpr uint32_t size = 12;
+constexpr uint32_t mode = 0, flag1 = 1, flag2 = 2, enable = 3;
+constexpr uint32_t timer = 4;
+constexpr uint32_t hold = 8; // u32
+constexpr uint32_t MB_MODE = 0x1, MB_TIMER = 0x8;
+constexpr uint32_t M_ENABLE = 0x2F; // mode to timer and the u32 at 8, as a PON is enabled
+} // namespace psg_pon
 
 } // namespace scf
