@@ -327,6 +327,9 @@ constexpr uint32_t bit(uint32_t kind) {
 // MPCP setting of a PON port `olt_mpcp_cfg` (32 bytes).
 namespace mpcp_cfg {
 constexpr uint32_t size = 32;
+constexpr uint32_t mode = 0;
+constexpr uint32_t timer_a = 2, timer_b = 4;        // u16
+constexpr uint32_t M_BASIC = 0x1;                   // mode and the two timers
 constexpr uint32_t llid_last = 16, llid_first = 17; // the port's LLID range
 constexpr uint32_t mac = 18;                        // 6 bytes, the PON MAC address
 } // namespace mpcp_cfg
@@ -378,6 +381,10 @@ constexpr uint32_t size = 44;
 constexpr uint32_t aging = 1;
 constexpr uint32_t learn_off = 2;
 constexpr uint32_t age = 16; // u32, the first of five
+constexpr uint32_t cap = 36; // u16
+constexpr uint32_t cap_en_a = 38, cap_en_b = 39;
+constexpr uint32_t word42 = 42; // u16
+constexpr uint32_t MB_CAP = 1u << 16, MB_CAP_EN_A = 1u << 17, MB_CAP_EN_B = 1u << 18;
 } // namespace fdb_cfg
 
 // Encryption setting of a PON port `olt_crypto_pon_cfg` (12 bytes).
@@ -428,5 +435,46 @@ constexpr uint32_t hold = 8; // u32
 constexpr uint32_t MB_MODE = 0x1, MB_TIMER = 0x8;
 constexpr uint32_t M_ENABLE = 0x2F; // mode to timer and the u32 at 8, as a PON is enabled
 } // namespace psg_pon
+
+// DBA setting of a PON port `olt_dba_cfg` (12 bytes).
+namespace dba_cfg {
+constexpr uint32_t size = 12;
+constexpr uint32_t cycle = 4, grant = 8; // u32
+} // namespace dba_cfg
+
+// PON PHY record `olt_port_pon_phy` (12 bytes).
+namespace pon_phy {
+constexpr uint32_t size = 12;
+constexpr uint32_t link = 5;
+} // namespace pon_phy
+
+// Optical measurement: trigger `olt_om_opm_trigger` (24 bytes) and status `olt_om_opm_status`
+// (56 bytes).
+namespace opm_trigger {
+constexpr uint32_t size = 24;
+constexpr uint32_t llid = 0;   // u16
+constexpr uint32_t period = 4; // u16
+constexpr uint32_t mode = 8;
+constexpr uint32_t window = 12;             // u32
+constexpr uint32_t start = 16, length = 18; // u16
+} // namespace opm_trigger
+namespace opm_status {
+constexpr uint32_t size = 56;
+constexpr uint32_t temperature = 0, supply = 8, bias = 16, tx_power = 24, rx_power = 34; // u16
+// The receive-power calibration coefficients c4, c3, c2, c1, c0 (floats).
+constexpr uint32_t rx_c4 = 36, rx_c3 = 40, rx_c2 = 44, rx_c1 = 48, rx_c0 = 52;
+} // namespace opm_status
+
+// Laser-always-on detection `olt_om_lao_mode` (12 bytes).
+namespace lao_mode {
+constexpr uint32_t size = 12;
+constexpr uint32_t on_count = 4, off_count = 5, window_a = 6, window_b = 7, threshold = 8;
+} // namespace lao_mode
+
+// Laser-overlap detection `olt_om_lol_mode`: up to three 8-byte LLID entries.
+namespace lol_mode {
+constexpr uint32_t entry = 8, entries_max = 3;
+constexpr uint32_t llid = 0; // u16
+} // namespace lol_mode
 
 } // namespace scf
