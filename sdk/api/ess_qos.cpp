@@ -183,7 +183,7 @@ int ess_port_rate_ingress_set(uint16_t device, uint16_t port, uint32_t rate, uin
     uint32_t units = 0, scale = 0;
     if (rate != 0) ess_te_calc_parameter(rate, &units, &scale);
     put_police(rec, scf::te_port_rate::police, units, scale, burst / 2);
-    return olt_te_port_rate_set(device, port, 1, rec);
+    return olt_te_port_rate_set(device, port, scf::te_port_rate::MB_POLICE, rec);
 }
 
 int ess_port_rate_ingress_get(uint16_t device, uint16_t port, uint32_t *rate, uint32_t *burst) {

@@ -392,6 +392,7 @@ namespace crypto_pon {
 constexpr uint32_t size = 12;
 constexpr uint32_t mode = 0;
 constexpr uint32_t enable = 3;
+constexpr uint32_t word4 = 4;    // u32
 constexpr uint32_t rekey_ms = 8; // u32, key update time
 constexpr uint32_t MB_MODE = 0x1, MB_ENABLE = 0x4, MB_REKEY = 0x10;
 } // namespace crypto_pon
@@ -452,8 +453,8 @@ constexpr uint32_t link = 5;
 // (56 bytes).
 namespace opm_trigger {
 constexpr uint32_t size = 24;
-constexpr uint32_t llid = 0;   // u16
-constexpr uint32_t period = 4; // u16
+constexpr uint32_t llid = 0;              // u16
+constexpr uint32_t period = 4, word6 = 6; // u16
 constexpr uint32_t mode = 8;
 constexpr uint32_t window = 12;             // u32
 constexpr uint32_t start = 16, length = 18; // u16

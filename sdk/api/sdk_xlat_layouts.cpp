@@ -23,8 +23,8 @@ using namespace scf;
     constexpr layout L_##n{F_##n};
 
 // Sub-records.
-LAYOUT(olt_police_cfg, u16(0), u16(2), u32(4))
-LAYOUT(cs_shaper_cfg, u16(0), u16(2), u32(4))
+LAYOUT(olt_police_cfg, u16(police::scale), u16(police::burst), u32(police::units))
+LAYOUT(cs_shaper_cfg, u16(shaper::scale), u16(shaper::burst), u32(shaper::units))
 LAYOUT(cs_sched_sub_cfg, u16(0), sub(4, L_cs_shaper_cfg))
 LAYOUT(olt_cs_police_stats, u64(0), u64(8))
 LAYOUT(olt_cs_cls_vlan, u32(4), u16(10))
@@ -76,7 +76,7 @@ constexpr field F_one_word[] = {u32(0)};
 constexpr layout L_one_word{F_one_word};
 
 LAYOUT(vlan_rule, u16(2), u16(4), u16(8), u16(10))
-LAYOUT(fdb_entry, u16(8), u16(12), u16(22))
+LAYOUT(fdb_entry, u16(fdb_entry::age), u16(fdb_entry::vid), u16(fdb_entry::key))
 
 // Counted forwarding-table search list: u16, u16 count, then count entries from 4.
 constexpr field F_srch_entry[] = {u16(0), u16(2)};
@@ -127,7 +127,8 @@ REC(olt_app_crypto_cfg, 4, u16(2))
 REC(olt_app_crypto_llid_enable, 4, u32(0))
 REC(olt_app_ptp_8021as_trigger, 28, u16(0), u16(2), u32(4), u32(8), u16(12, 6), u32(24))
 REC(olt_app_ptp_pon_cfg, 48, u32(0, 4), u16(24), u16(26), f64(32), u64(40))
-REC(olt_mpcp_cfg, 32, u16(2), u16(4), u16(6), u16(8), u16(12), u16(14), u16(24), u16(30))
+REC(olt_mpcp_cfg, mpcp_cfg::size, u16(mpcp_cfg::timer_a), u16(mpcp_cfg::timer_b), u16(6), u16(8),
+    u16(12), u16(14), u16(24), u16(30))
 REC0(olt_mpcp_dereg_mac, 6)
 REC0(olt_mpcp_dereg_llid, 0)
 REC0(olt_mpcp_mac_llid, 6)
@@ -135,7 +136,7 @@ REC0(olt_mpcp_mac_llid_pon, 768)
 REC0(olt_mpcp_mac_llid_flush, 0)
 REC(olt_evt_cfg, 36, u16(0, 16))
 REC0(olt_syslog_enable, 0)
-REC(olt_psg_pon_cfg, 12, u32(8))
+REC(olt_psg_pon_cfg, psg_pon::size, u32(psg_pon::hold))
 REC0(olt_psg_pon_giveup, 0)
 REC0(olt_psg_pon_restore, 0)
 REC0(olt_psg_pon_remote_sync, 0)
@@ -146,12 +147,14 @@ REC0(olt_psg_pon_activate, 0)
 REC(psg_miss_report_enable, 16, u32(0, 4))
 REC(olt_te_cfg, 40, u16(10), u16(12), u16(14), u16(20), u16(36), u16(38))
 REC0(olt_te_wred_drop, 128)
-REC(olt_te_port_rate, 168, sub(0, L_olt_police_cfg, 21, 8))
+REC(olt_te_port_rate, te_port_rate::size,
+    sub(te_port_rate::police, L_olt_police_cfg, 21, police::size))
 REC(olt_te_to_cpu_rate, 8, u16(0), u16(2), u32(4))
 REC(olt_te_mirr_rate, 40, sub(0, L_olt_police_cfg, 5, 8))
 REC(olt_te_grp_police, 8, u16(0), u16(2), u32(4))
 REC(olt_te_isp_trtcm, 16, sub(0, L_olt_police_cfg), sub(8, L_olt_police_cfg))
-REC(olt_te_flow_trtcm, 16, sub(0, L_olt_police_cfg), sub(8, L_olt_police_cfg))
+REC(olt_te_flow_trtcm, trtcm::size, sub(trtcm::committed, L_olt_police_cfg),
+    sub(trtcm::peak, L_olt_police_cfg))
 REC0(olt_te_spec_cfg, 64)
 REC0(olt_te_wred_stats, 0)
 REC(olt_te_port_stats, 336, sub(0, L_olt_cs_police_stats, 21, 16))
@@ -170,33 +173,40 @@ REC0(olt_qos_te_remark_enable, 1)
 REC0(olt_qos_cos_remap, 0)
 REC0(olt_sched_cfg, 20)
 REC(olt_sched_port_stats, 40, u32(16, 6))
-REC(olt_sched_port_cfg, 32, u16(4), u16(6), sub(16, L_cs_shaper_cfg), sub(24, L_cs_shaper_cfg))
-REC(olt_sched_onu_cfg, 656, sub(4, L_cs_shaper_cfg), u16(14), sub(16, L_cs_sched_sub_cfg, 32, 20))
+REC(olt_sched_port_cfg, sched_port::size, u16(sched_port::word4), u16(sched_port::word6),
+    sub(sched_port::shaper, L_cs_shaper_cfg), sub(sched_port::shaper_b, L_cs_shaper_cfg))
+REC(olt_sched_onu_cfg, sched_onu::size, sub(sched_onu::shaper, L_cs_shaper_cfg),
+    u16(sched_onu::queues_on),
+    sub(sched_onu::sub, L_cs_sched_sub_cfg, sched_onu::sub_n, sched_onu::sub_size))
 REC0(olt_voq_mode, 0)
 REC(olt_voq_ibm_cfg, 0, u16(0, 6))
 REC(olt_voq_imb_stats, 0, u16(0), u16(2), u16(4), u32(8, 12))
 REC(olt_voq_ebm_cfg, 0, u16(6), u16(8), u16(12, 41))
 REC0(olt_voq_ebm_max_buf, 0)
 REC(olt_voq_ebm_stats, 0, u16(0, 4), u32(8, 6))
-REC(olt_cls_cfg, 64, u16(0, 31))
-REC(olt_dba_upstream_sla_cfg, 16, u32(0), u32(4), u32(8), u16(12), u16(14))
-REC(olt_dba_cfg, 12, u32(4), u32(8))
+REC(olt_cls_cfg, cls_cfg::size, u16(cls_cfg::ether_types, cls_cfg::ether_types_n))
+REC(olt_dba_upstream_sla_cfg, dba_sla::size, u32(dba_sla::fir), u32(dba_sla::cir),
+    u32(dba_sla::pir), u16(dba_sla::weight), u16(dba_sla::word14))
+REC(olt_dba_cfg, dba_cfg::size, u32(dba_cfg::cycle), u32(dba_cfg::grant))
 REC(olt_llid_stats, 80, u64(0), u32(8, 6), u64(32), u32(40, 8))
 REC(olt_llid_ingress_behavior, llid_ingress::size, u16(llid_ingress::pvid, 4, 4))
 REC(olt_llid_ingress_behavior_mset, llid_ingress::size, u16(llid_ingress::pvid, 4, 4))
 REC(olt_port_pon_stats, 152, u32(0, 6), u64(24), u32(32, 15), u64(92), u32(100, 13))
-REC(olt_port_ingress_behavior, 54, u16(52))
+REC(olt_port_ingress_behavior, port_ingress::size, u16(port_ingress::word52))
 REC0(olt_port_egress_behavior, 8)
-REC(olt_port_pon_mac, 36, u16(0), u16(2), u16(24), u16(26))
+REC(olt_port_pon_mac, pon_mac::size, u16(pon_mac::mtu), u16(pon_mac::word2), u16(pon_mac::word24),
+    u16(pon_mac::word26))
 REC0(olt_port_pon_phy, 12)
-REC(olt_port_ge_mac, 22, u16(0), u16(14), u16(16))
+REC(olt_port_ge_mac, ge_mac::size, u16(ge_mac::mtu), u16(ge_mac::word14), u16(ge_mac::word16))
 REC(olt_port_ge_phy, 20, u32(8), u32(12), u32(16))
 REC(olt_port_ge_stats, 160, u32(0, 33), u64(136), u64(144), u64(152))
-REC(olt_port_xaui_mac, 28, u16(0), u16(16), u16(18), u16(22))
+REC(olt_port_xaui_mac, xaui_mac::size, u16(xaui_mac::mtu), u16(xaui_mac::word16),
+    u16(xaui_mac::word18), u16(xaui_mac::word22))
 REC(olt_port_xaui_stats, 328, u64(0, 41))
 REC0(olt_port_pon_laser, 4)
 REC0(olt_port_xaui_phy, 12)
-REC(olt_vlan_fib, 24, u16(0), u16(2), u16(10), u16(20))
+REC(olt_vlan_fib, vlan_fib::size, u16(vlan_fib::word0), u16(vlan_fib::members),
+    u16(vlan_fib::word10), u16(vlan_fib::word20))
 REC(olt_vlan_isp, 12, u16(0))
 REC(olt_vlan_nni_table, vlan_nni::size, u16(vlan_nni::ports), u16(vlan_nni::vid),
     u16(vlan_nni::vid_b))
@@ -215,7 +225,8 @@ REC(olt_vlan_nni_mtable, vlan_nni::size, u16(vlan_nni::ports), u16(vlan_nni::vid
 REC(olt_sub_cfg, 12, u16(2, 5))
 REC(olt_sub_ingress_behavior, sub_ingress::size, u16(sub_ingress::up_cls_first),
     u16(sub_ingress::word14), u16(sub_ingress::nni_port), u16(sub_ingress::pvid))
-REC(olt_sub_egress_behavior, 10, u16(0), u16(4))
+REC(olt_sub_egress_behavior, sub_egress::size, u16(sub_egress::word0),
+    u16(sub_egress::dn_cls_first))
 REC(olt_sub_pon_def, 2, u16(0))
 REC0(olt_sub_dn_rule_zone, 2)
 // The key of a VLAN rule lookup is itself a rule.
@@ -225,23 +236,26 @@ REC(olt_sub_vlan_rule_del, 12, u16(2), u16(4), u16(8), u16(10))
 constexpr record R_olt_sub_vlan_rule_get_next{"olt_sub_vlan_rule_get_next", 12, &L_vlan_rule,
                                               KEY_LAYOUT, &L_vlan_rule};
 REC0(olt_sub_dn_rule_clr, 0)
-REC(olt_sub_egress_behavior_mset, 10, u16(0), u16(4))
+REC(olt_sub_egress_behavior_mset, sub_egress::size, u16(sub_egress::word0),
+    u16(sub_egress::dn_cls_first))
 REC(olt_sub_ingress_behavior_mset, sub_ingress::size, u16(sub_ingress::up_cls_first),
     u16(sub_ingress::word14), u16(sub_ingress::nni_port), u16(sub_ingress::pvid))
-REC(olt_l2_fdb_cfg, 44, u32(16, 5), u16(36), u16(42))
+REC(olt_l2_fdb_cfg, fdb_cfg::size, u32(fdb_cfg::age, 5), u16(fdb_cfg::cap), u16(fdb_cfg::word42))
 REC(olt_l2_fdb_port_limit, 4, u32(0))
 REC(olt_l2_fdb_port_counter, 4, u32(0))
 REC(olt_l2_fdb_sub_limit, 4, u32(0))
 REC(olt_l2_fdb_sub_counter, 4, u32(0))
-REC(olt_l2_fdb_flush, 22, u16(6, 6))
+REC(olt_l2_fdb_flush, fdb_flush::size, u16(fdb_flush::port_last, 6))
 REC(olt_l2_fdb_table, 26, u16(0), u16(10), u16(14), u16(24))
 // Key: u32 words, then a MAC address.
-constexpr record R_olt_l2_fdb_adv{"olt_l2_fdb_adv", 24, &L_fdb_entry, KEY_WORDS_BEFORE_MAC};
+constexpr record R_olt_l2_fdb_adv{"olt_l2_fdb_adv", fdb_entry::size, &L_fdb_entry,
+                                  KEY_WORDS_BEFORE_MAC};
 // The key is an entry too.
-constexpr record R_olt_l2_fdb_entry{"olt_l2_fdb_entry", 24, &L_fdb_entry, KEY_LAYOUT, &L_fdb_entry};
+constexpr record R_olt_l2_fdb_entry{"olt_l2_fdb_entry", fdb_entry::size, &L_fdb_entry, KEY_LAYOUT,
+                                    &L_fdb_entry};
 REC(olt_l2_fdb_entry_add, 24, u16(8), u16(12), u16(22))
 REC(olt_l2_fdb_entry_del, 24, u16(8), u16(12), u16(22))
-REC(olt_l2_fdb_srch, 24, u16(4, 8))
+REC(olt_l2_fdb_srch, fdb_srch::size, u16(fdb_srch::vid_lo, 8))
 REC(olt_mcast_cfg, 0, u16(4), u16(12, 4))
 REC(olt_mcast_pr_grp, 0, u16(10), u16(14), u32(20), u32(24))
 REC(olt_mcast_fib, 0, u16(2), u16(4), u16(6))
@@ -272,7 +286,7 @@ REC0(olt_auth_blacklist_del, 6)
 REC0(olt_auth_flush, 0)
 REC0(olt_crypto_llid_enable, 2)
 REC(olt_crypto_pon_dbg, 4, u32(0))
-REC(olt_crypto_pon_cfg, 12, u32(4), u32(8))
+REC(olt_crypto_pon_cfg, crypto_pon::size, u32(crypto_pon::word4), u32(crypto_pon::rekey_ms))
 REC0(olt_crypto_llid_key, 16)
 REC(olt_crypto_llid_sw_enable, 4, u32(0))
 REC0(olt_crypto_llid_key_active_id, 1)
@@ -280,9 +294,12 @@ REC(olt_pkt_cfg, 130, u16(12), u16(14), u16(40), u16(54), u16(56), u16(58), u16(
     u16(92), u16(94), u16(98), u16(118, 6))
 // Carried as it is, key included.
 constexpr record R_olt_pkt_send{"olt_pkt_send", 0, &L_nothing, KEY_LAYOUT, &L_nothing};
-REC(olt_om_opm_trigger, 24, u16(0), u16(4), u16(6), u32(12), u16(16), u16(18))
+REC(olt_om_opm_trigger, opm_trigger::size, u16(opm_trigger::llid), u16(opm_trigger::period),
+    u16(opm_trigger::word6), u32(opm_trigger::window), u16(opm_trigger::start),
+    u16(opm_trigger::length))
 REC0(olt_om_opm_cancel, 0)
-REC(olt_om_opm_status, 56, u16(0, 18), u32(36, 5))
+REC(olt_om_opm_status, opm_status::size, u16(opm_status::temperature, 18),
+    u32(opm_status::rx_c4, 5))
 REC(olt_om_lol_mode, 8, u16(0), u16(4), u16(6))
 REC(olt_om_lao_mode, 16, u32(0), u16(6))
 
