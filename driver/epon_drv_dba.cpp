@@ -6,6 +6,7 @@
 #include "platform/lyr/lyr.h"
 #include "platform/lyr/lyr_sys.h"
 #include "sdk/api/sc_api.h"
+#include "sdk/api/sc_fields.h"
 #include "sdk/link/link.h"
 
 #include <string.h>
@@ -19,7 +20,7 @@ constexpr uint32_t kAssuredMax = 960000;
 constexpr uint32_t kLineRate = 1000000;
 constexpr uint32_t kMaxFloor = 512;
 constexpr int32_t kNoAnswer = 5;
-constexpr size_t kSchedLen = 656;
+constexpr size_t kSchedLen = scf::sched_onu::size;
 
 uint32_t device(uint8_t dev) {
     return static_cast<uint32_t>(epon_device_id_find_by_index(dev));
@@ -83,12 +84,13 @@ uint32_t qel_epon_drv_dba_llid_us_dba_set(uint8_t dev, uint8_t pon, uint8_t llid
     default: return 4;
     }
     if (fixed > assured) return 4;
-    uint8_t sla[16] = {};
-    put<uint32_t>(sla, 0, fixed);
-    put<uint32_t>(sla, 4, assured);
-    put<uint32_t>(sla, 8, maximum);
+    namespace sf = scf::dba_sla;
+    uint8_t sla[sf::size] = {};
+    put<uint32_t>(sla, sf::fir, fixed);
+    put<uint32_t>(sla, sf::cir, assured);
+    put<uint32_t>(sla, sf::pir, maximum);
     uint32_t unit = static_cast<uint32_t>(static_cast<uint64_t>(assured) * 20 / kAssuredMax);
-    put<uint16_t>(sla, 12, static_cast<uint16_t>(unit ? unit : 1));
+    put<uint16_t>(sla, sf::weight, static_cast<uint16_t>(unit ? unit : 1));
     uint32_t d = device(dev);
     int32_t rc = with_retry([&] { return olt_dba_upstream_sla_cfg_set(d, pon, llid, sla); });
     if (llid_dbg(dev, pon, llid))
@@ -134,9 +136,11 @@ uint32_t qel_epon_drv_dba_llid_ds_bw_set(uint8_t dev, uint8_t pon, uint8_t llid,
     uint32_t tokens = 0;
     uint16_t ratio = 0;
     gaxCalcRatio(bw, &tokens, &ratio);
-    put<uint16_t>(rec, 4, ratio);
-    put<uint16_t>(rec, 6, 128);
-    put<uint32_t>(rec, 8, tokens);
+    namespace sh = scf::shaper;
+    constexpr uint32_t at = scf::sched_onu::shaper;
+    put<uint16_t>(rec, at + sh::scale, ratio);
+    put<uint16_t>(rec, at + sh::burst, 128);
+    put<uint32_t>(rec, at + sh::units, tokens);
     rc = with_retry([&] { return olt_sched_onu_cfg_set(d, pon, llid, rec); });
     if (llid_dbg(dev, pon, llid))
         zlog_debug(ponm,

@@ -12,6 +12,7 @@
 #include "platform/lyr/lyr_sys.h"
 #include "sdk/api/ess.h"
 #include "sdk/api/sc_api.h"
+#include "sdk/api/sc_fields.h"
 #include "sdk/link/link.h"
 
 #include <math.h>
@@ -32,8 +33,9 @@ constexpr uint32_t kRogueAlarm = 0x0606001A;
 constexpr uint32_t kSfpPageLen = 255;
 constexpr uint32_t kSfpI2cAddr = 0x50;
 constexpr uint32_t kStatsLen = OLC4_PORT_STATS_WORDS * 4;
-constexpr uint32_t kPonMacLen = 36;
-constexpr uint32_t kOpmStatusLen = 56;
+constexpr uint32_t kPonMacLen = scf::pon_mac::size;
+constexpr uint32_t kOpmStatusLen = scf::opm_status::size;
+namespace os = scf::opm_status;
 constexpr uint64_t kAutoMeasurePeriodMs = 60000;
 
 // A statistics read adds its delta to the totals in one step.
@@ -95,13 +97,14 @@ double power_dbm(double raw) {
 uint32_t measure(uint8_t dev, uint8_t pon, uint16_t llid, bool wait, uint8_t *status) {
     uint32_t d = device(dev);
     if (olt_om_opm_cancel_set(d, pon) != 0) return 2;
-    uint8_t trigger[24] = {};
-    put<uint16_t>(trigger, 0, llid);
-    put<uint16_t>(trigger, 4, 20);
-    trigger[8] = 3;
-    put<uint32_t>(trigger, 12, 25);
-    put<uint16_t>(trigger, 16, 50);
-    put<uint16_t>(trigger, 18, 25);
+    namespace ot = scf::opm_trigger;
+    uint8_t trigger[ot::size] = {};
+    put<uint16_t>(trigger, ot::llid, llid);
+    put<uint16_t>(trigger, ot::period, 20);
+    trigger[ot::mode] = 3;
+    put<uint32_t>(trigger, ot::window, 25);
+    put<uint16_t>(trigger, ot::start, 50);
+    put<uint16_t>(trigger, ot::length, 25);
     if (olt_om_opm_trigger_set(d, pon, trigger) != 0) return 2;
     if (wait) lyr_sleep_ms(500);
     memset(status, 0, kOpmStatusLen);
@@ -139,16 +142,17 @@ extern "C" {
 
 // Shared with the tests: the conversion of one optical status record.
 void qel_epon_drv_ddm_convert(const uint8_t *status, struct pon_ddm_info *info) {
-    uint16_t t = get<uint16_t>(status, 0), v = get<uint16_t>(status, 8),
-             b = get<uint16_t>(status, 16), tx = get<uint16_t>(status, 24),
-             rx = get<uint16_t>(status, 34);
+    uint16_t t = get<uint16_t>(status, os::temperature), v = get<uint16_t>(status, os::supply),
+             b = get<uint16_t>(status, os::bias), tx = get<uint16_t>(status, os::tx_power),
+             rx = get<uint16_t>(status, os::rx_power);
     float temp = static_cast<int16_t>(t) / 256.0f;
     float volt = v / 10000.0f;
     float bias = b / 500.0f;
     float txp = static_cast<float>(power_dbm(tx));
     double x = rx;
-    double p = get<float>(status, 36) * x * x * x * x + get<float>(status, 40) * x * x * x +
-               get<float>(status, 44) * x * x + get<float>(status, 48) * x + get<float>(status, 52);
+    double p = get<float>(status, os::rx_c4) * x * x * x * x +
+               get<float>(status, os::rx_c3) * x * x * x + get<float>(status, os::rx_c2) * x * x +
+               get<float>(status, os::rx_c1) * x + get<float>(status, os::rx_c0);
     // A polynomial that comes out at or below zero means no light, as zero does.
     float rxp = static_cast<float>(power_dbm(static_cast<float>(p)));
     if (t == 0xFFFF && v == 0xFFFF && b == 0xFFFF && tx == 0xFFFF) {
@@ -213,7 +217,7 @@ uint32_t qel_epon_drv_port_olc4_stats_clear(uint8_t dev, uint8_t pon) {
                        dev, pon, rc);
         return 2;
     }
-    rc = olt_port_pon_mac_set(device(dev), pon, 0x400000, mac);
+    rc = olt_port_pon_mac_set(device(dev), pon, scf::pon_mac::MB_CLEAR_COUNTERS, mac);
     if (rc != 0) {
         if (pon_dbg(dev, pon))
             zlog_debug(ponm, "[DRV ] pon(%d-%d) set port\x92s mac configurations failed, ret %d",
@@ -225,8 +229,8 @@ uint32_t qel_epon_drv_port_olc4_stats_clear(uint8_t dev, uint8_t pon) {
 }
 
 uint32_t qel_epon_drv_link_status_get(uint8_t dev, uint8_t pon, uint8_t *status) {
-    uint8_t phy[12] = {};
-    *status = olt_port_pon_phy_get(device(dev), pon, phy) == 0 ? phy[5] : 0;
+    uint8_t phy[scf::pon_phy::size] = {};
+    *status = olt_port_pon_phy_get(device(dev), pon, phy) == 0 ? phy[scf::pon_phy::link] : 0;
     return 0;
 }
 
@@ -255,8 +259,8 @@ uint32_t qel_epon_drv_llid_ddm_info_get(uint8_t dev, uint8_t pon, uint8_t llid,
     pon_ddm_info m{};
     qel_epon_drv_ddm_convert(status, &m);
     // Hundredths throughout: temperature and bias carry one more digit here.
-    float temp = static_cast<int16_t>(get<uint16_t>(status, 0)) / 256.0f;
-    float bias = get<uint16_t>(status, 16) / 500.0f;
+    float temp = static_cast<int16_t>(get<uint16_t>(status, os::temperature)) / 256.0f;
+    float bias = get<uint16_t>(status, os::bias) / 500.0f;
     info->temperature = trunc32(static_cast<double>(temp) * 100);
     info->voltage = m.voltage;
     info->bias = trunc32(static_cast<double>(bias) * 100);
@@ -383,17 +387,24 @@ uint32_t qel_epon_dev_vlan_type_get(uint8_t dev, uint16_t *buf) {
 }
 
 uint32_t qel_epon_drv_onu_lao_detect(uint8_t dev, uint8_t pon) {
-    uint8_t mode[12] = {0, 0, 0, 0, 7, 4, 16, 16, 48, 0, 0, 0};
+    using namespace scf::lao_mode;
+    uint8_t mode[size] = {};
+    mode[on_count] = 7;
+    mode[off_count] = 4;
+    mode[window_a] = 16;
+    mode[window_b] = 16;
+    mode[threshold] = 48;
     return olt_om_lao_mode_set(device(dev), pon, 1, mode) == 0 ? 0 : 2;
 }
 
 uint32_t qel_epon_drv_onu_lol_detect(uint8_t dev, uint8_t pon, uint16_t llid_a, uint16_t llid_b,
                                      uint16_t llid_c, uint8_t mask) {
-    uint8_t entries[24] = {};
+    using namespace scf::lol_mode;
+    uint8_t entries[entry * entries_max] = {};
     uint32_t n = 0;
-    put<uint16_t>(entries, 8 * n++, llid_a);
-    if (mask & 1) put<uint16_t>(entries, 8 * n++, llid_b);
-    if (mask & 2) put<uint16_t>(entries, 8 * n++, llid_c);
+    put<uint16_t>(entries, entry * n++ + llid, llid_a);
+    if (mask & 1) put<uint16_t>(entries, entry * n++ + llid, llid_b);
+    if (mask & 2) put<uint16_t>(entries, entry * n++ + llid, llid_c);
     return olt_om_lol_mode_set(device(dev), pon, 1, n, entries) == 0 ? 0 : 2;
 }
 

@@ -12,6 +12,7 @@
 #include "pon/poncfg.h"
 #include "sdk/api/ess.h"
 #include "sdk/api/sc_api.h"
+#include "sdk/api/sc_fields.h"
 #include "sdk/link/link.h"
 
 #include <stdlib.h>
@@ -23,8 +24,9 @@ namespace {
 
 constexpr uint32_t kPonShutdownEvent = 0x0606000F;
 constexpr uint32_t kLogModPcfg = 6;
-constexpr size_t kFdbCfgLen = 44;
-constexpr size_t kFlushLen = 22;
+namespace fe = scf::fdb_entry;
+constexpr size_t kFdbCfgLen = scf::fdb_cfg::size;
+constexpr size_t kFlushLen = scf::fdb_flush::size;
 
 // The search range and the batch read are two requests: walks of one chip go one at a time.
 std::mutex g_walk_mu[EPON_DEV_NUM];
@@ -50,7 +52,7 @@ template <typename T> void put(uint8_t *p, size_t off, T v) {
 uint32_t aging_time(uint32_t d) {
     uint8_t cfg[kFdbCfgLen] = {};
     if (olt_l2_fdb_cfg_get(d, cfg) != 0) return 0;
-    return get<uint32_t>(cfg, 16);
+    return get<uint32_t>(cfg, scf::fdb_cfg::age);
 }
 
 void table_header() {
@@ -63,15 +65,15 @@ void table_footer() {
 }
 
 bool entry_counts(const uint8_t *e) {
-    return e[5] == 0 && e[7] == 1;
+    return e[fe::gone] == 0 && e[fe::valid] == 1;
 }
 
 void log_row(uint32_t index, const uint8_t *e) {
     char row[96];
-    const uint8_t *m = e + 14;
+    const uint8_t *m = e + fe::mac;
     snprintf(row, sizeof row, " %-4d     %02X:%02X:%02X:%02X:%02X:%02X      %-4d    %-d",
-             static_cast<int>(index), m[0], m[1], m[2], m[3], m[4], m[5], get<uint16_t>(e, 12),
-             get<uint16_t>(e, 8));
+             static_cast<int>(index), m[0], m[1], m[2], m[3], m[4], m[5], get<uint16_t>(e, fe::vid),
+             get<uint16_t>(e, fe::age));
     zlog_debug(ponm, "[DRV ] %s", row);
 }
 
@@ -84,10 +86,10 @@ uint8_t onu_of_key(uint8_t dev, uint16_t key) {
 }
 
 void fill_entry(mac_table_entry &r, const uint8_t *e, uint32_t aging) {
-    memcpy(r.mac, e + 14, 6);
-    r.vlan = get<uint16_t>(e, 12);
-    r.type = e[6];
-    uint32_t age = aging * get<uint16_t>(e, 8) / 255;
+    memcpy(r.mac, e + fe::mac, 6);
+    r.vlan = get<uint16_t>(e, fe::vid);
+    r.type = e[fe::type];
+    uint32_t age = aging * get<uint16_t>(e, fe::age) / 255;
     r.age = static_cast<uint16_t>(age > 0xFFFF ? 0xFFFF : age);
 }
 
@@ -121,23 +123,25 @@ extern "C" {
 
 uint32_t qel_epon_drv_link_enable_set(uint8_t dev, uint8_t pon, uint8_t shutdown, uint8_t report) {
     uint32_t d = device(dev);
-    uint8_t mac[36] = {};
-    mac[20] = shutdown ? 0 : 1;
-    int32_t rc = olt_port_pon_mac_set(d, pon, 0x10000, mac);
+    uint8_t mac[scf::pon_mac::size] = {};
+    mac[scf::pon_mac::enable] = shutdown ? 0 : 1;
+    int32_t rc = olt_port_pon_mac_set(d, pon, scf::pon_mac::MB_ENABLE, mac);
     if (rc == 0) {
-        uint8_t laser[4] = {static_cast<uint8_t>(shutdown ? 2 : 3), 0, 0, 0};
-        rc = olt_port_pon_laser_set(d, pon, 1, laser);
+        static_assert(scf::pon_laser::tx == 0); // the first byte, the rest zero
+        uint8_t laser[scf::pon_laser::size] = {shutdown ? scf::pon_laser::OFF : scf::pon_laser::ON};
+        rc = olt_port_pon_laser_set(d, pon, scf::pon_laser::MB_TX, laser);
     }
     if (dbg(DRV_DEBUG_PON, dev, pon))
         zlog_debug(ponm, "[DRV ] pon(%d-%d) %s, ret %d", dev, pon,
                    shutdown ? "shutdown" : "no shutdown", rc);
     if (!shutdown) {
-        uint8_t psg[12] = {};
-        olt_psg_pon_cfg_set(d, pon, 1, psg);
-        psg[0] = 2;
-        psg[3] = 1;
-        psg[4] = 30;
-        olt_psg_pon_cfg_set(d, pon, 0x2F, psg);
+        namespace pf = scf::psg_pon;
+        uint8_t psg[pf::size] = {};
+        olt_psg_pon_cfg_set(d, pon, pf::MB_MODE, psg);
+        psg[pf::mode] = 2;
+        psg[pf::enable] = 1;
+        psg[pf::timer] = 30;
+        olt_psg_pon_cfg_set(d, pon, pf::M_ENABLE, psg);
     }
     if (report && rc == 0 && shutdown) {
         uint8_t port_id = PON_ID_TO_PORT_ID(dev, pon);
@@ -150,7 +154,7 @@ uint32_t qel_epon_drv_link_enable_set(uint8_t dev, uint8_t pon, uint8_t shutdown
 uint32_t qel_epon_drv_link_p2p_set(uint8_t dev, uint8_t pon, uint8_t isolate) {
     uint32_t d = device(dev);
     const char *text = isolate ? "disable" : "enable";
-    uint8_t cfg[10] = {};
+    uint8_t cfg[scf::p2p_cfg::size] = {};
     int32_t rc = olt_p2p_cfg_get(d, cfg);
     if (rc != 0) {
         if (dbg(DRV_DEBUG_PON, dev, pon))
@@ -158,11 +162,12 @@ uint32_t qel_epon_drv_link_p2p_set(uint8_t dev, uint8_t pon, uint8_t isolate) {
                        rc);
         return 2;
     }
+    uint8_t &bits = cfg[scf::p2p_cfg::isolate];
     if (isolate)
-        cfg[0] = static_cast<uint8_t>(cfg[0] | 1u << pon);
+        bits = static_cast<uint8_t>(bits | 1u << pon);
     else
-        cfg[0] = static_cast<uint8_t>(cfg[0] & ~(1u << pon));
-    rc = olt_p2p_cfg_set(d, 1, cfg);
+        bits = static_cast<uint8_t>(bits & ~(1u << pon));
+    rc = olt_p2p_cfg_set(d, scf::p2p_cfg::MB_ISOLATE, cfg);
     if (dbg(DRV_DEBUG_PON, dev, pon))
         zlog_debug(ponm, "[DRV ] pon(%d-%d) p2p %s, ret %d", dev, pon, text, rc);
     return rc == 0 ? 0 : 2;
@@ -170,10 +175,12 @@ uint32_t qel_epon_drv_link_p2p_set(uint8_t dev, uint8_t pon, uint8_t isolate) {
 
 uint32_t qel_epon_drv_link_encrypt_set(uint8_t dev, uint8_t pon, uint8_t mode,
                                        uint32_t key_update_ms) {
-    uint8_t cfg[12] = {};
-    cfg[3] = mode ? 1 : 0;
-    put<uint32_t>(cfg, 8, key_update_ms);
-    int rc = ess_crypto_pon_cfg_set(static_cast<uint16_t>(device(dev)), pon, 0x14, cfg);
+    namespace cf = scf::crypto_pon;
+    uint8_t cfg[cf::size] = {};
+    cfg[cf::enable] = mode ? 1 : 0;
+    put<uint32_t>(cfg, cf::rekey_ms, key_update_ms);
+    int rc = ess_crypto_pon_cfg_set(static_cast<uint16_t>(device(dev)), pon,
+                                    cf::MB_ENABLE | cf::MB_REKEY, cfg);
     if (dbg(DRV_DEBUG_PON, dev, pon))
         zlog_debug(ponm, "[DRV ] pon(%d-%d) set encrypt mode %d time %d, ret %d", dev, pon, mode,
                    static_cast<int>(key_update_ms), rc);
@@ -201,16 +208,18 @@ uint32_t _qel_epon_drv_mac_table_traverse(uint8_t dev, uint8_t pon,
     bool by_onu = filter && (filter->flags & MAC_FILTER_ONU);
     if (dev >= qel_epon_drv_db_sys_max_dev_num_get() || !next || !count || !entries) return 4;
     if (by_onu && pon == MAC_TABLE_ALL_PONS) return 4;
-    uint8_t cfg[24] = {};
-    cfg[0] = filter && (filter->flags & MAC_FILTER_TYPE) ? 2 : 0;
-    cfg[2] = 3;
+    namespace sf = scf::fdb_srch;
+    uint8_t cfg[sf::size] = {};
+    cfg[sf::by_type] = filter && (filter->flags & MAC_FILTER_TYPE) ? 2 : 0;
+    cfg[sf::scope] = 3;
     bool by_vlan = filter && (filter->flags & MAC_FILTER_VLAN);
-    put<uint16_t>(cfg, 4, by_vlan ? filter->vlan : 0);
-    put<uint16_t>(cfg, 6, by_vlan ? filter->vlan : 0x0FFF);
-    put<uint16_t>(cfg, 10, 0x03FF);
+    put<uint16_t>(cfg, sf::vid_lo, by_vlan ? filter->vlan : 0);
+    put<uint16_t>(cfg, sf::vid_hi, by_vlan ? filter->vlan : 0x0FFF);
+    put<uint16_t>(cfg, sf::port_map, 0x03FF);
     if (pon == MAC_TABLE_ALL_PONS) {
-        put<uint16_t>(cfg, 14, static_cast<uint16_t>(qel_epon_drv_db_dev_max_pon_num_get() - 1));
-        put<uint16_t>(cfg, 18, 2047);
+        put<uint16_t>(cfg, sf::pon_hi,
+                      static_cast<uint16_t>(qel_epon_drv_db_dev_max_pon_num_get() - 1));
+        put<uint16_t>(cfg, sf::key_hi, 2047);
     } else {
         uint16_t lo = static_cast<uint16_t>(pon * 512), hi = static_cast<uint16_t>(lo + 511);
         if (by_onu) {
@@ -220,10 +229,10 @@ uint32_t _qel_epon_drv_mac_table_traverse(uint8_t dev, uint8_t pon,
                 return 1;
             lo = hi = static_cast<uint16_t>(lo + llid);
         }
-        put<uint16_t>(cfg, 12, pon);
-        put<uint16_t>(cfg, 14, pon);
-        put<uint16_t>(cfg, 16, lo);
-        put<uint16_t>(cfg, 18, hi);
+        put<uint16_t>(cfg, sf::pon_lo, pon);
+        put<uint16_t>(cfg, sf::pon_hi, pon);
+        put<uint16_t>(cfg, sf::key_lo, lo);
+        put<uint16_t>(cfg, sf::key_hi, hi);
     }
     uint32_t d = device(dev);
     int32_t rc = olt_l2_fdb_srch_set(d, cfg);
@@ -256,9 +265,9 @@ uint32_t qel_epon_drv_link_mac_table_get(uint8_t dev, uint8_t pon, struct mac_ta
     const mac_table_filter &f = query->filter;
     uint32_t cap = 0;
     walk(dev, pon, &f, [&](const uint8_t *e) {
-        if ((f.flags & MAC_FILTER_VLAN) && get<uint16_t>(e, 12) != f.vlan) return true;
-        if ((f.flags & MAC_FILTER_MAC) && memcmp(e + 14, f.mac, 6) != 0) return true;
-        if ((f.flags & MAC_FILTER_TYPE) && e[6] != f.type) return true;
+        if ((f.flags & MAC_FILTER_VLAN) && get<uint16_t>(e, fe::vid) != f.vlan) return true;
+        if ((f.flags & MAC_FILTER_MAC) && memcmp(e + fe::mac, f.mac, 6) != 0) return true;
+        if ((f.flags & MAC_FILTER_TYPE) && e[fe::type] != f.type) return true;
         if (query->count == cap) {
             void *grown =
                 realloc(query->entries, (cap + MAC_TABLE_BATCH) * sizeof(mac_table_entry));
@@ -269,7 +278,8 @@ uint32_t qel_epon_drv_link_mac_table_get(uint8_t dev, uint8_t pon, struct mac_ta
         mac_table_entry &r = query->entries[query->count++];
         r = mac_table_entry{};
         fill_entry(r, e, aging);
-        r.onu_id = (f.flags & MAC_FILTER_ONU) ? f.onu_id : onu_of_key(dev, get<uint16_t>(e, 22));
+        r.onu_id =
+            (f.flags & MAC_FILTER_ONU) ? f.onu_id : onu_of_key(dev, get<uint16_t>(e, fe::key));
         return true;
     });
     table_footer();
@@ -285,9 +295,9 @@ uint32_t qel_epon_drv_link_mac_table_find(struct mac_table_entry *entry) {
         uint32_t aging = aging_time(device(dev));
         bool found = false;
         walk(dev, MAC_TABLE_ALL_PONS, nullptr, [&](const uint8_t *e) {
-            if (memcmp(e + 14, entry->mac, 6) != 0) return true;
+            if (memcmp(e + fe::mac, entry->mac, 6) != 0) return true;
             fill_entry(*entry, e, aging);
-            entry->onu_id = onu_of_key(dev, get<uint16_t>(e, 22));
+            entry->onu_id = onu_of_key(dev, get<uint16_t>(e, fe::key));
             found = true;
             return false;
         });
@@ -305,9 +315,9 @@ uint32_t qel_epon_drv_link_mac_table_flush(uint8_t dev, uint8_t pon) {
         return 12;
     }
     uint8_t cfg[kFlushLen] = {};
-    put<uint16_t>(cfg, 10, static_cast<uint16_t>(pon * 512 + 511));
-    put<uint16_t>(cfg, 12, static_cast<uint16_t>(pon * 512));
-    uint32_t rc = send_flush(device(dev), 0x20, cfg);
+    put<uint16_t>(cfg, scf::fdb_flush::key_last, static_cast<uint16_t>(pon * 512 + 511));
+    put<uint16_t>(cfg, scf::fdb_flush::key_first, static_cast<uint16_t>(pon * 512));
+    uint32_t rc = send_flush(device(dev), scf::fdb_flush::MB_KEYS, cfg);
     if (dbg(DRV_DEBUG_PON, dev, pon))
         zlog_debug(ponm, "[DRV ] pon(%d-%d) mac table flush, ret %d", dev, pon, rc);
     return rc;
@@ -320,9 +330,9 @@ uint32_t qel_epon_drv_slot_mac_table_flush(uint8_t slot, const struct mac_flush_
     switch (req->mode) {
     case 0:
     case 1:
-        mask = 0x10;
-        put<uint16_t>(cfg, 6, req->mode == 0 ? 7 : req->last);
-        put<uint16_t>(cfg, 8, req->mode == 0 ? 0 : req->first);
+        mask = scf::fdb_flush::MB_PORTS;
+        put<uint16_t>(cfg, scf::fdb_flush::port_last, req->mode == 0 ? 7 : req->last);
+        put<uint16_t>(cfg, scf::fdb_flush::port_first, req->mode == 0 ? 0 : req->first);
         if (on && req->mode == 0) zlog_debug(ponm, "[DRV ] slot(%d) mac table flush all.", slot);
         if (on && req->mode == 1)
             zlog_debug(ponm, "[DRV ] slot(%d) mac table flush port %d-%d.", slot, req->first,
@@ -330,16 +340,16 @@ uint32_t qel_epon_drv_slot_mac_table_flush(uint8_t slot, const struct mac_flush_
         break;
     case 2:
     case 3:
-        mask = 0x08;
-        cfg[3] = req->mode == 3 ? 1 : 0;
+        mask = scf::fdb_flush::MB_STATIC;
+        cfg[scf::fdb_flush::is_static] = req->mode == 3 ? 1 : 0;
         if (on)
             zlog_debug(ponm, "[DRV ] slot(%d) mac table flush %s.", slot,
                        req->mode == 3 ? "static" : "dynamic");
         break;
     case 4:
-        mask = 0x40;
-        put<uint16_t>(cfg, 14, req->last);
-        put<uint16_t>(cfg, 16, req->first);
+        mask = scf::fdb_flush::MB_VIDS;
+        put<uint16_t>(cfg, scf::fdb_flush::vid_last, req->last);
+        put<uint16_t>(cfg, scf::fdb_flush::vid_first, req->first);
         if (on)
             zlog_debug(ponm, "[DRV ] slot(%d) mac table flush vlan %d-%d.", slot, req->first,
                        req->last);

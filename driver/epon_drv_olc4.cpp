@@ -21,6 +21,7 @@
 #include "platform/lyr/lyr_sys.h"
 #include "sdk/api/ess.h"
 #include "sdk/api/sc_api.h"
+#include "sdk/api/sc_fields.h"
 #include "sdk/link/link.h"
 #include "sdk/runtime/sdk_runtime.h"
 
@@ -211,16 +212,16 @@ int qel_epon_drv_olc4_cfg_init(uint32_t dev, void *) {
     ess_init_device(dev_id(dev));
     cfg_step(dev, __LINE__, true, [&] { return olt_mgmt_sys_disable(dev_id(dev)); });
     cfg_step(dev, __LINE__, false, [&] {
-        uint8_t fdb[44] = {};
-        put16_host(fdb, 36, 511);
-        fdb[38] = 1;
-        fdb[39] = 1;
-        return olt_l2_fdb_cfg_set(dev_id(dev), 0x70000, fdb);
+        using namespace scf::fdb_cfg;
+        uint8_t fdb[size] = {};
+        put16_host(fdb, cap, 511);
+        fdb[cap_en_a] = fdb[cap_en_b] = 1;
+        return olt_l2_fdb_cfg_set(dev_id(dev), MB_CAP | MB_CAP_EN_A | MB_CAP_EN_B, fdb);
     });
     cfg_step(dev, __LINE__, false, [&] {
-        uint8_t p2p[10] = {};
-        p2p[0] = 0x0F; // every PON port of the chip
-        return olt_p2p_cfg_set(dev_id(dev), 1, p2p);
+        uint8_t p2p[scf::p2p_cfg::size] = {};
+        p2p[scf::p2p_cfg::isolate] = 0x0F; // every PON port of the chip
+        return olt_p2p_cfg_set(dev_id(dev), scf::p2p_cfg::MB_ISOLATE, p2p);
     });
     cfg_step(dev, __LINE__, false, [&] {
         return int32_t(ess_bdg_mode_set(uint16_t(dev_id(dev)), 1, 1, GAX_OLT_DEF_MAC_AGING_TIME));
@@ -230,24 +231,25 @@ int qel_epon_drv_olc4_cfg_init(uint32_t dev, void *) {
     uint8_t pons = qel_epon_drv_db_dev_max_pon_num_get();
     for (uint32_t pon = 0; pon < pons; pon++) {
         cfg_step(dev, __LINE__, false, [&] {
-            uint8_t mpcp[32] = {};
-            mpcp[0] = 2;
-            put16_host(mpcp, 2, 5000);
-            put16_host(mpcp, 4, 3076);
-            return olt_mpcp_cfg_set(dev_id(dev), pon, 1, mpcp);
+            using namespace scf::mpcp_cfg;
+            uint8_t mpcp[size] = {};
+            mpcp[mode] = 2;
+            put16_host(mpcp, timer_a, 5000);
+            put16_host(mpcp, timer_b, 3076);
+            return olt_mpcp_cfg_set(dev_id(dev), pon, M_BASIC, mpcp);
         });
         cfg_step(dev, __LINE__, false,
                  [&] { return olt_auth_whitelist_mode_set(dev_id(dev), pon, 0); });
         cfg_step(dev, __LINE__, false, [&] {
-            uint8_t dba[12] = {};
-            put32_host(dba, 4, 1000000);
-            put32_host(dba, 8, 62500);
+            uint8_t dba[scf::dba_cfg::size] = {};
+            put32_host(dba, scf::dba_cfg::cycle, 1000000);
+            put32_host(dba, scf::dba_cfg::grant, 62500);
             return olt_dba_cfg_set(dev_id(dev), pon, dba);
         });
         cfg_step(dev, __LINE__, false, [&] {
-            uint8_t psg[12] = {};
-            psg[4] = 10;
-            return olt_psg_pon_cfg_set(dev_id(dev), pon, 8, psg);
+            uint8_t psg[scf::psg_pon::size] = {};
+            psg[scf::psg_pon::timer] = 10;
+            return olt_psg_pon_cfg_set(dev_id(dev), pon, scf::psg_pon::MB_TIMER, psg);
         });
         qel_epon_drv_link_enable_set(uint8_t(dev), uint8_t(pon), 1, 1);
     }

@@ -6,6 +6,7 @@
 
 #include "pon/acl.h"
 #include "sdk/api/sc_api.h"
+#include "sdk/api/sc_fields.h"
 
 namespace {
 
@@ -13,9 +14,13 @@ constexpr uint32_t kBadArg = 2;
 constexpr uint32_t kFull = 0xFFFFFFFFu;
 constexpr uint16_t kWholePort = 65535;
 constexpr uint8_t kNone = ACL_MATCH_NONE;
-constexpr uint8_t kNoKey = 5;
-constexpr uint32_t kRuleLen = 260;
-constexpr uint32_t kKeyAt = 4, kKeyLen = 100, kActAt = 204, kActLen = 28;
+namespace rf = scf::cls_rule;
+namespace kf = scf::cls_key;
+namespace af = scf::cls_fib;
+constexpr uint8_t kNoKey = kf::T_NONE;
+constexpr uint32_t kRuleLen = rf::size;
+constexpr uint32_t kKeyAt = rf::key, kKeyLen = rf::key_size, kActAt = rf::fib,
+                   kActLen = rf::fib_size;
 constexpr uint32_t kGlobalBase = 8192;
 constexpr uint8_t T2 = 1, T3 = 2, T4 = 4;
 
@@ -113,87 +118,89 @@ int take_pair(uint16_t device, ess_cls_cfg *c, const Block &b, Taken &t) {
 void police_cfg(uint8_t *rec, uint32_t rate, uint32_t burst) {
     uint32_t units = 0, scale = 0;
     if (rate != 0) ess_te_calc_parameter(rate, &units, &scale);
-    put16(rec, 0, static_cast<uint16_t>(scale));
-    put16(rec, 2, static_cast<uint16_t>(burst * 4));
-    put32(rec, 4, units);
+    put16(rec, scf::police::scale, static_cast<uint16_t>(scale));
+    put16(rec, scf::police::burst, static_cast<uint16_t>(burst * 4));
+    put32(rec, scf::police::units, units);
 }
 
 void fill_key(const ess_cls_cfg &c, uint8_t *key, uint8_t ethertype_slot) {
     uint32_t mask = 0;
     if (c.mac_match != kNone) {
-        key[8] = c.mac_match;
-        memcpy(key + 12, c.mac_addr_a, 6);
-        memcpy(key + 18, c.mac_addr_b, 6);
-        mask |= 0x1;
+        key[kf::mac_kind] = c.mac_match;
+        memcpy(key + kf::mac1, c.mac_addr_a, 6);
+        memcpy(key + kf::mac2, c.mac_addr_b, 6);
+        mask |= kf::M_MAC;
     }
-    if (c.tag_num != kNone) key[24] = c.tag_num, mask |= 0x2;
+    if (c.tag_num != kNone) key[kf::tag_count] = c.tag_num, mask |= kf::M_TAGS;
     if (c.vlan_match != kNone) {
-        key[25] = c.vlan_match;
-        key[26] = c.vlan_opt1;
-        key[27] = c.vlan_opt2;
-        put16(key, 28, c.vid_high);
-        put16(key, 30, c.vid_low);
-        mask |= 0x4;
+        key[kf::vlan_kind] = c.vlan_match;
+        key[kf::vlan_flag1] = c.vlan_opt1;
+        key[kf::vlan_flag2] = c.vlan_opt2;
+        put16(key, kf::vid_top, c.vid_high);
+        put16(key, kf::vid_inner, c.vid_low);
+        mask |= kf::M_VLAN;
     }
     if (c.pri_match != kNone) {
-        key[32] = c.pri_match;
-        key[33] = c.pri_high;
-        key[34] = c.pri_low;
-        mask |= 0x8;
+        key[kf::pri_kind] = c.pri_match;
+        key[kf::pri_top] = c.pri_high;
+        key[kf::pri_inner] = c.pri_low;
+        mask |= kf::M_PRI;
     }
-    if (c.ethtype_flag != kNone) key[35] = ethertype_slot, mask |= 0x10;
-    if (c.dscp_flag != kNone) key[36] = c.dscp, mask |= 0x20;
-    if (c.proto_flag != kNone) key[37] = c.proto, mask |= 0x40;
-    if (c.extra_match_1 != kNone) key[38] = c.extra_match_1, mask |= 0x80;
+    if (c.ethtype_flag != kNone) key[kf::ether_slot] = ethertype_slot, mask |= kf::M_ETHER;
+    if (c.dscp_flag != kNone) key[kf::dscp] = c.dscp, mask |= kf::M_DSCP;
+    if (c.proto_flag != kNone) key[kf::ip_proto] = c.proto, mask |= kf::M_PROTO;
+    if (c.extra_match_1 != kNone) key[kf::extra1] = c.extra_match_1, mask |= kf::M_EXTRA1;
     if (c.ip_match != kNone) {
-        key[39] = c.ip_match;
-        memcpy(key + 40, c.ip_addr_a, 4);
-        key[56] = c.ip_prefix_a;
-        key[57] = c.ip_prefix_b;
-        memcpy(key + 60, c.ip_addr_b, 4);
-        mask |= 0x100;
+        key[kf::ip_kind] = c.ip_match;
+        memcpy(key + kf::ip1, c.ip_addr_a, 4);
+        key[kf::prefix1] = c.ip_prefix_a;
+        key[kf::prefix2] = c.ip_prefix_b;
+        memcpy(key + kf::ip2, c.ip_addr_b, 4);
+        mask |= kf::M_IP;
     }
-    if (c.extra_match_2 != kNone) key[76] = c.extra_match_2 & 1, mask |= 0x200;
-    if (c.extra_match_3 != kNone) key[77] = c.extra_match_3, mask |= 0x400;
+    if (c.extra_match_2 != kNone) key[kf::extra2] = c.extra_match_2 & 1, mask |= kf::M_EXTRA2;
+    if (c.extra_match_3 != kNone) key[kf::extra3] = c.extra_match_3, mask |= kf::M_EXTRA3;
     if (c.l4_match != kNone) {
-        key[78] = c.l4_match;
-        for (int i = 0; i < 4; i++) put16(key, 80 + 2 * i, c.l4_ports[i]);
-        mask |= 0x800;
+        key[kf::l4_kind] = c.l4_match;
+        for (int i = 0; i < 4; i++) put16(key, kf::l4_ports + 2 * i, c.l4_ports[i]);
+        mask |= kf::M_L4;
     }
-    if (c.extra_match_4 != kNone) key[88] = c.extra_match_4, mask |= 0x1000;
-    put32(key, 4, mask);
+    if (c.extra_match_4 != kNone) key[kf::extra4] = c.extra_match_4, mask |= kf::M_EXTRA4;
+    put32(key, kf::mask, mask);
 }
 
 void fill_action(const ess_cls_cfg &c, uint8_t *act, uint8_t *key, uint16_t flow, bool policer) {
-    for (uint32_t at : {5u, 7u, 11u, 12u, 13u, 14u, 18u, 19u}) act[at] = 0;
-    key[89] = 0;
-    memset(key + 92, 0, 8);
-    act[0] = act[1] = 1;
-    act[22] = 1;
-    act[23] = 3;
-    act[24] = 1;
-    put16(act, 2, c.set_vlan_id);
-    if (c.act_prio <= 7) act[10] = c.act_prio, act[13] = 1;
-    if (c.set_8021p <= 7) act[8] = c.set_8021p, act[11] = 1;
-    if (c.act_value <= 255) act[9] = static_cast<uint8_t>(c.act_value), act[12] = 1;
-    if (c.vid_act_top <= 3) act[4] = c.vid_act_top, act[5] = 1;
-    if (c.vid_act_inner <= 3) act[6] = c.vid_act_inner, act[7] = 1;
+    for (uint32_t at : {af::top_en, af::inner_en, af::pri_en, af::dscp_en, af::cos_en, af::fwd_en,
+                        af::flow_en, af::flow_en2})
+        act[at] = 0;
+    key[kf::zero89] = 0;
+    memset(key + kf::zero92, 0, 8);
+    act[af::valid] = act[af::enable] = 1;
+    act[af::pass] = 1;
+    act[af::tail_a] = 3;
+    act[af::tail_b] = 1;
+    put16(act, af::set_vid, c.set_vlan_id);
+    if (c.act_prio <= 7) act[af::cos] = c.act_prio, act[af::cos_en] = 1;
+    if (c.set_8021p <= 7) act[af::pri] = c.set_8021p, act[af::pri_en] = 1;
+    if (c.act_value <= 255) act[af::dscp] = static_cast<uint8_t>(c.act_value), act[af::dscp_en] = 1;
+    if (c.vid_act_top <= 3) act[af::top_act] = c.vid_act_top, act[af::top_en] = 1;
+    if (c.vid_act_inner <= 3) act[af::inner_act] = c.vid_act_inner, act[af::inner_en] = 1;
     if (c.act_code <= 10) {
-        act[14] = 1;
-        act[22] = 1;
+        act[af::fwd_en] = 1;
+        act[af::pass] = 1;
         if (c.act_code <= 3) {
-            act[15] = 1;
-            put16(act, 16, c.act_arg == 65535 ? 32767 : c.act_arg);
+            act[af::fwd_vlan] = 1;
+            put16(act, af::fwd, c.act_arg == 65535 ? 32767 : c.act_arg);
         } else {
-            act[15] = 0;
-            put16(act, 16, c.act_code);
+            act[af::fwd_vlan] = 0;
+            put16(act, af::fwd, c.act_code);
         }
     } else if (c.act_code == 254) {
-        act[22] = 0;
+        act[af::pass] = 0;
     }
     if (policer) {
-        act[18] = act[19] = 1;
-        put16(act, 20, flow);
+        act[af::flow_en] = act[af::flow_en2] = 1;
+        put16(act, af::flow, flow);
     }
 }
 
@@ -317,7 +324,7 @@ int qel_epon_acl_ess_cls_type_judge(const ess_cls_cfg *c, uint8_t *key) {
         s &= T4;
     if (s == 0) return 0;
     if (s == (T2 | T3 | T4)) return 1; // nothing narrowed the choice
-    key[0] = (s & T2) ? 2 : (s & T3) ? 3 : 4;
+    key[kf::type] = (s & T2) ? kf::T_HALF : (s & T3) ? kf::T_WHOLE_A : kf::T_WHOLE_B;
     return 1;
 }
 
@@ -328,13 +335,13 @@ uint32_t qel_epon_ess_cls_add(uint32_t device, ess_cls_cfg *c) {
 
     // Everything the rule needs is chosen and reserved before the chip is asked anything: the
     // key type, the class indexes of the port's or LLID's range and the policer flow.
-    uint8_t type[1] = {2};
+    uint8_t type[1] = {kf::T_HALF};
     if (!qel_epon_acl_ess_cls_type_judge(c, type)) return kBadArg;
     Block b;
     if (!block_of(device, *c, b)) return kFull;
     Taken t{dev};
     int rc;
-    if (type[0] == 2) {
+    if (type[0] == kf::T_HALF) {
         rc = ess_qos_cls_add(dev, c, b.lo, b.hi);
         if (rc == 0) t.idx[t.n++] = c->index;
     } else {
@@ -356,21 +363,21 @@ uint32_t qel_epon_ess_cls_add(uint32_t device, ess_cls_cfg *c) {
     uint8_t *key = rule + kKeyAt + kKeyLen * half;
     uint8_t *other = rule + kKeyAt + kKeyLen * (half ^ 1);
     uint8_t *act = rule + kActAt + kActLen * half;
-    rule[0] = 1;
-    rule[1] = 1;
-    rule[2] = 0;
-    key[0] = type[0];
-    key[1] = 0;
-    key[2] = c->precedence;
-    put32(key, 4, 0);
-    if (type[0] == 2) {
-        if (other[0] != 2) other[0] = kNoKey;
+    rule[rf::valid] = 1;
+    rule[rf::two_keys] = 1;
+    rule[rf::zero2] = 0;
+    key[kf::type] = type[0];
+    key[kf::zero1] = 0;
+    key[kf::precedence] = c->precedence;
+    put32(key, kf::mask, 0);
+    if (type[0] == kf::T_HALF) {
+        if (other[kf::type] != kf::T_HALF) other[kf::type] = kNoKey;
     } else {
-        other[0] = kNoKey;
+        other[kf::type] = kNoKey;
         // The partner's action entry must not keep a policer of an earlier rule there: deleting
         // the partner would give back a flow it never had.
         uint8_t *pact = rule + kActAt + kActLen;
-        pact[18] = pact[19] = 0;
+        pact[af::flow_en] = pact[af::flow_en2] = 0;
     }
     uint8_t slot = 0;
     if (c->ethtype_flag != kNone) {
@@ -382,9 +389,9 @@ uint32_t qel_epon_ess_cls_add(uint32_t device, ess_cls_cfg *c) {
     rc = rule_set(device, b, *c, index, rule);
     if (rc != 0) return result_of(rc);
     if (policer) {
-        uint8_t trtcm[16];
-        police_cfg(trtcm, c->cir, c->cbs);
-        police_cfg(trtcm + 8, c->pir, c->pbs);
+        uint8_t trtcm[scf::trtcm::size];
+        police_cfg(trtcm + scf::trtcm::committed, c->cir, c->cbs);
+        police_cfg(trtcm + scf::trtcm::peak, c->pir, c->pbs);
         rc = olt_te_flow_trtcm_set(device, t.flow, trtcm);
         if (rc != 0) {
             // The rule goes back to what the chip held, so no rule stays without its index.

@@ -2,6 +2,7 @@
 // the chip's bridge mode, each changed by read-modify-write of the record that holds it.
 #include "sdk/api/ess_internal.h"
 #include "sdk/api/sc_api.h"
+#include "sdk/api/sc_fields.h"
 
 using namespace ess;
 
@@ -15,10 +16,10 @@ int mac_read(uint16_t device, uint16_t port, mac_kind *kind, uint8_t *rec) {
         *kind = MAC_PON;
         return olt_port_pon_mac_get(device, port, rec);
     }
-    uint8_t sys[12];
+    uint8_t sys[scf::sys_cfg::size];
     int rc = olt_sys_cfg_get(device, sys);
     if (rc != 0) return rc;
-    *kind = sys[2] ? MAC_XAUI : MAC_GE;
+    *kind = sys[scf::sys_cfg::nni_kind] ? MAC_XAUI : MAC_GE;
     return *kind == MAC_XAUI ? olt_port_xaui_mac_get(device, port, rec)
                              : olt_port_ge_mac_get(device, port, rec);
 }
@@ -30,6 +31,22 @@ int mac_write(uint16_t device, uint16_t port, mac_kind kind, const uint8_t *rec)
     default: return olt_port_ge_mac_set(device, port, kMaskAll, rec);
     }
 }
+
+// Field offsets of the MAC records that differ between GE and XAUI network ports.
+int nni_loopback(mac_kind k) {
+    return int(k == MAC_XAUI ? scf::xaui_mac::loopback : scf::ge_mac::loopback);
+}
+uint32_t nni_fc(mac_kind k) {
+    return k == MAC_XAUI ? scf::xaui_mac::fc1 : scf::ge_mac::fc1;
+}
+uint32_t nni_enable(mac_kind k) {
+    return k == MAC_XAUI ? scf::xaui_mac::enable : scf::ge_mac::enable;
+}
+static_assert(scf::pon_mac::mtu == scf::ge_mac::mtu && scf::ge_mac::mtu == scf::xaui_mac::mtu);
+static_assert(scf::ge_mac::fc2 == scf::ge_mac::fc1 + 1 &&
+              scf::xaui_mac::fc2 == scf::xaui_mac::fc1 + 1);
+static_assert(scf::ge_mac::rx_enable == scf::ge_mac::enable + 1 &&
+              scf::xaui_mac::rx_enable == scf::xaui_mac::enable + 1);
 
 bool port_bad(const char *fn, uint16_t port, uint16_t lo) {
     if (port >= lo && port <= 7) return false;
@@ -47,10 +64,10 @@ int ess_port_mtu_get(uint16_t device, uint16_t port, uint16_t *mtu) {
         return 2;
     }
     if (port_bad("ess_port_mtu_get", port, 0)) return 2;
-    uint8_t rec[36];
+    uint8_t rec[scf::pon_mac::size]; // the largest of the three
     mac_kind k;
     int rc = mac_read(device, port, &k, rec);
-    if (rc == 0) *mtu = get16(rec, 0);
+    if (rc == 0) *mtu = get16(rec, scf::pon_mac::mtu);
     return rc;
 }
 
@@ -61,11 +78,11 @@ int ess_port_mtu_set(uint16_t device, uint16_t port, uint16_t mtu) {
                   mtu, 1518, 2047);
         return 2;
     }
-    uint8_t rec[36];
+    uint8_t rec[scf::pon_mac::size]; // the largest of the three
     mac_kind k;
     int rc = mac_read(device, port, &k, rec);
     if (rc != 0) return rc;
-    put16(rec, 0, mtu);
+    put16(rec, scf::pon_mac::mtu, mtu);
     return mac_write(device, port, k, rec);
 }
 
@@ -75,20 +92,20 @@ int ess_port_lb_get(uint16_t device, uint16_t port, uint8_t *lb) {
         return 2;
     }
     if (port_bad("ess_port_lb_get", port, 4)) return 2;
-    uint8_t rec[36];
+    uint8_t rec[scf::pon_mac::size]; // the largest of the three
     mac_kind k;
     int rc = mac_read(device, port, &k, rec);
-    if (rc == 0) *lb = rec[k == MAC_XAUI ? 25 : 20];
+    if (rc == 0) *lb = rec[nni_loopback(k)];
     return rc;
 }
 
 int ess_port_lb_set(uint16_t device, uint16_t port, uint8_t lb) {
     if (port_bad("ess_port_lb_set", port, 4)) return 2;
-    uint8_t rec[36];
+    uint8_t rec[scf::pon_mac::size]; // the largest of the three
     mac_kind k;
     int rc = mac_read(device, port, &k, rec);
     if (rc != 0) return rc;
-    rec[k == MAC_XAUI ? 25 : 20] = lb;
+    rec[nni_loopback(k)] = lb;
     return mac_write(device, port, k, rec);
 }
 
@@ -98,11 +115,11 @@ int ess_port_fc_get(uint16_t device, uint16_t port, uint8_t *fc1, uint8_t *fc2) 
         return 2;
     }
     if (port_bad("ess_port_fc_get", port, 4)) return 2;
-    uint8_t rec[36];
+    uint8_t rec[scf::pon_mac::size]; // the largest of the three
     mac_kind k;
     int rc = mac_read(device, port, &k, rec);
     if (rc != 0) return rc;
-    uint32_t at = k == MAC_XAUI ? 20 : 18;
+    uint32_t at = nni_fc(k);
     *fc1 = rec[at];
     *fc2 = rec[at + 1];
     return 0;
@@ -110,11 +127,11 @@ int ess_port_fc_get(uint16_t device, uint16_t port, uint8_t *fc1, uint8_t *fc2) 
 
 int ess_port_fc_set(uint16_t device, uint16_t port, uint8_t fc1, uint8_t fc2) {
     if (port_bad("ess_port_fc_set", port, 4)) return 2;
-    uint8_t rec[36];
+    uint8_t rec[scf::pon_mac::size]; // the largest of the three
     mac_kind k;
     int rc = mac_read(device, port, &k, rec);
     if (rc != 0) return rc;
-    uint32_t at = k == MAC_XAUI ? 20 : 18;
+    uint32_t at = nni_fc(k);
     rec[at] = fc1;
     rec[at + 1] = fc2;
     return mac_write(device, port, k, rec);
@@ -126,17 +143,19 @@ int ess_port_enable_get(uint16_t device, uint16_t port, uint8_t *enable) {
         return 2;
     }
     if (port_bad("ess_port_enable_get", port, 0)) return 2;
-    uint8_t rec[36];
+    uint8_t rec[scf::pon_mac::size]; // the largest of the three
     mac_kind k;
     int rc = mac_read(device, port, &k, rec);
     if (rc != 0) return rc;
     if (k == MAC_PON) {
-        uint8_t laser[4];
+        using namespace scf::pon_laser;
+        uint8_t laser[scf::pon_laser::size];
         rc = olt_port_pon_laser_get(device, port, laser);
         if (rc != 0) return rc;
-        *enable = rec[20] == 1 && rec[21] == 1 && laser[0] == 3 && laser[1] == 3;
+        *enable = rec[scf::pon_mac::enable] == 1 && rec[scf::pon_mac::rx_enable] == 1 &&
+                  laser[tx] == ON && laser[rx] == ON;
     } else {
-        uint32_t at = k == MAC_XAUI ? 10 : 9;
+        uint32_t at = nni_enable(k);
         *enable = rec[at] == 1 && rec[at + 1] == 1;
     }
     return 0;
@@ -148,21 +167,22 @@ int ess_port_enable_set(uint16_t device, uint16_t port, uint8_t enable) {
         ESS_FLAG_FAIL("ess_port_enable_set", "enable", enable);
         return 2;
     }
-    uint8_t rec[36];
+    uint8_t rec[scf::pon_mac::size]; // the largest of the three
     mac_kind k;
     int rc = mac_read(device, port, &k, rec);
     if (rc != 0) return rc;
     if (k == MAC_PON) {
-        rec[20] = enable;
+        rec[scf::pon_mac::enable] = enable;
         rc = mac_write(device, port, k, rec);
         if (rc != 0) return rc;
-        uint8_t laser[4];
+        using namespace scf::pon_laser;
+        uint8_t laser[scf::pon_laser::size];
         rc = olt_port_pon_laser_get(device, port, laser);
         if (rc != 0) return rc;
-        laser[0] = laser[1] = enable ? 3 : 2;
+        laser[tx] = laser[rx] = enable ? ON : OFF;
         return olt_port_pon_laser_set(device, port, kMaskAll, laser);
     }
-    uint32_t at = k == MAC_XAUI ? 10 : 9;
+    uint32_t at = nni_enable(k);
     rec[at] = rec[at + 1] = enable;
     return mac_write(device, port, k, rec);
 }
@@ -173,13 +193,14 @@ int ess_port_stp_get(uint16_t device, uint16_t port, uint8_t *state) {
         return 2;
     }
     if (port_bad("ess_port_stp_get", port, 4)) return 2;
-    uint8_t in[54], eg[8];
+    uint8_t in[scf::port_ingress::size], eg[scf::port_egress::size];
     int rc = olt_port_ingress_behavior_get(device, port, in);
     if (rc != 0) return rc;
     rc = olt_port_egress_behavior_get(device, port, eg);
     if (rc != 0) return rc;
-    uint8_t s = in[34];
-    if ((s <= 1 && eg[5] == 0) || ((s == 2 || s == 3) && eg[5] == 1)) *state = s;
+    uint8_t s = in[scf::port_ingress::stp_state];
+    const uint32_t block = scf::port_egress::stp_block;
+    if ((s <= 1 && eg[block] == 0) || ((s == 2 || s == 3) && eg[block] == 1)) *state = s;
     return 0;
 }
 
@@ -190,13 +211,13 @@ int ess_port_stp_set(uint16_t device, uint16_t port, uint8_t state) {
                   "ess_port_stp_set", state, 3);
         return 2;
     }
-    uint8_t in[54], eg[8];
+    uint8_t in[scf::port_ingress::size], eg[scf::port_egress::size];
     int rc = olt_port_ingress_behavior_get(device, port, in);
     if (rc != 0) return rc;
     rc = olt_port_egress_behavior_get(device, port, eg);
     if (rc != 0) return rc;
-    in[34] = state;
-    eg[5] = state >= 2;
+    in[scf::port_ingress::stp_state] = state;
+    eg[scf::port_egress::stp_block] = state >= 2;
     rc = olt_port_ingress_behavior_set(device, port, kMaskAll, in);
     if (rc != 0) return rc;
     return olt_port_egress_behavior_set(device, port, kMaskAll, eg);
@@ -208,16 +229,18 @@ int ess_bdg_mode_set(uint16_t device, uint8_t mac_move, uint8_t mac_learn, uint3
                   int(age), 1, 65535);
         return 2;
     }
-    uint8_t fdb[44];
+    namespace ff = scf::fdb_cfg;
+    uint8_t fdb[ff::size];
     int rc = olt_l2_fdb_cfg_get(device, fdb);
     if (rc != 0) return rc;
-    fdb[1] = 1;
-    fdb[2] = mac_learn <= 1 ? uint8_t(1 - mac_learn) : 0; // the chip keeps "learning off"
-    put32(fdb, 16, age);
+    fdb[ff::aging] = 1;
+    fdb[ff::learn_off] =
+        mac_learn <= 1 ? uint8_t(1 - mac_learn) : 0; // the chip keeps "learning off"
+    put32(fdb, ff::age, age);
     rc = olt_l2_fdb_cfg_set(device, kMaskAll, fdb);
     if (rc != 0) return rc;
-    uint8_t sub[52] = {};
-    sub[19] = mac_move;
+    uint8_t sub[scf::sub_ingress::size] = {};
+    sub[scf::sub_ingress::mac_move] = mac_move;
     return olt_sub_ingress_behavior_mset(device, 0, 2047, 0, 1024, sub);
 }
 
@@ -227,14 +250,16 @@ int ess_bdg_mode_get(uint16_t device, uint8_t *sys_mode, uint8_t *mac_move, uint
         ESS_ASSERT_FAIL("ess_bdg_mode_get");
         return 2;
     }
-    uint8_t sys[12], fdb[44], sub[52];
+    namespace ff = scf::fdb_cfg;
+    uint8_t sys[scf::sys_cfg::size], fdb[ff::size], sub[scf::sub_ingress::size];
     int rc = olt_sys_cfg_get(device, sys);
     if (rc != 0) return rc;
     rc = olt_l2_fdb_cfg_get(device, fdb);
     if (rc != 0) return rc;
     rc = olt_sub_ingress_behavior_get(device, 0, sub);
     if (rc != 0) return rc;
-    uint8_t a = sys[2], b = sys[0], c = sys[5];
+    uint8_t a = sys[scf::sys_cfg::nni_kind], b = sys[scf::sys_cfg::bridge_mode],
+            c = sys[scf::sys_cfg::bridge_sub];
     if (a == 0 && b <= 1)
         *sys_mode = b;
     else if (a == 1 && b <= 2)
@@ -243,9 +268,9 @@ int ess_bdg_mode_get(uint16_t device, uint8_t *sys_mode, uint8_t *mac_move, uint
         *sys_mode = uint8_t(5 + b);
     else if (a == 2 && (c == 2 || c == 3) && b <= 2)
         *sys_mode = uint8_t(8 + b);
-    *mac_move = sub[19];
-    *mac_learn = fdb[2] <= 1 ? uint8_t(1 - fdb[2]) : 0;
-    *age = fdb[1] == 1 ? get32(fdb, 16) : 0;
+    *mac_move = sub[scf::sub_ingress::mac_move];
+    *mac_learn = fdb[ff::learn_off] <= 1 ? uint8_t(1 - fdb[ff::learn_off]) : 0;
+    *age = fdb[ff::aging] == 1 ? get32(fdb, ff::age) : 0;
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // Classification service: the per-chip lists of classifications and policer flows, the
 // translation of a classification into a classifier key and action, and the flushes.
 #include "sdk/api/ess_internal.h"
+#include "sdk/api/sc_fields.h"
 #include "sdk/api/sc_api.h"
 
 using namespace ess;
@@ -50,9 +51,9 @@ int rule_write(uint16_t device, const rule_ref &r, const uint8_t *rule) {
 void put_trtcm(uint8_t *rec, uint32_t at, uint32_t rate, uint32_t burst) {
     uint32_t units = 0, scale = 0;
     if (rate != 0) ess_te_calc_parameter(rate, &units, &scale);
-    put16(rec, at, uint16_t(scale));
-    put16(rec, at + 2, uint16_t(burst));
-    put32(rec, at + 4, units);
+    put16(rec, at + scf::police::scale, uint16_t(scale));
+    put16(rec, at + scf::police::burst, uint16_t(burst));
+    put32(rec, at + scf::police::units, units);
 }
 
 // Deletes, walking once, the stored classifications `pick` selects; the first failing deletion
@@ -204,19 +205,22 @@ int ess_cls_add(uint16_t device, ess_cls_cfg *c) {
     };
     rule_ref ref;
     if (!cls_rule(device, *c, index, &ref)) return undo(-1);
-    uint8_t rule[260];
+    namespace rf = scf::cls_rule;
+    namespace kf = scf::cls_key;
+    namespace af = scf::cls_fib;
+    uint8_t rule[rf::size];
     rc = rule_read(device, ref, rule);
     if (rc != 0) return undo(rc);
     uint32_t s = index & 1;
-    uint8_t *key = rule + 4 + 100 * s;
-    uint8_t *act = rule + 204 + 28 * s;
-    rule[0] = 1;
-    rule[1] = 1;
-    rule[2] = 0;
-    key[0] = 2;
-    key[1] = 0;
-    key[2] = c->precedence;
-    put32(key, 4, 0);
+    uint8_t *key = rule + rf::key_at(s);
+    uint8_t *act = rule + rf::fib_at(s);
+    rule[rf::valid] = 1;
+    rule[rf::two_keys] = 1;
+    rule[rf::zero2] = 0;
+    key[kf::type] = kf::T_HALF;
+    key[kf::zero1] = 0;
+    key[kf::precedence] = c->precedence;
+    put32(key, kf::mask, 0);
     bool l3 = c->dscp_flag == 0 || c->proto_flag == 0 || c->extra_match_1 <= 1 ||
               c->extra_match_2 <= 1 || c->ip_match <= 1 || c->extra_match_3 <= 7 ||
               c->extra_match_4 <= 31;
@@ -225,108 +229,110 @@ int ess_cls_add(uint16_t device, ess_cls_cfg *c) {
         c->dscp_flag = c->proto_flag = c->extra_match_1 = c->extra_match_2 = 255;
         c->ip_match = c->extra_match_3 = c->extra_match_4 = 255;
     } else if (l3) {
-        key[0] = 4;
+        key[kf::type] = kf::T_WHOLE_B;
     }
-    bool kind4 = key[0] == 4;
-    if (rule[4 + 100 * (s ^ 1)] != 2) rule[4 + 100 * (s ^ 1)] = 5;
+    bool kind4 = key[kf::type] == kf::T_WHOLE_B;
+    uint8_t &other = rule[rf::key_at(s ^ 1) + kf::type];
+    if (other != kf::T_HALF) other = kf::T_NONE;
     uint32_t items = 0;
     if (c->mac_match <= 2) {
         static const uint8_t code[3] = {1, 2, 0};
-        key[8] = kind4 && c->mac_match < 2 ? uint8_t(code[c->mac_match] + 2) : code[c->mac_match];
-        memcpy(key + 12, c->mac_addr_a, 6);
-        memcpy(key + 18, c->mac_addr_b, 6);
-        items |= 0x1;
+        key[kf::mac_kind] =
+            kind4 && c->mac_match < 2 ? uint8_t(code[c->mac_match] + 2) : code[c->mac_match];
+        memcpy(key + kf::mac1, c->mac_addr_a, 6);
+        memcpy(key + kf::mac2, c->mac_addr_b, 6);
+        items |= kf::M_MAC;
     }
     if (c->tag_num <= 3) {
-        key[24] = c->tag_num;
-        items |= 0x2;
+        key[kf::tag_count] = c->tag_num;
+        items |= kf::M_TAGS;
     }
     if (c->vlan_match <= 3) {
-        key[25] = c->vlan_match;
-        key[26] = c->vlan_opt1;
-        key[27] = c->vlan_opt2;
-        put16(key, 28, c->vid_high);
-        put16(key, 30, c->vid_low);
-        items |= 0x4;
+        key[kf::vlan_kind] = c->vlan_match;
+        key[kf::vlan_flag1] = c->vlan_opt1;
+        key[kf::vlan_flag2] = c->vlan_opt2;
+        put16(key, kf::vid_top, c->vid_high);
+        put16(key, kf::vid_inner, c->vid_low);
+        items |= kf::M_VLAN;
     }
     if (c->pri_match <= 3) {
-        key[32] = c->pri_match;
-        key[33] = c->pri_high;
-        key[34] = c->pri_low;
-        items |= 0x8;
+        key[kf::pri_kind] = c->pri_match;
+        key[kf::pri_top] = c->pri_high;
+        key[kf::pri_inner] = c->pri_low;
+        items |= kf::M_PRI;
     }
     if (c->ethtype_flag == 0) {
         uint8_t slot = ess_ether_type_id_get(device, c->ethtype);
         if (slot == 31) return undo(-1);
-        key[35] = slot;
-        items |= 0x10;
+        key[kf::ether_slot] = slot;
+        items |= kf::M_ETHER;
     }
-    if (c->dscp_flag == 0) key[36] = c->dscp, items |= 0x20;
-    if (c->proto_flag == 0) key[37] = c->proto, items |= 0x40;
-    if (c->extra_match_1 <= 1) key[38] = c->extra_match_1, items |= 0x80;
-    if (c->extra_match_2 <= 1) key[76] = c->extra_match_2, items |= 0x200;
-    if (c->extra_match_3 <= 7) key[77] = c->extra_match_3, items |= 0x400;
+    if (c->dscp_flag == 0) key[kf::dscp] = c->dscp, items |= kf::M_DSCP;
+    if (c->proto_flag == 0) key[kf::ip_proto] = c->proto, items |= kf::M_PROTO;
+    if (c->extra_match_1 <= 1) key[kf::extra1] = c->extra_match_1, items |= kf::M_EXTRA1;
+    if (c->extra_match_2 <= 1) key[kf::extra2] = c->extra_match_2, items |= kf::M_EXTRA2;
+    if (c->extra_match_3 <= 7) key[kf::extra3] = c->extra_match_3, items |= kf::M_EXTRA3;
     if (c->ip_match == 0) {
-        key[39] = 5;
-        key[56] = 31;
-        memcpy(key + 40, c->ip_addr_a, 4);
-        items |= 0x100;
+        key[kf::ip_kind] = 5;
+        key[kf::prefix1] = 31;
+        memcpy(key + kf::ip1, c->ip_addr_a, 4);
+        items |= kf::M_IP;
     } else if (c->ip_match == 1) {
-        key[39] = 6;
-        key[57] = 31;
-        memcpy(key + 60, c->ip_addr_b, 4);
-        items |= 0x100;
+        key[kf::ip_kind] = 6;
+        key[kf::prefix2] = 31;
+        memcpy(key + kf::ip2, c->ip_addr_b, 4);
+        items |= kf::M_IP;
     }
     if (c->l4_match <= 3) {
-        key[78] = c->l4_match == 3 ? 9 : c->l4_match;
-        for (int i = 0; i < 4; ++i) put16(key, 80 + 2 * i, c->l4_ports[i]);
-        items |= 0x800;
+        key[kf::l4_kind] = c->l4_match == 3 ? 9 : c->l4_match;
+        for (int i = 0; i < 4; ++i) put16(key, kf::l4_ports + 2 * i, c->l4_ports[i]);
+        items |= kf::M_L4;
     }
-    if (c->extra_match_4 <= 31) key[88] = c->extra_match_4, items |= 0x1000;
-    put32(key, 4, items);
+    if (c->extra_match_4 <= 31) key[kf::extra4] = c->extra_match_4, items |= kf::M_EXTRA4;
+    put32(key, kf::mask, items);
 
-    act[0] = act[1] = 1;
-    put16(act, 2, c->set_vlan_id);
-    act[5] = act[7] = 0;
-    memset(act + 11, 0, 4);
-    act[18] = act[19] = 0;
-    act[22] = 1;
-    act[23] = 3;
-    act[24] = 1;
-    key[89] = 0;
-    put32(key, 92, 0);
-    put32(key, 96, 0);
-    if (c->act_prio <= 7) act[10] = c->act_prio, act[13] = 1;
-    if (c->set_8021p <= 7) act[8] = c->set_8021p, act[11] = 1;
-    if (c->act_value <= 255) act[9] = uint8_t(c->act_value), act[12] = 1;
+    act[af::valid] = act[af::enable] = 1;
+    put16(act, af::set_vid, c->set_vlan_id);
+    act[af::top_en] = act[af::inner_en] = 0;
+    act[af::pri_en] = act[af::dscp_en] = act[af::cos_en] = act[af::fwd_en] = 0;
+    act[af::flow_en] = act[af::flow_en2] = 0;
+    act[af::pass] = 1;
+    act[af::tail_a] = 3;
+    act[af::tail_b] = 1;
+    key[kf::zero89] = 0;
+    put32(key, kf::zero92, 0);
+    put32(key, kf::zero96, 0);
+    if (c->act_prio <= 7) act[af::cos] = c->act_prio, act[af::cos_en] = 1;
+    if (c->set_8021p <= 7) act[af::pri] = c->set_8021p, act[af::pri_en] = 1;
+    if (c->act_value <= 255) act[af::dscp] = uint8_t(c->act_value), act[af::dscp_en] = 1;
     uint8_t code = uint8_t(c->act_code);
     if (code <= 10) {
-        act[14] = act[22] = 1;
+        act[af::fwd_en] = act[af::pass] = 1;
         if (code <= 3) {
-            act[15] = 1;
-            put16(act, 16, c->act_arg == 65535 ? 32767 : c->act_arg);
+            act[af::fwd_vlan] = 1;
+            put16(act, af::fwd, c->act_arg == 65535 ? 32767 : c->act_arg);
         } else {
-            act[15] = 0;
-            put16(act, 16, c->act_code);
+            act[af::fwd_vlan] = 0;
+            put16(act, af::fwd, c->act_code);
         }
     } else if (code == 254) {
-        act[22] = 0;
+        act[af::pass] = 0;
     }
     if (c->flow_flag == 0) {
         rc = ess_qos_flow_add(device, &flow, 1, 2047);
         if (rc != 0) return undo(rc);
         flow_used = true;
-        act[18] = act[19] = 1;
-        put16(act, 20, flow);
+        act[af::flow_en] = act[af::flow_en2] = 1;
+        put16(act, af::flow, flow);
     }
-    if (c->vid_act_top <= 3) act[4] = c->vid_act_top, act[5] = 1;
-    if (c->vid_act_inner <= 3) act[6] = c->vid_act_inner, act[7] = 1;
+    if (c->vid_act_top <= 3) act[af::top_act] = c->vid_act_top, act[af::top_en] = 1;
+    if (c->vid_act_inner <= 3) act[af::inner_act] = c->vid_act_inner, act[af::inner_en] = 1;
     rc = rule_write(device, ref, rule);
     if (rc != 0) return undo(rc);
     if (flow_used) {
-        uint8_t trtcm[16];
-        put_trtcm(trtcm, 0, c->cir, c->cbs * 4);
-        put_trtcm(trtcm, 8, c->pir, c->pbs * 4);
+        uint8_t trtcm[scf::trtcm::size];
+        put_trtcm(trtcm, scf::trtcm::committed, c->cir, c->cbs * 4);
+        put_trtcm(trtcm, scf::trtcm::peak, c->pir, c->pbs * 4);
         rc = olt_te_flow_trtcm_set(device, flow, trtcm);
         if (rc != 0) return undo(rc);
     }
@@ -338,17 +344,17 @@ int ess_cls_del(uint16_t device, uint32_t index) {
     if (ess_qos_cls_get(device, index, &c) != 0) return 3;
     rule_ref ref;
     if (!cls_rule(device, c, index, &ref)) return -1;
-    uint8_t rule[260];
+    uint8_t rule[scf::cls_rule::size];
     int rc = rule_read(device, ref, rule);
     if (rc != 0) return rc;
     uint32_t s = index & 1;
-    rule[4 + 100 * s] = 5;
+    rule[scf::cls_rule::key_at(s) + scf::cls_key::type] = scf::cls_key::T_NONE;
     rc = rule_write(device, ref, rule);
     if (rc != 0) return rc;
-    const uint8_t *act = rule + 204 + 28 * s;
-    if (act[19] == 1) {
-        uint16_t flow = get16(act, 20);
-        uint8_t zero[16] = {};
+    const uint8_t *act = rule + scf::cls_rule::fib_at(s);
+    if (act[scf::cls_fib::flow_en2] == 1) {
+        uint16_t flow = get16(act, scf::cls_fib::flow);
+        uint8_t zero[scf::trtcm::size] = {};
         rc = olt_te_flow_trtcm_set(device, flow, zero);
         if (rc != 0) return rc;
         rc = ess_qos_flow_del(device, flow);

@@ -1,6 +1,7 @@
 // Link-encryption key exchange: one record per ONU whose PON port encrypts in mode 7 or 8, a
 // one-second poll that asks the ONU for its next key, and the installing of key responses.
 #include "sdk/api/ess_internal.h"
+#include "sdk/api/sc_fields.h"
 #include "sdk/api/sc_api.h"
 
 using namespace ess;
@@ -212,13 +213,13 @@ void ess_crypto_process_response(ess_app_msg *msg) {
         ess_crypto_onu_list_mutex_unlock();
         return;
     }
-    uint8_t cfg[12];
+    uint8_t cfg[scf::crypto_pon::size];
     if (olt_crypto_pon_cfg_get(device, e->port, cfg) != 0) {
         cs_log_msg(6, CS_MOD_ESS, "%s(): olt_crypto_pon_cfg_get get rekey timer failed \n", fn);
         ess_crypto_onu_list_mutex_unlock();
         return;
     }
-    uint32_t rekey_ms = get32(cfg, 8);
+    uint32_t rekey_ms = get32(cfg, scf::crypto_pon::rekey_ms);
     uint8_t key[16];
     memcpy(key, d->buf[0].data + 42, 16);
     if (olt_crypto_llid_key_set(device, e->port, e->llid, e->key_index, key) != 0) {
@@ -257,7 +258,7 @@ int ess_crypto_add_onu(uint16_t device, uint16_t port, uint16_t llid, const uint
         ess_crypto_onu_list_mutex_unlock();
         return -1;
     }
-    uint8_t cfg[12];
+    uint8_t cfg[scf::crypto_pon::size];
     int32_t rc = olt_crypto_pon_cfg_get(device, port, cfg);
     if (rc != 0) {
         cs_log_msg(6, CS_MOD_ESS, "%s(): get pon crypto mode failed ,ret = %d \n", fn, rc);
@@ -270,7 +271,7 @@ int ess_crypto_add_onu(uint16_t device, uint16_t port, uint16_t llid, const uint
     e->port = port;
     e->llid = llid;
     e->enable = 0;
-    e->mode = cfg[0];
+    e->mode = cfg[scf::crypto_pon::mode];
     e->key_index = 0;
     e->rekey_cnt = 10;
     e->retry_cnt = 3;
@@ -358,7 +359,8 @@ int ess_crypto_pon_cfg_set(uint16_t device, uint16_t port, uint32_t mask, const 
         cs_log_msg(6, CS_MOD_ESS, "%s(): set crypto pon config failed \n", fn);
         return rc;
     }
-    if (mask & 1) ess_crypto_set_mode(device, port, kWholePort, cfg[0]);
+    if (mask & scf::crypto_pon::MB_MODE)
+        ess_crypto_set_mode(device, port, kWholePort, cfg[scf::crypto_pon::mode]);
     return 0;
 }
 

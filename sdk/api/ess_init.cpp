@@ -6,6 +6,7 @@
 
 #include "platform/lyr/lyr.h"
 #include "sdk/api/ess_internal.h"
+#include "sdk/api/sc_fields.h"
 #include "sdk/api/sc_api.h"
 
 using namespace ess;
@@ -31,114 +32,131 @@ uint8_t by_m(uint16_t m, uint8_t small, uint8_t mid, uint8_t large) {
 void ess_fib_init(uint16_t device) {
     for (uint32_t port = 0; port < 4; ++port)
         for (uint32_t k = 0; k < 3; ++k) {
-            uint8_t fib[24];
+            using namespace scf::vlan_fib;
+            uint8_t fib[size];
             if (olt_vlan_fib_get(device, port, k, fib) != 0) continue;
-            put16(fib, 2, port < 2 ? 0x00FF : 0x00F0);
-            fib[5] = (port == 1 || port == 3) ? 1 : 0;
-            fib[6] = 0;
-            fib[7] = 1;
-            fib[8] = 1;
-            olt_vlan_fib_set(device, port, k, 0x7A, fib);
+            put16(fib, members, port < 2 ? 0x00FF : 0x00F0);
+            fib[odd_port] = (port == 1 || port == 3) ? 1 : 0;
+            fib[flag6] = 0;
+            fib[enable] = 1;
+            fib[flag8] = 1;
+            olt_vlan_fib_set(device, port, k,
+                             MB_MEMBERS | MB_ODD_PORT | MB_FLAG6 | MB_ENABLE | MB_FLAG8, fib);
         }
 }
 
 void ess_nni_port_fib_init(uint16_t device) {
-    uint8_t fib[24] = {};
-    put16(fib, 2, 255);
-    fib[7] = 1;
-    olt_vlan_fib_set(device, 4, 2, 0x23, fib);
+    using namespace scf::vlan_fib;
+    uint8_t fib[size] = {};
+    put16(fib, members, 255);
+    fib[enable] = 1;
+    olt_vlan_fib_set(device, 4, 2, MB_WORD0 | MB_MEMBERS | MB_ENABLE, fib);
 }
 
 void ess_virtual_sub_id_init(uint16_t device) {
     for (uint16_t p = 0; p < 4; ++p) {
-        uint8_t s[52] = {};
-        memset(s + 5, 2, 8);
-        s[13] = 15;
-        memset(s + 16, 1, 4);
-        s[20] = 2;
-        s[23] = 3;
-        s[24] = 15;
-        s[27] = 15;
-        s[29] = 2;
-        s[30] = s[31] = 1;
-        s[32] = 31;
-        s[37] = 1;
-        put16(s, 38, uint16_t(4 + p));
-        s[47] = s[48] = 1;
-        put16(s, 50, 1);
-        olt_sub_ingress_behavior_set(device, (uint32_t(p) << 9) + 128, 0xFF7FFEFF, s);
+        using namespace scf::sub_ingress;
+        uint8_t s[size] = {};
+        memset(s + tag_acts, 2, tag_acts_n);
+        s[tag_act_mask] = 15;
+        memset(s + learn, 1, learn_n);
+        s[learn_mode] = 2;
+        s[cos] = 3;
+        s[cos_level] = 15;
+        s[dscp_level] = 15;
+        s[pri_src] = 2;
+        s[pri_en0] = s[pri_flag] = 1;
+        s[pri_level] = 31;
+        s[nni_en] = 1;
+        put16(s, nni_port, uint16_t(4 + p));
+        s[egress_en_a] = s[egress_en_b] = 1;
+        put16(s, pvid, 1);
+        olt_sub_ingress_behavior_set(device, (uint32_t(p) << 9) + 128, ~(MB_FIELD8 | MB_FIELD23),
+                                     s);
     }
 }
 
 // Each port owns 32 port-level classifier rules from port x 32.
 void ess_port_cls_init(uint16_t device) {
     for (uint32_t port = 0; port < 8; ++port) {
-        uint8_t r[54] = {};
-        r[16] = 1;
-        r[17] = 32;
-        r[18] = uint8_t(port * 32);
-        olt_port_ingress_behavior_set(device, port, 0x200, r);
+        using namespace scf::port_ingress;
+        uint8_t r[size] = {};
+        r[cls_en] = 1;
+        r[cls_count] = 32;
+        r[cls_first] = uint8_t(port * 32);
+        olt_port_ingress_behavior_set(device, port, M_CLS, r);
     }
 }
 
 void ess_zone_init(uint16_t device) {
     for (uint32_t zone = 0; zone < 4; ++zone) {
-        uint8_t z[2] = {2, uint8_t(zone < 2 ? 12 : 8)};
+        uint8_t z[scf::dn_zone::size];
+        z[scf::dn_zone::kind] = 2;
+        z[scf::dn_zone::match_len] = uint8_t(zone < 2 ? 12 : 8);
         olt_sub_dn_rule_zone_set(device, zone, z, 0);
     }
 }
 
 void ess_p2p_cfg_init(uint16_t device) {
-    uint8_t c[10] = {};
-    c[6] = c[7] = 1;
-    olt_p2p_cfg_set(device, 0xC0, c);
+    using namespace scf::p2p_cfg;
+    uint8_t c[size] = {};
+    c[enable_a] = c[enable_b] = 1;
+    olt_p2p_cfg_set(device, MB_ENABLE_A | MB_ENABLE_B, c);
 }
 
 void put_police(uint8_t *r, uint32_t at, uint16_t scale, uint16_t burst, uint32_t units) {
-    put16(r, at, scale);
-    put16(r, at + 2, burst);
-    put32(r, at + 4, units);
+    put16(r, at + scf::police::scale, scale);
+    put16(r, at + scf::police::burst, burst);
+    put32(r, at + scf::police::units, units);
 }
 
 void ess_port_rate_init(uint16_t device) {
     uint8_t n = max_pon_num();
     for (uint32_t port = 0; port < n; ++port) {
-        uint8_t spec[64] = {};
-        spec[13] = spec[15] = spec[17] = 1;
-        spec[45] = 8;
-        spec[47] = 10;
-        spec[49] = 11;
-        if (olt_te_port_spec_set(device, port, 0x2A000, spec) != 0) return;
-        uint8_t rate[168] = {};
-        put_police(rate, 40 + 8 * 8, 125, 10, 32);
-        put_police(rate, 40 + 8 * 10, 255, 100, 100);
-        put_police(rate, 40 + 8 * 11, 255, 100, 100);
-        if (olt_te_port_rate_set(device, port, 0xD000000, rate) != 0) return;
+        namespace sf = scf::te_spec;
+        namespace rf = scf::te_port_rate;
+        // Packet kinds 13, 15 and 17 get the policers 8, 10 and 11.
+        uint8_t spec[sf::size] = {};
+        spec[sf::enable + 13] = spec[sf::enable + 15] = spec[sf::enable + 17] = 1;
+        spec[sf::police + 13] = 8;
+        spec[sf::police + 15] = 10;
+        spec[sf::police + 17] = 11;
+        if (olt_te_port_spec_set(device, port, sf::bit(13) | sf::bit(15) | sf::bit(17), spec) != 0)
+            return;
+        uint8_t rate[rf::size] = {};
+        put_police(rate, rf::spec_police(8), 125, 10, 32);
+        put_police(rate, rf::spec_police(10), 255, 100, 100);
+        put_police(rate, rf::spec_police(11), 255, 100, 100);
+        if (olt_te_port_rate_set(device, port,
+                                 rf::spec_bit(8) | rf::spec_bit(10) | rf::spec_bit(11), rate) != 0)
+            return;
     }
 }
 
 void ess_llid_ingress_behavior_init(uint16_t device, uint16_t port, uint16_t llid, uint16_t m) {
-    uint8_t r[24];
+    using namespace scf::llid_ingress;
+    uint8_t r[size];
     if (olt_llid_ingress_behavior_get(device, port, llid, r) != 0) return;
     uint16_t first = 0;
     uint8_t count = 0;
     ess_llid_domain_range_get(port, llid, m, &first, &count);
-    r[17] = count;
-    put16(r, 18, first);
+    r[domain_count] = count;
+    put16(r, domain_first, first);
     ess_llid_up_cls_range_get(port, llid, m, &first, &count);
-    r[13] = count;
-    put16(r, 14, first);
+    r[up_cls_count] = count;
+    put16(r, up_cls_first, first);
     olt_llid_ingress_behavior_set(device, port, llid, kMaskAll, r);
 }
 
 void ess_default_cls_rule_init(uint16_t device, uint16_t port, uint16_t llid) {
     uint16_t sub = uint16_t((port << 9) + llid);
-    uint8_t r[24];
+    using namespace scf::sub_up_rule;
+    uint8_t r[size];
     if (olt_sub_up_rule_get(device, sub, r) != 0) return;
-    r[12] = 2;
-    r[13] = 1;
-    memset(r + 14, 1, 6);
-    put16(r, 20, sub);
+    r[type] = 2;
+    r[enable] = 1;
+    memset(r + discard, 1, 1 + act_n);
+    put16(r, dst_sub, sub);
     olt_sub_up_rule_set(device, sub, r, 0);
 }
 
@@ -151,9 +169,9 @@ void ess_drv_hooks_set(const ess_drv_hooks *hooks) {
 }
 
 uint16_t ess_max_llid_num_get(uint16_t device, uint16_t port) {
-    uint8_t cfg[32];
+    uint8_t cfg[scf::mpcp_cfg::size];
     if (olt_mpcp_cfg_get(device, port, cfg) != 0) return 0;
-    return uint16_t(cfg[16] + 1 - cfg[17]);
+    return uint16_t(cfg[scf::mpcp_cfg::llid_last] + 1 - cfg[scf::mpcp_cfg::llid_first]);
 }
 
 void ess_llid_up_cls_range_get(uint16_t port, uint16_t llid, uint16_t m, uint16_t *first,
@@ -235,17 +253,18 @@ void ess_cls_length_per_llid(uint16_t m, uint16_t *len) {
 
 uint8_t ess_ether_type_id_get(uint16_t device, uint16_t ethertype) {
     std::lock_guard<std::mutex> g(g_ethtype_mutex);
-    uint8_t cfg[64];
+    using namespace scf::cls_cfg;
+    uint8_t cfg[size];
     if (olt_cls_cfg_get(device, cfg) != 0) return 31;
     int free_slot = -1;
-    for (int i = 0; i < 31; ++i) {
-        uint16_t v = get16(cfg, uint32_t(2 * i));
+    for (int i = 0; i < int(ether_types_n); ++i) {
+        uint16_t v = get16(cfg, uint32_t(ether_types + 2 * i));
         if (v == 0 && free_slot < 0) free_slot = i;
         if (v == ethertype) return uint8_t(i);
     }
     if (free_slot < 0) return 31;
-    put16(cfg, uint32_t(2 * free_slot), ethertype);
-    if (olt_cls_cfg_set(device, 1, cfg) != 0) return 31;
+    put16(cfg, uint32_t(ether_types + 2 * free_slot), ethertype);
+    if (olt_cls_cfg_set(device, MB_ETHER_TYPES, cfg) != 0) return 31;
     return uint8_t(free_slot);
 }
 
@@ -256,45 +275,48 @@ void ess_tls_vlan_table_set(uint16_t device, uint16_t port, uint16_t llid, uint1
     ess_llid_domain_range_get(port, llid, m, &first, &count);
     if (count == 0) return;
     uint32_t index = count - 1u;
-    uint8_t match[8], act[26];
+    using namespace scf::vlan_md;
+    uint8_t match[match_size], act[act_size];
     if (olt_vlan_pon_md_table_get(device, port, llid, index, match, act) != 0) return;
-    match[0] = 1;
-    put16(match, 4, 0);
-    put16(match, 6, 4095);
-    act[0] = 0;
-    act[1] = 1;
-    act[3] = 3;
-    put16(act, 4, 2);
-    act[9] = act[11] = act[13] = 1;
-    put16(act, 14, vlan);
+    match[m_valid] = 1;
+    put16(match, m_vid_lo, 0);
+    put16(match, m_vid_hi, 4095);
+    act[a_valid] = 0;
+    act[a_enable] = 1;
+    act[a_mode] = 3;
+    put16(act, a_p2p, 2);
+    act[a_dflt] = act[a_dflt_mode] = act[a_fwd_en] = 1;
+    put16(act, a_vid, vlan);
     olt_vlan_pon_md_table_set(device, port, llid, index, kMaskAll, match, act);
 }
 
 void ess_llid_up_cls_init(uint16_t device, uint16_t port, uint16_t llid, uint16_t m) {
     uint32_t sub = (uint32_t(port) << 9) + llid;
-    uint8_t s[52], sys[12];
+    using namespace scf::sub_ingress;
+    uint8_t s[size], sys[scf::sys_cfg::size];
     if (olt_sub_ingress_behavior_get(device, sub, s) != 0 || olt_sys_cfg_get(device, sys) != 0)
         return;
     uint16_t first = 0;
     uint8_t count = 0;
-    ess_subid_up_cls_range_get(sys[6], port, llid, m, &first, &count);
-    put16(s, 2, first);
-    s[4] = count;
-    s[41] |= 0x0D;
-    s[42] |= 0x0D;
+    ess_subid_up_cls_range_get(sys[scf::sys_cfg::cls_mode], port, llid, m, &first, &count);
+    put16(s, up_cls_first, first);
+    s[up_cls_count] = count;
+    s[pri_a] |= 0x0D;
+    s[pri_b] |= 0x0D;
     olt_sub_ingress_behavior_set(device, sub, kMaskAll, s);
 }
 
 void ess_llid_dn_cls_init(uint16_t device, uint16_t port, uint16_t llid, uint16_t m) {
     uint32_t sub = (uint32_t(port) << 9) + llid;
-    uint8_t e[10], sys[12];
+    using namespace scf::sub_egress;
+    uint8_t e[size], sys[scf::sys_cfg::size];
     if (olt_sub_egress_behavior_get(device, sub, e) != 0 || olt_sys_cfg_get(device, sys) != 0)
         return;
     uint16_t first = 0;
     uint8_t count = 0;
-    ess_subid_dn_cls_range_get(sys[6], port, llid, m, &first, &count);
-    put16(e, 4, first);
-    e[3] = count;
+    ess_subid_dn_cls_range_get(sys[scf::sys_cfg::cls_mode], port, llid, m, &first, &count);
+    put16(e, dn_cls_first, first);
+    e[dn_cls_count] = count;
     olt_sub_egress_behavior_set(device, sub, kMaskAll, e);
 }
 

@@ -1,6 +1,7 @@
 // QoS service: LLID service levels, port policers and shapers, queue weights, port priority
 // maps, the chip's QoS maps and the QoS mode of an LLID or a port.
 #include "sdk/api/ess_internal.h"
+#include "sdk/api/sc_fields.h"
 #include "sdk/api/sc_api.h"
 
 using namespace ess;
@@ -12,16 +13,16 @@ const uint8_t kLevels[16] = {16,  32,  48,  64,  80,  96,  112, 128,
 
 // Rate of a policer or shaper setting as the chip applies it.
 uint32_t rate_readback(const uint8_t *police, uint8_t te_mode) {
-    uint16_t scale = get16(police, 0);
-    uint32_t units = get32(police, 4);
+    uint16_t scale = get16(police, scf::police::scale);
+    uint32_t units = get32(police, scf::police::units);
     if (scale == 0) return 0;
     return te_mode == 0 ? (250u / scale) * units : units * 10u / scale;
 }
 
 void put_police(uint8_t *rec, uint32_t at, uint32_t units, uint32_t scale, uint32_t burst) {
-    put16(rec, at, uint16_t(scale));
-    put16(rec, at + 2, uint16_t(burst));
-    put32(rec, at + 4, units);
+    put16(rec, at + scf::police::scale, uint16_t(scale));
+    put16(rec, at + scf::police::burst, uint16_t(burst));
+    put32(rec, at + scf::police::units, units);
 }
 
 bool rate_burst_bad(const char *fn, uint32_t rate, uint32_t burst) {
@@ -126,20 +127,22 @@ int ess_llid_sla_set(uint16_t device, uint16_t port, uint16_t llid, const ess_ll
         value_bad(fn, "cfg->up_weight", cfg->up_weight, 1, 16) ||
         value_bad(fn, "cfg->dn_weight", cfg->dn_weight, 1, 16) || llid == kWholePort)
         return 2;
-    uint8_t sla[16] = {};
-    put32(sla, 0, cfg->up_fir);
-    put32(sla, 4, cfg->up_cir);
-    put32(sla, 8, cfg->up_pir);
-    put16(sla, 12, cfg->up_weight);
+    namespace sf = scf::dba_sla;
+    namespace of = scf::sched_onu;
+    uint8_t sla[sf::size] = {};
+    put32(sla, sf::fir, cfg->up_fir);
+    put32(sla, sf::cir, cfg->up_cir);
+    put32(sla, sf::pir, cfg->up_pir);
+    put16(sla, sf::weight, cfg->up_weight);
     int rc = olt_dba_upstream_sla_cfg_set(device, port, llid, sla);
     if (rc != 0) return rc;
-    uint8_t onu[656];
+    uint8_t onu[of::size];
     rc = olt_sched_onu_cfg_get(device, port, llid, onu);
     if (rc != 0) return rc;
-    onu[2] = uint8_t(cfg->dn_weight - 1);
+    onu[of::weight] = uint8_t(cfg->dn_weight - 1);
     uint32_t units = 0, scale = 0;
     if (cfg->dn_pir != 0) ess_te_calc_parameter(cfg->dn_pir, &units, &scale);
-    put_police(onu, 4, units, scale, cfg->dn_pbs / 2);
+    put_police(onu, of::shaper, units, scale, cfg->dn_pbs / 2);
     return olt_sched_onu_cfg_set(device, port, llid, onu);
 }
 
@@ -150,20 +153,22 @@ int ess_llid_sla_get(uint16_t device, uint16_t port, uint16_t llid, ess_llid_sla
         return 2;
     }
     if (port_bad(fn, port, 3) || llid_arg_bad(fn, llid) || llid == kWholePort) return 2;
-    uint8_t sla[16], onu[656], te[40];
+    namespace sf = scf::dba_sla;
+    namespace of = scf::sched_onu;
+    uint8_t sla[sf::size], onu[of::size], te[scf::te_cfg::size];
     int rc = olt_dba_upstream_sla_cfg_get(device, port, llid, sla);
     if (rc != 0) return rc;
     rc = olt_sched_onu_cfg_get(device, port, llid, onu);
     if (rc != 0) return rc;
     rc = olt_te_cfg_get(device, te);
     if (rc != 0) return rc;
-    cfg->up_fir = get32(sla, 0);
-    cfg->up_cir = get32(sla, 4);
-    cfg->up_pir = get32(sla, 8);
-    cfg->up_weight = get16(sla, 12);
-    cfg->dn_weight = uint16_t(onu[2] + 1);
-    cfg->dn_pbs = uint32_t(get16(onu, 6)) * 2;
-    cfg->dn_pir = rate_readback(onu + 4, te[0]);
+    cfg->up_fir = get32(sla, sf::fir);
+    cfg->up_cir = get32(sla, sf::cir);
+    cfg->up_pir = get32(sla, sf::pir);
+    cfg->up_weight = get16(sla, sf::weight);
+    cfg->dn_weight = uint16_t(onu[of::weight] + 1);
+    cfg->dn_pbs = uint32_t(get16(onu, of::shaper + scf::shaper::burst)) * 2;
+    cfg->dn_pir = rate_readback(onu + of::shaper, te[scf::te_cfg::mode]);
     return 0;
 }
 
@@ -174,11 +179,11 @@ int ess_llid_sla_init(uint16_t, uint16_t, uint16_t) {
 int ess_port_rate_ingress_set(uint16_t device, uint16_t port, uint32_t rate, uint32_t burst) {
     const char *fn = "ess_port_rate_ingress_set";
     if (port_bad(fn, port, 7) || rate_burst_bad(fn, rate, burst)) return 2;
-    uint8_t rec[168] = {};
+    uint8_t rec[scf::te_port_rate::size] = {};
     uint32_t units = 0, scale = 0;
     if (rate != 0) ess_te_calc_parameter(rate, &units, &scale);
-    put_police(rec, 0, units, scale, burst / 2);
-    return olt_te_port_rate_set(device, port, 1, rec);
+    put_police(rec, scf::te_port_rate::police, units, scale, burst / 2);
+    return olt_te_port_rate_set(device, port, scf::te_port_rate::MB_POLICE, rec);
 }
 
 int ess_port_rate_ingress_get(uint16_t device, uint16_t port, uint32_t *rate, uint32_t *burst) {
@@ -188,25 +193,27 @@ int ess_port_rate_ingress_get(uint16_t device, uint16_t port, uint32_t *rate, ui
         return 2;
     }
     if (port_bad(fn, port, 7)) return 2;
-    uint8_t rec[168], te[40];
+    uint8_t rec[scf::te_port_rate::size], te[scf::te_cfg::size];
     int rc = olt_te_port_rate_get(device, port, rec);
     if (rc != 0) return rc;
     rc = olt_te_cfg_get(device, te);
     if (rc != 0) return rc;
-    *rate = rate_readback(rec, te[0]);
-    *burst = uint32_t(get16(rec, 2)) * 2;
+    const uint8_t *police = rec + scf::te_port_rate::police;
+    *rate = rate_readback(police, te[scf::te_cfg::mode]);
+    *burst = uint32_t(get16(police, scf::police::burst)) * 2;
     return 0;
 }
 
 int ess_port_rate_egress_set(uint16_t device, uint16_t port, uint32_t rate, uint32_t burst) {
     const char *fn = "ess_port_rate_egress_set";
     if (port_bad(fn, port, 7) || rate_burst_bad(fn, rate, burst)) return 2;
-    uint8_t rec[32] = {};
-    rec[2] = 1;
+    namespace pf = scf::sched_port;
+    uint8_t rec[pf::size] = {};
+    rec[pf::shaper_en] = 1;
     uint32_t units = 0, scale = 0;
     if (rate != 0) gax_te_calc_parameter(rate, &units, &scale);
-    put_police(rec, 16, units, scale, burst / 2);
-    return olt_sched_port_cfg_set(device, port, 0x44, rec);
+    put_police(rec, pf::shaper, units, scale, burst / 2);
+    return olt_sched_port_cfg_set(device, port, pf::MB_SHAPER_EN | pf::MB_SHAPER, rec);
 }
 
 int ess_port_rate_egress_get(uint16_t device, uint16_t port, uint32_t *rate, uint32_t *burst) {
@@ -216,13 +223,14 @@ int ess_port_rate_egress_get(uint16_t device, uint16_t port, uint32_t *rate, uin
         return 2;
     }
     if (port_bad(fn, port, 7)) return 2;
-    uint8_t rec[32], te[40];
+    namespace pf = scf::sched_port;
+    uint8_t rec[pf::size], te[scf::te_cfg::size];
     int rc = olt_sched_port_cfg_get(device, port, rec);
     if (rc != 0) return rc;
     rc = olt_te_cfg_get(device, te);
     if (rc != 0) return rc;
-    *rate = rate_readback(rec + 16, te[0]);
-    *burst = uint32_t(get16(rec, 18)) * 2;
+    *rate = rate_readback(rec + pf::shaper, te[scf::te_cfg::mode]);
+    *burst = uint32_t(get16(rec, pf::shaper + scf::shaper::burst)) * 2;
     return 0;
 }
 
@@ -243,18 +251,21 @@ int ess_port_sched_set(uint16_t device, uint16_t port, uint16_t llid, const uint
     }
     if (port_bad(fn, port, 7) || llid_arg_bad(fn, llid)) return 2;
     if (port >= 4 || llid == kWholePort) {
-        uint8_t rec[32] = {};
-        for (int q = 0; q < 8 && weights[q] != 0; ++q) rec[8 + q] = weights[q];
-        return olt_sched_port_cfg_set(device, port, 32, rec);
+        namespace pf = scf::sched_port;
+        uint8_t rec[pf::size] = {};
+        for (int q = 0; q < 8 && weights[q] != 0; ++q) rec[pf::weights + q] = weights[q];
+        return olt_sched_port_cfg_set(device, port, pf::MB_WEIGHTS, rec);
     }
-    uint8_t onu[656];
+    namespace of = scf::sched_onu;
+    uint8_t onu[of::size];
     int rc = olt_sched_onu_cfg_get(device, port, llid, onu);
     if (rc != 0) return rc;
-    onu[0] = 0;
-    put16(onu, 14, 1);
+    onu[of::mode] = 0;
+    put16(onu, of::queues_on, 1);
+    uint8_t *code = onu + of::queue_codes;
     for (int q = 0; q < 8; ++q)
-        onu[28 + q] = weights[q] ? ess_qos_weight_ratio_get(device, weights[q])
-                                 : uint8_t((onu[28 + q] & 0x7F) | 0x80);
+        code[q] = weights[q] ? ess_qos_weight_ratio_get(device, weights[q])
+                             : uint8_t((code[q] & 0x7F) | 0x80);
     return olt_sched_onu_cfg_set(device, port, llid, onu);
 }
 
@@ -266,19 +277,19 @@ int ess_port_sched_get(uint16_t device, uint16_t port, uint16_t llid, uint8_t *w
     }
     if (port_bad(fn, port, 7) || llid_arg_bad(fn, llid)) return 2;
     if (port >= 4 || llid == kWholePort) {
-        uint8_t rec[32];
+        uint8_t rec[scf::sched_port::size];
         int rc = olt_sched_port_cfg_get(device, port, rec);
-        if (rc == 0) memcpy(weights, rec + 8, 8);
+        if (rc == 0) memcpy(weights, rec + scf::sched_port::weights, 8);
         return rc;
     }
-    uint8_t onu[656], sched[20];
+    uint8_t onu[scf::sched_onu::size], sched[scf::sched_cfg::size];
     int rc = olt_sched_onu_cfg_get(device, port, llid, onu);
     if (rc != 0) return rc;
     rc = olt_sched_cfg_get(device, sched);
     if (rc != 0) return rc;
     for (int q = 0; q < 8; ++q) {
-        uint8_t b = onu[28 + q];
-        weights[q] = b < 128 ? sched[4 + (b & 15)] : 0;
+        uint8_t b = onu[scf::sched_onu::queue_codes + q];
+        weights[q] = b < 128 ? sched[scf::sched_cfg::weight_levels + (b & 15)] : 0;
     }
     return 0;
 }
@@ -292,29 +303,32 @@ int ess_qos_port_map_set(uint16_t device, uint16_t port, const uint8_t *map) {
     if (port_bad(fn, port, 7)) return 2;
     for (uint32_t j = 0; j < 4; ++j) {
         uint32_t idx = uint8_t(((port << 5) | 26) + j);
-        uint8_t rule[260];
+        namespace rf = scf::cls_rule;
+        namespace kf = scf::cls_key;
+        namespace af = scf::cls_fib;
+        uint8_t rule[rf::size];
         int rc = olt_cls_g_rule_get(device, idx, rule);
         if (rc != 0) return rc;
-        rule[0] = 1;
-        rule[1] = 1;
-        rule[2] = 0;
+        rule[rf::valid] = 1;
+        rule[rf::two_keys] = 1;
+        rule[rf::zero2] = 0;
         for (uint32_t s = 0; s < 2; ++s) {
-            uint8_t *key = rule + 4 + 100 * s;
-            uint8_t *fib = rule + 204 + 28 * s;
+            uint8_t *key = rule + rf::key_at(s);
+            uint8_t *fib = rule + rf::fib_at(s);
             uint8_t p = uint8_t(2 * j + s);
-            key[0] = 2;
-            key[1] = 0;
-            key[2] = 1;
-            put32(key, 4, 8);
-            key[32] = 1;
-            key[33] = key[34] = p;
-            fib[8] = map[p];
-            fib[10] = map[8 + p];
-            fib[11] = fib[13] = 1;
-            fib[22] = 1;
-            fib[23] = 3;
-            fib[24] = 1;
-            fib[25] = 0;
+            key[kf::type] = kf::T_HALF;
+            key[kf::zero1] = 0;
+            key[kf::precedence] = 1;
+            put32(key, kf::mask, kf::M_PRI);
+            key[kf::pri_kind] = 1;
+            key[kf::pri_top] = key[kf::pri_inner] = p;
+            fib[af::pri] = map[p];
+            fib[af::cos] = map[8 + p];
+            fib[af::pri_en] = fib[af::cos_en] = 1;
+            fib[af::pass] = 1;
+            fib[af::tail_a] = 3;
+            fib[af::tail_b] = 1;
+            fib[af::tail_c] = 0;
         }
         rc = olt_cls_g_rule_set(device, idx, kMaskAll, rule);
         if (rc != 0) return rc;
@@ -331,18 +345,18 @@ int ess_qos_port_map_get(uint16_t device, uint16_t port, uint8_t *map) {
     if (port_bad(fn, port, 7)) return 2;
     int result = 0;
     for (uint32_t j = 0; j < 4; ++j) {
-        uint8_t rule[260];
+        uint8_t rule[scf::cls_rule::size];
         int rc = olt_cls_g_rule_get(device, uint8_t(((port << 5) | 26) + j), rule);
         if (rc != 0) return rc;
-        if (rule[0] != 1) {
+        if (rule[scf::cls_rule::valid] != 1) {
             result = 3;
             continue;
         }
         result = 0;
         for (uint32_t s = 0; s < 2; ++s) {
-            const uint8_t *fib = rule + 204 + 28 * s;
-            map[2 * j + s] = fib[8];
-            map[8 + 2 * j + s] = fib[10];
+            const uint8_t *fib = rule + scf::cls_rule::fib + scf::cls_rule::fib_size * s;
+            map[2 * j + s] = fib[scf::cls_fib::pri];
+            map[8 + 2 * j + s] = fib[scf::cls_fib::cos];
         }
     }
     return result;
@@ -355,16 +369,17 @@ namespace {
 // Walks the QoS map tables in blocks, reading each block and, for a set, writing it back.
 int qos_map_io(uint16_t device, ess_qos_map_cfg *cfg, bool set) {
     for (uint32_t p = 0; p < 8; ++p) {
-        uint8_t t[32];
+        using namespace scf::qos_map;
+        uint8_t t[8 * entry_8021p];
         int rc = olt_qos_8021p_get(device, 0, 0, 8, t);
         if (rc != 0) return rc;
         if (!set) {
-            cfg->up_8021p[p] = t[4 * p];
-            cfg->dn_8021p[p] = t[4 * p + 1];
+            cfg->up_8021p[p] = t[entry_8021p * p + up];
+            cfg->dn_8021p[p] = t[entry_8021p * p + dn];
             continue;
         }
-        t[4 * p] = cfg->up_8021p[p];
-        t[4 * p + 1] = cfg->dn_8021p[p];
+        t[entry_8021p * p + up] = cfg->up_8021p[p];
+        t[entry_8021p * p + dn] = cfg->dn_8021p[p];
         rc = olt_qos_8021p_set(device, 0, 0, 8, t);
         if (rc != 0) return rc;
     }
@@ -384,16 +399,19 @@ int qos_map_io(uint16_t device, ess_qos_map_cfg *cfg, bool set) {
     };
     for (const table &t : tables)
         for (uint32_t first = 0; first < t.total; first += t.block) {
+            using scf::qos_map::dn, scf::qos_map::up, scf::qos_map::entry_dscp,
+                scf::qos_map::entry_remark;
+            static_assert(scf::qos_map::entry_dscp == scf::qos_map::entry_tc);
             uint8_t buf[32 * 8];
             int rc = t.get(device, 0, first, t.block, buf);
             if (rc != 0) return rc;
             for (uint32_t i = 0; i < t.block; ++i) {
                 if (set) {
-                    buf[8 * i] = t.up[first + i];
-                    buf[8 * i + 1] = t.dn[first + i];
+                    buf[entry_dscp * i + up] = t.up[first + i];
+                    buf[entry_dscp * i + dn] = t.dn[first + i];
                 } else {
-                    t.up[first + i] = buf[8 * i];
-                    t.dn[first + i] = buf[8 * i + 1];
+                    t.up[first + i] = buf[entry_dscp * i + up];
+                    t.dn[first + i] = buf[entry_dscp * i + dn];
                 }
             }
             if (set && (rc = t.put(device, 0, first, t.block, buf)) != 0) return rc;
@@ -401,11 +419,11 @@ int qos_map_io(uint16_t device, ess_qos_map_cfg *cfg, bool set) {
             if (rc != 0) return rc;
             for (uint32_t i = 0; i < t.block; ++i) {
                 if (set) {
-                    buf[4 * i] = t.up_rm[first + i];
-                    buf[4 * i + 1] = t.dn_rm[first + i];
+                    buf[entry_remark * i + up] = t.up_rm[first + i];
+                    buf[entry_remark * i + dn] = t.dn_rm[first + i];
                 } else {
-                    t.up_rm[first + i] = buf[4 * i];
-                    t.dn_rm[first + i] = buf[4 * i + 1];
+                    t.up_rm[first + i] = buf[entry_remark * i + up];
+                    t.dn_rm[first + i] = buf[entry_remark * i + dn];
                 }
             }
             if (set && (rc = t.rm_put(device, first, t.block, buf)) != 0) return rc;
@@ -478,25 +496,28 @@ int ess_qos_mode_set(uint16_t device, uint16_t port, uint16_t llid, uint16_t mod
     mode_codes c;
     if (!mode_codes_of(mode_cos, mode_8021p, mode_dscp, &c)) return 2;
     if (port < 4 && llid != kWholePort) {
-        uint8_t s[52] = {};
-        s[23] = c.cos;
-        s[24] = 15;
-        s[26] = c.d_code;
-        s[27] = c.d_level;
-        s[29] = 2;
-        s[31] = c.p_flag;
-        s[32] = c.p_level;
-        return olt_sub_ingress_behavior_set(device, (uint32_t(port) << 9) + llid, 0x3E000, s);
+        namespace sf = scf::sub_ingress;
+        uint8_t s[sf::size] = {};
+        s[sf::cos] = c.cos;
+        s[sf::cos_level] = 15;
+        s[sf::dscp_code] = c.d_code;
+        s[sf::dscp_level] = c.d_level;
+        s[sf::pri_src] = 2;
+        s[sf::pri_flag] = c.p_flag;
+        s[sf::pri_level] = c.p_level;
+        return olt_sub_ingress_behavior_set(device, (uint32_t(port) << 9) + llid, sf::M_QOS_MODE,
+                                            s);
     }
-    uint8_t r[54] = {};
-    r[4] = 15;
-    r[5] = c.cos;
-    r[7] = c.d_level;
-    r[8] = c.d_code;
-    r[10] = 2;
-    r[12] = c.p_level;
-    r[13] = c.p_flag;
-    return olt_port_ingress_behavior_set(device, port, 0x7C, r);
+    namespace pf = scf::port_ingress;
+    uint8_t r[pf::size] = {};
+    r[pf::cos_level] = 15;
+    r[pf::cos] = c.cos;
+    r[pf::dscp_level] = c.d_level;
+    r[pf::dscp_code] = c.d_code;
+    r[pf::pri_src] = 2;
+    r[pf::pri_level] = c.p_level;
+    r[pf::pri_flag] = c.p_flag;
+    return olt_port_ingress_behavior_set(device, port, pf::M_QOS_MODE, r);
 }
 
 int ess_qos_mode_get(uint16_t device, uint16_t port, uint16_t llid, uint16_t *mode_cos,
@@ -509,17 +530,19 @@ int ess_qos_mode_get(uint16_t device, uint16_t port, uint16_t llid, uint16_t *mo
     if (port_bad(fn, port, 7) || (port < 4 && llid_arg_bad(fn, llid))) return 2;
     uint8_t cos, cos_level, p_flag, p_level, d_code, d_level;
     if (port < 4 && llid != kWholePort) {
-        uint8_t s[52];
+        namespace sf = scf::sub_ingress;
+        uint8_t s[sf::size];
         int rc = olt_sub_ingress_behavior_get(device, (uint32_t(port) << 9) + llid, s);
         if (rc != 0) return rc;
-        cos = s[23], cos_level = s[24], d_code = s[26], d_level = s[27], p_flag = s[31],
-        p_level = s[32];
+        cos = s[sf::cos], cos_level = s[sf::cos_level], d_code = s[sf::dscp_code],
+        d_level = s[sf::dscp_level], p_flag = s[sf::pri_flag], p_level = s[sf::pri_level];
     } else {
-        uint8_t r[54];
+        namespace pf = scf::port_ingress;
+        uint8_t r[pf::size];
         int rc = olt_port_ingress_behavior_get(device, port, r);
         if (rc != 0) return rc;
-        cos_level = r[4], cos = r[5], d_level = r[7], d_code = r[8], p_level = r[12],
-        p_flag = r[13];
+        cos_level = r[pf::cos_level], cos = r[pf::cos], d_level = r[pf::dscp_level],
+        d_code = r[pf::dscp_code], p_level = r[pf::pri_level], p_flag = r[pf::pri_flag];
     }
     if (cos_level == 15) {
         if (cos == 2)

@@ -4,8 +4,10 @@
 
 #include "sdk/api/ess_internal.h"
 #include "sdk/api/sc_api.h"
+#include "sdk/api/sc_fields.h"
 
 using namespace ess;
+using namespace scf;
 
 ess_dev_index_list g_vlan_op_list;
 ess_dev_index_list g_vlan_cross_list;
@@ -92,7 +94,7 @@ bool op_rule(uint16_t device, const ess_vlan_op_cfg &c, uint32_t index, rule_ref
 }
 
 uint8_t &key_kind(uint8_t *rule, uint32_t slot) {
-    return rule[4 + 100 * slot];
+    return rule[cls_rule::key_at(slot) + cls_key::type];
 }
 
 int op_add(uint16_t device, ess_vlan_op_cfg *c, bool qinq) {
@@ -128,62 +130,73 @@ int op_add(uint16_t device, ess_vlan_op_cfg *c, bool qinq) {
         ess_dev_index_list_del(&g_vlan_op_list, device, index);
         return -1;
     }
-    uint8_t rule[260];
+    uint8_t rule[cls_rule::size];
     rc = rule_read(device, ref, rule);
     if (rc != 0) {
         ess_dev_index_list_del(&g_vlan_op_list, device, index);
         return rc;
     }
     uint32_t s = index & 1;
-    rule[0] = 1;
-    rule[1] = 1;
-    if (key_kind(rule, s ^ 1) != 2) key_kind(rule, s ^ 1) = 5;
-    uint8_t *key = rule + 4 + 100 * s;
-    uint8_t *act = rule + 204 + 28 * s;
-    key[0] = 2;
-    key[2] = 3;
+    rule[cls_rule::valid] = 1;
+    rule[cls_rule::two_keys] = 1;
+    if (key_kind(rule, s ^ 1) != cls_key::T_HALF) key_kind(rule, s ^ 1) = cls_key::T_NONE;
+    uint8_t *key = rule + cls_rule::key_at(s);
+    uint8_t *act = rule + cls_rule::fib_at(s);
+    key[cls_key::type] = cls_key::T_HALF;
+    key[cls_key::precedence] = 3;
+    using cls_key::M_ETHER, cls_key::M_PRI, cls_key::M_VLAN;
     if (qinq) {
-        static const uint8_t mask[9] = {0, 4, 4, 16, 8, 20, 12, 20, 12};
+        static const uint8_t mask[9] = {0,
+                                        M_VLAN,
+                                        M_VLAN,
+                                        M_ETHER,
+                                        M_PRI,
+                                        M_VLAN | M_ETHER,
+                                        M_VLAN | M_PRI,
+                                        M_VLAN | M_ETHER,
+                                        M_VLAN | M_PRI};
         if (c->op_code >= 1 && c->op_code <= 8) {
-            put32(key, 4, mask[c->op_code]);
+            put32(key, cls_key::mask, mask[c->op_code]);
             bool end = c->op_code == 2 || c->op_code == 7 || c->op_code == 8;
-            put16(key, 30, end ? c->vid_end : c->vid_start);
+            put16(key, cls_key::vid_inner, end ? c->vid_end : c->vid_start);
         }
     } else if (c->op_code >= 33 && c->op_code <= 40) {
-        static const uint8_t mask[8] = {4, 4, 4, 4, 20, 20, 12, 12};
+        static const uint8_t mask[8] = {M_VLAN,         M_VLAN,           M_VLAN,
+                                        M_VLAN,         M_VLAN | M_ETHER, M_VLAN | M_ETHER,
+                                        M_VLAN | M_PRI, M_VLAN | M_PRI};
         uint32_t i = c->op_code - 33u;
-        put32(key, 4, mask[i]);
-        put16(key, 30, (i & 1) ? c->vid_start : c->vid_end);
-        act[5] = i < 2 ? 1 : 0;
-        act[7] = i < 2 ? 0 : 1;
+        put32(key, cls_key::mask, mask[i]);
+        put16(key, cls_key::vid_inner, (i & 1) ? c->vid_start : c->vid_end);
+        act[cls_fib::top_en] = i < 2 ? 1 : 0;
+        act[cls_fib::inner_en] = i < 2 ? 0 : 1;
     }
-    key[25] = 1;
-    key[26] = 1;
-    put16(key, 28, qinq ? c->vid_start : c->vid_end);
-    key[32] = 1;
-    key[33] = key[34] = c->priority;
+    key[cls_key::vlan_kind] = 1;
+    key[cls_key::vlan_flag1] = 1;
+    put16(key, cls_key::vid_top, qinq ? c->vid_start : c->vid_end);
+    key[cls_key::pri_kind] = 1;
+    key[cls_key::pri_top] = key[cls_key::pri_inner] = c->priority;
     uint8_t slot = ess_ether_type_id_get(device, c->ether_type);
     if (slot == 31) {
         ess_dev_index_list_del(&g_vlan_op_list, device, index);
         return -1;
     }
-    key[35] = slot;
-    act[0] = act[1] = 1;
-    put16(act, 2, c->new_vid);
+    key[cls_key::ether_slot] = slot;
+    act[cls_fib::valid] = act[cls_fib::enable] = 1;
+    put16(act, cls_fib::set_vid, c->new_vid);
     if (qinq) {
-        act[4] = 1;
-        act[5] = 1;
-        act[7] = 0;
+        act[cls_fib::top_act] = cls_fib::A_ADD;
+        act[cls_fib::top_en] = 1;
+        act[cls_fib::inner_en] = 0;
     } else {
-        act[4] = act[6] = 3;
+        act[cls_fib::top_act] = act[cls_fib::inner_act] = cls_fib::A_SWAP;
     }
-    act[8] = act[10] = uint8_t(c->new_priority & 7);
-    act[11] = act[13] = c->new_priority != 65535;
-    act[14] = 0;
-    act[19] = 0;
-    act[22] = 1;
-    act[23] = 3;
-    act[24] = 1;
+    act[cls_fib::pri] = act[cls_fib::cos] = uint8_t(c->new_priority & 7);
+    act[cls_fib::pri_en] = act[cls_fib::cos_en] = c->new_priority != 65535;
+    act[cls_fib::fwd_en] = 0;
+    act[cls_fib::flow_en2] = 0;
+    act[cls_fib::pass] = 1;
+    act[cls_fib::tail_a] = 3;
+    act[cls_fib::tail_b] = 1;
     rc = rule_write(device, ref, rule);
     if (rc != 0) ess_dev_index_list_del(&g_vlan_op_list, device, index);
     return rc;
@@ -221,12 +234,12 @@ template <typename Pick> int op_walk_delete(uint16_t device, bool stop_on_fail, 
 }
 
 void dn_rule_fill(uint8_t *r, const ess_vlan_cross_cfg &c) {
-    memset(r, 0, 28);
-    put16(r, 2, c.dst_port);
-    put16(r, 8, c.inner_vlan);
-    put16(r, 10, c.top_vlan);
-    r[12] = 1;
-    r[17] = 2;
+    memset(r, 0, sub_dn_rule::size);
+    put16(r, sub_dn_rule::port, c.dst_port);
+    put16(r, sub_dn_rule::inner_vid, c.inner_vlan);
+    put16(r, sub_dn_rule::top_vid, c.top_vlan);
+    r[sub_dn_rule::vid_match] = 1;
+    r[sub_dn_rule::type] = 2;
 }
 
 ess_vlan_mode_entry *mode_find(uint16_t device, uint16_t port, uint16_t llid) {
@@ -300,12 +313,12 @@ int ess_vlan_op_del(uint16_t device, uint32_t index) {
     if (ess_dev_index_list_get(&g_vlan_op_list, device, &e, sizeof e, index) != 0) return 3;
     rule_ref ref;
     if (!op_rule(device, e.cfg, index, &ref)) return -1;
-    uint8_t rule[260];
+    uint8_t rule[cls_rule::size];
     int rc = rule_read(device, ref, rule);
     if (rc != 0) return rc;
     uint32_t s = index & 1;
-    if (key_kind(rule, s ^ 1) != 2) key_kind(rule, s ^ 1) = 5;
-    key_kind(rule, s) = 5;
+    if (key_kind(rule, s ^ 1) != cls_key::T_HALF) key_kind(rule, s ^ 1) = cls_key::T_NONE;
+    key_kind(rule, s) = cls_key::T_NONE;
     rc = rule_write(device, ref, rule);
     if (rc != 0) return rc;
     return ess_dev_index_list_del(&g_vlan_op_list, device, index);
@@ -365,13 +378,13 @@ int ess_vlan_cross_add(uint16_t device, ess_vlan_cross_cfg *c) {
     ess_vlan_cross_rule_id_range_get(c->src_port, c->src_llid, m, &lo, &hi);
     uint32_t zones[2] = {c->inner_vlan == 0 ? 2u : 0u, c->inner_vlan == 0 ? 3u : 1u};
     uint16_t sub = uint16_t((c->src_port << 9) + c->src_llid);
-    uint8_t dn[28];
+    uint8_t dn[sub_dn_rule::size];
     dn_rule_fill(dn, *c);
-    dn[16] = 1;
-    dn[18] = 0;
-    memset(dn + 19, 1, 4);
-    dn[24] = 1;
-    put16(dn, 26, sub);
+    dn[sub_dn_rule::enable] = 1;
+    dn[sub_dn_rule::discard] = 0;
+    memset(dn + sub_dn_rule::act, 1, sub_dn_rule::act_n);
+    dn[sub_dn_rule::valid] = 1;
+    put16(dn, sub_dn_rule::sub, sub);
     uint32_t zone = zones[0];
     int rc = olt_sub_dn_rule_add(device, zone, dn);
     if (rc != 0) {
@@ -387,19 +400,19 @@ int ess_vlan_cross_add(uint16_t device, ess_vlan_cross_cfg *c) {
         return -1;
     }
     c->index = e.h.index;
-    uint8_t up[24];
+    uint8_t up[sub_up_rule::size];
     rc = olt_sub_up_rule_get(device, e.h.index, up);
     if (rc == 0) {
-        up[0] = c->inner_vlan ? 12 : 8;
-        put16(up, 2, c->inner_vlan);
-        up[4] = 0;
-        put16(up, 6, c->top_vlan);
-        up[8] = 1;
-        up[12] = 2;
-        up[13] = 1;
-        up[14] = 0;
-        memset(up + 15, 1, 5);
-        put16(up, 20, uint16_t(((c->dst_port - 4) << 9) + 128));
+        up[sub_up_rule::match_len] = c->inner_vlan ? 12 : 8;
+        put16(up, sub_up_rule::inner_vid, c->inner_vlan);
+        up[sub_up_rule::inner_cmp] = 0;
+        put16(up, sub_up_rule::top_vid, c->top_vlan);
+        up[sub_up_rule::top_cmp] = 1;
+        up[sub_up_rule::type] = 2;
+        up[sub_up_rule::enable] = 1;
+        up[sub_up_rule::discard] = 0;
+        memset(up + sub_up_rule::act, 1, sub_up_rule::act_n);
+        put16(up, sub_up_rule::dst_sub, uint16_t(((c->dst_port - 4) << 9) + 128));
         rc = olt_sub_up_rule_set(device, e.h.index, up, 0);
     }
     if (rc != 0) {
@@ -412,22 +425,22 @@ int ess_vlan_cross_add(uint16_t device, ess_vlan_cross_cfg *c) {
 int ess_vlan_cross_del(uint16_t device, uint32_t index) {
     vlan_cross_entry e;
     if (ess_dev_index_list_get(&g_vlan_cross_list, device, &e, sizeof e, index) != 0) return 3;
-    uint8_t dn[28];
+    uint8_t dn[sub_dn_rule::size];
     dn_rule_fill(dn, e.cfg);
     int rc = olt_sub_dn_rule_del(device, e.zone, dn, 0);
     if (rc != 0) return rc;
-    uint8_t up[24];
+    uint8_t up[sub_up_rule::size];
     rc = olt_sub_up_rule_get(device, index, up);
     if (rc != 0) return rc;
-    up[0] = e.cfg.inner_vlan ? 12 : 8;
-    put16(up, 2, e.cfg.inner_vlan);
-    up[4] = 1;
-    put16(up, 6, e.cfg.top_vlan);
-    up[8] = 1;
-    up[12] = 2;
-    up[13] = 0;
-    up[14] = 1;
-    up[15] = 0;
+    up[sub_up_rule::match_len] = e.cfg.inner_vlan ? 12 : 8;
+    put16(up, sub_up_rule::inner_vid, e.cfg.inner_vlan);
+    up[sub_up_rule::inner_cmp] = 1;
+    put16(up, sub_up_rule::top_vid, e.cfg.top_vlan);
+    up[sub_up_rule::top_cmp] = 1;
+    up[sub_up_rule::type] = 2;
+    up[sub_up_rule::enable] = 0;
+    up[sub_up_rule::discard] = 1;
+    up[sub_up_rule::act] = 0;
     rc = olt_sub_up_rule_set(device, index, up, 0);
     if (rc != 0) return rc;
     return ess_dev_index_list_del(&g_vlan_cross_list, device, index);
@@ -468,19 +481,23 @@ int ess_vlan_cross_flush(uint16_t device, uint32_t mask, const uint16_t *match) 
 int ess_vlan_type_set(uint16_t device, uint16_t vid, uint16_t type) {
     if (port_bad("ess_vlan_type_set", "vid", vid, 1, 4094)) return 2;
     if (type > 4) return 2;
-    uint8_t t[26];
+    uint8_t t[vlan_nni::size];
     int rc = olt_vlan_nni_table_get(device, vid, 1, t);
     if (rc != 0) return rc;
-    t[0] = 1;
-    t[3] = 3;
-    put16(t, 4, 4);
-    put16(t, 14, vid);
+    using namespace vlan_nni;
+    t[valid] = 1;
+    t[member] = 3;
+    put16(t, ports, 4);
+    put16(t, vlan_nni::vid, vid);
     switch (type) {
-    case 0: t[6] = 0, t[9] = 0; break;
-    case 1: t[6] = 0, t[9] = 1, t[10] = 0, t[11] = 2; break;
-    case 2: t[6] = 0, t[9] = 1, t[10] = 1, t[11] = 3; break;
-    case 3: t[6] = 1, t[7] = 1, t[8] = 3, t[9] = 1, t[10] = 1, t[11] = 2; break;
-    default: t[6] = 1, t[7] = 1, t[8] = 3, t[9] = 0; break;
+    case 0: t[top_mode] = 0, t[inner_mode] = 0; break;
+    case 1: t[top_mode] = 0, t[inner_mode] = 1, t[inner_en] = 0, t[inner_act] = 2; break;
+    case 2: t[top_mode] = 0, t[inner_mode] = 1, t[inner_en] = 1, t[inner_act] = 3; break;
+    case 3:
+        t[top_mode] = 1, t[top_en] = 1, t[top_act] = 3;
+        t[inner_mode] = 1, t[inner_en] = 1, t[inner_act] = 2;
+        break;
+    default: t[top_mode] = 1, t[top_en] = 1, t[top_act] = 3, t[inner_mode] = 0; break;
     }
     return olt_vlan_nni_table_set(device, vid, 1, kMaskAll, t);
 }
@@ -491,17 +508,18 @@ int ess_vlan_type_get(uint16_t device, uint16_t vid, uint16_t *type) {
         return 2;
     }
     if (port_bad("ess_vlan_type_get", "vid", vid, 1, 4094)) return 2;
-    uint8_t t[26];
+    uint8_t t[vlan_nni::size];
     int rc = olt_vlan_nni_table_get(device, vid, 1, t);
     if (rc != 0) return rc;
-    if (t[9] == 0 && t[6] == 0)
+    using vlan_nni::inner_act, vlan_nni::inner_mode, vlan_nni::top_mode;
+    if (t[inner_mode] == 0 && t[top_mode] == 0)
         *type = 0;
-    else if (t[9] == 1 && t[6] == 1)
+    else if (t[inner_mode] == 1 && t[top_mode] == 1)
         *type = 3;
-    else if (t[9] == 1 && t[6] == 0) {
-        if (t[11] == 2)
+    else if (t[inner_mode] == 1 && t[top_mode] == 0) {
+        if (t[inner_act] == 2)
             *type = 1;
-        else if (t[11] == 3)
+        else if (t[inner_act] == 3)
             *type = 2;
     } else
         *type = 4;
@@ -516,32 +534,34 @@ int ess_vlan_llid_mode_set(uint16_t device, uint16_t port, uint16_t llid, uint16
         return 2;
     if (mode > 3) return -1;
     uint32_t sub = (uint32_t(port) << 9) + llid;
-    uint8_t s[52], l[24];
+    uint8_t s[sub_ingress::size], l[llid_ingress::size];
     int rc = olt_sub_ingress_behavior_get(device, sub, s);
     if (rc != 0) return rc;
     rc = olt_llid_ingress_behavior_get(device, port, llid, l);
     if (rc != 0) return rc;
-    put16(s, 50, pvid);
-    s[41] = s[42] = 15;
-    s[43] = s[44] = s[46] = 0;
-    s[45] = 1;
-    put16(l, 10, pvid);
+    using namespace sub_ingress;
+    put16(s, sub_ingress::pvid, pvid);
+    s[pri_a] = s[pri_b] = 15;
+    s[pri_c] = s[pri_d] = s[pri_e] = 0;
+    s[pri_en] = 1;
+    put16(l, llid_ingress::pvid, pvid);
+    uint8_t &l_tag = l[llid_ingress::vlan_tag];
     switch (mode) {
     case 0:
     case 1:
-        s[34] = mode == 0 ? 1 : 0;
-        s[35] = s[36] = 0;
-        l[4] = mode_arg == 0 ? 1 : 0;
+        s[sub_ingress::vlan_tag] = mode == 0 ? 1 : 0;
+        s[vlan_trunk_a] = s[vlan_trunk_b] = 0;
+        l_tag = mode_arg == 0 ? 1 : 0;
         break;
     case 2:
-        s[34] = 0;
-        s[35] = s[36] = 1;
-        l[4] = 1;
+        s[sub_ingress::vlan_tag] = 0;
+        s[vlan_trunk_a] = s[vlan_trunk_b] = 1;
+        l_tag = 1;
         break;
     default:
-        s[34] = s[35] = s[36] = 0;
-        s[41] = s[42] = s[45] = 0;
-        l[4] = 0;
+        s[sub_ingress::vlan_tag] = s[vlan_trunk_a] = s[vlan_trunk_b] = 0;
+        s[pri_a] = s[pri_b] = s[pri_en] = 0;
+        l_tag = 0;
         break;
     }
     rc = olt_sub_ingress_behavior_set(device, sub, kMaskAll, s);
@@ -588,23 +608,24 @@ int llid_range_set(const char *fn, uint16_t device, uint16_t port, uint16_t llid
         ESS_FLAG_FAIL(fn, "untag", untag);
         return 2;
     }
-    uint8_t match[8], act[26];
+    using namespace vlan_md;
+    uint8_t match[match_size], act[act_size];
     if (olt_vlan_pon_md_table_get(device, port, llid, entry, match, act) != 0) return -1;
-    match[0] = 1;
-    put16(match, 4, start);
-    put16(match, 6, end);
-    act[0] = 1;
-    act[1] = 1;
-    act[3] = 3;
-    put16(act, 4, p2p);
-    act[13] = 1;
-    act[20] = untag;
-    act[21] = untag == 1 ? 2 : 0;
+    match[m_valid] = 1;
+    put16(match, m_vid_lo, start);
+    put16(match, m_vid_hi, end);
+    act[a_valid] = 1;
+    act[a_enable] = 1;
+    act[a_mode] = 3;
+    put16(act, a_p2p, p2p);
+    act[a_fwd_en] = 1;
+    act[a_untag] = untag;
+    act[a_untag_act] = untag == 1 ? 2 : 0;
     if (dflt) {
-        act[9] = 1;
-        act[11] = 3;
-        act[12] = 1;
-        put16(act, 14, 100);
+        act[a_dflt] = 1;
+        act[a_dflt_mode] = 3;
+        act[a_dflt_en] = 1;
+        put16(act, a_vid, 100);
     }
     if (olt_vlan_pon_md_table_set(device, port, llid, entry, kMaskAll, match, act) != 0) return -1;
     return 0;
@@ -633,21 +654,22 @@ int ess_vlan_llid_range_get(uint16_t device, uint16_t port, uint16_t llid, uint3
         ESS_ASSERT_FAIL("ess_vlan_llid_range_get");
         return 2;
     }
-    uint8_t match[8], act[26];
-    if (olt_vlan_pon_md_table_get(device, port, llid, entry, match, act) != 0 || act[0] == 0)
+    using namespace vlan_md;
+    uint8_t match[match_size], act[act_size];
+    if (olt_vlan_pon_md_table_get(device, port, llid, entry, match, act) != 0 || act[a_valid] == 0)
         return -1;
-    *start = get16(match, 4);
-    *end = get16(match, 6);
-    *p2p_enable = get16(act, 4) != 0;
-    *untag = act[20] == 1;
+    *start = get16(match, m_vid_lo);
+    *end = get16(match, m_vid_hi);
+    *p2p_enable = get16(act, a_p2p) != 0;
+    *untag = act[a_untag] == 1;
     return 0;
 }
 
 int ess_vlan_llid_range_clr(uint16_t device, uint16_t port, uint16_t llid, uint32_t entry) {
-    uint8_t match[8], act[26];
+    uint8_t match[vlan_md::match_size], act[vlan_md::act_size];
     if (olt_vlan_pon_md_table_get(device, port, llid, entry, match, act) != 0) return -1;
     memset(match, 0, sizeof match);
-    act[0] = 0;
+    act[vlan_md::a_valid] = 0;
     if (olt_vlan_pon_md_table_set(device, port, llid, entry, kMaskAll, match, act) != 0) return -1;
     return 0;
 }
