@@ -111,25 +111,62 @@ TEST(BoxOnuLife, AuthorisedByMacLoidAndPasswordComeOnlineOthersAreRefused) {
     EXPECT_EQ(reg_stats(box).online, 4);
 }
 
-TEST(BoxOnuLife, Explore) {
+TEST(BoxOnuLife, DetachDyingGaspFibreCutAndChipResetTakeOnusOffline) {
     e2e::Box box;
     box.start();
     ASSERT_FALSE(HasFatalFailure());
-    for (int i = 1; i <= 3; i++)
-        box.ctl("attach 0 0 " + std::to_string(i) + " 00:11:22:33:44:0" + std::to_string(i));
-    e2e::eventually([&] { return count(box.pon_log(), "is online") == 3; }, 60000);
-    std::cerr << "GASP " << box.ctl("gasp 0 0 1") << "\n";
-    e2e::eventually([&] { return count(box.pon_log(), "is offline") == 1; }, 20000);
-    std::cerr << "DETACH " << box.ctl("detach 0 0 2") << "\n";
-    e2e::eventually([&] { return count(box.pon_log(), "is offline") == 2; }, 20000);
-    std::cerr << "CUT " << box.ctl("fibrecut 0 0 on") << "\n";
-    e2e::eventually([&] { return count(box.pon_log(), "is offline") >= 3; }, 20000);
-    std::cerr << "UNCUT " << box.ctl("fibrecut 0 0 off") << "\n";
-    e2e::eventually([&] { return count(box.pon_log(), "is online") >= 5; }, 20000);
-    std::cerr << "RESET " << box.ctl("reset 0") << "\n";
-    e2e::eventually([&] { return count(box.pon_log(), "is online") >= 7; }, 60000);
-    auto st = box.cli({"show ont register-statistics pon0/1"});
-    std::cerr << box.pon_log() << "\n" << st.transcript << "\n" << box.file("tmp/onu_updown.log");
+    // ONU n is the one at LLID n.
+    auto s = box.cli({"debug pon alarm", "configure terminal", "interface pon0/1",
+                      "ont alarm dying-gasp enable", "ont add 1 mac-auth " + dotted_mac_of(1),
+                      "ont add 2 mac-auth " + dotted_mac_of(2),
+                      "ont add 3 mac-auth " + dotted_mac_of(3)});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    for (int n = 1; n <= 3; n++) EXPECT_EQ(box.ctl(attach(n)), "ok");
+    ASSERT_TRUE(online_count_is(box, 3, 60000)) << box.diagnostics();
+    auto updown = [&] { return box.file("tmp/onu_updown.log"); };
+
+    // Dying gasp, then the power is gone: offline with the gasp alarm.
+    EXPECT_EQ(box.ctl("gasp 0 0 1"), "ok");
+    EXPECT_TRUE(e2e::eventually(
+        [&] { return has(box.pon_log(), "[OCFG] PON 1 ONU 1 dying gasp!"); }, 20000))
+        << box.pon_log();
+    EXPECT_EQ(box.ctl("detach 0 0 1"), "ok");
+    EXPECT_TRUE(e2e::eventually([&] { return has(updown(), "0/1/1 onu is offline!"); }, 20000))
+        << updown();
+    EXPECT_TRUE(has(box.pon_log(), onu_line(1, "offline")));
+
+    // Detached without warning.
+    EXPECT_EQ(box.ctl("detach 0 0 2"), "ok");
+    EXPECT_TRUE(e2e::eventually([&] { return has(updown(), "0/1/2 onu is offline!"); }, 20000))
+        << updown();
+    EXPECT_EQ(reg_stats(box).online, 1);
+
+    // Fibre cut: the PON's loss of signal, its ONU offline; back when the fibre is mended.
+    EXPECT_EQ(box.ctl("fibrecut 0 0 on"), "ok");
+    EXPECT_TRUE(e2e::eventually([&] { return has(updown(), "0/1/3 onu is offline!"); }, 20000))
+        << updown();
+    EXPECT_TRUE(
+        e2e::eventually([&] { return has(box.pon_log(), "[OCFG] PON 1 LOS ALARM raise"); }, 20000))
+        << box.pon_log();
+    EXPECT_TRUE(online_count_is(box, 0, 20000));
+    EXPECT_EQ(box.ctl("fibrecut 0 0 off"), "ok");
+    EXPECT_TRUE(online_count_is(box, 1, 60000)) << box.diagnostics();
+    EXPECT_TRUE(
+        e2e::eventually([&] { return has(box.pon_log(), "[OCFG] PON 1 LOS ALARM clear"); }, 20000))
+        << box.pon_log();
+
+    // A chip reset with every ONU online: all offline, then all online again.
+    EXPECT_EQ(box.ctl(attach(1)), "ok");
+    EXPECT_EQ(box.ctl(attach(2)), "ok");
+    ASSERT_TRUE(online_count_is(box, 3, 60000)) << box.diagnostics();
+    size_t online_before = count(updown(), "online");
+    EXPECT_EQ(box.ctl("reset 0"), "ok");
+    EXPECT_TRUE(
+        e2e::eventually([&] { return count(updown(), "online") >= online_before + 3; }, 120000))
+        << updown();
+    EXPECT_TRUE(online_count_is(box, 3, 60000)) << box.diagnostics();
+    for (int n = 1; n <= 3; n++)
+        EXPECT_GE(count(updown(), "0/1/" + std::to_string(n) + " onu is offline!"), 2u) << updown();
 }
 
 } // namespace
