@@ -4,6 +4,10 @@
 // gasp, fibre cut and chip reset; refused and silenced ONUs stay out for their silence.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+
 #include "box_fixture.h"
 
 namespace {
@@ -137,8 +141,12 @@ TEST(BoxOnuLife, DetachDyingGaspFibreCutAndChipResetTakeOnusOffline) {
 
     // Detached without warning.
     EXPECT_EQ(box.ctl("detach 0 0 2"), "ok");
-    EXPECT_TRUE(e2e::eventually([&] { return has(updown(), "0/1/2 onu is offline!"); }, 20000))
-        << updown();
+    bool off2 = e2e::eventually([&] { return has(updown(), "0/1/2 onu is offline!"); }, 20000);
+    if (!off2) {
+        std::cerr << "DBG " << box.pon_log() << box.ctl("onustate 0 0 2") << "\n";
+        system(("grep -a 'event' " + box.root() + "/frames.log | tail -40").c_str());
+    }
+    EXPECT_TRUE(off2) << updown();
     EXPECT_EQ(reg_stats(box).online, 1);
 
     // Fibre cut: the PON's loss of signal, its ONU offline; back when the fibre is mended.
@@ -167,6 +175,66 @@ TEST(BoxOnuLife, DetachDyingGaspFibreCutAndChipResetTakeOnusOffline) {
     EXPECT_TRUE(online_count_is(box, 3, 60000)) << box.diagnostics();
     for (int n = 1; n <= 3; n++)
         EXPECT_GE(count(updown(), "0/1/" + std::to_string(n) + " onu is offline!"), 2u) << updown();
+}
+
+// An ONU that fails a discovery step is silenced for ten seconds and deregistered; it
+// registers again at once but is not served until its silence ends, when it is deregistered
+// once more and then discovered. An optical read that goes unanswered under a power limit is
+// such a failed step, not a power of zero; a power truly below the limit black-lists the ONU.
+TEST(BoxOnuLife, SilencedOnusStayOutForTheirSilenceAndComeBack) {
+    // The ONUs and their faults are in place before the chips run: LLID 1 leaves its LOID
+    // request unanswered once, LLID 2 its optical diagnostics; LLID 3 receives 1.5 microwatts,
+    // about -28.2 dBm. The saved configuration sets the port's limit to -28 dBm.
+    char script[] = "/tmp/onu_life_script.XXXXXX";
+    int fd = mkstemp(script);
+    ASSERT_GE(fd, 0);
+    std::string lines = attach(1) + "\n" + "knob 0 0 1 op=auth silence next=1\n" + attach(2) +
+                        "\n" + "knob 0 0 2 op=get branch=0xC7 leaf=0x0005 silence next=1\n" +
+                        attach(3, "optical=0x1900,0x8000,0x0BB8,0x3A98,15") + "\n";
+    ASSERT_EQ(write(fd, lines.data(), lines.size()), ssize_t(lines.size()));
+    close(fd);
+    e2e::BoxOptions opts;
+    opts.boardsim_args = {"--script", script};
+    opts.config = "interface pon0/1\n ont optical-power limit -28\n!\n";
+    e2e::Box box;
+    auto t0 = std::chrono::steady_clock::now();
+    box.start(opts);
+    unlink(script);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(online_count_is(box, 2, 120000)) << box.diagnostics();
+    auto waited = std::chrono::steady_clock::now() - t0;
+    EXPECT_GE(waited, std::chrono::seconds(10));
+    for (int n = 1; n <= 2; n++) {
+        std::string frames = box.ctl("onuframes 0 0 " + std::to_string(n) + " 0");
+        // Negotiated on the first registration and after the silence, not in between.
+        EXPECT_EQ(count(frames, "pairs 3"), 2u) << frames;
+        EXPECT_TRUE(has(box.ctl("onustate 0 0 " + std::to_string(n)), "auth 3 ")) << n;
+    }
+    auto black = box.cli({"show ont black-list pon0/1 all"});
+    ASSERT_EQ(black.out.size(), 1u) << black.transcript;
+    EXPECT_TRUE(has(black.out[0], "0011.2233.4403") || has(black.out[0], "00:11:22:33:44:03"))
+        << black.out[0];
+    EXPECT_FALSE(has(black.out[0], "4401") || has(black.out[0], "4402")) << black.out[0];
+    EXPECT_EQ(reg_stats(box).online, 2);
+}
+
+TEST(BoxOnuLife, SixtyFourOnusOnOnePonComeOnline) {
+    e2e::Box box;
+    box.start();
+    ASSERT_FALSE(HasFatalFailure());
+    for (int llid = 0; llid < 64; llid++) {
+        char mac[32];
+        snprintf(mac, sizeof mac, "00:11:22:33:45:%02x", llid);
+        ASSERT_EQ(box.ctl("attach 0 0 " + std::to_string(llid) + " " + mac), "ok") << llid;
+    }
+    ASSERT_TRUE(online_count_is(box, 64, 300000)) << box.diagnostics();
+    RegStats r = reg_stats(box);
+    EXPECT_EQ(r.authed, 64);
+    EXPECT_EQ(r.autofind, 0);
+    EXPECT_TRUE(e2e::eventually(
+        [&] { return count(box.file("tmp/onu_updown.log"), "onu is online!") == 64; }, 30000))
+        << box.file("tmp/onu_updown.log");
+    EXPECT_EQ(count(box.pon_log(), " is online"), 64u);
 }
 
 } // namespace
