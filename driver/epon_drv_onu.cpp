@@ -24,7 +24,6 @@
 #include "sdk/link/link.h"
 
 extern "C" thread_pool phy_key_thread_pool;
-extern "C" uint8_t fiber_cut[8];
 
 namespace {
 

@@ -74,6 +74,9 @@ int _qel_pon_onucfg_worker_cb_register(uint32_t key, void *onu_unit);
 int _qel_pon_onucfg_worker_cb_dereg(uint32_t key, void *onu_unit);
 extern const char *const p_onu_state_name[6];
 
+/* One fibre-cut flag per port id: set by the cut, cleared by the next discovery on the port. */
+extern uint8_t fiber_cut[8];
+
 /* Clock of the retry pauses (microseconds); tests put one of their own here. */
 extern void (*onu_life_usleep)(uint32_t us);
 
