@@ -1,6 +1,7 @@
 // ONU discovery: the OAM link event, the discovery job (silence check, CTC version negotiation,
 // identity, LOID and optical reads, authentication and automatic authorisation) and the LLID
 // initialisation of an accepted ONU.
+#include <ctype.h>
 #include <math.h>
 #include <string.h>
 
@@ -210,6 +211,13 @@ uint32_t qel_epon_drv_llid_loid_info_get(uint8_t dev, uint8_t pon, uint8_t llid)
     memset(&loid, 0, sizeof loid);
     int32_t rc = qel_epon_onu_ctc_auth_proc(dev, pon, llid, 1, 0, &loid);
     if (rc != 0) return uint32_t(rc);
+    // The LOID reaches the saved configuration as one command word, the log and the shows.
+    loid.loid[ONU_LOID_LEN] = 0;
+    loid.password[ONU_PASSWORD_LEN] = 0;
+    for (char &c : loid.loid)
+        if (c && !isgraph(static_cast<unsigned char>(c))) c = '_';
+    for (char &c : loid.password)
+        if (c && !isgraph(static_cast<unsigned char>(c))) c = '_';
     return qel_pon_drv_onu_db_llid_info_tbl_set_loid(dev, pon, llid, &loid);
 }
 

@@ -101,6 +101,14 @@ int32_t __wrap_ctc_epon_onu_opm_diag_get(uint32_t, uint32_t, uint32_t, onu_opm_d
     r->rx_power = g_opm_rc == 0 ? g_rx : 0;
     return g_opm_rc;
 }
+int32_t __wrap_qel_epon_onu_ctc_auth_proc(uint32_t, uint32_t, uint32_t, uint32_t type, uint8_t,
+                                          onu_loid_info *out) {
+    if (type != 1 || !out) return 0;
+    memset(out, 0, sizeof *out);
+    strcpy(out->loid, "lo id\tx\x7f");
+    strcpy(out->password, "p w\r");
+    return 0;
+}
 uint32_t __wrap_qel_epon_drv_db_port_powerlimit_get(uint8_t, uint32_t *limit) {
     *limit = g_limit;
     return 0;
@@ -408,6 +416,15 @@ TEST_F(OnuLife, OpticalCheckAgainstThePortsLimit) {
             << "rx " << c.rx << " rc " << c.opm_rc;
     }
     qel_pon_drv_onu_db_onu_silence_tbl_del_static(0, 1, kMac);
+}
+
+TEST_F(OnuLife, TheReportedLoidBecomesOneWordOfPrintableCharacters) {
+    discovered(1, 3, kMac);
+    ASSERT_EQ(0u, qel_epon_drv_llid_loid_info_get(0, 1, 3));
+    onu_loid_info loid;
+    ASSERT_EQ(0u, qel_pon_drv_onu_db_llid_info_tbl_get_loid(0, 1, 3, &loid));
+    EXPECT_STREQ(loid.loid, "lo_id_x_");
+    EXPECT_STREQ(loid.password, "p_w_");
 }
 
 TEST_F(OnuLife, ConfigurationStateSteps) {
