@@ -199,8 +199,16 @@ void qel_epon_drv_llid_reg_event_handle(uint16_t chip, void *payload) {
         qel_pon_drv_onu_db_llid_info_tbl_set_distance(dev, pon, llid, uint32_t(distance));
         qel_pon_drv_onu_db_llid_info_tbl_set_rtt(dev, pon, llid, rtt);
     } else {
-        if (qel_epon_drv_onu_upgrade_wait_commit_check(unit, mac) != 0)
+        if (qel_epon_drv_onu_upgrade_wait_commit_check(unit, mac) != 0) {
             qel_pon_thread_pool_clear_worker(&phy_key_thread_pool, unit);
+            // The chip reports the loss of the OAM link first: its lost job, still queued, must
+            // survive the cancel or the ONU would stay online on a dead LLID.
+            uint8_t st = 0;
+            if (qel_pon_drv_onu_db_llid_info_tbl_get_status(dev, pon, llid, &st) == 0 &&
+                st == LLID_STATUS_LOST)
+                qel_pon_thread_pool_add_worker(&phy_key_thread_pool, qel_epon_drv_llid_lost_handle,
+                                               0, unit, nullptr);
+        }
         if (reason == 4) {
             uint32_t sub = uint32_t(mac[4]) << 8 | mac[5];
             uint32_t value =

@@ -118,6 +118,7 @@ uint32_t __wrap_qel_epon_drv_db_port_powerlimit_get(uint8_t, uint32_t *limit) {
 namespace {
 
 const uint8_t kMac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
+const uint8_t kMac2[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x66};
 
 // The chip's converted payloads.
 std::vector<uint8_t> oam_event(uint16_t pon, uint16_t llid, const uint8_t *mac, bool up,
@@ -220,6 +221,12 @@ TEST_F(OnuLife, RegistrationStoresDistanceAndARefusalRaisesTheAutofindEvent) {
     p = reg_event(1, 7, kMac, 0, 0, 2);
     qel_epon_drv_llid_reg_event_handle(0, p.data());
     EXPECT_EQ(steps(), (std::vector<std::string>{"cancel 71"}));
+    // After the OAM link's loss its lost job is queued again behind the cancel.
+    auto lost = oam_event(1, 7, kMac, false);
+    qel_epon_drv_llid_oam_event_handle(0, lost.data());
+    qel_epon_drv_llid_reg_event_handle(0, p.data());
+    EXPECT_EQ(steps(), (std::vector<std::string>{"cancel 71", "job lost 71 0", "cancel 71",
+                                                 "job lost 71 0"}));
 }
 
 TEST_F(OnuLife, PayloadsOutOfRangeTouchNothing) {
@@ -425,6 +432,42 @@ TEST_F(OnuLife, TheReportedLoidBecomesOneWordOfPrintableCharacters) {
     ASSERT_EQ(0u, qel_pon_drv_onu_db_llid_info_tbl_get_loid(0, 1, 3, &loid));
     EXPECT_STREQ(loid.loid, "lo_id_x_");
     EXPECT_STREQ(loid.password, "p_w_");
+}
+
+TEST_F(OnuLife, AuthenticationByTheTableOrThePortsMode) {
+    // An ONU not in the table: a port in "auto" admits it by MAC under the first free id with
+    // profiles 0 and 0; a port in "mac" refuses it.
+    discovered(1, 3, kMac);
+    ASSERT_EQ(0u, qel_pon_drv_onu_db_onu_auth_info_tbl_add_mac(1, 0, kMac2, 0, 0, 0, 0));
+    ASSERT_EQ(0u, qel_epon_drv_db_port_auth_mode_set(1, PORT_AUTH_MODE_MAC));
+    uint8_t onu = 99;
+    EXPECT_EQ(1u, qel_epon_drv_llid_auth_check(0, 1, 3, &onu));
+    EXPECT_EQ(onu, 99);
+    ASSERT_EQ(0u, qel_epon_drv_db_port_auth_mode_set(1, PORT_AUTH_MODE_AUTO));
+    steps();
+    EXPECT_EQ(0u, qel_epon_drv_llid_auth_check(0, 1, 3, &onu));
+    EXPECT_EQ(onu, 1);
+    onu_auth_ident ident;
+    onu_auth_profile_ids ids;
+    ASSERT_EQ(0u, qel_pon_drv_onu_db_onu_auth_info_tbl_get(1, 1, &ident, &ids, nullptr));
+    EXPECT_EQ(ident.key.type, AUTH_KEY_TYPE_MAC);
+    EXPECT_EQ(0, memcmp(ident.key.key, kMac, 6));
+    EXPECT_EQ(ids.line_profile_id, 0);
+    EXPECT_EQ(ids.srv_profile_id, 0);
+    auto jobs = [] {
+        std::vector<std::string> j;
+        for (const auto &s : steps())
+            if (s.rfind("job ", 0) == 0) j.push_back(s);
+        return j;
+    };
+    EXPECT_EQ(jobs(), (std::vector<std::string>{"job cfg-auth 65535 " +
+                                                std::to_string(ONU_ID_2_ONU_UNIT(1, 1))}));
+    // Found in the table now, and not admitted twice.
+    ASSERT_EQ(0u, qel_epon_drv_db_port_auth_mode_set(1, PORT_AUTH_MODE_MAC));
+    EXPECT_EQ(0u, qel_epon_drv_llid_auth_check(0, 1, 3, &onu));
+    EXPECT_EQ(onu, 1);
+    EXPECT_TRUE(jobs().empty());
+    ASSERT_EQ(0u, qel_epon_drv_db_port_auth_mode_set(1, PORT_AUTH_MODE_AUTO));
 }
 
 TEST_F(OnuLife, ConfigurationStateSteps) {

@@ -141,12 +141,8 @@ TEST(BoxOnuLife, DetachDyingGaspFibreCutAndChipResetTakeOnusOffline) {
 
     // Detached without warning.
     EXPECT_EQ(box.ctl("detach 0 0 2"), "ok");
-    bool off2 = e2e::eventually([&] { return has(updown(), "0/1/2 onu is offline!"); }, 20000);
-    if (!off2) {
-        std::cerr << "DBG " << box.pon_log() << box.ctl("onustate 0 0 2") << "\n";
-        system(("grep -a 'event' " + box.root() + "/frames.log | tail -40").c_str());
-    }
-    EXPECT_TRUE(off2) << updown();
+    EXPECT_TRUE(e2e::eventually([&] { return has(updown(), "0/1/2 onu is offline!"); }, 20000))
+        << updown();
     EXPECT_EQ(reg_stats(box).online, 1);
 
     // Fibre cut: the PON's loss of signal, its ONU offline; back when the fibre is mended.
