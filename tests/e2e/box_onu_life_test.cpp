@@ -80,8 +80,10 @@ TEST(BoxOnuLife, AuthorisedByMacLoidAndPasswordComeOnlineOthersAreRefused) {
     ASSERT_TRUE(online_count_is(box, 3, 60000)) << box.diagnostics();
     for (int onu = 1; onu <= 3; onu++) {
         EXPECT_TRUE(has(box.pon_log(), onu_line(onu, "online"))) << onu;
+        // The up/down log is written behind the alarm queue.
+        std::string line = "0/1/" + std::to_string(onu) + " onu is online!";
         EXPECT_TRUE(
-            has(box.file("tmp/onu_updown.log"), "0/1/" + std::to_string(onu) + " onu is online!"))
+            e2e::eventually([&] { return has(box.file("tmp/onu_updown.log"), line); }, 20000))
             << box.file("tmp/onu_updown.log");
         EXPECT_TRUE(has(box.ctl("onustate 0 0 " + std::to_string(onu)), "auth 3 ")) << onu;
     }
@@ -163,14 +165,18 @@ TEST(BoxOnuLife, DetachDyingGaspFibreCutAndChipResetTakeOnusOffline) {
     EXPECT_EQ(box.ctl(attach(1)), "ok");
     EXPECT_EQ(box.ctl(attach(2)), "ok");
     ASSERT_TRUE(online_count_is(box, 3, 60000)) << box.diagnostics();
-    size_t online_before = count(updown(), "online");
+    // Three online lines at start, ONU 3 after the fibre, ONUs 1 and 2 attached again.
+    ASSERT_TRUE(e2e::eventually([&] { return count(updown(), "online") == 6; }, 20000)) << updown();
+    size_t online_before = 6;
     EXPECT_EQ(box.ctl("reset 0"), "ok");
     EXPECT_TRUE(
         e2e::eventually([&] { return count(updown(), "online") >= online_before + 3; }, 120000))
         << updown();
     EXPECT_TRUE(online_count_is(box, 3, 60000)) << box.diagnostics();
-    for (int n = 1; n <= 3; n++)
-        EXPECT_GE(count(updown(), "0/1/" + std::to_string(n) + " onu is offline!"), 2u) << updown();
+    for (int n = 1; n <= 3; n++) {
+        std::string line = "0/1/" + std::to_string(n) + " onu is offline!";
+        EXPECT_TRUE(e2e::eventually([&] { return count(updown(), line) == 2; }, 20000)) << updown();
+    }
 }
 
 // An ONU that fails a discovery step is silenced for ten seconds and deregistered; it
