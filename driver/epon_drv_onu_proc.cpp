@@ -371,15 +371,15 @@ int qel_epon_drv_llid_disc_handle(uint32_t unit, void *) {
                mac[5]);
     if (qel_pon_drv_onu_db_onu_silence_tbl_check_silence(dev, pon, mac, llid)) return 0;
 
-    // Every failed step is carried to the end of the job, which then takes the failure tail.
-    bool failed = false;
+    // A missing CTC OAM or LOID answer is carried to the end of the job.
+    bool no_ctc = false, no_loid = false;
     uint8_t ver = 0;
     if (qel_epon_drv_llid_ctc_ver_nego(dev, pon, llid, &ver) != 0 &&
         qel_epon_drv_llid_ctc_ver20_nego(dev, pon, llid, &ver) != 0) {
         LLID_DEBUG("ctc ver nego failed");
         zlog_info(ponm, "\ncannot support ctc!");
         qel_pon_drv_onu_db_llid_info_tbl_set_ctc_ver(dev, pon, llid, CTC_VER_NONE);
-        failed = true;
+        no_ctc = true;
     } else if (qel_epon_drv_llid_ctc_ver_ack(dev, pon, llid, ver) != 0) {
         LLID_DEBUG("ctc ver nego ack failed");
         failure_tail(dev, pon, llid, mac);
@@ -389,12 +389,12 @@ int qel_epon_drv_llid_disc_handle(uint32_t unit, void *) {
         failure_tail(dev, pon, llid, mac);
         return 0;
     }
-    if (!failed && qel_epon_drv_llid_loid_info_get(dev, pon, llid) != 0) {
+    if (!no_ctc && qel_epon_drv_llid_loid_info_get(dev, pon, llid) != 0) {
         LLID_DEBUG("get loid info failed");
-        failed = true;
+        no_loid = true;
     }
     uint8_t optical[24] = {};
-    if (!failed) {
+    if (!no_ctc) {
         int32_t ddm = qel_epon_drv_llid_ddm_info(dev, pon, llid, optical);
         if (ddm == -1) {
             zlog_info(ponm, "\nllid(%d-%d-%d) add to blacklist for low optical-power", dev, pon,
@@ -412,7 +412,7 @@ int qel_epon_drv_llid_disc_handle(uint32_t unit, void *) {
     uint8_t onu_id = 0;
     if (qel_epon_drv_llid_auth_check(dev, pon, llid, &onu_id) != 0) {
         refuse(dev, pon, llid, mac);
-        if (failed) failure_tail(dev, pon, llid, mac);
+        if (no_ctc) failure_tail(dev, pon, llid, mac);
         return 0;
     }
     LLID_DEBUG("auth successfully");
@@ -427,8 +427,9 @@ int qel_epon_drv_llid_disc_handle(uint32_t unit, void *) {
         qel_epon_drv_llid_do_dereg(dev, pon, llid, __func__, __LINE__);
         return 0;
     }
-    // An ONU without CTC OAM or without a LOID answer is not kept: it would never be configured.
-    if (failed) {
+    // An ONU without CTC OAM or without a LOID answer is not taken online: it could not be
+    // configured, and its identity is unsure.
+    if (no_ctc || no_loid) {
         failure_tail(dev, pon, llid, mac);
         return 0;
     }

@@ -144,7 +144,7 @@ std::vector<uint8_t> reg_event(uint8_t pon, uint8_t llid, const uint8_t *mac, ui
     return p;
 }
 
-class OnuLife : public ::testing::Test {
+class OnuLifeCycle : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         static bool once = [] {
@@ -197,7 +197,7 @@ class OnuLife : public ::testing::Test {
     }
 };
 
-TEST_F(OnuLife, RegistrationStoresDistanceAndARefusalRaisesTheAutofindEvent) {
+TEST_F(OnuLifeCycle, RegistrationStoresDistanceAndARefusalRaisesTheAutofindEvent) {
     const struct {
         uint16_t rtt;
         uint16_t distance;
@@ -229,7 +229,7 @@ TEST_F(OnuLife, RegistrationStoresDistanceAndARefusalRaisesTheAutofindEvent) {
                                                  "job lost 71 0"}));
 }
 
-TEST_F(OnuLife, PayloadsOutOfRangeTouchNothing) {
+TEST_F(OnuLifeCycle, PayloadsOutOfRangeTouchNothing) {
     const uint8_t group[6] = {0x01, 0x00, 0x5E, 0x00, 0x00, 0x01};
     const uint8_t zero[6] = {};
     struct {
@@ -253,7 +253,7 @@ TEST_F(OnuLife, PayloadsOutOfRangeTouchNothing) {
         }
 }
 
-TEST_F(OnuLife, OamLinkEventsMoveTheStatusAndQueueOnce) {
+TEST_F(OnuLifeCycle, OamLinkEventsMoveTheStatusAndQueueOnce) {
     auto up = oam_event(2, 9, kMac, true, 0x11);
     qel_epon_drv_llid_oam_event_handle(1, up.data());
     qel_epon_drv_llid_oam_event_handle(1, up.data()); // discovered again: nothing
@@ -280,7 +280,7 @@ TEST_F(OnuLife, OamLinkEventsMoveTheStatusAndQueueOnce) {
     EXPECT_EQ(info.autofind_ts, 777u);
 }
 
-TEST_F(OnuLife, LostJobTakesTheOnuOfflineOnlyWhileTheLinkIsLost) {
+TEST_F(OnuLifeCycle, LostJobTakesTheOnuOfflineOnlyWhileTheLinkIsLost) {
     online(4, 12, kMac);
     steps();
     uint32_t unit = LLID_2_PHY_UNIT(0, 1, 12);
@@ -299,7 +299,7 @@ TEST_F(OnuLife, LostJobTakesTheOnuOfflineOnlyWhileTheLinkIsLost) {
     EXPECT_NE(0u, qel_pon_drv_onu_db_onu_auth_info_tbl_get_onu_id_by_llid(1, 12, &onu));
 }
 
-TEST_F(OnuLife, LlidOperationsRetryAsTheirTriesAllow) {
+TEST_F(OnuLifeCycle, LlidOperationsRetryAsTheirTriesAllow) {
     struct {
         const char *name;
         uint32_t (*op)(uint8_t, uint8_t, uint8_t);
@@ -354,7 +354,7 @@ TEST_F(OnuLife, LlidOperationsRetryAsTheirTriesAllow) {
     EXPECT_EQ(steps(), (std::vector<std::string>{"bind 5", "pause 1", "bind 5"}));
 }
 
-TEST_F(OnuLife, AlertsAndLaserEventsFindTheirOnu) {
+TEST_F(OnuLifeCycle, AlertsAndLaserEventsFindTheirOnu) {
     online(2, 8, kMac);
     steps();
     std::vector<uint8_t> alert(20, 0);
@@ -396,7 +396,7 @@ TEST_F(OnuLife, AlertsAndLaserEventsFindTheirOnu) {
     fiber_cut[1] = 0;
 }
 
-TEST_F(OnuLife, OpticalCheckAgainstThePortsLimit) {
+TEST_F(OnuLifeCycle, OpticalCheckAgainstThePortsLimit) {
     discovered(1, 3, kMac);
     uint8_t optical[24];
     struct {
@@ -425,7 +425,7 @@ TEST_F(OnuLife, OpticalCheckAgainstThePortsLimit) {
     qel_pon_drv_onu_db_onu_silence_tbl_del_static(0, 1, kMac);
 }
 
-TEST_F(OnuLife, TheReportedLoidBecomesOneWordOfPrintableCharacters) {
+TEST_F(OnuLifeCycle, TheReportedLoidBecomesOneWordOfPrintableCharacters) {
     discovered(1, 3, kMac);
     ASSERT_EQ(0u, qel_epon_drv_llid_loid_info_get(0, 1, 3));
     onu_loid_info loid;
@@ -434,7 +434,7 @@ TEST_F(OnuLife, TheReportedLoidBecomesOneWordOfPrintableCharacters) {
     EXPECT_STREQ(loid.password, "p_w_");
 }
 
-TEST_F(OnuLife, AuthenticationByTheTableOrThePortsMode) {
+TEST_F(OnuLifeCycle, AuthenticationByTheTableOrThePortsMode) {
     // An ONU not in the table: a port in "auto" admits it by MAC under the first free id with
     // profiles 0 and 0; a port in "mac" refuses it.
     discovered(1, 3, kMac);
@@ -470,7 +470,7 @@ TEST_F(OnuLife, AuthenticationByTheTableOrThePortsMode) {
     ASSERT_EQ(0u, qel_epon_drv_db_port_auth_mode_set(1, PORT_AUTH_MODE_AUTO));
 }
 
-TEST_F(OnuLife, ConfigurationStateSteps) {
+TEST_F(OnuLifeCycle, ConfigurationStateSteps) {
     ASSERT_EQ(0u, qel_pon_drv_onu_db_onu_auth_info_tbl_add_mac(1, 6, kMac, 0, 0, 0, 0));
     steps();
     uint32_t unit = ONU_ID_2_ONU_UNIT(1, 6);
