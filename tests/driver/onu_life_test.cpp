@@ -470,6 +470,49 @@ TEST_F(OnuLifeCycle, AuthenticationByTheTableOrThePortsMode) {
     ASSERT_EQ(0u, qel_epon_drv_db_port_auth_mode_set(1, PORT_AUTH_MODE_AUTO));
 }
 
+// "adaptive": the policy admits an ONU only with both switches on and a rule matching its
+// identity, under the key type the policy names.
+TEST_F(OnuLifeCycle, PolicyAuthorisationNeedsBothSwitchesAndAMatchingRule) {
+    discovered(2, 4, kMac);
+    ctc_onu_base_info base{};
+    memcpy(base.vendor_id, "BSIM", 4);
+    memcpy(base.onu_model, "ONU1", 4);
+    ASSERT_EQ(0u, qel_pon_drv_onu_db_llid_info_tbl_set_base_info(0, 2, 4, &base));
+    onu_loid_info loid{};
+    strcpy(loid.loid, "policy-loid");
+    ASSERT_EQ(0u, qel_pon_drv_onu_db_llid_info_tbl_set_loid(0, 2, 4, &loid));
+    ASSERT_EQ(0u, qel_epon_drv_db_port_auth_mode_set(2, PORT_AUTH_MODE_ADAPTIVE));
+    autoauth_mode mode{AUTOAUTH_POLICY_MODEL, AUTH_KEY_TYPE_LOID, 0};
+    qel_epon_drv_db_sys_autoauth_mode_set(&mode);
+    autoauth_rule rule{};
+    rule.type = AUTOAUTH_POLICY_MODEL;
+    memcpy(rule.model_id, "ONU2", 4);
+    ASSERT_EQ(0u, qel_epon_drv_db_sys_autoauth_rule_add(&rule));
+    uint8_t onu = 99;
+    struct {
+        uint8_t sys, port;
+        uint32_t rc;
+    } off[] = {{0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}}; // the last: no rule for ONU1 yet
+    for (const auto &c : off) {
+        qel_epon_drv_db_sys_autoauth_sw_set(c.sys);
+        qel_epon_drv_db_port_autoauth_sw_set(2, c.port);
+        EXPECT_EQ(c.rc, qel_epon_drv_llid_auth_check(0, 2, 4, &onu)) << int(c.sys) << int(c.port);
+    }
+    memcpy(rule.model_id, "ONU1", 4);
+    rule.index = 1;
+    ASSERT_EQ(0u, qel_epon_drv_db_sys_autoauth_rule_add(&rule));
+    EXPECT_EQ(0u, qel_epon_drv_llid_auth_check(0, 2, 4, &onu));
+    EXPECT_EQ(onu, 0);
+    onu_auth_ident ident;
+    ASSERT_EQ(0u, qel_pon_drv_onu_db_onu_auth_info_tbl_get(2, 0, &ident, nullptr, nullptr));
+    EXPECT_EQ(ident.key.type, AUTH_KEY_TYPE_LOID);
+    EXPECT_STREQ(reinterpret_cast<const char *>(ident.key.key), "policy-loid");
+    qel_epon_drv_db_sys_autoauth_sw_set(0);
+    qel_epon_drv_db_port_autoauth_sw_set(2, 0);
+    qel_epon_drv_db_sys_autoauth_rule_clear();
+    ASSERT_EQ(0u, qel_epon_drv_db_port_auth_mode_set(2, PORT_AUTH_MODE_AUTO));
+}
+
 TEST_F(OnuLifeCycle, ConfigurationStateSteps) {
     ASSERT_EQ(0u, qel_pon_drv_onu_db_onu_auth_info_tbl_add_mac(1, 6, kMac, 0, 0, 0, 0));
     steps();
