@@ -13,10 +13,12 @@
 #include "core/ponDaemon.h"
 #include "core/ponStart.h"
 #include "driver/epon_drv_link.h"
+#include "driver/epon_drv_onu.h"
 #include "driver/eponDrvDim.h"
 #include "driver/epon_drv_db.h"
 #include "driver/epon_drv_onu_db.h"
 #include "driver/epon_drv_onu_db_silence.h"
+#include "driver/epon_drv_onu_db.h"
 #include "oam/olt_oam.h"
 #include "platform/lyr/lyr_sys.h"
 #include "sdk/api/ess.h"
@@ -300,10 +302,10 @@ uint32_t qel_epon_drv_olc4_init(void) {
     qel_pon_thread_pool_init(&dev_key_thread_pool, qel_epon_drv_db_sys_max_dev_num_get());
     qel_pon_thread_pool_worker_type_set_limit(&dev_key_thread_pool, 0, 2);
 
-    // What the chip link and the switch services call back into the driver. The chip event
-    // handlers of the ONU life cycle join the link's table as they land.
+    // What the chip link and the switch services call back into the driver.
     sdk_drv_hooks link_hooks{};
     link_hooks.olt_status_change_proc = qel_epon_drv_olt_status_change_proc;
+    qel_epon_drv_onu_event_hooks_fill(&link_hooks);
     sdk_drv_hooks_set(&link_hooks);
     ess_drv_hooks ess_hooks{qel_epon_drv_db_dev_max_pon_num_get, qel_epon_drv_debug_info_check,
                             ponm};

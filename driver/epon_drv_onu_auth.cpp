@@ -11,6 +11,7 @@
 #include "driver/epon_drv_onu_db_internal.h"
 #include "driver/epon_drv_onu_cfg.h"
 #include "driver/epon_drv_onu_db_silence.h"
+#include "driver/epon_drv_onu.h"
 #include "driver/onuRegistryPlaceholder.h"
 #include "platform/lyr/lyr.h"
 #include "profiles/dbaProfile.h"

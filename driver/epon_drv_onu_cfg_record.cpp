@@ -8,6 +8,7 @@
 #include "driver/eponCmdId.h"
 #include "driver/epon_drv_onu_db_internal.h"
 #include "driver/epon_drv_vlanpool.h"
+#include "driver/epon_drv_onu.h"
 #include "driver/onuRegistryPlaceholder.h"
 #include "onu/classif.h"
 #include "platform/lyr/lyr.h"

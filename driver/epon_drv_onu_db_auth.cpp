@@ -8,6 +8,7 @@
 #include "core/pon_thread_pool.h"
 #include "core/ponDaemon.h"
 #include "core/utilities.h"
+#include "driver/epon_drv_onu.h"
 #include "driver/onuRegistryPlaceholder.h"
 #include "driver/epon_drv_db.h"
 #include "driver/epon_drv_dba.h"

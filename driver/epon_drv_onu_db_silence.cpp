@@ -13,6 +13,7 @@
 #include "driver/epon_drv_db.h"
 #include "driver/epon_drv_onu_db_internal.h"
 #include "driver/hwAdapter.h"
+#include "driver/epon_drv_onu.h"
 #include "driver/onuRegistryPlaceholder.h"
 #include "platform/lyr/lyr.h"
 #include "platform/lyr/lyr_sys.h"

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "driver/eponCmdId.h"
+#include "driver/epon_drv_onu.h"
 #include "driver/epon_drv_onu_auth.h"
 #include "driver/epon_drv_onu_db.h"
 #include "driver/hwAdapter.h"
@@ -108,6 +109,10 @@ const struct {
          memcpy(&action, r->buf, sizeof action);
          return static_cast<uint32_t>(
              qel_epon_onu_laser_control_set_all(r->dev_id, r->pon_id, action, 0));
+     }},
+    {HW_ONU_SET, ONU_SET_DEREG,
+     [](const hw_onu_req *r) {
+         return qel_epon_drv_llid_do_dereg(r->dev_id, r->pon_id, r->llid, "onu set", ONU_SET_DEREG);
      }},
     {HW_ONU_GET, ONU_GET_FASTLEAVE_ABILITY,
      [](const hw_onu_req *r) {

@@ -18,4 +18,8 @@ PON_PLACEHOLDER uint32_t qel_epon_drv_onu_upgrade_status(onu_load_job *out) {
     return 0;
 }
 
+PON_PLACEHOLDER uint32_t qel_epon_drv_onu_upgrade_wait_commit_check(uint32_t, const uint8_t *) {
+    return 1;
+}
+
 } // extern "C"

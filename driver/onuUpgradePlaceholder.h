@@ -22,6 +22,9 @@ struct onu_load_job {
 };
 
 uint32_t qel_epon_drv_onu_upgrade_handle(struct onu_load_job *req);
+/* 0 when the ONU with the MAC on the phy unit waits for the commit of a new image (its queued
+ * work is kept across the restart), else 1. */
+uint32_t qel_epon_drv_onu_upgrade_wait_commit_check(uint32_t phy_unit, const uint8_t *mac);
 /* A copy of the load's record; 0. */
 uint32_t qel_epon_drv_onu_upgrade_status(struct onu_load_job *out);
 

@@ -15,6 +15,7 @@
 #include "driver/epon_drv_onu_auth.h"
 #include "driver/epon_drv_onu_db_internal.h"
 #include "driver/hwAdapter.h"
+#include "driver/epon_drv_onu.h"
 #include "driver/onuRegistryPlaceholder.h"
 #include "profiles/alarmProfile.h"
 #include "profiles/dbaProfile.h"
@@ -60,12 +61,12 @@ uint32_t __wrap_qel_pon_drv_onu_db_onu_silence_tbl_get_first_static(uint8_t, uin
     memcpy(e->mac, g_black[e->cursor].data(), 6);
     return 0;
 }
-uint32_t _qel_pon_onucfg_onu_auth_hook(uint8_t port, uint8_t onu, uint8_t llid) {
+uint32_t __wrap__qel_pon_onucfg_onu_auth_hook(uint8_t port, uint8_t onu, uint8_t llid) {
     g_steps.push_back("auth " + std::to_string(port) + "/" + std::to_string(onu) + " " +
                       std::to_string(llid));
     return 0;
 }
-uint32_t qel_epon_drv_llid_do_dereg(uint8_t, uint8_t, uint8_t, const char *, uint32_t) {
+uint32_t __wrap_qel_epon_drv_llid_do_dereg(uint8_t, uint8_t, uint8_t, const char *, uint32_t) {
     return 0;
 }
 } // extern "C"

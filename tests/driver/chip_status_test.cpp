@@ -91,7 +91,7 @@ uint32_t __wrap_qel_epon_drv_db_dev_state_try_set_ready(uint8_t) {
     return 0;
 }
 void __wrap_pt_epon_drv_db_port_restore(uint8_t, uint8_t) {}
-uint32_t qel_epon_drv_llid_do_dereg(uint8_t, uint8_t, uint8_t, const char *, uint32_t) {
+uint32_t __wrap_qel_epon_drv_llid_do_dereg(uint8_t, uint8_t, uint8_t, const char *, uint32_t) {
     return 0;
 }
 } // extern "C"

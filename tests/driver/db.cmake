@@ -22,6 +22,7 @@ foreach(fn epon_device_id_find_by_index olt_mgmt_download ess_init_device ess_re
         ess_bdg_mode_set ess_cls_flush_all olt_mpcp_cfg_set olt_auth_whitelist_mode_set
         olt_dba_cfg_set olt_psg_pon_cfg_set qel_epon_drv_link_enable_set
         qel_epon_drv_db_dev_cfg_restore qel_epon_drv_db_dev_cfg_process
-        qel_epon_drv_db_dev_state_try_set_ready pt_epon_drv_db_port_restore)
+        qel_epon_drv_db_dev_state_try_set_ready pt_epon_drv_db_port_restore
+        qel_epon_drv_llid_do_dereg)
     target_link_options(driver_chip_status_test PRIVATE "-Wl,--wrap=${fn}")
 endforeach()

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "driver/epon_drv_onu.h"
 #include "driver/onuRegistryPlaceholder.h"
 #include "driver/epon_drv_db.h"
 #include "driver/epon_drv_onu_db_internal.h"
@@ -55,22 +56,22 @@ uint32_t record_event(uint32_t port, uint32_t onu, uint32_t id, uint32_t clear, 
 
 } // namespace
 
-// Doubles of the chip-side steps of pieces that are not built yet.
-extern "C" uint32_t qel_epon_drv_llid_do_dereg(uint8_t dev, uint8_t pon, uint8_t llid, const char *,
-                                               uint32_t) {
+// Doubles of the chip-side steps of the ONU life cycle (onu_db.cmake wraps them).
+extern "C" uint32_t __wrap_qel_epon_drv_llid_do_dereg(uint8_t dev, uint8_t pon, uint8_t llid,
+                                                      const char *, uint32_t) {
     note_chip("dereg " + std::to_string(dev) + "-" + std::to_string(pon) + "-" +
               std::to_string(llid));
     return 0;
 }
-extern "C" uint32_t qel_epon_drv_llid_traffic_enable(uint8_t, uint8_t, uint8_t llid) {
+extern "C" uint32_t __wrap_qel_epon_drv_llid_traffic_enable(uint8_t, uint8_t, uint8_t llid) {
     note_chip("enable " + std::to_string(llid));
     return 0;
 }
-extern "C" uint32_t qel_epon_drv_llid_traffic_disable(uint8_t, uint8_t, uint8_t llid) {
+extern "C" uint32_t __wrap_qel_epon_drv_llid_traffic_disable(uint8_t, uint8_t, uint8_t llid) {
     note_chip("disable " + std::to_string(llid));
     return 0;
 }
-extern "C" void qel_epon_drv_llid_record_flush(uint8_t, uint8_t, uint8_t llid) {
+extern "C" void __wrap_qel_epon_drv_llid_record_flush(uint8_t, uint8_t, uint8_t llid) {
     std::lock_guard<std::mutex> lk(g_rec_mutex);
     g_chip.push_back("flush " + std::to_string(llid));
 }
@@ -82,7 +83,7 @@ extern "C" uint32_t __wrap_qel_pon_drv_onu_db_onu_silence_tbl_add(uint8_t, uint8
     g_chip.push_back("silence " + std::to_string(llid) + " " + std::to_string(expire));
     return 0;
 }
-extern "C" uint32_t _qel_pon_onucfg_onu_auth_hook(uint8_t port, uint8_t onu, uint8_t llid) {
+extern "C" uint32_t __wrap__qel_pon_onucfg_onu_auth_hook(uint8_t port, uint8_t onu, uint8_t llid) {
     std::lock_guard<std::mutex> lk(g_rec_mutex);
     g_chip.push_back("auth " + std::to_string(port) + "/" + std::to_string(onu) + " " +
                      std::to_string(llid));

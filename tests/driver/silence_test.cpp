@@ -94,9 +94,9 @@ int __wrap_qel_pon_thread_pool_clear_worker(thread_pool *, uint32_t key) {
     note("cancel " + std::to_string(key));
     return 0;
 }
-// The ONU life cycle's steps and the ONU upgrade, which are not built yet.
-uint32_t qel_epon_drv_llid_do_dereg_by_mac(uint8_t dev, uint8_t pon, const uint8_t *mac,
-                                           const char *, uint32_t) {
+// The ONU life cycle's steps (wrapped) and the ONU upgrade, which is not built yet.
+uint32_t __wrap_qel_epon_drv_llid_do_dereg_by_mac(uint8_t dev, uint8_t pon, const uint8_t *mac,
+                                                  const char *, uint32_t) {
     note("dereg " + std::to_string(dev) + "-" + std::to_string(pon) + " " + hex(mac));
     return 0;
 }
@@ -104,7 +104,7 @@ uint32_t qel_epon_drv_llid_do_dereg_by_mac(uint8_t dev, uint8_t pon, const uint8
 void *__wrap_qel_epon_drv_onu_db_aging_handle(void *) {
     return nullptr;
 }
-void qel_epon_drv_llid_record_flush(uint8_t dev, uint8_t pon, uint8_t llid) {
+void __wrap_qel_epon_drv_llid_record_flush(uint8_t dev, uint8_t pon, uint8_t llid) {
     note("flush " + std::to_string(dev) + "-" + std::to_string(pon) + "-" + std::to_string(llid));
 }
 uint32_t qel_epon_drv_onu_upgrade_status(onu_load_job *out) {

@@ -19,3 +19,6 @@ add_dependencies(box_admission_test pon_daemon boardsim nsmpeer)
 pon_test(box_restart_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/box_restart_test.cpp DEPS e2e_box
          TIMEOUT 300)
 add_dependencies(box_restart_test pon_daemon boardsim nsmpeer)
+pon_test(box_onu_life_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/box_onu_life_test.cpp DEPS e2e_box
+         TIMEOUT 600)
+add_dependencies(box_onu_life_test pon_daemon boardsim nsmpeer)

@@ -1,0 +1,242 @@
+// ONUs coming online and going offline on the box: boardsim's emulated ONUs register, negotiate
+// and authenticate against what the operator admitted over telnet, show up online in the
+// registration statistics, the daemon's log and the up/down log, and leave again by detach, dying
+// gasp, fibre cut and chip reset; refused and silenced ONUs stay out for their silence.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+
+#include "box_fixture.h"
+
+namespace {
+
+bool has(const std::string &text, const std::string &what) {
+    return text.find(what) != std::string::npos;
+}
+
+[[maybe_unused]] size_t count(const std::string &text, const std::string &what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+    return n;
+}
+
+// The ONUs boardsim has on chip 0, PON 0 (the box's pon0/1) at LLID n have MAC 00:11:22:33:44:nn.
+std::string mac_of(int n) {
+    char b[32];
+    snprintf(b, sizeof b, "00:11:22:33:44:%02x", n);
+    return b;
+}
+std::string dotted_mac_of(int n) {
+    char b[32];
+    snprintf(b, sizeof b, "0011.2233.44%02x", n);
+    return b;
+}
+std::string attach(int llid, const std::string &extra = "") {
+    return "attach 0 0 " + std::to_string(llid) + " " + mac_of(llid) + (extra.empty() ? "" : " ") +
+           extra;
+}
+// "ONU 0/<slot> <port> <onu> is online" of the daemon's log, ONU numbers 1-based.
+std::string onu_line(int onu, const char *state) {
+    char b[64];
+    snprintf(b, sizeof b, " 1 %2d is %s", onu, state);
+    return b;
+}
+
+// The three numbers of "show ont register-statistics pon0/1": auto-found, authorised, online.
+struct RegStats {
+    int autofind = -1, authed = -1, online = -1;
+};
+RegStats reg_stats(e2e::Box &box) {
+    RegStats r;
+    auto s = box.cli({"show ont register-statistics pon0/1"});
+    if (s.out.size() != 1) return r;
+    size_t at = s.out[0].find("Total:");
+    if (at != std::string::npos)
+        sscanf(s.out[0].c_str() + at, "Total: %d %d %d", &r.autofind, &r.authed, &r.online);
+    return r;
+}
+
+bool online_count_is(e2e::Box &box, int n, int ms) {
+    return e2e::eventually([&] { return reg_stats(box).online == n; }, ms);
+}
+
+TEST(BoxOnuLife, AuthorisedByMacLoidAndPasswordComeOnlineOthersAreRefused) {
+    e2e::Box box;
+    box.start();
+    ASSERT_FALSE(HasFatalFailure());
+    auto s = box.cli({"configure terminal", "interface pon0/1", "ont authmode adaptive",
+                      "ont add 1 mac-auth " + dotted_mac_of(1), "ont add 2 loid-auth loid-two",
+                      "ont add 3 loid-auth loid-three password-auth pw3"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    for (size_t i = 2; i < s.out.size(); i++) EXPECT_EQ(s.out[i], "") << s.transcript;
+
+    EXPECT_EQ(box.ctl(attach(1)), "ok");
+    EXPECT_EQ(box.ctl(attach(2, "loid=loid-two")), "ok");
+    EXPECT_EQ(box.ctl(attach(3, "loid=loid-three password=pw3")), "ok");
+    EXPECT_EQ(box.ctl(attach(4, "loid=loid-three password=wrong")), "ok");
+    EXPECT_EQ(box.ctl(attach(5)), "ok");
+    ASSERT_TRUE(online_count_is(box, 3, 60000)) << box.diagnostics();
+    for (int onu = 1; onu <= 3; onu++) {
+        EXPECT_TRUE(has(box.pon_log(), onu_line(onu, "online"))) << onu;
+        // The up/down log is written behind the alarm queue.
+        std::string line = "0/1/" + std::to_string(onu) + " onu is online!";
+        EXPECT_TRUE(
+            e2e::eventually([&] { return has(box.file("tmp/onu_updown.log"), line); }, 20000))
+            << box.file("tmp/onu_updown.log");
+        EXPECT_TRUE(has(box.ctl("onustate 0 0 " + std::to_string(onu)), "auth 3 ")) << onu;
+    }
+    // The wrong password and the unknown MAC are told they failed, and land in the auto-find
+    // list.
+    ASSERT_TRUE(e2e::eventually([&] { return reg_stats(box).autofind == 2; }, 30000))
+        << box.diagnostics();
+    EXPECT_TRUE(has(box.ctl("onustate 0 0 4"), "auth 4 cause 1")) << box.ctl("onustate 0 0 4");
+    EXPECT_TRUE(has(box.ctl("onustate 0 0 5"), "auth 4 cause 1")) << box.ctl("onustate 0 0 5");
+    auto found = box.cli({"show ont autofind pon0/1 all"});
+    ASSERT_EQ(found.out.size(), 1u) << found.transcript;
+    EXPECT_TRUE(has(found.out[0], "0011.2233.4404") || has(found.out[0], "00:11:22:33:44:04"))
+        << found.out[0];
+    EXPECT_EQ(count(box.file("tmp/onu_updown.log"), "online"), 3u);
+
+    // The unknown ONU confirmed from the auto-find list comes online under the first free id,
+    // although it was silenced for its refusal.
+    s = box.cli(
+        {"configure terminal", "interface pon0/1", "ont confirm mac-auth " + dotted_mac_of(5)});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    EXPECT_TRUE(has(s.out[2], "ONU 4 successfully")) << s.transcript;
+    ASSERT_TRUE(online_count_is(box, 4, 60000)) << box.diagnostics();
+    EXPECT_TRUE(has(box.pon_log(), onu_line(4, "online"))) << box.pon_log();
+    EXPECT_TRUE(has(box.ctl("onustate 0 0 5"), "auth 3 ")) << box.ctl("onustate 0 0 5");
+    // The refused password registered again at once but, silenced, was not asked again: one
+    // negotiation, one refusal.
+    EXPECT_TRUE(has(box.ctl("onustate 0 0 4"), "registered 1 ")) << box.ctl("onustate 0 0 4");
+    std::string frames = box.ctl("onuframes 0 0 4 0");
+    EXPECT_EQ(count(frames, "pairs 3"), 1u) << frames;
+    EXPECT_EQ(count(frames, "ctc auth code 4"), 1u) << frames;
+    EXPECT_EQ(reg_stats(box).online, 4);
+}
+
+TEST(BoxOnuLife, DetachDyingGaspFibreCutAndChipResetTakeOnusOffline) {
+    e2e::Box box;
+    box.start();
+    ASSERT_FALSE(HasFatalFailure());
+    // ONU n is the one at LLID n.
+    auto s = box.cli({"debug pon alarm", "configure terminal", "interface pon0/1",
+                      "ont alarm dying-gasp enable", "ont add 1 mac-auth " + dotted_mac_of(1),
+                      "ont add 2 mac-auth " + dotted_mac_of(2),
+                      "ont add 3 mac-auth " + dotted_mac_of(3)});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    for (int n = 1; n <= 3; n++) EXPECT_EQ(box.ctl(attach(n)), "ok");
+    ASSERT_TRUE(online_count_is(box, 3, 60000)) << box.diagnostics();
+    auto updown = [&] { return box.file("tmp/onu_updown.log"); };
+
+    // Dying gasp, then the power is gone: offline with the gasp alarm.
+    EXPECT_EQ(box.ctl("gasp 0 0 1"), "ok");
+    EXPECT_TRUE(e2e::eventually(
+        [&] { return has(box.pon_log(), "[OCFG] PON 1 ONU 1 dying gasp!"); }, 20000))
+        << box.pon_log();
+    EXPECT_EQ(box.ctl("detach 0 0 1"), "ok");
+    EXPECT_TRUE(e2e::eventually([&] { return has(updown(), "0/1/1 onu is offline!"); }, 20000))
+        << updown();
+    EXPECT_TRUE(has(box.pon_log(), onu_line(1, "offline")));
+
+    // Detached without warning.
+    EXPECT_EQ(box.ctl("detach 0 0 2"), "ok");
+    EXPECT_TRUE(e2e::eventually([&] { return has(updown(), "0/1/2 onu is offline!"); }, 20000))
+        << updown();
+    EXPECT_EQ(reg_stats(box).online, 1);
+
+    // Fibre cut: the PON's loss of signal, its ONU offline; back when the fibre is mended.
+    EXPECT_EQ(box.ctl("fibrecut 0 0 on"), "ok");
+    EXPECT_TRUE(e2e::eventually([&] { return has(updown(), "0/1/3 onu is offline!"); }, 20000))
+        << updown();
+    EXPECT_TRUE(
+        e2e::eventually([&] { return has(box.pon_log(), "[OCFG] PON 1 LOS ALARM raise"); }, 20000))
+        << box.pon_log();
+    EXPECT_TRUE(online_count_is(box, 0, 20000));
+    EXPECT_EQ(box.ctl("fibrecut 0 0 off"), "ok");
+    EXPECT_TRUE(online_count_is(box, 1, 60000)) << box.diagnostics();
+    EXPECT_TRUE(
+        e2e::eventually([&] { return has(box.pon_log(), "[OCFG] PON 1 LOS ALARM clear"); }, 20000))
+        << box.pon_log();
+
+    // A chip reset with every ONU online: all offline, then all online again.
+    EXPECT_EQ(box.ctl(attach(1)), "ok");
+    EXPECT_EQ(box.ctl(attach(2)), "ok");
+    ASSERT_TRUE(online_count_is(box, 3, 60000)) << box.diagnostics();
+    // Three online lines at start, ONU 3 after the fibre, ONUs 1 and 2 attached again.
+    ASSERT_TRUE(e2e::eventually([&] { return count(updown(), "online") == 6; }, 20000)) << updown();
+    size_t online_before = 6;
+    EXPECT_EQ(box.ctl("reset 0"), "ok");
+    EXPECT_TRUE(
+        e2e::eventually([&] { return count(updown(), "online") >= online_before + 3; }, 120000))
+        << updown();
+    EXPECT_TRUE(online_count_is(box, 3, 60000)) << box.diagnostics();
+    for (int n = 1; n <= 3; n++) {
+        std::string line = "0/1/" + std::to_string(n) + " onu is offline!";
+        EXPECT_TRUE(e2e::eventually([&] { return count(updown(), line) == 2; }, 20000)) << updown();
+    }
+}
+
+// An ONU that fails a discovery step is silenced for ten seconds and deregistered; it
+// registers again at once but is not served until its silence ends, when it is deregistered
+// once more and then discovered. An optical read that goes unanswered under a power limit is
+// such a failed step, not a power of zero; a power truly below the limit black-lists the ONU.
+TEST(BoxOnuLife, SilencedOnusStayOutForTheirSilenceAndComeBack) {
+    // The ONUs and their faults are in place before the chips run: LLID 1 leaves its LOID
+    // request unanswered once, LLID 2 its optical diagnostics; LLID 3 receives 1.5 microwatts,
+    // about -28.2 dBm. The saved configuration sets the port's limit to -28 dBm.
+    char script[] = "/tmp/onu_life_script.XXXXXX";
+    int fd = mkstemp(script);
+    ASSERT_GE(fd, 0);
+    std::string lines = attach(1) + "\n" + "knob 0 0 1 op=auth silence next=1\n" + attach(2) +
+                        "\n" + "knob 0 0 2 op=get branch=0xC7 leaf=0x0005 silence next=1\n" +
+                        attach(3, "optical=0x1900,0x8000,0x0BB8,0x3A98,15") + "\n";
+    ASSERT_EQ(write(fd, lines.data(), lines.size()), ssize_t(lines.size()));
+    close(fd);
+    e2e::BoxOptions opts;
+    opts.boardsim_args = {"--script", script};
+    opts.config = "interface pon0/1\n ont optical-power limit -28\n!\n";
+    e2e::Box box;
+    auto t0 = std::chrono::steady_clock::now();
+    box.start(opts);
+    unlink(script);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(online_count_is(box, 2, 120000)) << box.diagnostics();
+    auto waited = std::chrono::steady_clock::now() - t0;
+    EXPECT_GE(waited, std::chrono::seconds(10));
+    for (int n = 1; n <= 2; n++) {
+        std::string frames = box.ctl("onuframes 0 0 " + std::to_string(n) + " 0");
+        // Negotiated on the first registration and after the silence, not in between.
+        EXPECT_EQ(count(frames, "pairs 3"), 2u) << frames;
+        EXPECT_TRUE(has(box.ctl("onustate 0 0 " + std::to_string(n)), "auth 3 ")) << n;
+    }
+    auto black = box.cli({"show ont black-list pon0/1 all"});
+    ASSERT_EQ(black.out.size(), 1u) << black.transcript;
+    EXPECT_TRUE(has(black.out[0], "0011.2233.4403") || has(black.out[0], "00:11:22:33:44:03"))
+        << black.out[0];
+    EXPECT_FALSE(has(black.out[0], "4401") || has(black.out[0], "4402")) << black.out[0];
+    EXPECT_EQ(reg_stats(box).online, 2);
+}
+
+TEST(BoxOnuLife, SixtyFourOnusOnOnePonComeOnline) {
+    e2e::Box box;
+    box.start();
+    ASSERT_FALSE(HasFatalFailure());
+    for (int llid = 0; llid < 64; llid++) {
+        char mac[32];
+        snprintf(mac, sizeof mac, "00:11:22:33:45:%02x", llid);
+        ASSERT_EQ(box.ctl("attach 0 0 " + std::to_string(llid) + " " + mac), "ok") << llid;
+    }
+    ASSERT_TRUE(online_count_is(box, 64, 300000)) << box.diagnostics();
+    RegStats r = reg_stats(box);
+    EXPECT_EQ(r.authed, 64);
+    EXPECT_EQ(r.autofind, 0);
+    EXPECT_TRUE(e2e::eventually(
+        [&] { return count(box.file("tmp/onu_updown.log"), "onu is online!") == 64; }, 30000))
+        << box.file("tmp/onu_updown.log");
+    EXPECT_EQ(count(box.pon_log(), " is online"), 64u);
+}
+
+} // namespace
