@@ -14,8 +14,9 @@
 /* Which OUI a request carries in its header. */
 enum oam_oui_kind : uint8_t { OUI_CTC, OUI_NSCRTV, OUI_GAX, OUI_GAX_2, OUI_BODA };
 
-/* The instance container in front of the variable. PORT_OR_PON: the caller chooses. */
-enum oam_inst_kind : uint8_t { INST_NONE, INST_PORT, INST_PON, INST_PORT_OR_PON };
+/* The instance container in front of the variable. PORT_OR_PON: the caller chooses; POTS: a
+ * UNI port container of the VoIP port type. */
+enum oam_inst_kind : uint8_t { INST_NONE, INST_PORT, INST_PON, INST_PORT_OR_PON, INST_POTS };
 
 /* How the value of a single-container request is written. */
 enum oam_var_enc : uint8_t {
@@ -98,6 +99,64 @@ enum oam_var_id : uint16_t {
     VAR_SLA_SET,
     VAR_DBA_GET,
     VAR_DBA_SET,
+    /* VoIP and DHCP server */
+    VAR_POTS_H248_USER_TID_GET,
+    VAR_POTS_H248_USER_TID_SET,
+    VAR_POTS_SIP_USER_GET,
+    VAR_POTS_SIP_USER_SET,
+    VAR_POTS_ADMIN_GET,
+    VAR_POTS_ADMIN_SET,
+    VAR_POTS_STATUS_GET,
+    VAR_H248_RTP_TID_SET,
+    VAR_H248_RTP_TID_INFO_GET,
+    VAR_H248_PARA_GET,
+    VAR_H248_PARA_SET,
+    VAR_SIP_PARA_GET,
+    VAR_SIP_PARA_SET,
+    VAR_SIP_DIGIT_MAP,
+    VAR_IAD_INFO_GET,
+    VAR_IAD_OP,
+    VAR_IAD_OP_STATUS_GET,
+    VAR_VOIP_GLOBAL_GET,
+    VAR_VOIP_GLOBAL_SET,
+    VAR_FAX_MODEM_GET,
+    VAR_FAX_MODEM_SET,
+    VAR_DHCP_SERVER_SET,
+    VAR_DHCP_SERVER_GET,
+    VAR_DHCP_LAN_SET,
+    VAR_DHCP_LAN_GET,
+    /* home gateway: WAN connections and Wi-Fi */
+    VAR_WAN_CONN_SET,
+    VAR_WAN_CONN_GET,
+    VAR_WAN_MTU_SET,
+    VAR_WAN_MTU_GET,
+    VAR_WAN_NAMES_GET,
+    VAR_WIFI_RESTORE,
+    VAR_WAN_DEL,
+    VAR_WAN_UPGRADE,
+    VAR_WAN_CLEAR_ALL,
+    VAR_WIFI_ADMIN_SET,
+    VAR_WIFI_ADMIN_GET,
+    VAR_WAN_STATUS_GET,
+    VAR_SSID_MAXSTA_SET,
+    VAR_SSID_MAXSTA_GET,
+    VAR_SSID_SET,
+    VAR_SSID_GET,
+    VAR_WIFI_VER_GET,
+    VAR_WIFI_PARA_GET,
+    VAR_WIFI_PARA_SET,
+    /* CATV receiver, port classification and the private variables of customer variant 1 */
+    VAR_NSCRTV_CATV_ADMIN_SET,
+    VAR_NSCRTV_CATV_ADMIN_GET,
+    VAR_NSCRTV_CATV_INFO_GET,
+    VAR_NSCRTV_CATV_GAIN_SET,
+    VAR_NSCRTV_CATV_GAIN_GET,
+    VAR_NSCRTV_CATV_THRESH_SET,
+    VAR_NSCRTV_CATV_THRESH_GET,
+    VAR_PORT_CLASSIF_SET,
+    VAR_PORT_CLASSIF_GET,
+    VAR_PORT_SPEED_DUPLEX_V1,
+    VAR_SYS_PERF_V1,
     /* further variables go above this line */
     VAR_COUNT
 };
@@ -195,6 +254,7 @@ struct oam_var_call {
     oam_body_fn body;
     oam_decode_fn decode;
     int awaited = -1;
+    bool locked = false; /* the caller holds the LLID's request mutex (several exchanges) */
 };
 int32_t oam_var_exchange(uint32_t dev, uint32_t pon, uint32_t llid, oam_var_id id,
                          const oam_var_call &call);
@@ -202,6 +262,12 @@ int32_t oam_var_exchange(uint32_t dev, uint32_t pon, uint32_t llid, oam_var_id i
 /* Blanks the secrets a variable carries (the SNMP communities of C7/000A, in sets and get
  * answers) in a copy of a frame that is about to be dumped. */
 void oam_var_mask_secrets(uint8_t *frame, uint32_t len);
+
+/* Text fields of fixed width: a set puts the text (up to its NUL, at most `width` bytes of
+ * `max`) at the end of the field behind zero bytes; a get keeps the field's non-zero bytes, in
+ * order, NUL-ended when the caller's field has room, the rest of it cleared. */
+void oam_text_put(uint8_t *field, uint32_t width, const char *text, uint32_t max);
+void oam_text_get(char *out, uint32_t out_size, const uint8_t *field, uint32_t width);
 
 /* Shorthands of the wrappers. */
 int32_t oam_var_set_num(uint32_t dev, uint32_t pon, uint32_t llid, oam_var_id id, uint32_t port,

@@ -134,6 +134,119 @@ constexpr oam_var_desc oam_var_table[VAR_COUNT] = {
         3, 1),
     ROW(VAR_DBA_SET, "qel_epon_onu_ctc_dba_set", OAM_OP_DBA, OUI_CTC, 0, 0, INST_NONE, 0, ENC_BUILT,
         3, 1),
+    // VoIP (CTC) and the DHCP server (the maker's second OUI)
+    ROW(VAR_POTS_H248_USER_TID_GET, "qel_epon_onu_voip_pots_h248_user_tid_get", OAM_OP_GET, OUI_CTC,
+        0xC7, 0x0064, INST_POTS, 0, ENC_NONE, 3, 1),
+    ROW(VAR_POTS_H248_USER_TID_SET, "qel_epon_onu_voip_pots_h248_user_tid_set", OAM_OP_SET, OUI_CTC,
+        0xC7, 0x0064, INST_POTS, 32, ENC_BYTES, 3, 1),
+    ROW(VAR_POTS_SIP_USER_GET, "qel_epon_onu_voip_pots_sip_user_para_get", OAM_OP_GET, OUI_CTC,
+        0xC7, 0x0068, INST_POTS, 0, ENC_NONE, 3, 1),
+    ROW(VAR_POTS_SIP_USER_SET, "qel_epon_onu_voip_pots_sip_user_para", OAM_OP_SET, OUI_CTC, 0xC7,
+        0x0068, INST_POTS, 64, ENC_BYTES, 3, 1),
+    ROW(VAR_POTS_ADMIN_GET, "qel_epon_onu_voip_pots_admin_get", OAM_OP_GET, OUI_CTC, 0xC7, 0x0014,
+        INST_POTS, 0, ENC_NONE, 3, 1),
+    ROW(VAR_POTS_ADMIN_SET, "qel_epon_onu_voip_pots_admin", OAM_OP_SET, OUI_CTC, 0xC7, 0x0014,
+        INST_POTS, 1, ENC_NUM, 3, 1),
+    ROW(VAR_POTS_STATUS_GET, "qel_epon_onu_voip_pots_status_get", OAM_OP_GET, OUI_CTC, 0xC7, 0x006B,
+        INST_POTS, 0, ENC_NONE, 3, 1),
+    ROW(VAR_H248_RTP_TID_SET, "qel_epon_onu_voip_h248_rip_tid_config", OAM_OP_SET, OUI_CTC, 0xC7,
+        0x0065, INST_NONE, 27, ENC_BYTES, 3, 1),
+    ROW(VAR_H248_RTP_TID_INFO_GET, "qel_epon_onu_voip_h248_rtp_tid_info_get", OAM_OP_GET, OUI_CTC,
+        0xC7, 0x0066, INST_NONE, 0, ENC_NONE, 3, 1),
+    ROW(VAR_H248_PARA_GET, "qel_epon_onu_voip_h248_para_get", OAM_OP_GET, OUI_CTC, 0xC7, 0x0063,
+        INST_NONE, 0, ENC_NONE, 3, 1),
+    ROW(VAR_H248_PARA_SET, "qel_epon_onu_voip_h248_para_config", OAM_OP_SET, OUI_CTC, 0xC7, 0x0063,
+        INST_NONE, 84, ENC_BYTES, 3, 1),
+    ROW(VAR_SIP_PARA_GET, "qel_epon_onu_voip_sip_para_get", OAM_OP_GET, OUI_CTC, 0xC7, 0x0067,
+        INST_NONE, 0, ENC_NONE, 3, 1),
+    ROW(VAR_SIP_PARA_SET, "qel_epon_onu_voip_sip_para_config", OAM_OP_SET, OUI_CTC, 0xC7, 0x0067,
+        INST_NONE, 45, ENC_BYTES, 3, 1),
+    ROW(VAR_SIP_DIGIT_MAP, "qel_epon_onu_voip_sip_digit_map", OAM_OP_SET, OUI_CTC, 0xC9, 0x006D,
+        INST_NONE, 127, ENC_BYTES, 3, 1),
+    ROW(VAR_IAD_INFO_GET, "qel_epon_onu_voip_iad_info_get", OAM_OP_GET, OUI_CTC, 0xC7, 0x0061,
+        INST_NONE, 0, ENC_NONE, 3, 1),
+    ROW(VAR_IAD_OP, "qel_epon_onu_voip_iad_op", OAM_OP_SET, OUI_CTC, 0xC9, 0x006C, INST_NONE, 4,
+        ENC_NUM, 3, 1),
+    ROW(VAR_IAD_OP_STATUS_GET, "qel_epon_onu_voip_h248_iad_op_get", OAM_OP_GET, OUI_CTC, 0xC7,
+        0x006A, INST_NONE, 0, ENC_NONE, 3, 1),
+    ROW(VAR_VOIP_GLOBAL_GET, "qel_epon_onu_voip_global_para_get", OAM_OP_GET, OUI_CTC, 0xC7, 0x0062,
+        INST_NONE, 0, ENC_NONE, 3, 1),
+    ROW(VAR_VOIP_GLOBAL_SET, "qel_epon_onu_voip_global_para", OAM_OP_SET, OUI_CTC, 0xC7, 0x0062,
+        INST_NONE, 84, ENC_BYTES, 3, 1),
+    ROW(VAR_FAX_MODEM_GET, "qel_epon_onu_voip_fax_modem_get", OAM_OP_GET, OUI_CTC, 0xC7, 0x0069,
+        INST_NONE, 0, ENC_NONE, 3, 1),
+    ROW(VAR_FAX_MODEM_SET, "qel_epon_onu_voip_fax_modem", OAM_OP_SET, OUI_CTC, 0xC7, 0x0069,
+        INST_NONE, 2, ENC_BYTES, 3, 1),
+    ROW(VAR_DHCP_SERVER_SET, "qel_epon_onu_dhcp_server_info_set", OAM_OP_SET, OUI_GAX_2, 0xC7,
+        0x0A02, INST_NONE, W_VAR, ENC_BYTES, 3, 1),
+    ROW(VAR_DHCP_SERVER_GET, "qel_epon_onu_dhcp_server_info_get", OAM_OP_SET, OUI_GAX_2, 0xC7,
+        0x0A02, INST_NONE, 0, ENC_NONE, 3, 1),
+    ROW(VAR_DHCP_LAN_SET, "qel_epon_onu_dhcp_server_lan_info_set", OAM_OP_SET, OUI_GAX_2, 0xC7,
+        0x0A01, INST_NONE, 8, ENC_BYTES, 3, 1),
+    ROW(VAR_DHCP_LAN_GET, "qel_epon_onu_dhcp_server_lan_info_get", OAM_OP_SET, OUI_GAX_2, 0xC7,
+        0x0A01, INST_NONE, 0, ENC_NONE, 3, 1),
+    // home gateway (NSCRTV): WAN connections by name, Wi-Fi and its SSIDs
+    ROW(VAR_WAN_CONN_SET, "qel_epon_onu_wifi_nscrtv_wan_conn_config", OAM_OP_SET, OUI_NSCRTV, 0xC7,
+        0x1001, INST_NONE, 110, ENC_BYTES, 1, 1),
+    ROW(VAR_WAN_CONN_GET, "qel_epon_onu_wifi_nscrtv_wan_conn_get", OAM_OP_GET, OUI_NSCRTV, 0xC7,
+        0x1001, INST_NONE, 32, ENC_BYTES, 3, 1),
+    ROW(VAR_WAN_MTU_SET, "qel_epon_onu_wifi_nscrtv_wan_mtu_config", OAM_OP_SET, OUI_NSCRTV, 0xC7,
+        0x1002, INST_NONE, 34, ENC_BYTES, 3, 1),
+    ROW(VAR_WAN_MTU_GET, "qel_epon_onu_wifi_nscrtv_wan_mtu_get", OAM_OP_GET, OUI_NSCRTV, 0xC7,
+        0x1002, INST_NONE, 32, ENC_BYTES, 1, 1),
+    ROW(VAR_WAN_NAMES_GET, "qel_epon_onu_wifi_nscrtv_wan_conn_get_all", OAM_OP_GET, OUI_NSCRTV,
+        0xC7, 0x1003, INST_NONE, 0, ENC_NONE, 3, 1),
+    ROW(VAR_WIFI_RESTORE, "qel_epon_onu_wifi_nscrtv_cfg_restore", OAM_OP_SET, OUI_NSCRTV, 0xC7,
+        0x1004, INST_NONE, 0, ENC_NONE, 1, 1),
+    ROW(VAR_WAN_DEL, "qel_epon_onu_wifi_nscrtv_wan_del_by_name", OAM_OP_SET, OUI_NSCRTV, 0xC7,
+        0x1005, INST_NONE, 32, ENC_BYTES, 1, 1),
+    ROW(VAR_WAN_UPGRADE, "qel_epon_onu_wifi_nscrtv_wan_upgrade", OAM_OP_SET, OUI_NSCRTV, 0xC7,
+        0x1006, INST_NONE, 90, ENC_BYTES, 3, 1),
+    ROW(VAR_WAN_CLEAR_ALL, "qel_epon_onu_wifi_nscrtv_wan_clear_all", OAM_OP_SET, OUI_NSCRTV, 0xC7,
+        0x1008, INST_NONE, 0, ENC_NONE, 1, 1),
+    ROW(VAR_WIFI_ADMIN_SET, "qel_epon_onu_wifi_nscrtv_admin", OAM_OP_SET, OUI_NSCRTV, 0xC7, 0x1009,
+        INST_NONE, 1, ENC_NUM, 1, 1),
+    ROW(VAR_WIFI_ADMIN_GET, "qel_epon_onu_wifi_nscrtv_admin_get", OAM_OP_GET, OUI_NSCRTV, 0xC7,
+        0x1009, INST_NONE, 0, ENC_NONE, 3, 1),
+    ROW(VAR_WAN_STATUS_GET, "qel_epon_onu_wifi_nscrtv_wan_conn_status_get", OAM_OP_GET, OUI_NSCRTV,
+        0xC7, 0x100A, INST_NONE, 32, ENC_BYTES, 1, 1),
+    ROW(VAR_SSID_MAXSTA_SET, "qel_epon_onu_wifi_nscrtv_ssid_maxsta_set", OAM_OP_SET, OUI_NSCRTV,
+        0xC7, 0x100B, INST_NONE, 13, ENC_BYTES, 3, 1),
+    ROW(VAR_SSID_MAXSTA_GET, "qel_epon_onu_wifi_nscrtv_ssid_maxsta_get", OAM_OP_GET, OUI_NSCRTV,
+        0xC7, 0x100B, INST_NONE, 0, ENC_NONE, 3, 1),
+    ROW(VAR_SSID_SET, "qel_epon_onu_wifi_nscrtv_ssid_config", OAM_OP_SET, OUI_NSCRTV, 0xC7, 0x100C,
+        INST_NONE, 100, ENC_BYTES, 3, 1),
+    ROW(VAR_SSID_GET, "qel_epon_onu_wifi_nscrtv_ssid_get", OAM_OP_GET, OUI_NSCRTV, 0xC7, 0x100C,
+        INST_NONE, 1, ENC_NUM, 3, 1),
+    ROW(VAR_WIFI_VER_GET, "qel_epon_onu_wifi_nscrtv_ver_get", OAM_OP_GET, OUI_NSCRTV, 0xC7, 0x100D,
+        INST_NONE, 0, ENC_NONE, 3, 1),
+    ROW(VAR_WIFI_PARA_GET, "qel_epon_onu_wifi_nscrtv_para_get", OAM_OP_GET, OUI_NSCRTV, 0xC7,
+        0x100E, INST_NONE, 0, ENC_NONE, 3, 1),
+    ROW(VAR_WIFI_PARA_SET, "qel_epon_onu_wifi_nscrtv_para_set", OAM_OP_SET, OUI_NSCRTV, 0xC7,
+        0x100E, INST_NONE, 4, ENC_BYTES, 1, 1),
+    // CATV receiver (NSCRTV), port classification and customer variant 1's private variables
+    ROW(VAR_NSCRTV_CATV_ADMIN_SET, "qel_epon_onu_nscrtv_catv_admin", OAM_OP_SET, OUI_NSCRTV, 0xC7,
+        0x004B, INST_NONE, 1, ENC_NUM, 1, 1),
+    ROW(VAR_NSCRTV_CATV_ADMIN_GET, "qel_epon_onu_nscrtv_catv_admin_get", OAM_OP_GET, OUI_NSCRTV,
+        0xC7, 0x004B, INST_NONE, 0, ENC_NONE, 1, 1),
+    ROW(VAR_NSCRTV_CATV_INFO_GET, "qel_epon_onu_nscrtv_catv_info_get", OAM_OP_GET, OUI_NSCRTV, 0xC7,
+        0x004C, INST_NONE, 0, ENC_NONE, 1, 1),
+    ROW(VAR_NSCRTV_CATV_GAIN_SET, "qel_epon_onu_nscrtv_catv_gain_ctrl", OAM_OP_SET, OUI_NSCRTV,
+        0xC7, 0x0054, INST_NONE, 13, ENC_BYTES, 1, 1),
+    ROW(VAR_NSCRTV_CATV_GAIN_GET, "qel_epon_onu_nscrtv_catv_gain_ctrl_get", OAM_OP_GET, OUI_NSCRTV,
+        0xC7, 0x0054, INST_NONE, 0, ENC_NONE, 1, 1),
+    ROW(VAR_NSCRTV_CATV_THRESH_SET, "qel_epon_onu_nscrtv_catv_alarm_threshold_set", OAM_OP_SET,
+        OUI_NSCRTV, 0xC7, 0x0055, INST_NONE, 32, ENC_BYTES, 1, 1),
+    ROW(VAR_NSCRTV_CATV_THRESH_GET, "qel_epon_onu_nscrtv_catv_alarm_threshold_get", OAM_OP_GET,
+        OUI_NSCRTV, 0xC7, 0x0055, INST_NONE, 0, ENC_NONE, 1, 1),
+    ROW(VAR_PORT_CLASSIF_SET, "qel_epon_onu_port_classif_set", OAM_OP_SET, OUI_CTC, 0xC7, 0x0031,
+        INST_PORT, W_VAR, ENC_BUILT, 3, 1),
+    ROW(VAR_PORT_CLASSIF_GET, "qel_epon_onu_port_classif_get", OAM_OP_GET, OUI_CTC, 0xC7, 0x0031,
+        INST_PORT, 1, ENC_NUM, 3, 1),
+    ROW(VAR_PORT_SPEED_DUPLEX_V1, "ctc_epon_onu_port_kadrel_speed_duplex_set", OAM_OP_SET, OUI_CTC,
+        0xC7, 0x8002, INST_NONE, 2, ENC_NUM, 3, 1),
+    ROW(VAR_SYS_PERF_V1, "ctc_epon_onu_kadrel_sys_perf_get", OAM_OP_GET, OUI_CTC, 0xC7, 0x8001,
+        INST_NONE, 0, ENC_NONE, 1, 1),
 };
 #undef ROW
 
@@ -215,11 +328,14 @@ int32_t oam_var_exchange(uint32_t dev, uint32_t pon, uint32_t llid, oam_var_id i
         return -1;
     }
     uint32_t unit = LLID_2_PHY_UNIT(dev, pon, llid);
-    if (qel_olt_oam_req_lock(unit) != 0) return -1;
+    if (!c.locked && qel_olt_oam_req_lock(unit) != 0) return -1;
+    auto unlock = [&] {
+        if (!c.locked) qel_olt_oam_req_unlock(unit);
+    };
     oam_tx_entry *e =
         gax_oam_msg_create_and_init_header(unit, 0xFE, d.opcode, d.branch, d.leaf, d.max_tx);
     if (!e) {
-        qel_olt_oam_req_unlock(unit);
+        unlock();
         return -1;
     }
     uint8_t *f = e->msg.frame;
@@ -230,6 +346,11 @@ int32_t oam_var_exchange(uint32_t dev, uint32_t pon, uint32_t llid, oam_var_id i
     if (ik == INST_PORT) {
         w.container(0x37, 0x0001, 4);
         w.u8(0x01);
+        w.u8(0x00);
+        w.u16((uint16_t)c.inst);
+    } else if (ik == INST_POTS) {
+        w.container(0x37, 0x0001, 4);
+        w.u8(0x02);
         w.u8(0x00);
         w.u16((uint16_t)c.inst);
     } else if (ik == INST_PON) {
@@ -256,7 +377,7 @@ int32_t oam_var_exchange(uint32_t dev, uint32_t pon, uint32_t llid, oam_var_id i
         OAM_LLID_DEBUG(unit, "%s refused before sending: value or frame too long",
                        d.builder ? d.builder : "oam variable");
         qel_olt_oam_free_tx_entry(e);
-        qel_olt_oam_req_unlock(unit);
+        unlock();
         return OAM_VAR_REFUSED;
     }
     e->msg.len = w.len;
@@ -280,16 +401,53 @@ int32_t oam_var_exchange(uint32_t dev, uint32_t pon, uint32_t llid, oam_var_id i
             rc = a.refused() ? 1 : 0;
         }
     }
-    qel_olt_oam_req_unlock(unit);
+    unlock();
     return rc;
 }
 
+// The secrets of the variables, by (OUI, branch, leaf): value offset and length. Sets and get
+// answers carry the same value layout.
+namespace {
+struct secret_span {
+    oam_oui_kind oui;
+    uint8_t branch;
+    uint16_t leaf;
+    uint8_t off, len;
+};
+constexpr secret_span oam_secrets[] = {
+    {OUI_CTC, 0xC7, 0x000A, 41, 64},    // SNMP read and write communities
+    {OUI_CTC, 0xC7, 0x0064, 0, 32},     // H.248 user termination name
+    {OUI_CTC, 0xC7, 0x0068, 48, 16},    // SIP user password
+    {OUI_CTC, 0xC7, 0x0062, 46, 32},    // voice PPPoE password
+    {OUI_NSCRTV, 0xC7, 0x1001, 74, 16}, // WAN PPPoE password
+    {OUI_NSCRTV, 0xC7, 0x1006, 74, 16}, // gateway upgrade FTP password
+    {OUI_NSCRTV, 0xC7, 0x100C, 36, 64}, // Wi-Fi key
+};
+} // namespace
+
 void oam_var_mask_secrets(uint8_t *f, uint32_t n) {
     if (n < 26 || f[17] != 0xFE || (f[21] != OAM_OP_SET && f[21] != 0x02)) return;
-    uint32_t v = f[22] == 0x37 ? 30 : 22;
-    if (v + 4 > n || f[v] != 0xC7 || f[v + 1] != 0x00 || f[v + 2] != 0x0A) return;
-    // Value: version, trap host, two ports, security name (9), read and write community (41-104).
-    for (uint32_t i = v + 4 + 41; i < v + 4 + 105 && i < n; i++) f[i] = 0;
+    uint32_t v = f[22] == 0x36 || f[22] == 0x37 ? 26u + f[25] : 22u;
+    if (v + 4 > n) return;
+    uint16_t leaf = (uint16_t)(f[v + 1] << 8 | f[v + 2]);
+    for (const secret_span &s : oam_secrets) {
+        if (memcmp(f + 18, oui_bytes(s.oui), 3) != 0 || f[v] != s.branch || leaf != s.leaf)
+            continue;
+        for (uint32_t i = v + 4 + s.off; i < v + 4 + s.off + s.len && i < n; i++) f[i] = 0;
+    }
+}
+
+void oam_text_put(uint8_t *field, uint32_t width, const char *text, uint32_t max) {
+    uint32_t n = text ? (uint32_t)strnlen(text, max < width ? max : width) : 0;
+    memset(field, 0, width);
+    if (n) memcpy(field + width - n, text, n);
+}
+
+void oam_text_get(char *out, uint32_t out_size, const uint8_t *field, uint32_t width) {
+    uint32_t k = 0;
+    for (uint32_t i = 0; i < width && k < out_size; i++)
+        if (field[i]) out[k++] = (char)field[i];
+    if (k < out_size) memset(out + k, 0, out_size - k);
 }
 
 int32_t oam_var_set_num(uint32_t dev, uint32_t pon, uint32_t llid, oam_var_id id, uint32_t port,

@@ -396,11 +396,257 @@ int32_t qel_epon_onu_get_dba_threshold(uint32_t dev, uint32_t pon, uint32_t llid
 int32_t qel_epon_onu_set_dba_threshold(uint32_t dev, uint32_t pon, uint32_t llid,
                                        const struct line_queue_set *sets);
 
+/* ---- VoIP (CTC) and the DHCP server (the maker's second OUI) ----
+ * The VoIP records are the configuration store's (driver/epon_drv_onu_cfg.h); text fields are
+ * right-aligned behind zero bytes on the wire and NUL-ended in the records. Every secret (SIP
+ * and PPPoE passwords) passes through unchanged and is never logged. POTS index: 0-based. */
+struct onu_pots_status {
+    uint32_t port_status;
+    uint32_t service_state;
+    uint32_t codec_mode;
+};
+struct __attribute__((packed)) onu_rtp_tid_info {
+    uint8_t count;
+    char first_name[32];
+};
+struct __attribute__((packed)) onu_iad_info {
+    uint8_t mac[6];
+    uint8_t protocol;
+    char sw_version[32];
+    char sw_time[32];
+    uint8_t user_count;
+};
+/* Digit map record: 2 bytes not read, the map, its length (host order, 0-1000). */
+#define ONU_DIGIT_MAP_OFFSET     2
+#define ONU_DIGIT_MAP_MAX        1000
+#define ONU_DIGIT_MAP_LEN_OFFSET 1002
+#define ONU_DIGIT_MAP_RECORD     1006
+#define ONU_DIGIT_MAP_BLOCK      125
+/* DHCP server: mask bit 0 state, bits 1-6 lease time, pool start and end, DNS 1-3. */
+struct __attribute__((packed)) onu_dhcp_server_cfg {
+    uint16_t mask;
+    uint8_t state;
+    uint8_t lease[4]; /* as the ONU has it, byte for byte */
+    uint32_t start;
+    uint32_t end;
+    uint32_t dns[3];
+};
+struct onu_dhcp_lan_cfg {
+    uint32_t ip;
+    uint32_t mask;
+};
+int32_t qel_epon_onu_voip_pots_h248_user_tid_get(uint32_t dev, uint32_t pon, uint32_t llid,
+                                                 uint32_t pots, char *name);
+int32_t qel_epon_onu_voip_pots_h248_user_tid_set(uint32_t dev, uint32_t pon, uint32_t llid,
+                                                 uint32_t pots, const char *name);
+int32_t qel_epon_onu_voip_pots_sip_user_para_get(uint32_t dev, uint32_t pon, uint32_t llid,
+                                                 uint32_t pots, struct voip_sip_user_cfg *user);
+int32_t qel_epon_onu_voip_pots_sip_user_para(uint32_t dev, uint32_t pon, uint32_t llid,
+                                             uint32_t pots, const struct voip_sip_user_cfg *user);
+int32_t qel_epon_onu_voip_pots_admin_get(uint32_t dev, uint32_t pon, uint32_t llid, uint32_t pots,
+                                         uint8_t *state);
+int32_t qel_epon_onu_voip_pots_admin(uint32_t dev, uint32_t pon, uint32_t llid, uint32_t pots,
+                                     uint8_t state);
+int32_t qel_epon_onu_voip_pots_status_get(uint32_t dev, uint32_t pon, uint32_t llid, uint32_t pots,
+                                          struct onu_pots_status *status);
+int32_t qel_epon_onu_voip_h248_rip_tid_config(uint32_t dev, uint32_t pon, uint32_t llid,
+                                              const struct voip_rtp_tid_cfg *cfg);
+int32_t qel_epon_onu_voip_h248_rtp_tid_info_get(uint32_t dev, uint32_t pon, uint32_t llid,
+                                                struct onu_rtp_tid_info *info);
+int32_t qel_epon_onu_voip_h248_para_get(uint32_t dev, uint32_t pon, uint32_t llid,
+                                        struct voip_h248_cfg *cfg);
+int32_t qel_epon_onu_voip_h248_para_config(uint32_t dev, uint32_t pon, uint32_t llid,
+                                           const struct voip_h248_cfg *cfg);
+int32_t qel_epon_onu_voip_sip_para_get(uint32_t dev, uint32_t pon, uint32_t llid,
+                                       struct voip_sip_cfg *cfg);
+int32_t qel_epon_onu_voip_sip_para_config(uint32_t dev, uint32_t pon, uint32_t llid,
+                                          const struct voip_sip_cfg *cfg);
+int32_t qel_epon_onu_voip_sip_digit_map(uint32_t dev, uint32_t pon, uint32_t llid,
+                                        const uint8_t *record);
+int32_t qel_epon_onu_voip_sip_digit_map_get(uint32_t dev, uint32_t pon, uint32_t llid,
+                                            void *unused);
+int32_t qel_epon_onu_voip_iad_info_get(uint32_t dev, uint32_t pon, uint32_t llid,
+                                       struct onu_iad_info *info);
+int32_t qel_epon_onu_voip_iad_op(uint32_t dev, uint32_t pon, uint32_t llid, uint32_t op);
+int32_t qel_epon_onu_voip_h248_iad_op_get(uint32_t dev, uint32_t pon, uint32_t llid,
+                                          uint8_t *status);
+int32_t qel_epon_onu_voip_global_para_get(uint32_t dev, uint32_t pon, uint32_t llid,
+                                          struct voip_global_cfg *cfg);
+int32_t qel_epon_onu_voip_global_para(uint32_t dev, uint32_t pon, uint32_t llid,
+                                      const struct voip_global_cfg *cfg);
+int32_t qel_epon_onu_voip_fax_modem_get(uint32_t dev, uint32_t pon, uint32_t llid,
+                                        struct voip_fax_modem_cfg *cfg);
+int32_t qel_epon_onu_voip_fax_modem(uint32_t dev, uint32_t pon, uint32_t llid,
+                                    const struct voip_fax_modem_cfg *cfg);
+int32_t qel_epon_onu_dhcp_server_info_set(uint32_t dev, uint32_t pon, uint32_t llid,
+                                          const struct onu_dhcp_server_cfg *cfg);
+int32_t qel_epon_onu_dhcp_server_info_get(uint32_t dev, uint32_t pon, uint32_t llid,
+                                          struct onu_dhcp_server_cfg *cfg);
+int32_t qel_epon_onu_dhcp_server_lan_info_set(uint32_t dev, uint32_t pon, uint32_t llid,
+                                              const struct onu_dhcp_lan_cfg *cfg);
+int32_t qel_epon_onu_dhcp_server_lan_info_get(uint32_t dev, uint32_t pon, uint32_t llid,
+                                              struct onu_dhcp_lan_cfg *cfg);
+
+/* ---- home gateway (NSCRTV): WAN connections by name, Wi-Fi, the four SSIDs ----
+ * PPPoE, FTP and Wi-Fi secrets pass through unchanged and are never logged. */
+#define ONU_WAN_NAME_LEN  32
+#define ONU_WAN_NAMES_MAX 16
+struct __attribute__((packed)) onu_wan_conn_cfg {
+    char name[32];
+    uint16_t mtu;
+    uint16_t vlan_id;
+    uint8_t vlan_priority;
+    uint8_t conn_mode;    /* 1 route, 2 bridge */
+    uint8_t addr_mode;    /* 1 DHCP, 2 static, 3 PPPoE */
+    uint8_t service_type; /* 1 internet, 2 VoD, 3 voice, 4 management, 5 TR-069 */
+    uint32_t bound_ifs;   /* bit n-1: interface n (1-4 SSIDs, 5-8 LAN ports) */
+    char pppoe_user[33];
+    char pppoe_password[17];
+    uint32_t ip;
+    uint32_t mask;
+    uint32_t gateway;
+    uint32_t dns;
+    uint32_t backup_dns;
+};
+struct __attribute__((packed)) onu_wan_status {
+    char name[32];
+    uint8_t addr_mode;
+    uint8_t connected;
+    uint16_t pppoe_error;
+    uint32_t ip;
+    uint32_t mask;
+    uint32_t gateway;
+    uint32_t dns1;
+    uint32_t dns2;
+};
+struct __attribute__((packed)) onu_wan_mtu {
+    char name[32];
+    uint16_t mtu;
+};
+struct __attribute__((packed)) onu_wan_name_list {
+    uint8_t count;
+    char name[ONU_WAN_NAMES_MAX][ONU_WAN_NAME_LEN];
+};
+struct __attribute__((packed)) onu_gw_upgrade {
+    uint8_t clear_cfg;
+    uint8_t file_type; /* 0 image, 1 configuration */
+    char file_name[35];
+    uint32_t server_ip;
+    uint16_t server_port;
+    char ftp_user[33];
+    char ftp_password[17];
+};
+struct __attribute__((packed)) onu_ssid_maxsta {
+    uint8_t ssid; /* 1-4 */
+    uint8_t reserved;
+    uint16_t max_sta; /* 0 no limit, up to 128 */
+};
+struct __attribute__((packed)) onu_ssid_maxsta_list {
+    uint8_t count;
+    uint8_t entry[4][3]; /* {SSID index, big-endian maximum} as received */
+};
+struct __attribute__((packed)) onu_wifi_ssid_cfg {
+    uint8_t ssid; /* 1-4 */
+    uint8_t admin;
+    uint8_t broadcast;
+    char name[33];
+    uint8_t encryption; /* 0 none, 1 WEP, 2 WPA, 3 WPA2, 4 WPA/WPA2 */
+    char key[129];
+};
+struct __attribute__((packed)) onu_wifi_info {
+    uint8_t admin;
+    char ver_a[33];
+    char ver_b[33];
+    uint8_t channel; /* 0 automatic */
+    uint8_t standard;
+    uint8_t bandwidth;
+    uint8_t power_mode;
+};
+int32_t qel_epon_onu_wifi_nscrtv_wan_conn_config(uint32_t dev, uint32_t pon, uint32_t llid,
+                                                 const struct onu_wan_conn_cfg *cfg);
+int32_t qel_epon_onu_wifi_nscrtv_wan_conn_get(uint32_t dev, uint32_t pon, uint32_t llid,
+                                              struct onu_wan_conn_cfg *cfg);
+int32_t qel_epon_onu_wifi_nscrtv_wan_mtu_config(uint32_t dev, uint32_t pon, uint32_t llid,
+                                                const struct onu_wan_mtu *mtu);
+int32_t qel_epon_onu_wifi_nscrtv_wan_mtu_get(uint32_t dev, uint32_t pon, uint32_t llid,
+                                             struct onu_wan_mtu *mtu);
+int32_t qel_epon_onu_wifi_nscrtv_wan_conn_get_all(uint32_t dev, uint32_t pon, uint32_t llid,
+                                                  struct onu_wan_name_list *list);
+int32_t qel_epon_onu_wifi_nscrtv_cfg_restore(uint32_t dev, uint32_t pon, uint32_t llid);
+int32_t qel_epon_onu_wifi_nscrtv_wan_del_by_name(uint32_t dev, uint32_t pon, uint32_t llid,
+                                                 const char *name);
+int32_t qel_epon_onu_wifi_nscrtv_wan_upgrade(uint32_t dev, uint32_t pon, uint32_t llid,
+                                             const struct onu_gw_upgrade *up);
+int32_t qel_epon_onu_wifi_nscrtv_wan_clear_all(uint32_t dev, uint32_t pon, uint32_t llid);
+int32_t qel_epon_onu_wifi_nscrtv_admin(uint32_t dev, uint32_t pon, uint32_t llid, uint32_t state);
+int32_t qel_epon_onu_wifi_nscrtv_admin_get(uint32_t dev, uint32_t pon, uint32_t llid,
+                                           struct onu_wifi_info *info);
+int32_t qel_epon_onu_wifi_nscrtv_wan_conn_status_get(uint32_t dev, uint32_t pon, uint32_t llid,
+                                                     struct onu_wan_status *st);
+int32_t qel_epon_onu_wifi_nscrtv_ssid_maxsta_set(uint32_t dev, uint32_t pon, uint32_t llid,
+                                                 const struct onu_ssid_maxsta *m);
+int32_t qel_epon_onu_wifi_nscrtv_ssid_maxsta_get(uint32_t dev, uint32_t pon, uint32_t llid,
+                                                 struct onu_ssid_maxsta_list *list);
+int32_t qel_epon_onu_wifi_nscrtv_ssid_config(uint32_t dev, uint32_t pon, uint32_t llid,
+                                             const struct onu_wifi_ssid_cfg *cfg);
+int32_t qel_epon_onu_wifi_nscrtv_ssid_get(uint32_t dev, uint32_t pon, uint32_t llid,
+                                          struct onu_wifi_ssid_cfg *cfg);
+int32_t qel_epon_onu_wifi_nscrtv_ver_get(uint32_t dev, uint32_t pon, uint32_t llid,
+                                         struct onu_wifi_info *info);
+int32_t qel_epon_onu_wifi_nscrtv_para_get(uint32_t dev, uint32_t pon, uint32_t llid,
+                                          struct onu_wifi_info *info);
+int32_t qel_epon_onu_wifi_nscrtv_para_set(uint32_t dev, uint32_t pon, uint32_t llid,
+                                          const struct onu_wifi_info *info);
+
+/* ---- CATV receiver (NSCRTV), port classification, customer variant 1 ---- */
+struct __attribute__((packed)) onu_catv_gain_ctrl {
+    uint8_t type; /* 1 AGC, 2 MGC; values in tenths of a dB */
+    int32_t agc_upper;
+    uint32_t agc_range;
+    uint32_t mgc_atten;
+};
+struct onu_catv_thresholds {
+    uint32_t rx_power_low, rx_power_high;
+    uint32_t tx_level_low, tx_level_high;
+    uint32_t supply_high, supply_low;
+    uint32_t temp_high, temp_low;
+};
+struct __attribute__((packed)) onu_catv_info {
+    uint8_t reserved;
+    uint32_t value[4];
+};
+struct classif_entry;
+int32_t qel_epon_onu_nscrtv_catv_admin(uint32_t dev, uint32_t pon, uint32_t llid, uint32_t state);
+int32_t qel_epon_onu_nscrtv_catv_admin_get(uint32_t dev, uint32_t pon, uint32_t llid,
+                                           uint8_t *state);
+int32_t qel_epon_onu_nscrtv_catv_info_get(uint32_t dev, uint32_t pon, uint32_t llid,
+                                          struct onu_catv_info *info);
+int32_t qel_epon_onu_nscrtv_catv_gain_ctrl(uint32_t dev, uint32_t pon, uint32_t llid,
+                                           const struct onu_catv_gain_ctrl *g);
+int32_t qel_epon_onu_nscrtv_catv_gain_ctrl_get(uint32_t dev, uint32_t pon, uint32_t llid,
+                                               struct onu_catv_gain_ctrl *g);
+int32_t qel_epon_onu_nscrtv_catv_alarm_threshold_set(uint32_t dev, uint32_t pon, uint32_t llid,
+                                                     const struct onu_catv_thresholds *t);
+int32_t qel_epon_onu_nscrtv_catv_alarm_threshold_get(uint32_t dev, uint32_t pon, uint32_t llid,
+                                                     struct onu_catv_thresholds *t);
+/* action 1 add, 2 clear (the entry is not read), 3 list. port: 0-based. */
+int32_t qel_epon_onu_port_classif_set(uint32_t dev, uint32_t pon, uint32_t llid, uint32_t port,
+                                      uint8_t action, const struct classif_entry *entry);
+int32_t qel_epon_onu_port_classif_get(uint32_t dev, uint32_t pon, uint32_t llid, uint32_t port,
+                                      void *unused);
+int32_t ctc_epon_onu_port_kadrel_speed_duplex_set(uint32_t dev, uint32_t pon, uint32_t llid,
+                                                  uint32_t port, uint8_t speed, uint8_t duplex);
+int32_t ctc_epon_onu_kadrel_sys_perf_get(uint32_t dev, uint32_t pon, uint32_t llid, uint16_t *perf);
+
 #ifdef __cplusplus
 }
 static_assert(sizeof(onu_pm_data) == 300, "performance-monitoring record");
 static_assert(sizeof(onu_port_phy_info) == 556, "port information record");
 static_assert(sizeof(onu_mc_ctrl_one) == 18, "one multicast control entry");
+static_assert(sizeof(onu_wan_conn_cfg) == 114, "WAN connection record");
+static_assert(sizeof(onu_wifi_ssid_cfg) == 166, "SSID record");
+static_assert(sizeof(onu_wifi_info) == 71, "Wi-Fi information record");
+static_assert(sizeof(onu_gw_upgrade) == 93, "gateway upgrade record");
 #endif
 
 #endif
