@@ -1,10 +1,13 @@
 // The adapter's ONU and ONU-port cases that ask the ONU at once over OAM: reset, laser
 // control (of one ONU and of a whole PON port), fast-leave ability, optical diagnostics,
 // performance counters, multicast control, alarm switches and thresholds, DBA thresholds, port
-// information, CATV state, learned MACs and port VLAN.
+// information, CATV state, learned MACs and port VLAN; the home gateway's WAN connections and
+// Wi-Fi, the VoIP reads and IAD operation, the digit map, the DHCP server, the CATV receiver,
+// the port classification list and customer variant 1's system performance.
 #include <string.h>
 
 #include "core/ponStart.h"
+#include "core/utilities.h"
 #include "driver/eponCmdId.h"
 #include "driver/epon_drv_onu_db.h"
 #include "oam/olt_oam.h"
@@ -31,6 +34,20 @@ uint32_t catv_check(const hw_onu_req *r) {
     ctc_onu_base_info b{};
     if (uint32_t rc = reported_cap(r, b)) return rc;
     return r->uni < b.catv_num ? 0 : 31;
+}
+
+// Voice commands need an ONU that reported POTS ports.
+uint32_t pots_check(const hw_onu_req *r) {
+    ctc_onu_base_info b{};
+    if (uint32_t rc = reported_cap(r, b)) return rc;
+    return b.pots_num != 0 ? 0 : 34;
+}
+
+template <typename T> T *rec(const hw_onu_req *r) {
+    return static_cast<T *>(r->buf);
+}
+uint8_t byte_arg(const hw_onu_req *r) {
+    return r->buf ? *static_cast<const uint8_t *>(r->buf) : 0;
 }
 
 // CTC 3.0 ONUs take the bulk alarm format, the others the CTC containers. The switch read runs
@@ -175,6 +192,247 @@ const struct {
                           qel_epon_onu_port_alarm_threshold_get_v3_all,
                           qel_epon_onu_port_alarm_config_get_v21_all,
                           qel_epon_onu_port_alarm_threshold_get_v21_all);
+     }},
+    // home gateway: WAN connections and Wi-Fi
+    {HW_ONU_SET, ONU_SET_WIFI_WAN_CLEAR_ALL,
+     [](const hw_onu_req *r) {
+         return (uint32_t)qel_epon_onu_wifi_nscrtv_wan_clear_all(r->dev_id, r->pon_id, r->llid);
+     }},
+    {HW_ONU_SET, ONU_SET_WIFI_CFG_RESTORE,
+     [](const hw_onu_req *r) {
+         return (uint32_t)qel_epon_onu_wifi_nscrtv_cfg_restore(r->dev_id, r->pon_id, r->llid);
+     }},
+    {HW_ONU_SET, ONU_SET_WIFI_ADMIN,
+     [](const hw_onu_req *r) {
+         return (uint32_t)qel_epon_onu_wifi_nscrtv_admin(r->dev_id, r->pon_id, r->llid,
+                                                         byte_arg(r));
+     }},
+    {HW_ONU_SET, ONU_SET_WIFI_PARA,
+     [](const hw_onu_req *r) {
+         return (uint32_t)qel_epon_onu_wifi_nscrtv_para_set(r->dev_id, r->pon_id, r->llid,
+                                                            rec<onu_wifi_info>(r));
+     }},
+    {HW_ONU_SET, ONU_SET_WIFI_SSID,
+     [](const hw_onu_req *r) {
+         return (uint32_t)qel_epon_onu_wifi_nscrtv_ssid_config(r->dev_id, r->pon_id, r->llid,
+                                                               rec<onu_wifi_ssid_cfg>(r));
+     }},
+    {HW_ONU_SET, ONU_SET_WIFI_SSID_MAXSTA,
+     [](const hw_onu_req *r) {
+         return (uint32_t)qel_epon_onu_wifi_nscrtv_ssid_maxsta_set(r->dev_id, r->pon_id, r->llid,
+                                                                   rec<onu_ssid_maxsta>(r));
+     }},
+    {HW_ONU_SET, ONU_SET_WIFI_WAN_MTU,
+     [](const hw_onu_req *r) {
+         return (uint32_t)qel_epon_onu_wifi_nscrtv_wan_mtu_config(r->dev_id, r->pon_id, r->llid,
+                                                                  rec<onu_wan_mtu>(r));
+     }},
+    {HW_ONU_SET, ONU_SET_WIFI_WAN_CONN,
+     [](const hw_onu_req *r) {
+         return (uint32_t)qel_epon_onu_wifi_nscrtv_wan_conn_config(r->dev_id, r->pon_id, r->llid,
+                                                                   rec<onu_wan_conn_cfg>(r));
+     }},
+    {HW_ONU_SET, ONU_SET_WIFI_WAN_DEL_BY_NAME,
+     [](const hw_onu_req *r) {
+         return (uint32_t)qel_epon_onu_wifi_nscrtv_wan_del_by_name(r->dev_id, r->pon_id, r->llid,
+                                                                   rec<const char>(r));
+     }},
+    {HW_ONU_SET, ONU_SET_WIFI_WAN_UPGRADE,
+     [](const hw_onu_req *r) {
+         return (uint32_t)qel_epon_onu_wifi_nscrtv_wan_upgrade(r->dev_id, r->pon_id, r->llid,
+                                                               rec<onu_gw_upgrade>(r));
+     }},
+    {HW_ONU_GET, ONU_GET_WIFI_ADMIN,
+     [](const hw_onu_req *r) {
+         return (uint32_t)qel_epon_onu_wifi_nscrtv_admin_get(r->dev_id, r->pon_id, r->llid,
+                                                             rec<onu_wifi_info>(r));
+     }},
+    {HW_ONU_GET, ONU_GET_WIFI_VER,
+     [](const hw_onu_req *r) {
+         return (uint32_t)qel_epon_onu_wifi_nscrtv_ver_get(r->dev_id, r->pon_id, r->llid,
+                                                           rec<onu_wifi_info>(r));
+     }},
+    {HW_ONU_GET, ONU_GET_WIFI_PARA,
+     [](const hw_onu_req *r) {
+         return (uint32_t)qel_epon_onu_wifi_nscrtv_para_get(r->dev_id, r->pon_id, r->llid,
+                                                            rec<onu_wifi_info>(r));
+     }},
+    {HW_ONU_GET, ONU_GET_WIFI_SSID,
+     [](const hw_onu_req *r) {
+         return (uint32_t)qel_epon_onu_wifi_nscrtv_ssid_get(r->dev_id, r->pon_id, r->llid,
+                                                            rec<onu_wifi_ssid_cfg>(r));
+     }},
+    {HW_ONU_GET, ONU_GET_WIFI_SSID_MAXSTA,
+     [](const hw_onu_req *r) {
+         return (uint32_t)qel_epon_onu_wifi_nscrtv_ssid_maxsta_get(r->dev_id, r->pon_id, r->llid,
+                                                                   rec<onu_ssid_maxsta_list>(r));
+     }},
+    {HW_ONU_GET, ONU_GET_WIFI_WAN_CONN_ALL,
+     [](const hw_onu_req *r) {
+         return (uint32_t)qel_epon_onu_wifi_nscrtv_wan_conn_get_all(r->dev_id, r->pon_id, r->llid,
+                                                                    rec<onu_wan_name_list>(r));
+     }},
+    {HW_ONU_GET, ONU_GET_WIFI_WAN_MTU,
+     [](const hw_onu_req *r) {
+         return (uint32_t)qel_epon_onu_wifi_nscrtv_wan_mtu_get(r->dev_id, r->pon_id, r->llid,
+                                                               rec<onu_wan_mtu>(r));
+     }},
+    {HW_ONU_GET, ONU_GET_WIFI_WAN_CONN,
+     [](const hw_onu_req *r) {
+         return (uint32_t)qel_epon_onu_wifi_nscrtv_wan_conn_get(r->dev_id, r->pon_id, r->llid,
+                                                                rec<onu_wan_conn_cfg>(r));
+     }},
+    {HW_ONU_GET, ONU_GET_WIFI_WAN_CONN_STATUS,
+     [](const hw_onu_req *r) {
+         return (uint32_t)qel_epon_onu_wifi_nscrtv_wan_conn_status_get(
+             r->dev_id, r->pon_id, r->llid, rec<onu_wan_status>(r));
+     }},
+    // VoIP and the DHCP server
+    {HW_ONU_SET, ONU_SET_VOIP_IAD_OP,
+     [](const hw_onu_req *r) {
+         return (uint32_t)qel_epon_onu_voip_iad_op(r->dev_id, r->pon_id, r->llid, byte_arg(r));
+     }},
+    {HW_ONU_SET, ONU_SET_SIP_DIGIT_MAP_RESTORE,
+     [](const hw_onu_req *r) {
+         return (uint32_t)qel_epon_onu_voip_sip_digit_map(r->dev_id, r->pon_id, r->llid,
+                                                          rec<const uint8_t>(r));
+     }},
+    {HW_ONU_SET, ONU_SET_DHCP_SERVER_LAN_INFO,
+     [](const hw_onu_req *r) {
+         return (uint32_t)qel_epon_onu_dhcp_server_lan_info_set(r->dev_id, r->pon_id, r->llid,
+                                                                rec<onu_dhcp_lan_cfg>(r));
+     }},
+    {HW_ONU_SET, ONU_SET_DHCP_SERVER_INFO,
+     [](const hw_onu_req *r) {
+         return (uint32_t)qel_epon_onu_dhcp_server_info_set(r->dev_id, r->pon_id, r->llid,
+                                                            rec<onu_dhcp_server_cfg>(r));
+     }},
+    {HW_ONU_GET, ONU_GET_VOIP_H248_IAD_OP,
+     [](const hw_onu_req *r) {
+         if (uint32_t rc = pots_check(r)) return rc;
+         return (uint32_t)qel_epon_onu_voip_h248_iad_op_get(r->dev_id, r->pon_id, r->llid,
+                                                            rec<uint8_t>(r));
+     }},
+    {HW_ONU_GET, ONU_GET_VOIP_IAD_INFO,
+     [](const hw_onu_req *r) {
+         if (uint32_t rc = pots_check(r)) return rc;
+         return (uint32_t)qel_epon_onu_voip_iad_info_get(r->dev_id, r->pon_id, r->llid,
+                                                         rec<onu_iad_info>(r));
+     }},
+    {HW_ONU_GET, ONU_GET_VOIP_FAX_MODEM,
+     [](const hw_onu_req *r) {
+         if (uint32_t rc = pots_check(r)) return rc;
+         return (uint32_t)qel_epon_onu_voip_fax_modem_get(r->dev_id, r->pon_id, r->llid,
+                                                          rec<voip_fax_modem_cfg>(r));
+     }},
+    {HW_ONU_GET, ONU_GET_VOIP_GLOBAL_PARA,
+     [](const hw_onu_req *r) {
+         if (uint32_t rc = pots_check(r)) return rc;
+         return (uint32_t)qel_epon_onu_voip_global_para_get(r->dev_id, r->pon_id, r->llid,
+                                                            rec<voip_global_cfg>(r));
+     }},
+    {HW_ONU_GET, ONU_GET_VOIP_H248_PARA,
+     [](const hw_onu_req *r) {
+         if (uint32_t rc = pots_check(r)) return rc;
+         return (uint32_t)qel_epon_onu_voip_h248_para_get(r->dev_id, r->pon_id, r->llid,
+                                                          rec<voip_h248_cfg>(r));
+     }},
+    {HW_ONU_GET, ONU_GET_VOIP_H248_RTP_TID_INFO,
+     [](const hw_onu_req *r) {
+         if (uint32_t rc = pots_check(r)) return rc;
+         return (uint32_t)qel_epon_onu_voip_h248_rtp_tid_info_get(r->dev_id, r->pon_id, r->llid,
+                                                                  rec<onu_rtp_tid_info>(r));
+     }},
+    {HW_ONU_GET, ONU_GET_VOIP_SIP_PARA,
+     [](const hw_onu_req *r) {
+         if (uint32_t rc = pots_check(r)) return rc;
+         return (uint32_t)qel_epon_onu_voip_sip_para_get(r->dev_id, r->pon_id, r->llid,
+                                                         rec<voip_sip_cfg>(r));
+     }},
+    {HW_ONU_GET, ONU_GET_DHCP_SERVER_LAN_INFO,
+     [](const hw_onu_req *r) {
+         return (uint32_t)qel_epon_onu_dhcp_server_lan_info_get(r->dev_id, r->pon_id, r->llid,
+                                                                rec<onu_dhcp_lan_cfg>(r));
+     }},
+    {HW_ONU_GET, ONU_GET_DHCP_SERVER_INFO,
+     [](const hw_onu_req *r) {
+         return (uint32_t)qel_epon_onu_dhcp_server_info_get(r->dev_id, r->pon_id, r->llid,
+                                                            rec<onu_dhcp_server_cfg>(r));
+     }},
+    {HW_ONU_PORT_GET, ONU_PORT_GET_POTS_H248_USER_TID,
+     [](const hw_onu_req *r) {
+         if (uint32_t rc = pots_check(r)) return rc;
+         return (uint32_t)qel_epon_onu_voip_pots_h248_user_tid_get(r->dev_id, r->pon_id, r->llid,
+                                                                   r->uni, rec<char>(r));
+     }},
+    {HW_ONU_PORT_GET, ONU_PORT_GET_POTS_SIP_USER_PARA,
+     [](const hw_onu_req *r) {
+         if (uint32_t rc = pots_check(r)) return rc;
+         return (uint32_t)qel_epon_onu_voip_pots_sip_user_para_get(
+             r->dev_id, r->pon_id, r->llid, r->uni, rec<voip_sip_user_cfg>(r));
+     }},
+    {HW_ONU_PORT_GET, ONU_PORT_GET_POTS_STATUS,
+     [](const hw_onu_req *r) {
+         if (uint32_t rc = pots_check(r)) return rc;
+         return (uint32_t)qel_epon_onu_voip_pots_status_get(r->dev_id, r->pon_id, r->llid, r->uni,
+                                                            rec<onu_pots_status>(r));
+     }},
+    {HW_ONU_PORT_GET, ONU_PORT_GET_POTS_ADMIN,
+     [](const hw_onu_req *r) {
+         if (uint32_t rc = pots_check(r)) return rc;
+         return (uint32_t)qel_epon_onu_voip_pots_admin_get(r->dev_id, r->pon_id, r->llid, r->uni,
+                                                           rec<uint8_t>(r));
+     }},
+    // CATV receiver, classification list, customer variant 1
+    {HW_ONU_PORT_SET, ONU_PORT_SET_CATV_ADMIN,
+     [](const hw_onu_req *r) {
+         return (uint32_t)qel_epon_onu_nscrtv_catv_admin(r->dev_id, r->pon_id, r->llid,
+                                                         byte_arg(r));
+     }},
+    {HW_ONU_PORT_SET, ONU_PORT_SET_CATV_GAIN_CTRL,
+     [](const hw_onu_req *r) {
+         return (uint32_t)qel_epon_onu_nscrtv_catv_gain_ctrl(r->dev_id, r->pon_id, r->llid,
+                                                             rec<onu_catv_gain_ctrl>(r));
+     }},
+    {HW_ONU_PORT_SET, ONU_PORT_SET_CATV_ALARM_THRESH,
+     [](const hw_onu_req *r) {
+         return (uint32_t)qel_epon_onu_nscrtv_catv_alarm_threshold_set(
+             r->dev_id, r->pon_id, r->llid, rec<onu_catv_thresholds>(r));
+     }},
+    {HW_ONU_PORT_GET, ONU_PORT_GET_CATV_INFO,
+     [](const hw_onu_req *r) {
+         if (uint32_t rc = catv_check(r)) return rc;
+         return (uint32_t)qel_epon_onu_nscrtv_catv_info_get(r->dev_id, r->pon_id, r->llid,
+                                                            rec<onu_catv_info>(r));
+     }},
+    {HW_ONU_PORT_GET, ONU_PORT_GET_CATV_ADMIN,
+     [](const hw_onu_req *r) {
+         if (uint32_t rc = catv_check(r)) return rc;
+         return (uint32_t)qel_epon_onu_nscrtv_catv_admin_get(r->dev_id, r->pon_id, r->llid,
+                                                             rec<uint8_t>(r));
+     }},
+    {HW_ONU_PORT_GET, ONU_PORT_GET_CATV_GAIN_CTRL,
+     [](const hw_onu_req *r) {
+         if (uint32_t rc = catv_check(r)) return rc;
+         return (uint32_t)qel_epon_onu_nscrtv_catv_gain_ctrl_get(r->dev_id, r->pon_id, r->llid,
+                                                                 rec<onu_catv_gain_ctrl>(r));
+     }},
+    {HW_ONU_PORT_GET, ONU_PORT_GET_CATV_ALARM_THRESH,
+     [](const hw_onu_req *r) {
+         if (uint32_t rc = catv_check(r)) return rc;
+         return (uint32_t)qel_epon_onu_nscrtv_catv_alarm_threshold_get(
+             r->dev_id, r->pon_id, r->llid, rec<onu_catv_thresholds>(r));
+     }},
+    {HW_ONU_PORT_GET, ONU_PORT_GET_CLASSIF_LIVE,
+     [](const hw_onu_req *r) {
+         return (uint32_t)qel_epon_onu_port_classif_get(r->dev_id, r->pon_id, r->llid, r->uni,
+                                                        r->buf);
+     }},
+    {HW_ONU_GET, ONU_GET_SYS_PERF,
+     [](const hw_onu_req *r) {
+         if (gax_customer_code != 1) return r->lookup;
+         return (uint32_t)ctc_epon_onu_kadrel_sys_perf_get(r->dev_id, r->pon_id, r->llid,
+                                                           rec<uint16_t>(r));
      }},
 };
 
