@@ -9,6 +9,8 @@
 #include <cstring>
 #include <functional>
 #include <future>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "oam/oam_var.h"
 #include "oam/olt_oam.h"
 #include "oam/olt_oam_internal.h"
+#include "onu/classif.h"
 #include "profiles/lineProfile.h"
 #include "profiles/slaProfile.h"
 
@@ -677,6 +680,671 @@ TEST_F(OamVar, LearnedMacTableFallsBackToPagedQueryAndFiltersByPort) {
     EXPECT_EQ(sent_count(), n);
 }
 
+// ---- VoIP, DHCP server, home gateway, CATV receiver, classification, customer variant 1 ----
+
+const Bytes kPots1 = {0x37, 0x00, 0x01, 0x04, 0x02, 0x00, 0x00, 0x01};
+const Bytes kNscrtv = {0x01, 0x74, 0x09};
+const Bytes kGax2(oam_oui_gax_2, oam_oui_gax_2 + 3);
+
+// A classification entry with rule 0 of two 6-byte matches and rule 2 of one 16-byte match.
+classif_entry classif_fixture(uint8_t select) {
+    classif_entry e{};
+    e.valid = 1;
+    e.port_rule_mask = select;
+    e.rule[0] = {1, 3, 255, 7, 1, {}};
+    e.rule[0].match[0] = {1, CLASSIF_F_SRC_IP, {10, 0, 0, 1}, 1};
+    e.rule[0].match[2] = {1, CLASSIF_F_PROTOCOL, {17}, 2};
+    e.rule[2] = {1, 1, 5, 9, 1, {}};
+    e.rule[2].match[1] = {1, CLASSIF_F_IP_VERSION, {6}, 1};
+    e.rule[5] = {0, 0, 0, 0, 0, {}}; // invalid: never sent though selected
+    return e;
+}
+
+Bytes accept_all(const Bytes &req) {
+    if (req[21] == 0x03) return set_answer(req);
+    return get_answer(req, {});
+}
+
+TEST_F(OamVar, GatewayVoipCatvAndClassificationBuildersSendTheirValuesAsListed) {
+    onu = [](const Bytes &req, Bytes &ans) {
+        ans = accept_all(req);
+        return true;
+    };
+    static voip_sip_user_cfg sip{"abc", "user", "pw"};
+    static voip_global_cfg dhcp_mode{};
+    dhcp_mode.ip_mode = 1, dhcp_mode.ip = 0x01020304, dhcp_mode.pppoe_auth = 1;
+    strcpy(dhcp_mode.pppoe_user, "u"), strcpy(dhcp_mode.pppoe_password, "p");
+    dhcp_mode.voice_cvlan = 0x0102, dhcp_mode.voice_priority = 5;
+    static onu_dhcp_server_cfg all{0x7F,       1,          {0, 0, 0x0E, 0x10},
+                                   0xC0A80164, 0xC0A801C8, {0x08080808, 0x01010101, 0x09090909}};
+    static onu_dhcp_server_cfg state_only{0x01, 1, {}, 0, 0, {}};
+    static onu_ssid_maxsta maxsta{2, 0, 20};
+    static onu_wifi_ssid_cfg ssid{};
+    ssid.ssid = 3, ssid.admin = 1, ssid.broadcast = 1, ssid.encryption = 3;
+    strcpy(ssid.name, "home");
+    memset(ssid.key, 'k', 70);
+    static onu_catv_gain_ctrl mgc{2, 100, 200, 35};
+    static onu_catv_gain_ctrl odd{7, 100, 200, 35};
+    static classif_entry one_rule = classif_fixture(0x01);
+    static classif_entry none = classif_fixture(0x00);
+    static onu_wan_status st{};
+    strcpy(st.name, "wan1");
+    static voip_rtp_tid_cfg rtp{4, "tid", {1, 2, 3, 4, 5, 6, 7, 8}, 1, 6};
+    static voip_h248_cfg h248{};
+    static voip_sip_cfg sipp{};
+
+    Bytes key64(64, 'k');
+    const FrameCase cases[] = {
+        {"SIP account right-aligned behind the POTS instance",
+         [] { return qel_epon_onu_voip_pots_sip_user_para(kDev, kPon, kLlid, 0, &sip); },
+         98,
+         22,
+         cat(cat(kPots1, {0xC7, 0x00, 0x68, 64}), cat(Bytes(13, 0), {'a', 'b', 'c'})),
+         {},
+         0},
+        {"H.248 user name",
+         [] { return qel_epon_onu_voip_pots_h248_user_tid_set(kDev, kPon, kLlid, 1, "t"); },
+         66,
+         22,
+         cat({0x37, 0x00, 0x01, 0x04, 0x02, 0x00, 0x00, 0x02, 0xC7, 0x00, 0x64, 32}, Bytes(31, 0)),
+         {},
+         0},
+        {"POTS admin state",
+         [] { return qel_epon_onu_voip_pots_admin(kDev, kPon, kLlid, 0, 1); },
+         35,
+         22,
+         cat(kPots1, {0xC7, 0x00, 0x14, 0x01, 0x01}),
+         {},
+         0},
+        {"POTS status read",
+         [] {
+             onu_pots_status s;
+             return qel_epon_onu_voip_pots_status_get(kDev, kPon, kLlid, 0, &s);
+         },
+         33,
+         22,
+         cat(kPots1, {0xC7, 0x00, 0x6B}),
+         {},
+         -1},
+        {"RTP termination: four zero bytes, the last four of the digit begin",
+         [] { return qel_epon_onu_voip_h248_rip_tid_config(kDev, kPon, kLlid, &rtp); },
+         53,
+         43,
+         {0, 0, 0, 0, 5, 6, 7, 8, 1, 6},
+         {},
+         0},
+        {"H.248 parameters",
+         [] { return qel_epon_onu_voip_h248_para_config(kDev, kPon, kLlid, &h248); },
+         110,
+         22,
+         {0xC7, 0x00, 0x63, 84},
+         {},
+         0},
+        {"SIP parameters",
+         [] { return qel_epon_onu_voip_sip_para_config(kDev, kPon, kLlid, &sipp); },
+         71,
+         22,
+         {0xC7, 0x00, 0x67, 45},
+         {},
+         0},
+        {"global parameters in DHCP mode zero both modes' fields",
+         [] { return qel_epon_onu_voip_global_para(kDev, kPon, kLlid, &dhcp_mode); },
+         110,
+         22,
+         cat(cat({0xC7, 0x00, 0x62, 84, 0x01}, Bytes(77, 0)), {0x00, 0x01, 0x02, 0x00, 0x00, 0x05}),
+         {},
+         0},
+        {"IAD operation: the low byte as a u32",
+         [] { return qel_epon_onu_voip_iad_op(kDev, kPon, kLlid, 0x1203); },
+         30,
+         22,
+         {0xC9, 0x00, 0x6C, 0x04, 0, 0, 0, 0x03},
+         {},
+         0},
+        {"fax and modem",
+         [] {
+             static voip_fax_modem_cfg f{1, 2};
+             return qel_epon_onu_voip_fax_modem(kDev, kPon, kLlid, &f);
+         },
+         28,
+         22,
+         {0xC7, 0x00, 0x69, 0x02, 0x01, 0x02},
+         {},
+         0},
+        {"DHCP server, every field: the width covers the whole value",
+         [] { return qel_epon_onu_dhcp_server_info_set(kDev, kPon, kLlid, &all); },
+         53,
+         22,
+         {0xC7, 0x0A, 0x02, 27, 0, 0, 1, 0, 0, 0x0E, 0x10, 0xC0, 0xA8, 0x01, 0x64, 0xC0,
+          0xA8, 0x01, 0xC8, 8,  8, 8, 8, 1, 1, 1,    1,    9,    9,    9,    9},
+         kGax2,
+         0},
+        {"DHCP server, state only",
+         [] { return qel_epon_onu_dhcp_server_info_set(kDev, kPon, kLlid, &state_only); },
+         29,
+         22,
+         {0xC7, 0x0A, 0x02, 3, 0, 0, 1},
+         kGax2,
+         0},
+        {"DHCP server read is a set without width",
+         [] {
+             onu_dhcp_server_cfg c{};
+             return qel_epon_onu_dhcp_server_info_get(kDev, kPon, kLlid, &c);
+         },
+         25,
+         21,
+         {0x03, 0xC7, 0x0A, 0x02},
+         kGax2,
+         -1},
+        {"DHCP LAN address",
+         [] {
+             static onu_dhcp_lan_cfg l{0xC0A80101, 0xFFFFFF00};
+             return qel_epon_onu_dhcp_server_lan_info_set(kDev, kPon, kLlid, &l);
+         },
+         34,
+         22,
+         {0xC7, 0x0A, 0x01, 8, 0xC0, 0xA8, 1, 1, 0xFF, 0xFF, 0xFF, 0},
+         kGax2,
+         0},
+        {"maximum stations of SSID 2",
+         [] { return qel_epon_onu_wifi_nscrtv_ssid_maxsta_set(kDev, kPon, kLlid, &maxsta); },
+         39,
+         22,
+         {0xC7, 0x10, 0x0B, 13, 0x04, 0, 0, 0, 0x02, 0x00, 0x14, 0, 0, 0, 0, 0, 0},
+         kNscrtv,
+         0},
+        {"SSID key of 70 characters sends 64",
+         [] { return qel_epon_onu_wifi_nscrtv_ssid_config(kDev, kPon, kLlid, &ssid); }, 126, 61,
+         cat({0x03}, key64), kNscrtv, 0},
+        {"SSID read sends the index",
+         [] {
+             onu_wifi_ssid_cfg c{};
+             c.ssid = 4;
+             return qel_epon_onu_wifi_nscrtv_ssid_get(kDev, kPon, kLlid, &c);
+         },
+         27,
+         22,
+         {0xC7, 0x10, 0x0C, 0x01, 0x04},
+         kNscrtv,
+         -1},
+        {"clearing all WANs",
+         [] { return qel_epon_onu_wifi_nscrtv_wan_clear_all(kDev, kPon, kLlid); },
+         25,
+         21,
+         {0x03, 0xC7, 0x10, 0x08},
+         kNscrtv,
+         0},
+        {"factory restore",
+         [] { return qel_epon_onu_wifi_nscrtv_cfg_restore(kDev, kPon, kLlid); },
+         25,
+         21,
+         {0x03, 0xC7, 0x10, 0x04},
+         kNscrtv,
+         0},
+        {"WAN status sends the name as a text field",
+         [] { return qel_epon_onu_wifi_nscrtv_wan_conn_status_get(kDev, kPon, kLlid, &st); }, 58,
+         22, cat(cat({0xC7, 0x10, 0x0A, 32}, Bytes(28, 0)), {'w', 'a', 'n', '1'}), kNscrtv, -1},
+        {"WAN deletion sends the name raw",
+         [] {
+             static char n[32] = "wan1";
+             return qel_epon_onu_wifi_nscrtv_wan_del_by_name(kDev, kPon, kLlid, n);
+         },
+         58, 22, cat({0xC7, 0x10, 0x05, 32, 'w', 'a', 'n', '1'}, Bytes(28, 0)), kNscrtv, 0},
+        {"Wi-Fi admin: the low byte",
+         [] { return qel_epon_onu_wifi_nscrtv_admin(kDev, kPon, kLlid, 0x101); },
+         27,
+         22,
+         {0xC7, 0x10, 0x09, 0x01, 0x01},
+         kNscrtv,
+         0},
+        {"radio parameters",
+         [] {
+             static onu_wifi_info i{};
+             i.channel = 6, i.standard = 2, i.bandwidth = 1, i.power_mode = 3;
+             return qel_epon_onu_wifi_nscrtv_para_set(kDev, kPon, kLlid, &i);
+         },
+         30,
+         22,
+         {0xC7, 0x10, 0x0E, 0x04, 6, 2, 1, 3},
+         kNscrtv,
+         0},
+        {"CATV admin with the NSCRTV OUI",
+         [] { return qel_epon_onu_nscrtv_catv_admin(kDev, kPon, kLlid, 0x201); },
+         27,
+         22,
+         {0xC7, 0x00, 0x4B, 0x01, 0x01},
+         kNscrtv,
+         0},
+        {"manual gain control sends the attenuation only",
+         [] { return qel_epon_onu_nscrtv_catv_gain_ctrl(kDev, kPon, kLlid, &mgc); }, 39, 22,
+         cat(cat({0xC7, 0x00, 0x54, 13, 0x02}, Bytes(8, 0)), {0, 0, 0, 0x23}), kNscrtv, 0},
+        {"unknown gain type sends zeros",
+         [] { return qel_epon_onu_nscrtv_catv_gain_ctrl(kDev, kPon, kLlid, &odd); }, 39, 26,
+         cat({0x07}, Bytes(12, 0)), kNscrtv, 0},
+        {"CATV thresholds",
+         [] {
+             static onu_catv_thresholds t{1, 2, 3, 4, 5, 6, 7, 0x01020304};
+             return qel_epon_onu_nscrtv_catv_alarm_threshold_set(kDev, kPon, kLlid, &t);
+         },
+         58,
+         50,
+         {0, 0, 0, 7, 1, 2, 3, 4},
+         kNscrtv,
+         0},
+        {"classification clear sends the action alone",
+         [] { return qel_epon_onu_port_classif_set(kDev, kPon, kLlid, 0, 2, nullptr); },
+         35,
+         22,
+         {0x37, 0x00, 0x01, 0x04, 0x01, 0x00, 0x00, 0x01, 0xC7, 0x00, 0x31, 0x01, 0x02},
+         {},
+         0},
+        {"one taken rule of two 6-byte matches",
+         [] { return qel_epon_onu_port_classif_set(kDev, kPon, kLlid, 0, 1, &one_rule); },
+         57,
+         30,
+         {0xC7, 0x00, 0x31, 23,
+          0x01, 0x01, 7,    19,
+          3,    255,  2,    CLASSIF_F_SRC_IP,
+          10,   0,    0,    1,
+          0,    0,    1,    CLASSIF_F_PROTOCOL,
+          17,   0,    0,    0,
+          0,    0,    2},
+         {},
+         0},
+        {"no rule selected",
+         [] { return qel_epon_onu_port_classif_set(kDev, kPon, kLlid, 0, 1, &none); },
+         36,
+         30,
+         {0xC7, 0x00, 0x31, 0x02, 0x01, 0x00},
+         {},
+         0},
+        {"classification list read",
+         [] { return qel_epon_onu_port_classif_get(kDev, kPon, kLlid, 1, nullptr); },
+         35,
+         22,
+         {0x37, 0x00, 0x01, 0x04, 0x01, 0x00, 0x00, 0x02, 0xC7, 0x00, 0x31, 0x01, 0x03},
+         {},
+         0},
+        {"speed and duplex of port 2",
+         [] { return ctc_epon_onu_port_kadrel_speed_duplex_set(kDev, kPon, kLlid, 2, 2, 1); },
+         28,
+         22,
+         {0xC7, 0x80, 0x02, 0x02, 0x00, 0x0A},
+         {},
+         0},
+        {"speed and duplex of port 33 sends 0",
+         [] { return ctc_epon_onu_port_kadrel_speed_duplex_set(kDev, kPon, kLlid, 33, 2, 1); },
+         28,
+         26,
+         {0x00, 0x00},
+         {},
+         0},
+    };
+    for (const FrameCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        size_t before = sent_count();
+        int32_t rc = c.call();
+        ASSERT_EQ(sent_count(), before + 1);
+        Bytes f = last_sent();
+        EXPECT_EQ(f.size(), c.len);
+        EXPECT_EQ(slice(f, c.at, c.bytes.size()), c.bytes);
+        Bytes oui = c.oui.empty() ? Bytes{0x11, 0x11, 0x11} : c.oui;
+        EXPECT_EQ(slice(f, 18, 3), oui);
+        if (c.rc >= 0) {
+            EXPECT_EQ(rc, c.rc);
+        }
+    }
+    // Rules that need more than one container's width are refused before sending.
+    classif_entry big{};
+    big.port_rule_mask = 0xFF;
+    for (auto &r : big.rule) {
+        r.valid = 1;
+        for (auto &m : r.match) m = {1, CLASSIF_F_IP_VERSION, {}, 1};
+    }
+    size_t n = sent_count();
+    EXPECT_EQ(qel_epon_onu_port_classif_set(kDev, kPon, kLlid, 0, 1, &big), OAM_VAR_REFUSED);
+    onu_ssid_maxsta bad{5, 0, 1};
+    EXPECT_EQ(qel_epon_onu_wifi_nscrtv_ssid_maxsta_set(kDev, kPon, kLlid, &bad), OAM_VAR_REFUSED);
+    // The digit-map read sends nothing.
+    EXPECT_EQ(qel_epon_onu_voip_sip_digit_map_get(kDev, kPon, kLlid, nullptr), 0);
+    EXPECT_EQ(sent_count(), n);
+}
+
+TEST_F(OamVar, SipDigitMapGoesInBlocksUnderOneHoldOfTheRequestMutex) {
+    std::vector<uint8_t> rec(ONU_DIGIT_MAP_RECORD);
+    for (int i = 0; i < ONU_DIGIT_MAP_MAX; i++)
+        rec[ONU_DIGIT_MAP_OFFSET + i] = (uint8_t)('0' + i % 10);
+    auto with_len = [&](uint32_t len) {
+        memcpy(rec.data() + ONU_DIGIT_MAP_LEN_OFFSET, &len, 4);
+        return rec.data();
+    };
+    onu = [](const Bytes &req, Bytes &ans) {
+        ans = set_answer(req);
+        return true;
+    };
+    struct Case {
+        uint32_t len, blocks;
+    } cases[] = {{124, 1}, {125, 1}, {250, 2}, {300, 3}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.len);
+        size_t before = sent_count();
+        EXPECT_EQ(qel_epon_onu_voip_sip_digit_map(kDev, kPon, kLlid, with_len(c.len)), 0);
+        ASSERT_EQ(sent_count(), before + c.blocks);
+        std::lock_guard<std::mutex> g(mu);
+        for (uint32_t b = 0; b < c.blocks; b++) {
+            const Bytes &f = sent[before + b];
+            ASSERT_EQ(f.size(), 153u);
+            EXPECT_EQ(slice(f, 22, 6),
+                      (Bytes{0xC9, 0x00, 0x6D, 127, (uint8_t)c.blocks, (uint8_t)b}));
+            EXPECT_EQ(f[28], '0' + (125 * b) % 10);
+        }
+        if (c.len == 300) {
+            const Bytes &last = sent[before + 2];
+            EXPECT_EQ(last[28 + 49], '0' + 299 % 10);
+            EXPECT_EQ(slice(last, 28 + 50, 75), Bytes(75, 0));
+        }
+    }
+    // The second block refused: its verdict, and the third never sent.
+    int block = 0;
+    onu = [&](const Bytes &req, Bytes &ans) {
+        ans = set_answer(req, ++block == 2 ? 0x86 : 0x80);
+        return true;
+    };
+    size_t before = sent_count();
+    EXPECT_EQ(qel_epon_onu_voip_sip_digit_map(kDev, kPon, kLlid, with_len(300)), 0x86);
+    EXPECT_EQ(sent_count(), before + 2);
+    // A map longer than its field is refused.
+    EXPECT_EQ(qel_epon_onu_voip_sip_digit_map(kDev, kPon, kLlid, with_len(1001)), OAM_VAR_REFUSED);
+    EXPECT_EQ(sent_count(), before + 2);
+    // The mutex is free again: another request goes.
+    onu = [](const Bytes &req, Bytes &ans) {
+        ans = set_answer(req);
+        return true;
+    };
+    EXPECT_EQ(qel_epon_onu_voip_iad_op(kDev, kPon, kLlid, 1), 0);
+}
+
+TEST_F(OamVar, GatewayVoipAndCatvAnswersDecode) {
+    Bytes value;
+    int verdict = -1;
+    onu = [&](const Bytes &req, Bytes &ans) {
+        ans = verdict >= 0 ? get_answer(req, {}, verdict) : get_answer(req, value);
+        ans[21] = (uint8_t)(req[21] + 1); // the DHCP-server reads are sets
+        return true;
+    };
+    // CATV admin: only a reported 1 reads as 0.
+    for (auto [in, out] : {std::pair<uint8_t, uint8_t>{0, 1}, {1, 0}, {2, 1}}) {
+        value = {in};
+        uint8_t s = 9;
+        EXPECT_EQ(qel_epon_onu_nscrtv_catv_admin_get(kDev, kPon, kLlid, &s), 0);
+        EXPECT_EQ(s, out) << int(in);
+    }
+    // System performance: little-endian; refused is 0 and leaves it.
+    value = {0x34, 0x12};
+    uint16_t perf = 0;
+    EXPECT_EQ(ctc_epon_onu_kadrel_sys_perf_get(kDev, kPon, kLlid, &perf), 0);
+    EXPECT_EQ(perf, 0x1234);
+    verdict = 0x86;
+    perf = 7;
+    EXPECT_EQ(ctc_epon_onu_kadrel_sys_perf_get(kDev, kPon, kLlid, &perf), 0);
+    EXPECT_EQ(perf, 7);
+    // Other reads refused: 1, record untouched.
+    onu_catv_gain_ctrl g{9, 9, 9, 9};
+    EXPECT_EQ(qel_epon_onu_nscrtv_catv_gain_ctrl_get(kDev, kPon, kLlid, &g), 1);
+    EXPECT_EQ(g.type, 9);
+    verdict = 0x87;
+    onu_dhcp_server_cfg d{};
+    d.state = 5;
+    EXPECT_EQ(qel_epon_onu_dhcp_server_info_get(kDev, kPon, kLlid, &d), 1);
+    EXPECT_EQ(d.state, 5);
+    verdict = -1;
+
+    // The SIP account field decodes to the three letters.
+    value = cat(cat(Bytes(13, 0), {'a', 'b', 'c'}), Bytes(48, 0));
+    voip_sip_user_cfg sip;
+    memset(&sip, 'x', sizeof sip);
+    EXPECT_EQ(qel_epon_onu_voip_pots_sip_user_para_get(kDev, kPon, kLlid, 0, &sip), 0);
+    EXPECT_STREQ(sip.account, "abc");
+    EXPECT_EQ(sip.password[0], 0);
+    // Too short for the record: -1, nothing written.
+    value = Bytes(63, 'a');
+    memset(&sip, 'x', sizeof sip);
+    EXPECT_EQ(qel_epon_onu_voip_pots_sip_user_para_get(kDev, kPon, kLlid, 0, &sip), -1);
+    EXPECT_EQ(sip.account[0], 'x');
+
+    // WAN status: mode 0 is an unknown WAN (33, not written); mode 3 fills the PPPoE error.
+    onu_wan_status st{};
+    strcpy(st.name, "wan1");
+    value = Bytes(56, 0);
+    EXPECT_EQ(qel_epon_onu_wifi_nscrtv_wan_conn_status_get(kDev, kPon, kLlid, &st), 33);
+    EXPECT_EQ(st.addr_mode, 0);
+    value[32] = 3, value[33] = 1, value[34] = 0x02, value[35] = 0x9A, value[39] = 7;
+    EXPECT_EQ(qel_epon_onu_wifi_nscrtv_wan_conn_status_get(kDev, kPon, kLlid, &st), 0);
+    EXPECT_EQ(st.addr_mode, 3);
+    EXPECT_EQ(st.pppoe_error, 0x029A);
+    EXPECT_EQ(st.ip, 7u);
+    EXPECT_STREQ(st.name, "wan1") << "the name is the caller's";
+
+    // WAN names: count 2 copies 65 bytes; a count beyond the frame keeps the whole names.
+    auto list = std::make_unique<onu_wan_name_list>();
+    memset(list.get(), 0xEE, sizeof *list);
+    value = cat({2}, cat(Bytes(32, 'a'), Bytes(32, 'b')));
+    EXPECT_EQ(qel_epon_onu_wifi_nscrtv_wan_conn_get_all(kDev, kPon, kLlid, list.get()), 0);
+    EXPECT_EQ(list->count, 2);
+    EXPECT_EQ(list->name[1][31], 'b');
+    EXPECT_EQ((uint8_t)list->name[2][0], 0xEE);
+    value = cat({9}, Bytes(40, 'c'));
+    EXPECT_EQ(qel_epon_onu_wifi_nscrtv_wan_conn_get_all(kDev, kPon, kLlid, list.get()), 0);
+    EXPECT_EQ(list->count, 1);
+
+    // Maximum stations: count and entries as received, at most four.
+    value = {2, 1, 0x00, 0x10, 3, 0x00, 0x80};
+    onu_ssid_maxsta_list ms{};
+    EXPECT_EQ(qel_epon_onu_wifi_nscrtv_ssid_maxsta_get(kDev, kPon, kLlid, &ms), 0);
+    EXPECT_EQ(ms.count, 2);
+    EXPECT_EQ(ms.entry[1][2], 0x80);
+
+    // SSID: the name and key come back NUL-ended; the key field is cleared first.
+    value = Bytes(100, 0);
+    value[0] = 2, value[35] = 4;
+    memcpy(value.data() + 3 + 28, "home", 4);
+    memcpy(value.data() + 36 + 60, "keyk", 4);
+    onu_wifi_ssid_cfg sc;
+    memset(&sc, 'x', sizeof sc);
+    sc.ssid = 2;
+    EXPECT_EQ(qel_epon_onu_wifi_nscrtv_ssid_get(kDev, kPon, kLlid, &sc), 0);
+    EXPECT_STREQ(sc.name, "home");
+    EXPECT_STREQ(sc.key, "keyk");
+    EXPECT_EQ(sc.key[128], 0);
+    EXPECT_EQ(sc.encryption, 4);
+
+    // DHCP server read: addresses big-endian into host order, the lease as received.
+    value = {0, 0, 1, 0, 0, 0x0E, 0x10, 0xC0, 0xA8, 1, 100, 0xC0, 0xA8, 1, 200};
+    onu_dhcp_server_cfg ds{};
+    ds.dns[0] = 5;
+    EXPECT_EQ(qel_epon_onu_dhcp_server_info_get(kDev, kPon, kLlid, &ds), 0);
+    EXPECT_EQ(ds.state, 1);
+    EXPECT_EQ(ds.lease[3], 0x10);
+    EXPECT_EQ(ds.start, 0xC0A80164u);
+    EXPECT_EQ(ds.end, 0xC0A801C8u);
+    EXPECT_EQ(ds.dns[0], 0u) << "outside the answer's width";
+
+    // Gain control and thresholds read whatever the type.
+    value = {2, 0xFF, 0xFF, 0xFF, 0xF6, 0, 0, 0, 20, 0, 0, 0, 35};
+    EXPECT_EQ(qel_epon_onu_nscrtv_catv_gain_ctrl_get(kDev, kPon, kLlid, &g), 0);
+    EXPECT_EQ(g.type, 2);
+    EXPECT_EQ(g.agc_upper, -10);
+    EXPECT_EQ(g.mgc_atten, 35u);
+    value = {0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4};
+    onu_catv_info ci{};
+    ci.reserved = 0x55;
+    EXPECT_EQ(qel_epon_onu_nscrtv_catv_info_get(kDev, kPon, kLlid, &ci), 0);
+    EXPECT_EQ(ci.value[3], 4u);
+    EXPECT_EQ(ci.reserved, 0x55);
+    // The classification read does not look at the answer.
+    verdict = 0x86;
+    EXPECT_EQ(qel_epon_onu_port_classif_get(kDev, kPon, kLlid, 0, nullptr), 0);
+}
+
+// Every builder of the VoIP, gateway and CATV variables, with their secrets set, through an ONU
+// that keeps what was set and answers reads with it, the frame dumps on: no secret in the log.
+TEST_F(OamVar, SecretsNeverReachTheLogWithTheFrameDumpsOn) {
+    std::map<Bytes, Bytes> store;
+    onu = [&](const Bytes &req, Bytes &ans) {
+        size_t v = 22 + instance_of(req).size();
+        Bytes key = cat(slice(req, 18, 3), slice(req, v, 3));
+        bool dhcp_read = req[21] == 0x03 && req.size() == v + 3;
+        if (req[21] == 0x03 && !dhcp_read) {
+            store[key] = slice(req, v + 4, req[v + 3] & 0x7F);
+            ans = set_answer(req);
+        } else {
+            auto it = store.find(key);
+            ans = it == store.end() ? get_answer(req, {}, 0x86) : get_answer(req, it->second);
+            ans[21] = (uint8_t)(req[21] + 1);
+        }
+        return true;
+    };
+    const uint32_t d = kDev, p = kPon, l = kLlid;
+    voip_sip_user_cfg sip{"acct", "UUUUUUUU", "QQQQQQQQQQQQQQQ"};
+    voip_global_cfg glob{};
+    glob.ip_mode = 2;
+    strcpy(glob.pppoe_user, "UUUUUUUU");
+    strcpy(glob.pppoe_password, "RRRRRRRRRRRR");
+    onu_wan_conn_cfg wan{};
+    strcpy(wan.name, "internet");
+    wan.addr_mode = 3;
+    strcpy(wan.pppoe_user, "UUUUUUUU");
+    strcpy(wan.pppoe_password, "VVVVVVVVVVVV");
+    onu_gw_upgrade up{};
+    strcpy(up.file_name, "image.bin");
+    strcpy(up.ftp_user, "UUUUUUUU");
+    strcpy(up.ftp_password, "XXXXXXXXXXXX");
+    onu_wifi_ssid_cfg ssid{};
+    ssid.ssid = 1;
+    strcpy(ssid.name, "UUUUUUUU");
+    memset(ssid.key, 'Z', 70);
+    onu_snmp_cfg snmp{};
+    strcpy(snmp.read_community, "KKKKKKKK");
+    strcpy(snmp.write_community, "KKKKKKKK");
+
+    pon_debug = PON_DEBUG_OAM_PACKET;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(qel_epon_onu_voip_pots_sip_user_para(d, p, l, 0, &sip), 0);
+    EXPECT_EQ(qel_epon_onu_voip_pots_h248_user_tid_set(d, p, l, 0, "YYYYYYYYYY"), 0);
+    EXPECT_EQ(qel_epon_onu_voip_global_para(d, p, l, &glob), 0);
+    EXPECT_EQ(qel_epon_onu_wifi_nscrtv_wan_conn_config(d, p, l, &wan), 0);
+    EXPECT_EQ(qel_epon_onu_wifi_nscrtv_wan_upgrade(d, p, l, &up), 0);
+    EXPECT_EQ(qel_epon_onu_wifi_nscrtv_ssid_config(d, p, l, &ssid), 0);
+    EXPECT_EQ(qel_epon_onu_ctc_snmp_config(d, p, l, &snmp), 0);
+    // Every read and every other builder, the reads answered with what was set.
+    voip_sip_user_cfg sip2{};
+    EXPECT_EQ(qel_epon_onu_voip_pots_sip_user_para_get(d, p, l, 0, &sip2), 0);
+    EXPECT_STREQ(sip2.password, sip.password) << "the secret passes through";
+    char tid[32];
+    EXPECT_EQ(qel_epon_onu_voip_pots_h248_user_tid_get(d, p, l, 0, tid), 0);
+    voip_global_cfg glob2{};
+    EXPECT_EQ(qel_epon_onu_voip_global_para_get(d, p, l, &glob2), 0);
+    EXPECT_STREQ(glob2.pppoe_password, glob.pppoe_password);
+    onu_wan_conn_cfg wan2{};
+    strcpy(wan2.name, "internet");
+    EXPECT_EQ(qel_epon_onu_wifi_nscrtv_wan_conn_get(d, p, l, &wan2), 0);
+    EXPECT_STREQ(wan2.pppoe_password, wan.pppoe_password);
+    onu_wifi_ssid_cfg ssid2{};
+    ssid2.ssid = 1;
+    EXPECT_EQ(qel_epon_onu_wifi_nscrtv_ssid_get(d, p, l, &ssid2), 0);
+    EXPECT_EQ(std::string(ssid2.key), std::string(64, 'Z'));
+    onu_snmp_cfg snmp2{};
+    EXPECT_EQ(ctc_epon_onu_snmp_config_get(d, p, l, &snmp2), 0);
+    {
+        uint8_t u8v;
+        onu_pots_status ps;
+        onu_rtp_tid_info rti;
+        voip_h248_cfg h{};
+        voip_sip_cfg s{};
+        voip_rtp_tid_cfg rt{};
+        voip_fax_modem_cfg fm{};
+        onu_iad_info iad;
+        onu_dhcp_server_cfg ds{0x7F, 1, {}, 1, 2, {3, 4, 5}};
+        onu_dhcp_lan_cfg dl{1, 2};
+        onu_wan_mtu mtu{};
+        strcpy(mtu.name, "internet");
+        auto names = std::make_unique<onu_wan_name_list>();
+        onu_wifi_info wi{};
+        onu_wan_status ws{};
+        onu_ssid_maxsta msta{1, 0, 8};
+        onu_ssid_maxsta_list msl;
+        onu_catv_gain_ctrl gc{1, 1, 2, 3};
+        onu_catv_thresholds th{};
+        onu_catv_info ci;
+        classif_entry ce = classif_fixture(0x05);
+        std::vector<uint8_t> map(ONU_DIGIT_MAP_RECORD);
+        uint32_t len = 10;
+        memcpy(map.data() + ONU_DIGIT_MAP_LEN_OFFSET, &len, 4);
+        uint16_t perf;
+        qel_epon_onu_voip_pots_admin(d, p, l, 0, 1);
+        qel_epon_onu_voip_pots_admin_get(d, p, l, 0, &u8v);
+        qel_epon_onu_voip_pots_status_get(d, p, l, 0, &ps);
+        qel_epon_onu_voip_h248_rip_tid_config(d, p, l, &rt);
+        qel_epon_onu_voip_h248_rtp_tid_info_get(d, p, l, &rti);
+        qel_epon_onu_voip_h248_para_config(d, p, l, &h);
+        qel_epon_onu_voip_h248_para_get(d, p, l, &h);
+        qel_epon_onu_voip_sip_para_config(d, p, l, &s);
+        qel_epon_onu_voip_sip_para_get(d, p, l, &s);
+        qel_epon_onu_voip_sip_digit_map(d, p, l, map.data());
+        qel_epon_onu_voip_sip_digit_map_get(d, p, l, nullptr);
+        qel_epon_onu_voip_iad_info_get(d, p, l, &iad);
+        qel_epon_onu_voip_iad_op(d, p, l, 1);
+        qel_epon_onu_voip_h248_iad_op_get(d, p, l, &u8v);
+        qel_epon_onu_voip_fax_modem(d, p, l, &fm);
+        qel_epon_onu_voip_fax_modem_get(d, p, l, &fm);
+        qel_epon_onu_dhcp_server_info_set(d, p, l, &ds);
+        qel_epon_onu_dhcp_server_info_get(d, p, l, &ds);
+        qel_epon_onu_dhcp_server_lan_info_set(d, p, l, &dl);
+        qel_epon_onu_dhcp_server_lan_info_get(d, p, l, &dl);
+        qel_epon_onu_wifi_nscrtv_wan_mtu_config(d, p, l, &mtu);
+        qel_epon_onu_wifi_nscrtv_wan_mtu_get(d, p, l, &mtu);
+        qel_epon_onu_wifi_nscrtv_wan_conn_get_all(d, p, l, names.get());
+        qel_epon_onu_wifi_nscrtv_wan_conn_status_get(d, p, l, &ws);
+        qel_epon_onu_wifi_nscrtv_wan_del_by_name(d, p, l, mtu.name);
+        qel_epon_onu_wifi_nscrtv_wan_clear_all(d, p, l);
+        qel_epon_onu_wifi_nscrtv_cfg_restore(d, p, l);
+        qel_epon_onu_wifi_nscrtv_admin(d, p, l, 1);
+        qel_epon_onu_wifi_nscrtv_admin_get(d, p, l, &wi);
+        qel_epon_onu_wifi_nscrtv_ver_get(d, p, l, &wi);
+        qel_epon_onu_wifi_nscrtv_para_set(d, p, l, &wi);
+        qel_epon_onu_wifi_nscrtv_para_get(d, p, l, &wi);
+        qel_epon_onu_wifi_nscrtv_ssid_maxsta_set(d, p, l, &msta);
+        qel_epon_onu_wifi_nscrtv_ssid_maxsta_get(d, p, l, &msl);
+        qel_epon_onu_nscrtv_catv_admin(d, p, l, 1);
+        qel_epon_onu_nscrtv_catv_admin_get(d, p, l, &u8v);
+        qel_epon_onu_nscrtv_catv_info_get(d, p, l, &ci);
+        qel_epon_onu_nscrtv_catv_gain_ctrl(d, p, l, &gc);
+        qel_epon_onu_nscrtv_catv_gain_ctrl_get(d, p, l, &gc);
+        qel_epon_onu_nscrtv_catv_alarm_threshold_set(d, p, l, &th);
+        qel_epon_onu_nscrtv_catv_alarm_threshold_get(d, p, l, &th);
+        qel_epon_onu_port_classif_set(d, p, l, 0, 2, nullptr);
+        qel_epon_onu_port_classif_set(d, p, l, 0, 1, &ce);
+        qel_epon_onu_port_classif_get(d, p, l, 0, nullptr);
+        ctc_epon_onu_port_kadrel_speed_duplex_set(d, p, l, 1, 1, 1);
+        ctc_epon_onu_kadrel_sys_perf_get(d, p, l, &perf);
+    }
+    std::string log = testing::internal::GetCapturedStderr();
+    pon_debug = 0;
+    // One space between dump bytes, so that a run of a secret's bytes shows on any line.
+    std::string flat;
+    for (char ch : log)
+        if (!(ch == ' ' && !flat.empty() && flat.back() == ' ')) flat += ch;
+    EXPECT_NE(log.find("[ OLT ==> ONU ]"), std::string::npos);
+    EXPECT_NE(log.find("[ OLT <== ONU ]"), std::string::npos);
+    EXPECT_NE(flat.find("55 55 55"), std::string::npos) << "the user names are dumped";
+    for (char secret : {'Q', 'Y', 'R', 'V', 'X', 'Z', 'K'}) {
+        char hex[16];
+        snprintf(hex, sizeof hex, "%02x %02x %02x", secret, secret, secret);
+        EXPECT_EQ(flat.find(hex), std::string::npos) << secret << " dumped";
+        EXPECT_EQ(log.find(std::string(4, secret)), std::string::npos) << secret << " logged";
+    }
+}
+
 // The variable lists, typed from the lists themselves (not from the table): builder, branch,
 // leaf, width byte of the request (0 none, 0xFF varies), OUI, instance, transmissions.
 struct Listed {
@@ -750,6 +1418,64 @@ const Listed kListed[] = {
     {"qel_epon_onu_ctc_sla_set", 0xC7, 0x0006, 0xFF, OUI_CTC, INST_NONE, 3},
     {"qel_epon_onu_ctc_dba_get", 0, 0, 0, OUI_CTC, INST_NONE, 3},
     {"qel_epon_onu_ctc_dba_set", 0, 0, 0, OUI_CTC, INST_NONE, 3},
+    // VoIP (CTC, the POTS ones behind a VoIP port instance) and the DHCP server
+    {"qel_epon_onu_voip_pots_h248_user_tid_get", 0xC7, 0x0064, 0, OUI_CTC, INST_POTS, 3},
+    {"qel_epon_onu_voip_pots_h248_user_tid_set", 0xC7, 0x0064, 32, OUI_CTC, INST_POTS, 3},
+    {"qel_epon_onu_voip_pots_sip_user_para_get", 0xC7, 0x0068, 0, OUI_CTC, INST_POTS, 3},
+    {"qel_epon_onu_voip_pots_sip_user_para", 0xC7, 0x0068, 64, OUI_CTC, INST_POTS, 3},
+    {"qel_epon_onu_voip_pots_admin_get", 0xC7, 0x0014, 0, OUI_CTC, INST_POTS, 3},
+    {"qel_epon_onu_voip_pots_admin", 0xC7, 0x0014, 1, OUI_CTC, INST_POTS, 3},
+    {"qel_epon_onu_voip_pots_status_get", 0xC7, 0x006B, 0, OUI_CTC, INST_POTS, 3},
+    {"qel_epon_onu_voip_h248_rip_tid_config", 0xC7, 0x0065, 27, OUI_CTC, INST_NONE, 3},
+    {"qel_epon_onu_voip_h248_rtp_tid_info_get", 0xC7, 0x0066, 0, OUI_CTC, INST_NONE, 3},
+    {"qel_epon_onu_voip_h248_para_get", 0xC7, 0x0063, 0, OUI_CTC, INST_NONE, 3},
+    {"qel_epon_onu_voip_h248_para_config", 0xC7, 0x0063, 84, OUI_CTC, INST_NONE, 3},
+    {"qel_epon_onu_voip_sip_para_get", 0xC7, 0x0067, 0, OUI_CTC, INST_NONE, 3},
+    {"qel_epon_onu_voip_sip_para_config", 0xC7, 0x0067, 45, OUI_CTC, INST_NONE, 3},
+    {"qel_epon_onu_voip_sip_digit_map", 0xC9, 0x006D, 127, OUI_CTC, INST_NONE, 3},
+    {"qel_epon_onu_voip_iad_info_get", 0xC7, 0x0061, 0, OUI_CTC, INST_NONE, 3},
+    {"qel_epon_onu_voip_iad_op", 0xC9, 0x006C, 4, OUI_CTC, INST_NONE, 3},
+    {"qel_epon_onu_voip_h248_iad_op_get", 0xC7, 0x006A, 0, OUI_CTC, INST_NONE, 3},
+    {"qel_epon_onu_voip_global_para_get", 0xC7, 0x0062, 0, OUI_CTC, INST_NONE, 3},
+    {"qel_epon_onu_voip_global_para", 0xC7, 0x0062, 84, OUI_CTC, INST_NONE, 3},
+    {"qel_epon_onu_voip_fax_modem_get", 0xC7, 0x0069, 0, OUI_CTC, INST_NONE, 3},
+    {"qel_epon_onu_voip_fax_modem", 0xC7, 0x0069, 2, OUI_CTC, INST_NONE, 3},
+    {"qel_epon_onu_dhcp_server_info_set", 0xC7, 0x0A02, 0xFF, OUI_GAX_2, INST_NONE, 3},
+    {"qel_epon_onu_dhcp_server_info_get", 0xC7, 0x0A02, 0, OUI_GAX_2, INST_NONE, 3},
+    {"qel_epon_onu_dhcp_server_lan_info_set", 0xC7, 0x0A01, 8, OUI_GAX_2, INST_NONE, 3},
+    {"qel_epon_onu_dhcp_server_lan_info_get", 0xC7, 0x0A01, 0, OUI_GAX_2, INST_NONE, 3},
+    // home gateway (NSCRTV)
+    {"qel_epon_onu_wifi_nscrtv_wan_conn_config", 0xC7, 0x1001, 110, OUI_NSCRTV, INST_NONE, 1},
+    {"qel_epon_onu_wifi_nscrtv_wan_conn_get", 0xC7, 0x1001, 32, OUI_NSCRTV, INST_NONE, 3},
+    {"qel_epon_onu_wifi_nscrtv_wan_mtu_config", 0xC7, 0x1002, 34, OUI_NSCRTV, INST_NONE, 3},
+    {"qel_epon_onu_wifi_nscrtv_wan_mtu_get", 0xC7, 0x1002, 32, OUI_NSCRTV, INST_NONE, 1},
+    {"qel_epon_onu_wifi_nscrtv_wan_conn_get_all", 0xC7, 0x1003, 0, OUI_NSCRTV, INST_NONE, 3},
+    {"qel_epon_onu_wifi_nscrtv_cfg_restore", 0xC7, 0x1004, 0, OUI_NSCRTV, INST_NONE, 1},
+    {"qel_epon_onu_wifi_nscrtv_wan_del_by_name", 0xC7, 0x1005, 32, OUI_NSCRTV, INST_NONE, 1},
+    {"qel_epon_onu_wifi_nscrtv_wan_upgrade", 0xC7, 0x1006, 90, OUI_NSCRTV, INST_NONE, 3},
+    {"qel_epon_onu_wifi_nscrtv_wan_clear_all", 0xC7, 0x1008, 0, OUI_NSCRTV, INST_NONE, 1},
+    {"qel_epon_onu_wifi_nscrtv_admin", 0xC7, 0x1009, 1, OUI_NSCRTV, INST_NONE, 1},
+    {"qel_epon_onu_wifi_nscrtv_admin_get", 0xC7, 0x1009, 0, OUI_NSCRTV, INST_NONE, 3},
+    {"qel_epon_onu_wifi_nscrtv_wan_conn_status_get", 0xC7, 0x100A, 32, OUI_NSCRTV, INST_NONE, 1},
+    {"qel_epon_onu_wifi_nscrtv_ssid_maxsta_set", 0xC7, 0x100B, 13, OUI_NSCRTV, INST_NONE, 3},
+    {"qel_epon_onu_wifi_nscrtv_ssid_maxsta_get", 0xC7, 0x100B, 0, OUI_NSCRTV, INST_NONE, 3},
+    {"qel_epon_onu_wifi_nscrtv_ssid_config", 0xC7, 0x100C, 100, OUI_NSCRTV, INST_NONE, 3},
+    {"qel_epon_onu_wifi_nscrtv_ssid_get", 0xC7, 0x100C, 1, OUI_NSCRTV, INST_NONE, 3},
+    {"qel_epon_onu_wifi_nscrtv_ver_get", 0xC7, 0x100D, 0, OUI_NSCRTV, INST_NONE, 3},
+    {"qel_epon_onu_wifi_nscrtv_para_get", 0xC7, 0x100E, 0, OUI_NSCRTV, INST_NONE, 3},
+    {"qel_epon_onu_wifi_nscrtv_para_set", 0xC7, 0x100E, 4, OUI_NSCRTV, INST_NONE, 1},
+    // CATV receiver (NSCRTV), classification, customer variant 1
+    {"qel_epon_onu_nscrtv_catv_admin", 0xC7, 0x004B, 1, OUI_NSCRTV, INST_NONE, 1},
+    {"qel_epon_onu_nscrtv_catv_admin_get", 0xC7, 0x004B, 0, OUI_NSCRTV, INST_NONE, 1},
+    {"qel_epon_onu_nscrtv_catv_info_get", 0xC7, 0x004C, 0, OUI_NSCRTV, INST_NONE, 1},
+    {"qel_epon_onu_nscrtv_catv_gain_ctrl", 0xC7, 0x0054, 13, OUI_NSCRTV, INST_NONE, 1},
+    {"qel_epon_onu_nscrtv_catv_gain_ctrl_get", 0xC7, 0x0054, 0, OUI_NSCRTV, INST_NONE, 1},
+    {"qel_epon_onu_nscrtv_catv_alarm_threshold_set", 0xC7, 0x0055, 32, OUI_NSCRTV, INST_NONE, 1},
+    {"qel_epon_onu_nscrtv_catv_alarm_threshold_get", 0xC7, 0x0055, 0, OUI_NSCRTV, INST_NONE, 1},
+    {"qel_epon_onu_port_classif_set", 0xC7, 0x0031, 0xFF, OUI_CTC, INST_PORT, 3},
+    {"qel_epon_onu_port_classif_get", 0xC7, 0x0031, 1, OUI_CTC, INST_PORT, 3},
+    {"ctc_epon_onu_port_kadrel_speed_duplex_set", 0xC7, 0x8002, 2, OUI_CTC, INST_NONE, 3},
+    {"ctc_epon_onu_kadrel_sys_perf_get", 0xC7, 0x8001, 0, OUI_CTC, INST_NONE, 1},
 };
 
 TEST(OamVarTable, DescriptorsMatchTheVariableListsTypedByHand) {
