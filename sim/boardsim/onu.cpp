@@ -50,9 +50,14 @@ void add_text(Bytes &b, const std::string &s, size_t n, bool right) {
     if (!right) b.insert(b.end(), n - k, 0);
 }
 
-// Variables whose get carries a selector (the alarm id) and whose sets are kept per selector.
-bool keyed(uint8_t ns, uint8_t branch, uint16_t leaf) {
-    return ns == kOuiCtc && branch == 0xC7 && (leaf == 0x0081 || leaf == 0x0082);
+// Variables whose get carries a selector (the alarm id, the WAN name, the SSID index) and whose
+// sets are kept per selector, the first bytes of their value: how many, or 0.
+size_t keyed(uint8_t ns, uint8_t branch, uint16_t leaf) {
+    if (branch != 0xC7) return 0;
+    if (ns == kOuiCtc && (leaf == 0x0081 || leaf == 0x0082)) return 2;
+    if (ns == kOuiNscrtv && (leaf == 0x1001 || leaf == 0x1002)) return 32;
+    if (ns == kOuiNscrtv && leaf == 0x100C) return 1;
+    return 0;
 }
 
 bool is_instance(uint8_t b) {
@@ -622,7 +627,8 @@ void Onu::get_answer(const uint8_t *f, size_t n, OuiClass ns, const OnuKnob *k,
         VarKey key{uint8_t(ns), branch, leaf, inst};
         if (keyed(ns, branch, leaf) && p < n) {
             size_t w = std::min<size_t>(f[p], n - p - 1);
-            key.instance.insert(key.instance.end(), f + p + 1, f + p + 1 + std::min<size_t>(w, 2));
+            key.instance.insert(key.instance.end(), f + p + 1,
+                                f + p + 1 + std::min(w, keyed(ns, branch, leaf)));
             p += 1 + w;
         }
         auto it = store.find(key);
@@ -657,8 +663,10 @@ void Onu::set_answer(const uint8_t *f, size_t n, OuiClass ns, const OnuKnob *k, 
         uint8_t branch = f[p];
         uint16_t leaf = rd16(f + p + 1);
         p += 3;
-        if (ns == kOuiCtc && branch == 0xC7 && (leaf == 0x0A01 || leaf == 0x0A02)) {
-            // DHCP-server reads come as sets without a width and are answered with the value.
+        if ((ns == kOuiCtc || ns == kOuiMaker2) && branch == 0xC7 &&
+            (leaf == 0x0A01 || leaf == 0x0A02) && (p >= n || f[p] == 0)) {
+            // DHCP-server reads come as sets without a width and are answered with the value;
+            // the sets themselves carry one.
             auto it = store.find({uint8_t(ns), branch, leaf, inst});
             if (it != store.end())
                 add_containers(a, branch, leaf, it->second, 0);
@@ -677,7 +685,7 @@ void Onu::set_answer(const uint8_t *f, size_t n, OuiClass ns, const OnuKnob *k, 
         VarKey key{uint8_t(ns), branch, leaf, inst};
         if (keyed(ns, branch, leaf))
             key.instance.insert(key.instance.end(), v.begin(),
-                                v.begin() + long(std::min<size_t>(v.size(), 2)));
+                                v.begin() + long(std::min(v.size(), keyed(ns, branch, leaf))));
         if ((branch == 0xC9 && leaf == 0x0001) || (branch == 0xC7 && leaf == 0x00A1) ||
             (branch == 0xC7 && leaf == 0x0043 && v.size() == 1 && v[0] == 127))
             silent = true;

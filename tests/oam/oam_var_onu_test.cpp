@@ -4,12 +4,15 @@
 // as the builders' results.
 #include <string.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 
 #include "driver/epon_drv_onu_db.h"
 #include "oam/oam_var.h"
 #include "oam/olt_oam.h"
 #include "oam/olt_oam_internal.h"
+#include "onu/classif.h"
 #include "profiles/lineProfile.h"
 #include "profiles/slaProfile.h"
 #include "tests/sdk/link/harness.h"
@@ -48,6 +51,13 @@ struct Up {
 };
 void up(uint8_t ver = 0x21) {
     static Up u(ver);
+    // An ONU reset by an earlier test registers again before it answers.
+    bool back = eventually([] {
+        bool reg = false;
+        board().with_onu(kChip, kPon, kLlid, [&](const boardsim::Onu &o) { reg = o.registered; });
+        return reg;
+    });
+    EXPECT_TRUE(back);
 }
 
 boardsim::Bytes last_to_onu() {
@@ -110,8 +120,14 @@ void expect_read_back(const char *what) {
         ASSERT_LE(p + 4 + w, f.size());
         boardsim::Bytes value(f.begin() + long(p + 4), f.begin() + long(p + 4 + w));
         boardsim::Bytes sel;
-        if (branch == 0xC7 && (leaf == 0x0081 || leaf == 0x0082))
-            sel.assign(value.begin(), value.begin() + 2);
+        // Keyed variables: the alarm id, the WAN name (NSCRTV), the SSID index (NSCRTV).
+        bool nscrtv = f[18] == 0x01 && f[19] == 0x74 && f[20] == 0x09;
+        size_t key = branch != 0xC7                                  ? 0
+                     : !nscrtv && (leaf == 0x0081 || leaf == 0x0082) ? 2
+                     : nscrtv && (leaf == 0x1001 || leaf == 0x1002)  ? 32
+                     : nscrtv && leaf == 0x100C                      ? 1
+                                                                     : 0;
+        if (key) sel.assign(value.begin(), value.begin() + long(std::min(key, value.size())));
         EXPECT_EQ(raw_get(f.data() + 18, inst, branch, leaf, sel), value)
             << std::hex << int(branch) << "/" << leaf;
         p += 4 + w;
@@ -350,6 +366,303 @@ TEST(OamVarOnu, RefusalsAndSilenceComeBackAsTheBuildersResults) {
     EXPECT_TRUE(eventually([&] { return got_last(0xC7, 0x00A1); }));
     EXPECT_EQ(qel_epon_onu_ctc_reset(d, p, l), 0);
     EXPECT_TRUE(eventually([&] { return got_last(0xC9, 0x0001); }));
+}
+
+TEST(OamVarOnu, EveryVoipGatewayAndCatvSetComesBackThroughAGetOfItsVariable) {
+    up();
+    const uint32_t d = kChip, p = kPon, l = kLlid;
+    static voip_sip_user_cfg sip{"1001", "alice", "sippw"};
+    static voip_rtp_tid_cfg rtp{8, "rtp/", {0, 0, 0, 0, 0, 0, 0, 1}, 1, 4};
+    static voip_h248_cfg h248{2944, 0x0A000001, 2944, 0x0A000002, 2945, 1, 2, "mg1", 1, 60, 3};
+    static voip_sip_cfg sipp{5060, 0x0A000003, 5060, 0, 0,    1, 0x0A000004, 5060,
+                             0,    0,          0,    0, 3600, 1, 30,         3};
+    static voip_global_cfg glob{};
+    glob.ip_mode = 2, glob.pppoe_auth = 1, glob.voice_cvlan = 300;
+    strcpy(glob.pppoe_user, "voice"), strcpy(glob.pppoe_password, "voicepw");
+    static voip_fax_modem_cfg fax{1, 2};
+    static onu_dhcp_server_cfg dhcp{0x7F,       1,          {0, 1, 0x51, 0x80},
+                                    0xC0A80164, 0xC0A801C8, {0x08080808, 0, 0}};
+    static onu_dhcp_lan_cfg lan{0xC0A80101, 0xFFFFFF00};
+    static onu_wan_conn_cfg wan{};
+    strcpy(wan.name, "INTERNET_R_VID_100"), wan.vlan_id = 100, wan.addr_mode = 3;
+    strcpy(wan.pppoe_user, "sub"), strcpy(wan.pppoe_password, "subpw");
+    static onu_wan_mtu mtu{};
+    strcpy(mtu.name, "INTERNET_R_VID_100"), mtu.mtu = 1492;
+    static char del[32] = "OLD_WAN";
+    static onu_gw_upgrade upg{0, 0, "gw.bin", 0x0A000005, 21, "ftp", "ftppw"};
+    static onu_ssid_maxsta maxsta{3, 0, 32};
+    static onu_wifi_ssid_cfg ssid{};
+    ssid.ssid = 2, ssid.admin = 1, ssid.encryption = 3;
+    strcpy(ssid.name, "guest"), strcpy(ssid.key, "wifikey");
+    static onu_wifi_info radio{};
+    radio.channel = 6, radio.standard = 4, radio.bandwidth = 1, radio.power_mode = 2;
+    static onu_catv_gain_ctrl gain{1, -20, 50, 0};
+    static onu_catv_thresholds thr{1, 2, 3, 4, 5, 6, 7, 8};
+    static classif_entry ce{};
+    ce.valid = 1, ce.port_rule_mask = 0x03;
+    ce.rule[1] = {1, 2, 4, 10, 1, {}};
+    ce.rule[1].match[0] = {1, 0, {0, 1, 2, 3, 4, 5}, 1};
+    static std::vector<uint8_t> map(ONU_DIGIT_MAP_RECORD, 'x');
+    uint32_t map_len = 200;
+    memcpy(map.data() + ONU_DIGIT_MAP_LEN_OFFSET, &map_len, 4);
+    const SetCase cases[] = {
+        {VAR_POTS_H248_USER_TID_SET,
+         [=] { return qel_epon_onu_voip_pots_h248_user_tid_set(d, p, l, 1, "user-tid"); }},
+        {VAR_POTS_SIP_USER_SET,
+         [=] { return qel_epon_onu_voip_pots_sip_user_para(d, p, l, 0, &sip); }},
+        {VAR_POTS_ADMIN_SET, [=] { return qel_epon_onu_voip_pots_admin(d, p, l, 1, 1); }},
+        {VAR_H248_RTP_TID_SET,
+         [=] { return qel_epon_onu_voip_h248_rip_tid_config(d, p, l, &rtp); }},
+        {VAR_H248_PARA_SET, [=] { return qel_epon_onu_voip_h248_para_config(d, p, l, &h248); }},
+        {VAR_SIP_PARA_SET, [=] { return qel_epon_onu_voip_sip_para_config(d, p, l, &sipp); }},
+        {VAR_SIP_DIGIT_MAP, [=] { return qel_epon_onu_voip_sip_digit_map(d, p, l, map.data()); }},
+        {VAR_IAD_OP, [=] { return qel_epon_onu_voip_iad_op(d, p, l, 2); }},
+        {VAR_VOIP_GLOBAL_SET, [=] { return qel_epon_onu_voip_global_para(d, p, l, &glob); }},
+        {VAR_FAX_MODEM_SET, [=] { return qel_epon_onu_voip_fax_modem(d, p, l, &fax); }},
+        {VAR_DHCP_SERVER_SET, [=] { return qel_epon_onu_dhcp_server_info_set(d, p, l, &dhcp); }},
+        {VAR_DHCP_LAN_SET, [=] { return qel_epon_onu_dhcp_server_lan_info_set(d, p, l, &lan); }},
+        {VAR_WAN_CONN_SET, [=] { return qel_epon_onu_wifi_nscrtv_wan_conn_config(d, p, l, &wan); }},
+        {VAR_WAN_MTU_SET, [=] { return qel_epon_onu_wifi_nscrtv_wan_mtu_config(d, p, l, &mtu); }},
+        {VAR_WAN_DEL, [=] { return qel_epon_onu_wifi_nscrtv_wan_del_by_name(d, p, l, del); }},
+        {VAR_WAN_UPGRADE, [=] { return qel_epon_onu_wifi_nscrtv_wan_upgrade(d, p, l, &upg); }},
+        {VAR_WIFI_ADMIN_SET, [=] { return qel_epon_onu_wifi_nscrtv_admin(d, p, l, 1); }},
+        {VAR_SSID_MAXSTA_SET,
+         [=] { return qel_epon_onu_wifi_nscrtv_ssid_maxsta_set(d, p, l, &maxsta); }},
+        {VAR_SSID_SET, [=] { return qel_epon_onu_wifi_nscrtv_ssid_config(d, p, l, &ssid); }},
+        {VAR_WIFI_PARA_SET, [=] { return qel_epon_onu_wifi_nscrtv_para_set(d, p, l, &radio); }},
+        {VAR_NSCRTV_CATV_ADMIN_SET, [=] { return qel_epon_onu_nscrtv_catv_admin(d, p, l, 1); }},
+        {VAR_NSCRTV_CATV_GAIN_SET,
+         [=] { return qel_epon_onu_nscrtv_catv_gain_ctrl(d, p, l, &gain); }},
+        {VAR_NSCRTV_CATV_THRESH_SET,
+         [=] { return qel_epon_onu_nscrtv_catv_alarm_threshold_set(d, p, l, &thr); }},
+        {VAR_PORT_CLASSIF_SET, [=] { return qel_epon_onu_port_classif_set(d, p, l, 1, 1, &ce); }},
+        {VAR_PORT_SPEED_DUPLEX_V1,
+         [=] { return ctc_epon_onu_port_kadrel_speed_duplex_set(d, p, l, 3, 2, 1); }},
+        // actions without a value: refused and accepted, nothing to read back
+        {VAR_WIFI_RESTORE, [=] { return qel_epon_onu_wifi_nscrtv_cfg_restore(d, p, l); }},
+        {VAR_WAN_CLEAR_ALL, [=] { return qel_epon_onu_wifi_nscrtv_wan_clear_all(d, p, l); }},
+    };
+    for (const SetCase &c : cases) {
+        const oam_var_desc &v = oam_var_table[c.id];
+        boardsim::OnuKnob k;
+        k.kind = 0x03, k.branch = v.branch, k.leaf = v.leaf, k.refuse = c.id % 2 ? 0x86 : 0x87;
+        ASSERT_TRUE(board().add_onu_knob(kChip, kPon, kLlid, k));
+        EXPECT_EQ(c.set(), k.refuse) << v.builder;
+        ASSERT_TRUE(board().clear_onu_knobs(kChip, kPon, kLlid));
+        ASSERT_EQ(c.set(), 0) << v.builder;
+        if (v.enc != ENC_NONE) expect_read_back(v.builder);
+    }
+}
+
+TEST(OamVarOnu, VoipGatewayAndCatvGetsReadBackWhatTheirSetsWrote) {
+    up();
+    const uint32_t d = kChip, p = kPon, l = kLlid;
+    // WAN connections by name: two of them, each read back by its own name.
+    const char *names[2] = {"INTERNET_R_VID_100", "VOIP_R_VID_200"};
+    for (int i = 0; i < 2; i++) {
+        onu_wan_conn_cfg w{};
+        strcpy(w.name, names[i]);
+        w.vlan_id = (uint16_t)(100 + 100 * i), w.addr_mode = (uint8_t)(i ? 2 : 3);
+        w.bound_ifs = 0x11u << i, w.ip = 0x0A000010u + i;
+        snprintf(w.pppoe_user, sizeof w.pppoe_user, "user%d", i);
+        snprintf(w.pppoe_password, sizeof w.pppoe_password, "secret%d", i);
+        ASSERT_EQ(qel_epon_onu_wifi_nscrtv_wan_conn_config(d, p, l, &w), 0);
+        onu_wan_mtu m{};
+        strcpy(m.name, names[i]);
+        m.mtu = (uint16_t)(1400 + i);
+        ASSERT_EQ(qel_epon_onu_wifi_nscrtv_wan_mtu_config(d, p, l, &m), 0);
+    }
+    for (int i = 1; i >= 0; i--) {
+        SCOPED_TRACE(names[i]);
+        onu_wan_conn_cfg w{};
+        strcpy(w.name, names[i]);
+        ASSERT_EQ(qel_epon_onu_wifi_nscrtv_wan_conn_get(d, p, l, &w), 0);
+        EXPECT_EQ(w.vlan_id, 100 + 100 * i);
+        EXPECT_EQ(w.addr_mode, i ? 2 : 3);
+        EXPECT_EQ(w.bound_ifs, 0x11u << i);
+        EXPECT_EQ(w.ip, 0x0A000010u + i);
+        EXPECT_EQ(std::string(w.pppoe_user), "user" + std::to_string(i));
+        EXPECT_EQ(std::string(w.pppoe_password), "secret" + std::to_string(i));
+        onu_wan_mtu m{};
+        strcpy(m.name, names[i]);
+        ASSERT_EQ(qel_epon_onu_wifi_nscrtv_wan_mtu_get(d, p, l, &m), 0);
+        EXPECT_EQ(m.mtu, 1400 + i);
+    }
+    onu_wan_conn_cfg unknown{};
+    strcpy(unknown.name, "NO_SUCH_WAN");
+    EXPECT_EQ(qel_epon_onu_wifi_nscrtv_wan_conn_get(d, p, l, &unknown), 1);
+
+    // The name list and the status, as the ONU reports them.
+    boardsim::Bytes list = {2};
+    for (const char *n : names) {
+        boardsim::Bytes f(32, 0);
+        memcpy(f.data(), n, strlen(n));
+        list.insert(list.end(), f.begin(), f.end());
+    }
+    ASSERT_TRUE(
+        board().onu_store(kChip, kPon, kLlid, {boardsim::kOuiNscrtv, 0xC7, 0x1003, {}}, list));
+    auto got = std::make_unique<onu_wan_name_list>();
+    ASSERT_EQ(qel_epon_onu_wifi_nscrtv_wan_conn_get_all(d, p, l, got.get()), 0);
+    EXPECT_EQ(got->count, 2);
+    EXPECT_STREQ(got->name[1], names[1]);
+    boardsim::Bytes status(56, 0);
+    status[32] = 3, status[33] = 1, status[35] = 0x2A, status[39] = 9;
+    ASSERT_TRUE(
+        board().onu_store(kChip, kPon, kLlid, {boardsim::kOuiNscrtv, 0xC7, 0x100A, {}}, status));
+    onu_wan_status st{};
+    strcpy(st.name, names[0]);
+    ASSERT_EQ(qel_epon_onu_wifi_nscrtv_wan_conn_status_get(d, p, l, &st), 0);
+    EXPECT_EQ(st.connected, 1);
+    EXPECT_EQ(st.pppoe_error, 0x2A);
+    EXPECT_EQ(st.ip, 9u);
+    status[32] = 0;
+    ASSERT_TRUE(
+        board().onu_store(kChip, kPon, kLlid, {boardsim::kOuiNscrtv, 0xC7, 0x100A, {}}, status));
+    EXPECT_EQ(qel_epon_onu_wifi_nscrtv_wan_conn_status_get(d, p, l, &st), 33);
+
+    // The four SSIDs, each read back by its index.
+    for (uint8_t s = 1; s <= 4; s++) {
+        onu_wifi_ssid_cfg c{};
+        c.ssid = s, c.admin = 1, c.broadcast = (uint8_t)(s & 1), c.encryption = s;
+        snprintf(c.name, sizeof c.name, "ssid-%d", s);
+        snprintf(c.key, sizeof c.key, "key-of-ssid-%d", s);
+        ASSERT_EQ(qel_epon_onu_wifi_nscrtv_ssid_config(d, p, l, &c), 0);
+    }
+    for (uint8_t s = 4; s >= 1; s--) {
+        SCOPED_TRACE(int(s));
+        onu_wifi_ssid_cfg c{};
+        c.ssid = s;
+        ASSERT_EQ(qel_epon_onu_wifi_nscrtv_ssid_get(d, p, l, &c), 0);
+        EXPECT_EQ(c.ssid, s);
+        EXPECT_EQ(c.broadcast, s & 1);
+        EXPECT_EQ(c.encryption, s);
+        EXPECT_EQ(std::string(c.name), "ssid-" + std::to_string(s));
+        EXPECT_EQ(std::string(c.key), "key-of-ssid-" + std::to_string(s));
+    }
+    onu_ssid_maxsta ms{2, 0, 20};
+    ASSERT_EQ(qel_epon_onu_wifi_nscrtv_ssid_maxsta_set(d, p, l, &ms), 0);
+    onu_ssid_maxsta_list msl{};
+    ASSERT_EQ(qel_epon_onu_wifi_nscrtv_ssid_maxsta_get(d, p, l, &msl), 0);
+    EXPECT_EQ(msl.count, 4);
+    EXPECT_EQ(msl.entry[1][0], 2);
+    EXPECT_EQ(msl.entry[1][2], 20);
+    onu_wifi_info wi{};
+    wi.channel = 11, wi.standard = 3, wi.bandwidth = 2, wi.power_mode = 1;
+    ASSERT_EQ(qel_epon_onu_wifi_nscrtv_para_set(d, p, l, &wi), 0);
+    ASSERT_EQ(qel_epon_onu_wifi_nscrtv_admin(d, p, l, 1), 0);
+    onu_wifi_info back{};
+    ASSERT_EQ(qel_epon_onu_wifi_nscrtv_para_get(d, p, l, &back), 0);
+    ASSERT_EQ(qel_epon_onu_wifi_nscrtv_admin_get(d, p, l, &back), 0);
+    EXPECT_EQ(back.admin, 1);
+    EXPECT_EQ(back.channel, 11);
+    EXPECT_EQ(back.power_mode, 1);
+
+    // VoIP: per POTS port and ONU-wide.
+    for (uint32_t pots = 0; pots < 2; pots++) {
+        voip_sip_user_cfg u{};
+        snprintf(u.account, sizeof u.account, "10%u", pots);
+        snprintf(u.password, sizeof u.password, "pw%u", pots);
+        ASSERT_EQ(qel_epon_onu_voip_pots_sip_user_para(d, p, l, pots, &u), 0);
+        ASSERT_EQ(qel_epon_onu_voip_pots_admin(d, p, l, pots, (uint8_t)(pots + 1)), 0);
+    }
+    for (uint32_t pots = 0; pots < 2; pots++) {
+        voip_sip_user_cfg u{};
+        ASSERT_EQ(qel_epon_onu_voip_pots_sip_user_para_get(d, p, l, pots, &u), 0);
+        EXPECT_EQ(std::string(u.account), "10" + std::to_string(pots));
+        EXPECT_EQ(std::string(u.password), "pw" + std::to_string(pots));
+        uint8_t admin = 0;
+        ASSERT_EQ(qel_epon_onu_voip_pots_admin_get(d, p, l, pots, &admin), 0);
+        EXPECT_EQ(admin, pots + 1);
+    }
+    ASSERT_EQ(qel_epon_onu_voip_pots_h248_user_tid_set(d, p, l, 0, "A0"), 0);
+    char tid[32];
+    ASSERT_EQ(qel_epon_onu_voip_pots_h248_user_tid_get(d, p, l, 0, tid), 0);
+    EXPECT_STREQ(tid, "A0");
+    voip_global_cfg g{}, g2{};
+    g.ip_mode = 2, g.pppoe_auth = 1, g.voice_svlan = 77, g.voice_priority = 6;
+    strcpy(g.pppoe_user, "voice"), strcpy(g.pppoe_password, "voicepw");
+    ASSERT_EQ(qel_epon_onu_voip_global_para(d, p, l, &g), 0);
+    ASSERT_EQ(qel_epon_onu_voip_global_para_get(d, p, l, &g2), 0);
+    EXPECT_EQ(g2.ip_mode, 2);
+    EXPECT_STREQ(g2.pppoe_password, "voicepw");
+    EXPECT_EQ(g2.voice_svlan, 77);
+    voip_h248_cfg h{2944, 0x0A000001, 2944, 0, 0, 1, 2, "mg-id", 1, 60, 3}, h2{};
+    ASSERT_EQ(qel_epon_onu_voip_h248_para_config(d, p, l, &h), 0);
+    ASSERT_EQ(qel_epon_onu_voip_h248_para_get(d, p, l, &h2), 0);
+    EXPECT_EQ(h2.mgc_ip, h.mgc_ip);
+    EXPECT_STREQ(h2.mid, "mg-id");
+    EXPECT_EQ(h2.heartbeat_cycle, 60);
+    voip_sip_cfg s{}, s2{};
+    s.proxy_ip = 0x0A000003, s.reg_interval = 3600, s.heartbeat_count = 0x0102;
+    ASSERT_EQ(qel_epon_onu_voip_sip_para_config(d, p, l, &s), 0);
+    ASSERT_EQ(qel_epon_onu_voip_sip_para_get(d, p, l, &s2), 0);
+    EXPECT_EQ(s2.proxy_ip, s.proxy_ip);
+    EXPECT_EQ(s2.reg_interval, 3600u);
+    EXPECT_EQ(s2.heartbeat_count, 0x0102);
+    voip_fax_modem_cfg fm{1, 2}, fm2{};
+    ASSERT_EQ(qel_epon_onu_voip_fax_modem(d, p, l, &fm), 0);
+    ASSERT_EQ(qel_epon_onu_voip_fax_modem_get(d, p, l, &fm2), 0);
+    EXPECT_EQ(fm2.modem, 2);
+
+    // DHCP server: what is set is what is read, the addresses in host order both ways.
+    onu_dhcp_server_cfg ds{0x7F,       1,          {0, 0, 0x0E, 0x10},
+                           0xC0A80164, 0xC0A801C8, {0x08080808, 0x01010101, 0x09090909}},
+        ds2{};
+    ASSERT_EQ(qel_epon_onu_dhcp_server_info_set(d, p, l, &ds), 0);
+    ASSERT_EQ(qel_epon_onu_dhcp_server_info_get(d, p, l, &ds2), 0);
+    EXPECT_EQ(ds2.state, 1);
+    EXPECT_EQ(memcmp(ds2.lease, ds.lease, 4), 0);
+    EXPECT_EQ(ds2.start, ds.start);
+    EXPECT_EQ(ds2.end, ds.end);
+    EXPECT_EQ(ds2.dns[2], ds.dns[2]);
+    onu_dhcp_lan_cfg lan{0xC0A80101, 0xFFFFFF00}, lan2{};
+    ASSERT_EQ(qel_epon_onu_dhcp_server_lan_info_set(d, p, l, &lan), 0);
+    ASSERT_EQ(qel_epon_onu_dhcp_server_lan_info_get(d, p, l, &lan2), 0);
+    EXPECT_EQ(lan2.ip, lan.ip);
+    EXPECT_EQ(lan2.mask, lan.mask);
+
+    // CATV receiver.
+    onu_catv_gain_ctrl gc{1, -25, 80, 0}, gc2{};
+    ASSERT_EQ(qel_epon_onu_nscrtv_catv_gain_ctrl(d, p, l, &gc), 0);
+    ASSERT_EQ(qel_epon_onu_nscrtv_catv_gain_ctrl_get(d, p, l, &gc2), 0);
+    EXPECT_EQ(gc2.type, 1);
+    EXPECT_EQ(gc2.agc_upper, -25);
+    EXPECT_EQ(gc2.agc_range, 80u);
+    onu_catv_thresholds t{10, 20, 30, 40, 50, 60, 70, 80}, t2{};
+    ASSERT_EQ(qel_epon_onu_nscrtv_catv_alarm_threshold_set(d, p, l, &t), 0);
+    ASSERT_EQ(qel_epon_onu_nscrtv_catv_alarm_threshold_get(d, p, l, &t2), 0);
+    EXPECT_EQ(t2.temp_low, 80u);
+    EXPECT_EQ(t2.rx_power_low, 10u);
+    uint8_t catv = 9;
+    ASSERT_EQ(qel_epon_onu_nscrtv_catv_admin(d, p, l, 1), 0);
+    ASSERT_EQ(qel_epon_onu_nscrtv_catv_admin_get(d, p, l, &catv), 0);
+    EXPECT_EQ(catv, 0) << "1 on the wire reads as 0";
+
+    // Classification: the rules go to the port, the list read gives the exchange's status.
+    classif_entry ce{};
+    ce.valid = 1, ce.port_rule_mask = 0x01;
+    ce.rule[0] = {1, 2, 4, 10, 1, {}};
+    ce.rule[0].match[0] = {1, 0, {0, 1, 2, 3, 4, 5}, 1};
+    ASSERT_EQ(qel_epon_onu_port_classif_set(d, p, l, 0, 2, nullptr), 0);
+    ASSERT_EQ(qel_epon_onu_port_classif_set(d, p, l, 0, 1, &ce), 0);
+    EXPECT_EQ(qel_epon_onu_port_classif_get(d, p, l, 0, nullptr), 0);
+
+    // System performance, little-endian as the ONU holds it; refused: 0 and untouched.
+    ASSERT_TRUE(
+        board().onu_store(kChip, kPon, kLlid, {boardsim::kOuiCtc, 0xC7, 0x8001, {}}, {0x34, 0x12}));
+    uint16_t perf = 0;
+    ASSERT_EQ(ctc_epon_onu_kadrel_sys_perf_get(d, p, l, &perf), 0);
+    EXPECT_EQ(perf, 0x1234);
+    boardsim::OnuKnob k;
+    k.kind = 0x01, k.branch = 0xC7, k.leaf = 0x8001, k.refuse = 0x86;
+    ASSERT_TRUE(board().add_onu_knob(kChip, kPon, kLlid, k));
+    perf = 5;
+    EXPECT_EQ(ctc_epon_onu_kadrel_sys_perf_get(d, p, l, &perf), 0);
+    EXPECT_EQ(perf, 5);
+    k.leaf = 0x0054;
+    ASSERT_TRUE(board().add_onu_knob(kChip, kPon, kLlid, k));
+    EXPECT_EQ(qel_epon_onu_nscrtv_catv_gain_ctrl_get(d, p, l, &gc2), 1);
+    EXPECT_TRUE(board().clear_onu_knobs(kChip, kPon, kLlid));
 }
 
 } // namespace
