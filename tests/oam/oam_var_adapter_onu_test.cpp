@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "core/ponStart.h"
+#include "core/utilities.h"
 #include "driver/eponCmdId.h"
 #include "driver/epon_drv_onu_db.h"
 #include "driver/hwAdapter.h"
@@ -59,6 +60,12 @@ void up() {
         return true;
     }();
     ASSERT_TRUE(done);
+    // An ONU reset by an earlier test registers again before it answers.
+    EXPECT_TRUE(eventually([] {
+        bool reg = false;
+        board().with_onu(kChip, kPon, kLlid, [&](const boardsim::Onu &o) { reg = o.registered; });
+        return reg;
+    }));
 }
 
 boardsim::Bytes last_to_onu() {
@@ -178,6 +185,148 @@ TEST(OamVarAdapterOnu, PortCasesCheckTheReportedCapability) {
     ASSERT_EQ(f.size(), 28u);
     EXPECT_EQ(memcmp(&f[18], "\x01\x74\x09", 3), 0);
     EXPECT_EQ(f[26], 1) << "UNI port 0 is port 1 on the wire";
+}
+
+TEST(OamVarAdapterOnu, GatewayVoipDhcpAndCatvCasesAskTheOnu) {
+    up();
+    // Home gateway: a WAN connection set and read back by its name, Wi-Fi and an SSID.
+    onu_wan_conn_cfg wan{};
+    strcpy(wan.name, "TR069_R_VID_46");
+    wan.vlan_id = 46, wan.service_type = 5;
+    EXPECT_EQ(qel_epon_hw_onu_set(kPort, kOnu, ONU_SET_WIFI_WAN_CONN, &wan), 0u);
+    onu_wan_conn_cfg wan2{};
+    strcpy(wan2.name, "TR069_R_VID_46");
+    EXPECT_EQ(qel_epon_hw_onu_get(kPort, kOnu, ONU_GET_WIFI_WAN_CONN, &wan2), 0u);
+    EXPECT_EQ(wan2.vlan_id, 46);
+    EXPECT_EQ(wan2.service_type, 5);
+    onu_wan_mtu mtu{};
+    strcpy(mtu.name, "TR069_R_VID_46");
+    mtu.mtu = 1480;
+    EXPECT_EQ(qel_epon_hw_onu_set(kPort, kOnu, ONU_SET_WIFI_WAN_MTU, &mtu), 0u);
+    mtu.mtu = 0;
+    EXPECT_EQ(qel_epon_hw_onu_get(kPort, kOnu, ONU_GET_WIFI_WAN_MTU, &mtu), 0u);
+    EXPECT_EQ(mtu.mtu, 1480);
+    uint8_t on = 1;
+    EXPECT_EQ(qel_epon_hw_onu_set(kPort, kOnu, ONU_SET_WIFI_ADMIN, &on), 0u);
+    onu_wifi_info wi{};
+    EXPECT_EQ(qel_epon_hw_onu_get(kPort, kOnu, ONU_GET_WIFI_ADMIN, &wi), 0u);
+    EXPECT_EQ(wi.admin, 1);
+    wi.channel = 3;
+    EXPECT_EQ(qel_epon_hw_onu_set(kPort, kOnu, ONU_SET_WIFI_PARA, &wi), 0u);
+    wi.channel = 0;
+    EXPECT_EQ(qel_epon_hw_onu_get(kPort, kOnu, ONU_GET_WIFI_PARA, &wi), 0u);
+    EXPECT_EQ(wi.channel, 3);
+    EXPECT_EQ(qel_epon_hw_onu_get(kPort, kOnu, ONU_GET_WIFI_VER, &wi), 1u) << "never set: refused";
+    onu_wifi_ssid_cfg ssid{};
+    ssid.ssid = 4, ssid.encryption = 2;
+    strcpy(ssid.key, "k4");
+    EXPECT_EQ(qel_epon_hw_onu_set(kPort, kOnu, ONU_SET_WIFI_SSID, &ssid), 0u);
+    onu_wifi_ssid_cfg ssid2{};
+    ssid2.ssid = 4;
+    EXPECT_EQ(qel_epon_hw_onu_get(kPort, kOnu, ONU_GET_WIFI_SSID, &ssid2), 0u);
+    EXPECT_STREQ(ssid2.key, "k4");
+    onu_ssid_maxsta ms{4, 0, 16};
+    EXPECT_EQ(qel_epon_hw_onu_set(kPort, kOnu, ONU_SET_WIFI_SSID_MAXSTA, &ms), 0u);
+    onu_ssid_maxsta_list msl{};
+    EXPECT_EQ(qel_epon_hw_onu_get(kPort, kOnu, ONU_GET_WIFI_SSID_MAXSTA, &msl), 0u);
+    EXPECT_EQ(msl.entry[3][2], 16);
+    auto names = std::make_unique<onu_wan_name_list>();
+    EXPECT_EQ(qel_epon_hw_onu_get(kPort, kOnu, ONU_GET_WIFI_WAN_CONN_ALL, names.get()), 1u);
+    onu_wan_status st{};
+    strcpy(st.name, "TR069_R_VID_46");
+    EXPECT_EQ(qel_epon_hw_onu_get(kPort, kOnu, ONU_GET_WIFI_WAN_CONN_STATUS, &st), 1u);
+    onu_gw_upgrade upg{1, 1, "cfg.xml", 0x0A000001, 21, "u", "p"};
+    EXPECT_EQ(qel_epon_hw_onu_set(kPort, kOnu, ONU_SET_WIFI_WAN_UPGRADE, &upg), 0u);
+    char del[32] = "TR069_R_VID_46";
+    EXPECT_EQ(qel_epon_hw_onu_set(kPort, kOnu, ONU_SET_WIFI_WAN_DEL_BY_NAME, del), 0u);
+    EXPECT_EQ(qel_epon_hw_onu_set(kPort, kOnu, ONU_SET_WIFI_WAN_CLEAR_ALL, nullptr), 0u);
+    EXPECT_EQ(last_to_onu()[24], 0x08);
+    EXPECT_EQ(qel_epon_hw_onu_set(kPort, kOnu, ONU_SET_WIFI_CFG_RESTORE, nullptr), 0u);
+    EXPECT_EQ(last_to_onu()[24], 0x04);
+
+    // DHCP server and its LAN address.
+    onu_dhcp_server_cfg ds{0x07, 1, {0, 0, 0x1C, 0x20}, 0xC0A80102, 0, {}}, ds2{};
+    EXPECT_EQ(qel_epon_hw_onu_set(kPort, kOnu, ONU_SET_DHCP_SERVER_INFO, &ds), 0u);
+    EXPECT_EQ(qel_epon_hw_onu_get(kPort, kOnu, ONU_GET_DHCP_SERVER_INFO, &ds2), 0u);
+    EXPECT_EQ(ds2.start, 0xC0A80102u);
+    onu_dhcp_lan_cfg lan{0xC0A80101, 0xFFFFFF00}, lan2{};
+    EXPECT_EQ(qel_epon_hw_onu_set(kPort, kOnu, ONU_SET_DHCP_SERVER_LAN_INFO, &lan), 0u);
+    EXPECT_EQ(qel_epon_hw_onu_get(kPort, kOnu, ONU_GET_DHCP_SERVER_LAN_INFO, &lan2), 0u);
+    EXPECT_EQ(lan2.mask, 0xFFFFFF00u);
+
+    // VoIP: the IAD operation and the digit map go; the reads need reported POTS ports.
+    uint8_t op = 1;
+    EXPECT_EQ(qel_epon_hw_onu_set(kPort, kOnu, ONU_SET_VOIP_IAD_OP, &op), 0u);
+    std::vector<uint8_t> map(ONU_DIGIT_MAP_RECORD, '1');
+    uint32_t len = 130;
+    memcpy(map.data() + ONU_DIGIT_MAP_LEN_OFFSET, &len, 4);
+    EXPECT_EQ(qel_epon_hw_onu_set(kPort, kOnu, ONU_SET_SIP_DIGIT_MAP_RESTORE, map.data()), 0u);
+    EXPECT_EQ(last_to_onu()[27], 1) << "the second of two blocks last";
+    alignas(8) uint8_t buf[4096] = {};
+    EXPECT_EQ(qel_epon_hw_onu_get(kPort, kOnu, ONU_GET_VOIP_SIP_PARA, buf), 34u);
+    EXPECT_EQ(qel_epon_hw_onu_port_get(kPort, kOnu, 0, ONU_PORT_GET_POTS_ADMIN, buf), 34u);
+    ctc_onu_base_info b{};
+    b.ge_num = 1, b.fe_num = 1, b.catv_num = 1, b.pots_num = 2;
+    qel_pon_drv_onu_db_llid_info_tbl_set_base_info(kChip, kPon, kLlid, &b);
+    voip_fax_modem_cfg fax{};
+    EXPECT_EQ(qel_epon_hw_onu_get(kPort, kOnu, ONU_GET_VOIP_FAX_MODEM, &fax), 1u) << "never set";
+    for (uint32_t cmd :
+         {ONU_GET_VOIP_H248_IAD_OP, ONU_GET_VOIP_IAD_INFO, ONU_GET_VOIP_GLOBAL_PARA,
+          ONU_GET_VOIP_H248_PARA, ONU_GET_VOIP_H248_RTP_TID_INFO, ONU_GET_VOIP_SIP_PARA})
+        EXPECT_EQ(qel_epon_hw_onu_get(kPort, kOnu, cmd, buf) & ~1u, 0u) << cmd;
+    for (uint32_t cmd : {ONU_PORT_GET_POTS_H248_USER_TID, ONU_PORT_GET_POTS_SIP_USER_PARA,
+                         ONU_PORT_GET_POTS_STATUS, ONU_PORT_GET_POTS_ADMIN}) {
+        EXPECT_EQ(qel_epon_hw_onu_port_get(kPort, kOnu, 1, cmd, buf) & ~1u, 0u) << cmd;
+        boardsim::Bytes f = last_to_onu();
+        ASSERT_GE(f.size(), 30u);
+        EXPECT_EQ(f[26], 0x02) << "a VoIP port instance";
+        EXPECT_EQ(f[29], 2) << "UNI port 1 is POTS port 2 on the wire";
+    }
+
+    // CATV receiver: the sets go, the reads need the reported CATV port.
+    uint8_t catv = 1;
+    EXPECT_EQ(qel_epon_hw_onu_port_set(kPort, kOnu, 0, ONU_PORT_SET_CATV_ADMIN, &catv), 0u);
+    onu_catv_gain_ctrl gc{2, 0, 0, 35};
+    EXPECT_EQ(qel_epon_hw_onu_port_set(kPort, kOnu, 0, ONU_PORT_SET_CATV_GAIN_CTRL, &gc), 0u);
+    onu_catv_thresholds th{1, 2, 3, 4, 5, 6, 7, 8};
+    EXPECT_EQ(qel_epon_hw_onu_port_set(kPort, kOnu, 0, ONU_PORT_SET_CATV_ALARM_THRESH, &th), 0u);
+    uint8_t admin = 9;
+    EXPECT_EQ(qel_epon_hw_onu_port_get(kPort, kOnu, 0, ONU_PORT_GET_CATV_ADMIN, &admin), 0u);
+    EXPECT_EQ(admin, 0);
+    onu_catv_gain_ctrl gc2{};
+    EXPECT_EQ(qel_epon_hw_onu_port_get(kPort, kOnu, 0, ONU_PORT_GET_CATV_GAIN_CTRL, &gc2), 0u);
+    EXPECT_EQ(gc2.mgc_atten, 35u);
+    onu_catv_thresholds th2{};
+    EXPECT_EQ(qel_epon_hw_onu_port_get(kPort, kOnu, 0, ONU_PORT_GET_CATV_ALARM_THRESH, &th2), 0u);
+    EXPECT_EQ(th2.temp_low, 8u);
+    onu_catv_info ci{};
+    EXPECT_EQ(qel_epon_hw_onu_port_get(kPort, kOnu, 0, ONU_PORT_GET_CATV_INFO, &ci), 1u);
+    EXPECT_EQ(qel_epon_hw_onu_port_get(kPort, kOnu, 1, ONU_PORT_GET_CATV_INFO, &ci), 31u);
+    EXPECT_EQ(qel_epon_hw_onu_port_get(kPort, kOnu, 1, ONU_PORT_GET_CATV_ADMIN, &admin), 31u);
+
+    // The classification list of UNI port 1: asked of the ONU's port 2.
+    EXPECT_EQ(qel_epon_hw_onu_port_get(kPort, kOnu, 1, ONU_PORT_GET_CLASSIF_LIVE, buf), 0u);
+    boardsim::Bytes f = last_to_onu();
+    ASSERT_GE(f.size(), 35u);
+    EXPECT_EQ(f[29], 2);
+    EXPECT_EQ(f[34], 0x03);
+
+    // System performance only for customer variant 1; otherwise nothing is asked.
+    uint16_t perf = 7;
+    uint32_t code = gax_customer_code;
+    gax_customer_code = 0;
+    size_t n = 0, after = 0;
+    board().with_onu(kChip, kPon, kLlid, [&](const boardsim::Onu &o) { n = o.received.size(); });
+    EXPECT_EQ(qel_epon_hw_onu_get(kPort, kOnu, ONU_GET_SYS_PERF, &perf), 0u);
+    board().with_onu(kChip, kPon, kLlid,
+                     [&](const boardsim::Onu &o) { after = o.received.size(); });
+    EXPECT_EQ(after, n);
+    gax_customer_code = 1;
+    ASSERT_TRUE(
+        board().onu_store(kChip, kPon, kLlid, {boardsim::kOuiCtc, 0xC7, 0x8001, {}}, {0x02, 0x01}));
+    EXPECT_EQ(qel_epon_hw_onu_get(kPort, kOnu, ONU_GET_SYS_PERF, &perf), 0u);
+    EXPECT_EQ(perf, 0x0102);
+    gax_customer_code = code;
 }
 
 } // namespace
