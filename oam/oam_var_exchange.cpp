@@ -1,4 +1,5 @@
 // The descriptor table of the OAM variables and the one exchange every variable builder runs.
+#include <cstdio>
 #include <cstring>
 
 #include "oam/oam_var.h"
@@ -316,6 +317,44 @@ static const uint8_t *oui_bytes(oam_oui_kind k) {
     }
 }
 
+// The builders that print a trace line on standard output: the ONU's verdict of a set before
+// it becomes the result, or the exchange's status and the answer-awaited flag.
+enum : uint8_t { TRACE_VERDICT = 1, TRACE_STATUS = 2 };
+static uint8_t oam_var_trace_of(oam_var_id id) {
+    switch (id) {
+    case VAR_POTS_ADMIN_SET:
+    case VAR_POTS_SIP_USER_SET:
+    case VAR_H248_PARA_SET:
+    case VAR_SIP_PARA_SET:
+    case VAR_IAD_OP:
+    case VAR_WAN_CONN_SET:
+    case VAR_WAN_MTU_SET:
+    case VAR_WIFI_RESTORE:
+    case VAR_WAN_DEL:
+    case VAR_WAN_UPGRADE:
+    case VAR_WAN_CLEAR_ALL:
+    case VAR_WIFI_ADMIN_SET:
+    case VAR_SSID_MAXSTA_SET:
+    case VAR_SSID_SET:
+    case VAR_WIFI_PARA_SET: return TRACE_VERDICT;
+    case VAR_DHCP_SERVER_SET:
+    case VAR_DHCP_SERVER_GET:
+    case VAR_DHCP_LAN_SET:
+    case VAR_DHCP_LAN_GET:
+    case VAR_WAN_CONN_GET:
+    case VAR_WAN_MTU_GET:
+    case VAR_WAN_STATUS_GET:
+    case VAR_SSID_GET:
+    case VAR_WIFI_VER_GET:
+    case VAR_WIFI_PARA_GET:
+    case VAR_NSCRTV_CATV_GAIN_GET:
+    case VAR_NSCRTV_CATV_THRESH_GET: return TRACE_STATUS;
+    case VAR_NSCRTV_CATV_GAIN_SET:
+    case VAR_NSCRTV_CATV_THRESH_SET: return TRACE_STATUS | TRACE_VERDICT;
+    default: return 0;
+    }
+}
+
 int32_t oam_var_exchange(uint32_t dev, uint32_t pon, uint32_t llid, oam_var_id id,
                          const oam_var_call &c) {
     if (id >= VAR_COUNT || dev >= g_drv_dim.llid_dev_num || pon >= g_drv_dim.llid_dev_pon_num ||
@@ -385,6 +424,9 @@ int32_t oam_var_exchange(uint32_t dev, uint32_t pon, uint32_t llid, oam_var_id i
     if (!awaited) e->ar = 0;
     uint32_t st = qel_olt_oam_me_info_operate(unit, e);
     int32_t rc = (int32_t)st;
+    uint8_t trace = oam_var_trace_of(id);
+    if (trace & TRACE_STATUS)
+        printf("[%s:%d]rc = %d, ar = %d\r\n", d.builder, (int)id, (int)st, awaited ? 1 : 0);
     if (st == 0 && awaited) {
         const ONU_OAM_CLASS *u = olt_oam.units[unit];
         oam_answer a{u->rx, u->rx_len < OAM_FRAME_MAX ? u->rx_len : (uint32_t)OAM_FRAME_MAX, var};
@@ -396,6 +438,7 @@ int32_t oam_var_exchange(uint32_t dev, uint32_t pon, uint32_t llid, oam_var_id i
             rc = c.decode(a);
         } else if (d.opcode == OAM_OP_SET) {
             int v = a.width();
+            if (trace & TRACE_VERDICT) printf("[%s:%d]rc = %#x\r\n", d.builder, (int)id, v);
             rc = v < 0 ? -1 : v == 0x80 ? 0 : v;
         } else {
             rc = a.refused() ? 1 : 0;

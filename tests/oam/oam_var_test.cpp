@@ -1186,6 +1186,32 @@ TEST_F(OamVar, GatewayVoipAndCatvAnswersDecode) {
     EXPECT_EQ(qel_epon_onu_port_classif_get(kDev, kPon, kLlid, 0, nullptr), 0);
 }
 
+TEST_F(OamVar, TraceLinesTellVerdictsAndExchangeStatus) {
+    onu = [](const Bytes &req, Bytes &ans) {
+        ans = req[21] == 0x03 && req.size() > 26 ? set_answer(req, 0x86) : get_answer(req, {1});
+        ans[21] = (uint8_t)(req[21] + 1);
+        return true;
+    };
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(qel_epon_onu_voip_iad_op(kDev, kPon, kLlid, 1), 0x86);
+    onu_dhcp_lan_cfg lan{};
+    EXPECT_EQ(qel_epon_onu_dhcp_server_lan_info_get(kDev, kPon, kLlid, &lan), -1) << "1 byte";
+    onu_catv_gain_ctrl g{2, 0, 0, 1};
+    EXPECT_EQ(qel_epon_onu_nscrtv_catv_gain_ctrl(kDev, kPon, kLlid, &g), 0x86);
+    EXPECT_EQ(qel_epon_onu_voip_fax_modem(kDev, kPon, kLlid, nullptr), -1);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("[qel_epon_onu_voip_iad_op:"), std::string::npos) << out;
+    EXPECT_NE(out.find("]rc = 0x86\r\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("[qel_epon_onu_dhcp_server_lan_info_get:"), std::string::npos) << out;
+    EXPECT_NE(out.find("]rc = 0, ar = 1\r\n"), std::string::npos) << out;
+    // The gain set prints both, the status first.
+    size_t gs = out.find("[qel_epon_onu_nscrtv_catv_gain_ctrl:");
+    ASSERT_NE(gs, std::string::npos) << out;
+    size_t status = out.find("ar = 1", gs), verdict = out.find("rc = 0x86", gs);
+    EXPECT_NE(verdict, std::string::npos) << out;
+    EXPECT_LT(status, verdict) << out;
+}
+
 // Every builder of the VoIP, gateway and CATV variables, with their secrets set, through an ONU
 // that keeps what was set and answers reads with it, the frame dumps on: no secret in the log.
 TEST_F(OamVar, SecretsNeverReachTheLogWithTheFrameDumpsOn) {
