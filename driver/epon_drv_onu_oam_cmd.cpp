@@ -36,7 +36,8 @@ uint32_t catv_check(const hw_onu_req *r) {
     return r->uni < b.catv_num ? 0 : 31;
 }
 
-// Voice commands need an ONU that reported POTS ports.
+// The ONU-wide voice reads need an ONU that reported POTS ports (the dispatcher checks the
+// port reads itself).
 uint32_t pots_check(const hw_onu_req *r) {
     ctc_onu_base_info b{};
     if (uint32_t rc = reported_cap(r, b)) return rc;
@@ -361,25 +362,21 @@ const struct {
      }},
     {HW_ONU_PORT_GET, ONU_PORT_GET_POTS_H248_USER_TID,
      [](const hw_onu_req *r) {
-         if (uint32_t rc = pots_check(r)) return rc;
          return (uint32_t)qel_epon_onu_voip_pots_h248_user_tid_get(r->dev_id, r->pon_id, r->llid,
                                                                    r->uni, rec<char>(r));
      }},
     {HW_ONU_PORT_GET, ONU_PORT_GET_POTS_SIP_USER_PARA,
      [](const hw_onu_req *r) {
-         if (uint32_t rc = pots_check(r)) return rc;
          return (uint32_t)qel_epon_onu_voip_pots_sip_user_para_get(
              r->dev_id, r->pon_id, r->llid, r->uni, rec<voip_sip_user_cfg>(r));
      }},
     {HW_ONU_PORT_GET, ONU_PORT_GET_POTS_STATUS,
      [](const hw_onu_req *r) {
-         if (uint32_t rc = pots_check(r)) return rc;
          return (uint32_t)qel_epon_onu_voip_pots_status_get(r->dev_id, r->pon_id, r->llid, r->uni,
                                                             rec<onu_pots_status>(r));
      }},
     {HW_ONU_PORT_GET, ONU_PORT_GET_POTS_ADMIN,
      [](const hw_onu_req *r) {
-         if (uint32_t rc = pots_check(r)) return rc;
          return (uint32_t)qel_epon_onu_voip_pots_admin_get(r->dev_id, r->pon_id, r->llid, r->uni,
                                                            rec<uint8_t>(r));
      }},
@@ -401,25 +398,21 @@ const struct {
      }},
     {HW_ONU_PORT_GET, ONU_PORT_GET_CATV_INFO,
      [](const hw_onu_req *r) {
-         if (uint32_t rc = catv_check(r)) return rc;
          return (uint32_t)qel_epon_onu_nscrtv_catv_info_get(r->dev_id, r->pon_id, r->llid,
                                                             rec<onu_catv_info>(r));
      }},
     {HW_ONU_PORT_GET, ONU_PORT_GET_CATV_ADMIN,
      [](const hw_onu_req *r) {
-         if (uint32_t rc = catv_check(r)) return rc;
          return (uint32_t)qel_epon_onu_nscrtv_catv_admin_get(r->dev_id, r->pon_id, r->llid,
                                                              rec<uint8_t>(r));
      }},
     {HW_ONU_PORT_GET, ONU_PORT_GET_CATV_GAIN_CTRL,
      [](const hw_onu_req *r) {
-         if (uint32_t rc = catv_check(r)) return rc;
          return (uint32_t)qel_epon_onu_nscrtv_catv_gain_ctrl_get(r->dev_id, r->pon_id, r->llid,
                                                                  rec<onu_catv_gain_ctrl>(r));
      }},
     {HW_ONU_PORT_GET, ONU_PORT_GET_CATV_ALARM_THRESH,
      [](const hw_onu_req *r) {
-         if (uint32_t rc = catv_check(r)) return rc;
          return (uint32_t)qel_epon_onu_nscrtv_catv_alarm_threshold_get(
              r->dev_id, r->pon_id, r->llid, rec<onu_catv_thresholds>(r));
      }},
