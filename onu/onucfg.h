@@ -1,11 +1,17 @@
-/* ONU configuration facade: the stored settings of one ONU. Results are app_return_code values
- * (0 success). */
+/* ONU configuration facade: what the front ends and the daemon core read or change of an ONU, of
+ * one of its UNI ports, of the VLAN pools and of the ONU software-load job. Each operation is one
+ * adapter call with a fixed identifier; its arguments are checked here first (slot 0, port 0-7,
+ * ONU id 0-63, UNI port 0-3 Ethernet, 0-1 POTS, 0 CATV, a value that fits its width: else 4),
+ * then the adapter's result is returned unchanged. Results are app_return_code values (0
+ * success). */
 #ifndef PON_ONU_ONUCFG_H
 #define PON_ONU_ONUCFG_H
 
 #include <stdint.h>
 
-#include "driver/epon_drv_onu_cfg.h" /* onu_port_cap */
+#include "driver/epon_drv_onu_cfg.h"      /* onu_port_cap and the stored records */
+#include "driver/onuUpgradePlaceholder.h" /* onu_load_job */
+#include "onu/onucfgOps.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -67,6 +73,86 @@ uint32_t gax_gpon_onucfg_alarm_eth_stat_get(uint32_t slot, uint32_t port, uint32
 /* Reads the ONU's optical diagnostics over OAM; the ONU must be online. */
 uint32_t qel_epon_onucfg_onu_config_ddm_get(uint32_t slot, uint32_t port, uint32_t onu_id,
                                             struct onu_ddm_info *info);
+
+/* ---- The operations of one adapter call each (onucfgOps.h). ---- */
+
+#define ONUCFG_DECL_NONE(name, call, cmd)                                                          \
+    uint32_t name(uint32_t slot, uint32_t port, uint32_t onu_id);
+#define ONUCFG_DECL_VAL(name, call, cmd, type, max)                                                \
+    uint32_t name(uint32_t slot, uint32_t port, uint32_t onu_id, uint32_t value);
+#define ONUCFG_DECL_BUF(name, call, cmd, type)                                                     \
+    uint32_t name(uint32_t slot, uint32_t port, uint32_t onu_id, type *buf);
+#define ONUCFG_DECL_IDBUF(name, call, cmd, type)                                                   \
+    uint32_t name(uint32_t port_id, uint32_t onu_id, type *buf);
+#define ONUCFG_DECL_PORT_NONE(name, call, cmd, kind)                                               \
+    uint32_t name(uint32_t slot, uint32_t port, uint32_t onu_id, uint32_t uni);
+#define ONUCFG_DECL_PORT_VAL(name, call, cmd, kind, type)                                          \
+    uint32_t name(uint32_t slot, uint32_t port, uint32_t onu_id, uint32_t uni, uint32_t value);
+#define ONUCFG_DECL_PORT_BUF(name, call, cmd, kind, type)                                          \
+    uint32_t name(uint32_t slot, uint32_t port, uint32_t onu_id, uint32_t uni, type *buf);
+#define ONUCFG_DECL_PORT_IDBUF(name, call, cmd, kind, type)                                        \
+    uint32_t name(uint32_t port_id, uint32_t onu_id, uint32_t uni, type *buf);
+
+ONUCFG_ONU_OPS(ONUCFG_DECL_NONE, ONUCFG_DECL_VAL, ONUCFG_DECL_BUF, ONUCFG_DECL_IDBUF)
+ONUCFG_PORT_OPS(ONUCFG_DECL_PORT_NONE, ONUCFG_DECL_PORT_VAL, ONUCFG_DECL_PORT_BUF,
+                ONUCFG_DECL_PORT_IDBUF)
+
+/* ---- Operations that are more than one call. ---- */
+
+/* Resets the ONU over OAM; on success raises its device-reset event. */
+uint32_t qel_epon_onucfg_reboot(uint32_t slot, uint32_t port, uint32_t onu_id);
+/* Laser control broadcast to every ONU of the PON port (u16 value). */
+uint32_t qel_epon_onucfg_tx_power_supply_all(uint32_t slot, uint32_t port, uint32_t value);
+/* Statistics period of all Ethernet ports of every authorised ONU of the PON port. */
+uint32_t qel_epon_onucfg_pm_status_all_set(uint32_t slot, uint32_t port, uint32_t value);
+/* Thresholds of DBA queue set 0-3 (a block of zeros clears the set). */
+uint32_t qel_epon_onucfg_dba_threshold_config_set(uint32_t slot, uint32_t port, uint32_t onu_id,
+                                                  uint32_t queue_set,
+                                                  const struct dba_queue_set *block);
+/* Clears the Ethernet port's operation-disable, loopback and auto-negotiation alarms, then
+ * stores its operational state. */
+uint32_t gax_gpon_onucfg_eth_op_state_config(uint32_t slot, uint32_t port, uint32_t onu_id,
+                                             uint32_t uni, uint32_t state);
+
+/* Loops over ONU ids 0-63 of a PON port. The counters are zeroed first; a result of 19 (not
+ * authorised) counts nowhere. Profile bindings count 0 and 8 as a success; the alarm forms
+ * return 4 without a counter, else 0. Life-cycle actions count only 0 as a success. Without a
+ * counter the void forms do nothing. */
+void gax_gpon_onucfg_service_sla_set_all(uint32_t slot, uint32_t port, uint32_t sla_id,
+                                         uint32_t *ok, uint32_t *failed);
+void gax_gpon_onucfg_service_sla_clear_all(uint32_t slot, uint32_t port, uint32_t *ok,
+                                           uint32_t *failed);
+uint32_t gax_gpon_onucfg_alarm_set_all(uint32_t slot, uint32_t port, uint32_t alarm_id,
+                                       uint32_t *ok, uint32_t *failed);
+uint32_t gax_gpon_onucfg_alarm_clear_all(uint32_t slot, uint32_t port, uint32_t *ok,
+                                         uint32_t *failed);
+uint32_t gax_gpon_onucfg_optical_alarm_set_all(uint32_t slot, uint32_t port, uint32_t alarm_id,
+                                               uint32_t *ok, uint32_t *failed);
+uint32_t gax_gpon_onucfg_optical_alarm_clear_all(uint32_t slot, uint32_t port, uint32_t *ok,
+                                                 uint32_t *failed);
+void qel_epon_onucfg_def_setting_all(uint32_t slot, uint32_t port, uint32_t *ok, uint32_t *failed);
+void qel_epon_onucfg_reregister_all(uint32_t slot, uint32_t port, uint32_t *ok, uint32_t *failed);
+void qel_epon_onucfg_reboot_all(uint32_t slot, uint32_t port, uint32_t *ok, uint32_t *failed);
+
+/* ---- OLT-level operations. ---- */
+
+/* The driver takes the job as the new load job / copies the driver's load job. */
+uint32_t qel_epon_onucfg_ont_load(struct onu_load_job *job);
+uint32_t qel_epon_onucfg_ont_load_state_get(struct onu_load_job *job);
+/* The bandwidth view of the ONU whose id is in info->onu_id. */
+struct llid_bw_info;
+uint32_t qel_epon_onucfg_ont_dba_config_get(uint32_t slot, uint32_t port,
+                                            struct llid_bw_info *info);
+
+/* Load selection, on the caller's copy of the job: 39 while the job runs (nothing changed).
+ * select: the ONU's authorisation view's failure, 18 when it is not online, else selected.
+ * no_select: 44 when not selected, 41 while it loads. The _all forms answer 0. */
+uint32_t qel_epon_onu_load_select(struct onu_load_job *job, uint32_t slot, uint32_t port,
+                                  uint32_t onu_id);
+uint32_t qel_epon_onu_load_select_all(struct onu_load_job *job);
+uint32_t qel_epon_onu_load_no_select(struct onu_load_job *job, uint32_t slot, uint32_t port,
+                                     uint32_t onu_id);
+uint32_t qel_epon_onu_load_no_select_all(struct onu_load_job *job);
 
 #ifdef __cplusplus
 }

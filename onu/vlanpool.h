@@ -11,6 +11,10 @@
 extern "C" {
 #endif
 
+/* Adds, changes or deletes a pool. */
+uint32_t qel_epon_poncfg_vlanpool_add(struct vlan_pool_entry *entry);
+uint32_t qel_epon_poncfg_vlanpool_modefy(struct vlan_pool_entry *entry);
+uint32_t qel_epon_poncfg_vlanpool_del(uint8_t pool);
 /* Copies the pool named by entry->pool. */
 uint32_t qel_epon_poncfg_vlanpool_get(struct vlan_pool_entry *entry);
 /* One binding more or less of the pool. */

@@ -12,6 +12,7 @@ pon_test(pon_show_test
                  ${CMAKE_CURRENT_LIST_DIR}/ponport_fixture.cpp
                      ${CMAKE_CURRENT_LIST_DIR}/pon_cli_fixture.cpp
          DEPS pon profiles onu driver core lyr)
+target_link_options(pon_show_test PRIVATE -Wl,--wrap=qel_epon_onucfg_onu_config_ddm_get)
 pon_test(pon_flat_test
          SOURCES ${CMAKE_CURRENT_LIST_DIR}/flat_test.cpp
                  ${CMAKE_CURRENT_LIST_DIR}/ponport_fixture.cpp

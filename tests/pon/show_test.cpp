@@ -66,9 +66,9 @@ uint32_t olt_get(const hw_olt_req *r) {
 
 } // namespace
 
-// The ONU configuration facade is not built yet; its optical read answers from the record.
-extern "C" uint32_t qel_epon_onucfg_onu_config_ddm_get(uint32_t, uint32_t port, uint32_t onu_id,
-                                                       onu_ddm_info *info) {
+// The ONU configuration facade's optical read answers from the record.
+extern "C" uint32_t __wrap_qel_epon_onucfg_onu_config_ddm_get(uint32_t, uint32_t port,
+                                                              uint32_t onu_id, onu_ddm_info *info) {
     auto it = ans().onu_ddm.find(onu_id);
     if (port != 1 || it == ans().onu_ddm.end()) return 18;
     *info = it->second;

@@ -10,4 +10,6 @@ pon_test(profiles_optical_alarm_test
 # The commit's marking of bound ONUs is recorded by the service profile test instead of the
 # authorisation table's.
 target_link_options(profiles_srv_profile_test PRIVATE
-                    -Wl,--wrap=qel_pon_drv_onu_db_onu_auth_info_tbl_set_srv_profile_cfg_bit)
+                    -Wl,--wrap=qel_pon_drv_onu_db_onu_auth_info_tbl_set_srv_profile_cfg_bit
+                    -Wl,--wrap=qel_epon_poncfg_vlanpool_get -Wl,--wrap=qel_epon_poncfg_vlanpool_bind
+                    -Wl,--wrap=qel_epon_poncfg_vlanpool_no_bind)

@@ -31,14 +31,14 @@ uint32_t __wrap_qel_pon_drv_onu_db_onu_auth_info_tbl_set_srv_profile_cfg_bit(
     g_marks.push_back({number, *bits});
     return 0;
 }
-uint32_t qel_epon_poncfg_vlanpool_get(vlan_pool_entry *e) {
+uint32_t __wrap_qel_epon_poncfg_vlanpool_get(vlan_pool_entry *e) {
     return e->pool < 10 ? 0 : 116;
 }
-uint32_t qel_epon_poncfg_vlanpool_bind(uint8_t pool) {
+uint32_t __wrap_qel_epon_poncfg_vlanpool_bind(uint8_t pool) {
     g_pool_calls.push_back("bind " + std::to_string(pool));
     return 0;
 }
-uint32_t qel_epon_poncfg_vlanpool_no_bind(uint8_t pool) {
+uint32_t __wrap_qel_epon_poncfg_vlanpool_no_bind(uint8_t pool) {
     g_pool_calls.push_back("unbind " + std::to_string(pool));
     return 0;
 }
