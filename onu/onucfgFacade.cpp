@@ -19,7 +19,7 @@ namespace onucfg {
 bool port_id_of(uint32_t slot, uint32_t port, uint8_t &port_id) {
     if (port >= 8) return false;
     uint64_t id = uint64_t(slot) * 8 + port;
-    if (!port_id_ok(static_cast<uint32_t>(id)) || id > UINT8_MAX) return false;
+    if (id >= EPON_PORT_NUM) return false;
     port_id = static_cast<uint8_t>(id);
     return true;
 }

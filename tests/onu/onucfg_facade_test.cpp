@@ -481,6 +481,8 @@ TEST(OnuCfgFacade, OutOfRangeArgumentsChangeNothing) {
         // slot x 8 + port would wrap round onto PON port id 1
         {"slot 32", [] { return qel_epon_onucfg_fec_config_set(32, kPort, kStore, 1); }},
         {"slot 1", [] { return qel_epon_onucfg_fec_config_set(1, kPort, kStore, 1); }},
+        {"slot wrapping twice",
+         [] { return qel_epon_onucfg_fec_config_set(0x20000000, kPort, kStore, 1); }},
         {"port 8", [] { return qel_epon_onucfg_fec_config_set(0, 8 + kPort, kStore, 1); }},
         {"ONU 64", [] { return qel_epon_onucfg_fec_config_set(0, kPort, 64, 1); }},
         {"ONU id wrapping",
