@@ -2,13 +2,10 @@
 # boardsim's ONUs through the OAM stack and the chip link (two chips in this process).
 if(EXISTS ${PROJECT_SOURCE_DIR}/sim/boardsim/onu.h)
     pon_test(onu_cfg_facade_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/onucfg_facade_test.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/onucfg_facade_onura.cpp
         DEPS onu pon driver oam core profiles sdk_api sdk_link sdk_runtime board lyr boardsim_core
         TIMEOUT 240)
-    # The daemon core's ONU events and alarm clears are recorded; the admission facade's ONU
-    # view answers from the driver's table.
+    # The daemon core's ONU events and alarm clears are recorded.
     target_link_options(onu_cfg_facade_test PRIVATE
-                        "-Wl,--wrap=qel_epon_onura_onu_auth_info_get"
                         "-Wl,--wrap=gax_onu_device_reset_event"
                         "-Wl,--wrap=gax_onu_eth_admin_disable_alarm")
 endif()
