@@ -40,15 +40,16 @@ struct onu_eth_stat_alarm {
     } item[ONU_ETH_STAT_ALARM_NUM];
 };
 
-/* The ONU's optical diagnostics: temperature (1/256 degC), supply voltage (100 uV), laser bias
- * (2 uA), transmit and receive power (0.1 uW). */
+/* The ONU's optical diagnostics as the driver hands them out: temperature (two's complement,
+ * 1/256 degC), supply voltage (100 uV), laser bias (2 uA), transmit and receive power (0.1 uW),
+ * one word each, then four bytes that stay 0. */
 struct onu_ddm_info {
-    uint16_t temperature;
-    uint16_t voltage;
-    uint16_t bias;
-    uint16_t tx_power;
-    uint16_t rx_power;
-    uint8_t reserved[14];
+    uint32_t temperature;
+    uint32_t voltage;
+    uint32_t bias;
+    uint32_t tx_power;
+    uint32_t rx_power;
+    uint8_t reserved[4];
 };
 
 #ifdef __cplusplus

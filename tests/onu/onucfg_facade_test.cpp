@@ -582,7 +582,7 @@ TEST(OnuCfgFacade, LiveReadsAnswerFromTheOnu) {
     EXPECT_NE(ddm.temperature | ddm.voltage | ddm.bias | ddm.tx_power | ddm.rx_power, 0);
     // The driver keeps the reading; the second form copies it.
     ASSERT_EQ(qel_epon_onucfg_onu_config_ddm_get2(0, kPort, onu, &kept), 0u);
-    EXPECT_EQ(memcmp(&kept, &ddm, 10), 0);
+    EXPECT_EQ(memcmp(&kept, &ddm, 20), 0);
 
     uint32_t fast[7] = {};
     EXPECT_EQ(qel_epon_onucfg_onu_fastleave_abt_get(0, kPort, onu, fast), 0u);
