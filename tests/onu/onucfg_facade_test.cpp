@@ -606,6 +606,13 @@ TEST(OnuCfgFacade, LiveReadsAnswerFromTheOnu) {
     std::vector<uint8_t> macs(ONU_MAC_TABLE_LEN);
     EXPECT_EQ(qel_epon_onucfg_learned_mac_get(0, kPort, onu, 0, macs.data()) & ~1u, 0u);
 
+    // The ONU reported no POTS port: its voice reads are refused before anything is sent.
+    EXPECT_EQ(qel_epon_onucfg_voip_pots_status_get(0, kPort, onu, 0, buf), 34u);
+    EXPECT_EQ(qel_epon_onucfg_voip_iad_info_get(0, kPort, onu, buf), 34u);
+    EXPECT_EQ(qel_epon_onucfg_voip_h248_rtp_tid_config_get(
+                  0, kPort, onu, reinterpret_cast<voip_rtp_tid_cfg *>(buf)),
+              34u);
+
     // An ONU that is authorised but offline is not asked; one not authorised is unknown.
     size_t n = frames_to_onu(0);
     EXPECT_EQ(qel_epon_onucfg_onu_config_ddm_get(0, kPort, kOffline[0], &ddm), 18u);
