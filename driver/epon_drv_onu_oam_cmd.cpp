@@ -88,18 +88,6 @@ const struct {
          auto fn = ver == 0x30 ? qel_epon_onu_laser_control_set_v3 : qel_epon_onu_laser_control_set;
          return (uint32_t)fn(r->dev_id, r->pon_id, r->llid, action, mac, 0);
      }},
-    {HW_ONU_SET, ONU_SET_LASER_CONTROL_ALL,
-     [](const hw_onu_req *r) {
-         // Every ONU of the PON port at once: no LLID needed.
-         uint16_t action;
-         memcpy(&action, r->buf, 2);
-         return (uint32_t)qel_epon_onu_laser_control_set_all(r->dev_id, r->pon_id, action, 0);
-     }},
-    {HW_ONU_GET, ONU_GET_FASTLEAVE_ABILITY,
-     [](const hw_onu_req *r) {
-         return (uint32_t)qel_epon_onu_ctc_onu_fastleave_abt_get(r->dev_id, r->pon_id, r->llid,
-                                                                 static_cast<uint32_t *>(r->buf));
-     }},
     {HW_ONU_SET, ONU_SET_MC_CTRL,
      [](const hw_onu_req *r) {
          return (uint32_t)qel_epon_onu_ctc_mc_ctrl_set(

@@ -265,8 +265,10 @@ uint32_t qel_epon_hw_olt_set_process(uint32_t port_id, uint32_t cmd, void *buf) 
 
 uint32_t qel_epon_hw_onu_set_process(uint32_t port_id, uint32_t onu_id, uint32_t cmd, void *buf) {
     if (!buf && !(onu_bits(HW_ONU_SET, cmd) & NO_BUF)) return 4;
-    // The statistics period of every ONU of a port comes with ONU id 255, which it does not use.
-    if (!onu_in_range(port_id, cmd == ONU_SET_PM_ALL ? 0 : onu_id)) return 4;
+    // The statistics period and the laser control of every ONU of a port come with ONU id 255,
+    // which they do not use.
+    bool whole_port = cmd == ONU_SET_PM_ALL || cmd == ONU_SET_LASER_CONTROL_ALL;
+    if (!onu_in_range(port_id, whole_port ? 0 : onu_id)) return 4;
     hw_onu_req r = onu_req(port_id, onu_id, 0, cmd, buf);
     lookup(r);
     if (r.lookup == 0) {

@@ -631,6 +631,10 @@ TEST(OnuCfgFacade, LiveSetsReachTheOnu) {
     size_t n = frames_to_onu(0);
     EXPECT_EQ(qel_epon_onucfg_tx_power_supply(0, kPort, onu, 65535), 0u);
     EXPECT_TRUE(eventually([&] { return frames_to_onu(0) > n; }));
+    // The broadcast to every ONU of the port passes the adapter with its ONU id of 255.
+    n = frames_to_onu(0);
+    EXPECT_EQ(qel_epon_onucfg_tx_power_supply_all(0, kPort, 65535), 0u);
+    EXPECT_TRUE(eventually([&] { return frames_to_onu(0) > n; }));
     n = frames_to_onu(0);
     EXPECT_EQ(qel_epon_onucfg_port_speed_duplex_restart(0, kPort, onu, 0), 0u);
     EXPECT_TRUE(eventually([&] { return frames_to_onu(0) > n; }));
