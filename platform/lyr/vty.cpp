@@ -7,6 +7,7 @@
 #include "platform/lyr/lyr_sys.h"
 
 #include <arpa/inet.h>
+#include <cctype>
 #include <cerrno>
 #include <crypt.h>
 #include <cstdarg>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <memory>
 #include <netinet/in.h>
 #include <set>
@@ -28,8 +30,17 @@ namespace {
 
 constexpr size_t kMaxInput = 1024;
 constexpr size_t kMaxHistory = 50;
-constexpr size_t kMaxOutput = 64u << 20; // a session that reads nothing is dropped
+// A session whose output waits past kPauseOutput is not read from until its peer takes it; one
+// line's answer past kMaxOutput drops the session.
+constexpr size_t kPauseOutput = 64u << 10;
+constexpr size_t kMaxOutput = 8u << 20;
 constexpr int kMaxLoginTries = 3;
+constexpr unsigned kDefaultSessions = 16;
+// Failed logins per source address within kFailWindowMs after which the address is refused.
+constexpr unsigned kMaxFailsPerSource = 6;
+constexpr uint64_t kFailWindowMs = 60000;
+constexpr size_t kMaxSources = 256;
+constexpr long kAcceptBackoffMs = 1000;
 
 enum : unsigned char {
     T_SE = 240,
@@ -53,9 +64,17 @@ struct Server {
     uint16_t port = 0;
     unsigned timeout = 600;
     thread *t_accept = nullptr;
+    thread *t_backoff = nullptr;
     std::set<Vty *> sessions;
+    unsigned max_sessions = kDefaultSessions;
     uint64_t last_refusal_log = 0;
     unsigned refusals_unlogged = 0;
+    unsigned accept_failures = 0; // of the current run out of descriptors
+    struct Fails {
+        unsigned count = 0;
+        uint64_t first_ms = 0;
+    };
+    std::map<std::string, Fails> fails; // failed logins per source address
 };
 
 struct Vty {
@@ -71,7 +90,9 @@ struct Vty {
     std::vector<std::string> hist;
     size_t hist_pos = 0;
     std::string out;
+    std::string pending; // input not yet handled while the output waits
     bool at_line_start = true;
+    bool login_wait = false; // after a wrong password, until its delay has passed
     bool closing = false;
     thread *t_read = nullptr, *t_write = nullptr, *t_timer = nullptr;
     // telnet input state
@@ -83,6 +104,10 @@ struct Vty {
 
 Server *server_of(lyr_ctx *lc) {
     return lc ? static_cast<Server *>(lc->vty_master) : nullptr;
+}
+
+bool output_full(const Vty *v) {
+    return v->out.size() >= kPauseOutput;
 }
 
 void raw(Vty *v, std::string_view s) {
@@ -161,6 +186,14 @@ void finish(Vty *v) {
         return;
     }
     if (v->closing) {
+        if (v->t_read) {
+            thread_cancel(v->t_read);
+            v->t_read = nullptr;
+        }
+        return;
+    }
+    if (output_full(v) || !v->pending.empty() || v->login_wait) {
+        // Not read from until the peer takes its output (or the login delay passes).
         if (v->t_read) {
             thread_cancel(v->t_read);
             v->t_read = nullptr;
@@ -315,6 +348,35 @@ void log_refusal(Server *s, const char *what, const std::string &peer) {
     s->refusals_unlogged = 0;
 }
 
+// Counts a failed login of the source and returns how many it had within the window.
+unsigned note_failed_login(Server *s, const std::string &peer) {
+    uint64_t now = lyr_now_ms();
+    auto it = s->fails.find(peer);
+    if (it == s->fails.end()) {
+        if (s->fails.size() >= kMaxSources) {
+            auto oldest = s->fails.begin();
+            for (auto i = s->fails.begin(); i != s->fails.end(); ++i)
+                if (i->second.first_ms < oldest->second.first_ms) oldest = i;
+            s->fails.erase(oldest);
+        }
+        it = s->fails.emplace(peer, Server::Fails{}).first;
+    }
+    if (!it->second.count || now - it->second.first_ms > kFailWindowMs) it->second = {0, now};
+    return ++it->second.count;
+}
+
+bool source_blocked(Server *s, const std::string &peer) {
+    auto it = s->fails.find(peer);
+    if (it == s->fails.end()) return false;
+    if (lyr_now_ms() - it->second.first_ms > kFailWindowMs) {
+        s->fails.erase(it);
+        return false;
+    }
+    return it->second.count >= kMaxFailsPerSource;
+}
+
+int on_login_delay(thread *t);
+
 bool password_ok(const std::string &typed) {
     const char *hash = getenv("PON_VTY_PASSWORD_HASH");
     if (!hash || !*hash) return false;
@@ -339,13 +401,14 @@ void enter(Vty *v) {
             v->login = false;
             zlog_info(v->srv->lc, "vty: session from %s logged in", v->peer.c_str());
             show_prompt(v);
-        } else if (++v->tries >= kMaxLoginTries) {
-            log_refusal(v->srv, "failed login", v->peer);
-            raw(v, "% Bad passwords, too many failures!\r\n");
-            v->closing = true;
         } else {
-            log_refusal(v->srv, "wrong password", v->peer);
-            raw(v, "% Bad password.\r\nPassword: ");
+            // Each failure from the same source waits longer before the answer.
+            unsigned fails = note_failed_login(v->srv, v->peer);
+            log_refusal(v->srv, ++v->tries >= kMaxLoginTries ? "failed login" : "wrong password",
+                        v->peer);
+            long ms = 250L << (fails > 5 ? 4 : fails - 1);
+            v->login_wait = true;
+            thread_add_timer_msec(v->srv->lc->master, on_login_delay, v, ms);
         }
         return;
     }
@@ -494,13 +557,19 @@ void key(Vty *v, unsigned char c) {
     control(v, c);
 }
 
+bool input_stops(const Vty *v) {
+    return v->closing || v->login_wait || output_full(v);
+}
+
 void telnet_reply(Vty *v, unsigned char cmd, unsigned char opt) {
     unsigned char r[3] = {T_IAC, cmd, opt};
     raw(v, std::string_view(reinterpret_cast<char *>(r), 3));
 }
 
-void input(Vty *v, const unsigned char *b, size_t n) {
-    for (size_t i = 0; i < n && !v->closing; ++i) {
+// Handles input until it is done or must wait; returns the bytes used.
+size_t input(Vty *v, const unsigned char *b, size_t n) {
+    size_t i = 0;
+    for (; i < n && !input_stops(v); ++i) {
         unsigned char c = b[i];
         switch (v->tstate) {
         case 0:
@@ -533,6 +602,46 @@ void input(Vty *v, const unsigned char *b, size_t n) {
         case 4: v->tstate = (c == T_SE) ? 0 : 3; break;
         }
     }
+    return i;
+}
+
+// Input is kept while the session waits (its output, a login delay) and handled afterwards.
+void feed(Vty *v, const unsigned char *b, size_t n) {
+    size_t used = input(v, b, n);
+    if (used < n && !v->closing)
+        v->pending.append(reinterpret_cast<const char *>(b + used), n - used);
+}
+
+void drain_pending(Vty *v) {
+    while (!v->pending.empty() && !input_stops(v)) {
+        std::string p;
+        p.swap(v->pending);
+        size_t used = input(v, reinterpret_cast<const unsigned char *>(p.data()), p.size());
+        if (used < p.size() && !v->closing) v->pending.assign(p, used, std::string::npos);
+    }
+}
+
+// Sends output and handles kept input as far as the peer takes the output.
+void pump(Vty *v) {
+    flush(v);
+    while (!v->pending.empty() && !input_stops(v)) {
+        drain_pending(v);
+        flush(v);
+    }
+}
+
+int on_login_delay(thread *t) {
+    auto *v = static_cast<Vty *>(THREAD_ARG(t));
+    v->login_wait = false;
+    if (v->tries >= kMaxLoginTries) {
+        raw(v, "% Bad passwords, too many failures!\r\n");
+        v->closing = true;
+    } else {
+        raw(v, "% Bad password.\r\nPassword: ");
+    }
+    pump(v);
+    finish(v);
+    return 0;
 }
 
 int on_timeout(thread *t) {
@@ -548,7 +657,7 @@ int on_timeout(thread *t) {
 int on_write(thread *t) {
     auto *v = static_cast<Vty *>(THREAD_ARG(t));
     v->t_write = nullptr;
-    flush(v);
+    pump(v);
     finish(v);
     return 0;
 }
@@ -571,8 +680,8 @@ int on_read(thread *t) {
         return 0;
     }
     arm_timer(v);
-    input(v, buf, static_cast<size_t>(n));
-    flush(v);
+    feed(v, buf, static_cast<size_t>(n));
+    pump(v);
     finish(v);
     return 0;
 }
@@ -627,9 +736,14 @@ void start_session(Server *s, int fd, const sockaddr_storage &peer) {
     raw(v, std::string_view(reinterpret_cast<const char *>(neg), sizeof neg));
     if (!is_loopback(peer)) {
         const char *hash = getenv("PON_VTY_PASSWORD_HASH");
-        if (!hash || !*hash) {
-            log_refusal(s, "session refused (no password is set for remote sessions)", v->peer);
-            raw(v, "\r\n% Access denied.\r\n");
+        bool blocked = source_blocked(s, v->peer);
+        if (!hash || !*hash || blocked) {
+            log_refusal(s,
+                        blocked ? "session refused (too many failed logins)"
+                                : "session refused (no password is set for remote sessions)",
+                        v->peer);
+            raw(v, blocked ? "\r\n% Too many failed logins; try again later.\r\n"
+                           : "\r\n% Access denied.\r\n");
             v->closing = true;
             flush(v);
             finish(v);
@@ -646,6 +760,15 @@ void start_session(Server *s, int fd, const sockaddr_storage &peer) {
     finish(v);
 }
 
+int on_accept(thread *t);
+
+int on_accept_again(thread *t) {
+    auto *s = static_cast<Server *>(THREAD_ARG(t));
+    s->t_backoff = nullptr;
+    s->t_accept = thread_add_read(s->lc->master, on_accept, s, s->fd);
+    return 0;
+}
+
 int on_accept(thread *t) {
     auto *s = static_cast<Server *>(THREAD_ARG(t));
     s->t_accept = nullptr;
@@ -655,10 +778,29 @@ int on_accept(thread *t) {
         int fd =
             accept4(s->fd, reinterpret_cast<sockaddr *>(&peer), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
-            if (errno == EINTR) continue;
-            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != ECONNABORTED)
-                zlog_err(s->lc, "vty: accept failed: %s", strerror(errno));
-            break;
+            int e = errno;
+            if (e == EINTR || e == ECONNABORTED || e == EPROTO) continue;
+            if (e == EAGAIN || e == EWOULDBLOCK) break;
+            // Out of descriptors or memory: the connection stays queued, and the listener waits
+            // instead of being woken for it again at once.
+            if (s->accept_failures++ == 0)
+                zlog_err(s->lc, "vty: accept failed: %s; new sessions wait", strerror(e));
+            s->t_backoff =
+                thread_add_timer_msec(s->lc->master, on_accept_again, s, kAcceptBackoffMs);
+            return 0;
+        }
+        if (s->accept_failures) {
+            zlog_info(s->lc, "vty: accepting sessions again (%u attempts failed)",
+                      s->accept_failures);
+            s->accept_failures = 0;
+        }
+        if (s->sessions.size() >= s->max_sessions) {
+            static const char kFull[] = "\r\n% Too many sessions; try again later.\r\n";
+            ssize_t w = send(fd, kFull, sizeof kFull - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+            (void)w;
+            lyr_close(fd);
+            log_refusal(s, "session refused (too many sessions)", addr_text(peer));
+            continue;
         }
         start_session(s, fd, peer);
     }
@@ -718,6 +860,16 @@ int host_vty_init(struct lyr_ctx *lc) {
     auto *s = new (std::nothrow) Server;
     if (!s) return -1;
     s->lc = lc;
+    const char *max = getenv("PON_VTY_SESSIONS");
+    if (max && *max) {
+        char *end = nullptr;
+        unsigned long n = strtoul(max, &end, 10);
+        if (*end || n < 1 || n > 1024 || !isdigit(static_cast<unsigned char>(*max)))
+            zlog_err(lc, "vty: PON_VTY_SESSIONS \"%s\" is no number from 1 to 1024; %u sessions",
+                     max, kDefaultSessions);
+        else
+            s->max_sessions = static_cast<unsigned>(n);
+    }
     lc->vty_master = s;
     return 0;
 }
@@ -743,6 +895,7 @@ void host_vty_free(struct lyr_ctx *lc) {
     if (s) {
         while (!s->sessions.empty()) destroy(*s->sessions.begin());
         if (s->t_accept) thread_cancel(s->t_accept);
+        if (s->t_backoff) thread_cancel(s->t_backoff);
         if (s->fd >= 0) lyr_close(s->fd);
         delete s;
         lc->vty_master = nullptr;

@@ -10,11 +10,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
+#include <set>
 #include <ifaddrs.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sstream>
 #include <string>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -77,6 +82,7 @@ class Host {
         }
     }
     int port() const { return port_; }
+    pid_t pid() const { return pid_; }
 
   private:
     pid_t pid_ = -1;
@@ -132,6 +138,7 @@ class Client {
         return closed_;
     }
     const std::string &rest() const { return buf_; }
+    int fd() const { return fd_; }
 
   private:
     int fd_ = -1;
@@ -314,6 +321,177 @@ TEST_F(Vty, RemoteSessionsNeedThePassword) {
     EXPECT_TRUE(bad.wait_for("too many failures"));
     EXPECT_TRUE(bad.wait_closed());
     EXPECT_EQ(std::string::npos, slurp(dir_ + "/host.log").find("nope"));
+}
+
+size_t count_of(const std::string &text, const std::string &what) {
+    size_t n = 0;
+    for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+    return n;
+}
+
+// Wrong passwords from one source wait longer each time, and the source is then refused.
+TEST_F(Vty, WrongPasswordsWaitLongerAndTheSourceIsThenRefused) {
+    std::string addr = non_loopback_ipv4();
+    if (addr.empty()) GTEST_SKIP() << "no address besides the loopback";
+    crypt_data cd{};
+    std::string hash = crypt_r("s3cret", "$6$lyrtest$", &cd);
+    Host h(dir_, {"-P", "0"}, {"PON_VTY_ADDR=" + addr, "PON_VTY_PASSWORD_HASH=" + hash});
+    ASSERT_NE(0, h.port());
+    uint64_t last_wait = 0;
+    for (int session = 0; session < 2; ++session) {
+        Client c(addr.c_str(), h.port());
+        ASSERT_TRUE(c.wait_for("Password: "));
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(session * 3 + i);
+            uint64_t t0 = now_ms();
+            c.send_text("nope\r\n");
+            ASSERT_TRUE(c.wait_for(i < 2 ? "% Bad password." : "too many failures"));
+            uint64_t waited = now_ms() - t0;
+            EXPECT_GE(waited, 200u); // every answer waits at least the first delay
+            if (session * 3 + i == 3) {
+                EXPECT_GE(waited, 1800u);
+            }
+            last_wait = waited;
+        }
+        EXPECT_TRUE(c.wait_closed());
+    }
+    EXPECT_GE(last_wait, 3600u);
+    Client refused(addr.c_str(), h.port());
+    EXPECT_TRUE(refused.wait_for("% Too many failed logins; try again later."));
+    EXPECT_TRUE(refused.wait_closed());
+    EXPECT_EQ(std::string::npos, refused.rest().find("Password:"));
+    // The loopback is another source: its sessions need no password and are served.
+    EXPECT_NE(std::string::npos, slurp(dir_ + "/host.log").find("too many failed logins"));
+}
+
+// Sessions beyond PON_VTY_SESSIONS are refused with a line; a freed place is taken again.
+TEST_F(Vty, SessionsAreBounded) {
+    Host h(dir_, {"-P", "0"}, {"PON_VTY_SESSIONS=2"});
+    ASSERT_NE(0, h.port());
+    auto a = std::make_unique<Client>("127.0.0.1", h.port());
+    Client b("127.0.0.1", h.port());
+    ASSERT_TRUE(a->wait_for("olt# "));
+    ASSERT_TRUE(b.wait_for("olt# "));
+    Client c("127.0.0.1", h.port());
+    EXPECT_TRUE(c.wait_for("% Too many sessions; try again later."));
+    EXPECT_TRUE(c.wait_closed());
+    a.reset();
+    bool served = false;
+    for (int i = 0; i < 100 && !served; ++i) {
+        Client d("127.0.0.1", h.port());
+        served = d.wait_for("olt# ");
+        if (!served) usleep(50000);
+    }
+    EXPECT_TRUE(served);
+    EXPECT_NE(std::string::npos, slurp(dir_ + "/host.log").find("too many sessions"));
+}
+
+// The number the process's next descriptor gets: the lowest one not open.
+int lowest_free_fd(pid_t pid) {
+    std::set<int> open;
+    DIR *d = opendir(("/proc/" + std::to_string(pid) + "/fd").c_str());
+    if (!d) return -1;
+    while (dirent *e = readdir(d)) {
+        if (e->d_name[0] != '.') open.insert(atoi(e->d_name));
+    }
+    closedir(d);
+    int n = 0;
+    while (open.count(n)) ++n;
+    return n;
+}
+
+// Out of descriptors, the listener waits instead of spinning on the connection it cannot take,
+// and takes it once a descriptor is free again.
+TEST_F(Vty, ListenerWaitsWhileOutOfDescriptors) {
+    Host h(dir_, {"-P", "0"}, {"PON_VTY_SESSIONS=64"});
+    ASSERT_NE(0, h.port());
+    rlimit old{};
+    ASSERT_EQ(0, prlimit(h.pid(), RLIMIT_NOFILE, nullptr, &old));
+    rlimit tight = old;
+    tight.rlim_cur = static_cast<rlim_t>(lowest_free_fd(h.pid()));
+    ASSERT_EQ(0, prlimit(h.pid(), RLIMIT_NOFILE, &tight, nullptr));
+    std::vector<std::unique_ptr<Client>> clients;
+    std::string log;
+    for (int i = 0; i < 20 && log.find("accept failed") == std::string::npos; ++i) {
+        clients.push_back(std::make_unique<Client>("127.0.0.1", h.port()));
+        for (int k = 0; k < 20 && log.find("accept failed") == std::string::npos; ++k) {
+            usleep(50000);
+            log = slurp(dir_ + "/host.log");
+        }
+    }
+    ASSERT_NE(std::string::npos, log.find("accept failed")) << log;
+    // A spinning listener logs thousands of lines in this time.
+    usleep(1500000);
+    log = slurp(dir_ + "/host.log");
+    EXPECT_EQ(1u, count_of(log, "accept failed"));
+    EXPECT_LT(count_of(log, "\n"), 40u);
+    ASSERT_EQ(0, prlimit(h.pid(), RLIMIT_NOFILE, &old, nullptr));
+    EXPECT_TRUE(clients.back()->wait_for("olt# "));
+    EXPECT_NE(std::string::npos, slurp(dir_ + "/host.log").find("accepting sessions again"));
+}
+
+// What waits unread in the receive queue of the loopback TCP socket from local to remote port
+// (-1: no such socket).
+long rx_queue(int local, int remote) {
+    std::ifstream in("/proc/net/tcp");
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        unsigned l_addr, l_port, r_addr, r_port, state;
+        unsigned long tx, rx;
+        if (sscanf(line.c_str(), " %*d: %x:%x %x:%x %x %lx:%lx", &l_addr, &l_port, &r_addr, &r_port,
+                   &state, &tx, &rx) == 7 &&
+            static_cast<int>(l_port) == local && static_cast<int>(r_port) == remote)
+            return static_cast<long>(rx);
+    }
+    return -1;
+}
+
+// A session that takes none of its output is not read from once a bounded amount waits: its
+// input stays in the socket, untouched, and other sessions are served.
+TEST_F(Vty, SessionThatReadsNothingIsNotReadFrom) {
+    Host h(dir_, {"-P", "0"});
+    ASSERT_NE(0, h.port());
+    Client stuck("127.0.0.1", h.port());
+    ASSERT_TRUE(stuck.wait_for("olt# "));
+    int fd = stuck.fd();
+    sockaddr_in me{};
+    socklen_t len = sizeof me;
+    ASSERT_EQ(0, getsockname(fd, reinterpret_cast<sockaddr *>(&me), &len));
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    // Each '?' prints the help list: without the bound the daemon reads on and holds all the
+    // answers.
+    std::string chunk(4096, '?');
+    for (int blocked = 0; blocked < 20;) {
+        ssize_t n = send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL);
+        if (n > 0) {
+            blocked = 0;
+            continue;
+        }
+        ASSERT_TRUE(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) << strerror(errno);
+        ++blocked;
+        usleep(20000);
+    }
+    // Once the daemon has stopped reading, what waits in its socket does not change.
+    long before = rx_queue(h.port(), ntohs(me.sin_port));
+    long now = before;
+    for (int i = 0; i < 40 && (now == before || now <= 0); ++i) {
+        usleep(50000);
+        before = now;
+        now = rx_queue(h.port(), ntohs(me.sin_port));
+    }
+    ASSERT_GT(now, 0) << "the daemon read all the input";
+    usleep(2000000);
+    EXPECT_EQ(now, rx_queue(h.port(), ntohs(me.sin_port))) << "the daemon goes on reading";
+    Client other("127.0.0.1", h.port());
+    ASSERT_TRUE(other.wait_for("olt# "));
+    other.send_text("show ont info pon1 1\r\n");
+    EXPECT_TRUE(other.wait_for("The ONT is not exist\r\nolt# "));
+    // The stuck session is still there: what it reads is its help lists.
+    pollfd p{fd, POLLIN, 0};
+    ASSERT_EQ(1, poll(&p, 1, 10000));
+    char b[256];
+    EXPECT_GT(recv(fd, b, sizeof b, 0), 0);
 }
 
 TEST_F(Vty, IdleSessionsAreClosed) {
