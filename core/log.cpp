@@ -1,6 +1,7 @@
 // qellog. The level wrappers have empty back ends and nothing creates a handle, so the daemon
 // writes nothing through here; the writer below serves a handle when one exists.
 #include "core/log.h"
+#include "platform/lyr/lyr.h"
 #include "platform/lyr/lyr_sys.h"
 
 #include <arpa/inet.h>
@@ -72,7 +73,9 @@ int reopen_locked(qellog_kind *k) {
     if (k->fd >= 0) lyr_close(k->fd);
     k->fd = open_retry(k->path, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0640);
     if (k->fd < 0) {
-        fprintf(stderr, "open file[%s] fail, errno[%d]\r\n", k->path, errno);
+        int e = errno;
+        fprintf(stderr, "open file[%s] fail, errno[%d]\r\n", k->path, e);
+        zlog_err(nullptr, "can't open the log file %s: %s", k->path, strerror(e));
         return -1;
     }
     struct stat st;

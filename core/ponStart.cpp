@@ -77,21 +77,38 @@ void write_pid_file(void) {
     while ((fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644)) < 0 &&
            errno == EINTR) {
     }
-    if (fd < 0) return; // start-up goes on without a pid file
-    fchmod(fd, 0644);   // whatever the file-creation mask
+    if (fd < 0) {
+        // Start-up goes on without a pid file (a link there is refused, not followed).
+        int e = errno;
+        fprintf(stderr, "pon: can't write the pid file %s: %s\n", path, strerror(e));
+        zlog_err(ponm, "can't write the pid file %s: %s", path, strerror(e));
+        return;
+    }
+    fchmod(fd, 0644); // whatever the file-creation mask
     char line[32];
     int n = snprintf(line, sizeof line, "%d\n", int(pid));
     lyr_write_all(fd, line, size_t(n));
     lyr_close(fd);
 }
 
+constexpr uint64_t kWaitLogMs = 5000; // the wait for the first chip is logged this often
+
 void wait_first_chip(int debug_level) {
     uint64_t poll_ms = lyr_scaled(1000, 10);
+    uint64_t next_log = lyr_now_ms() + kWaitLogMs;
     for (int polls = 0; !epon_init_done; polls++) {
         if (debug_level == 1 && polls >= kFirstChipPolls) {
             qellog_err("time out, maybe the device error!!");
             zlog_err(ponm, "time out, maybe the device error!!");
             return;
+        }
+        if (lyr_now_ms() >= next_log) {
+            // Why no chip is up yet, so a box that never comes up says what it waits for.
+            char a[160], b[160];
+            sc_olt_chip_state_text(0, a, sizeof a);
+            sc_olt_chip_state_text(1, b, sizeof b);
+            zlog_warn(ponm, "waiting for the first chip: chip 0 %s; chip 1 %s", a, b);
+            next_log = lyr_now_ms() + kWaitLogMs;
         }
         lyr_sleep_ms(poll_ms);
     }

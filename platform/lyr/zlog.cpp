@@ -35,6 +35,19 @@ void read_env_locked() {
         if (fd >= 0) {
             g_log_fd = fd;
             g_log_path = p;
+        } else {
+            // The log is then standard error, so this line is in both.
+            char line[1200];
+            int n = snprintf(line, sizeof line,
+                             "ERROR: can't open the log file %.1000s: %s; logging to standard "
+                             "error\n",
+                             p, strerror(errno));
+            if (n > 0) {
+                ssize_t w = write(STDERR_FILENO, line,
+                                  static_cast<size_t>(n) < sizeof line ? static_cast<size_t>(n)
+                                                                       : sizeof line - 1);
+                (void)w;
+            }
         }
     }
 }

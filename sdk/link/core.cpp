@@ -16,11 +16,11 @@ void cs_sdk_core_init(uint32_t hello_interval, uint32_t hello_count) {
     if (once) return;
     once = true;
     if (cs_mutex_init(&g_info_mutex, "sc_info_mutex", 0) != 0) {
-        cs_printf("\r\n Create g_info_mutex failed");
+        cs_diag("\r\n Create g_info_mutex failed");
         return;
     }
     if (cs_mutex_init(&g_sdk_req_mutex, "sc_sdk_mutex", 0) != 0) {
-        cs_printf("\r\n Create g_sdk_req_mutex failed");
+        cs_diag("\r\n Create g_sdk_req_mutex failed");
         return;
     }
     memset(&sc_node, 0, sizeof(sc_node));

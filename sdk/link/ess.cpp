@@ -98,7 +98,7 @@ int oam_packet_rx_handler(uint16_t dev, pkt_descriptor *d, uint32_t) {
     if (!is_oam(d)) return 0;
     int rc = queue_packet(oam_msg_q, ESS_MSG_OAM_PKT, dev, d);
     if (rc != 0) {
-        cs_printf("oam_packet_rx_handler cs_queue_put failed %d\n", rc);
+        cs_diag("oam_packet_rx_handler cs_queue_put failed %d\n", rc);
         return 0;
     }
     cs_log_msg(1, CS_MOD_APP, "put ess_msg_q %s %d\n", "oam_packet_rx_handler", __LINE__);
@@ -110,7 +110,7 @@ int special_packet_rx_handler(uint16_t dev, pkt_descriptor *d, uint32_t) {
                d->len);
     int rc = queue_packet(spec_msg_g, ESS_MSG_SPEC_PKT, dev, d);
     if (rc != 0) {
-        cs_printf("special_packet_rx_handler cs_queue_put failed %d\n", rc);
+        cs_diag("special_packet_rx_handler cs_queue_put failed %d\n", rc);
         return 0;
     }
     return 1;
@@ -123,7 +123,7 @@ int onu_iros_packet_rx_handler(uint16_t dev, pkt_descriptor *d, uint32_t) {
     if (d->buf[0].len < 14 || p[12] != 0xFF || p[13] != 0xFF) return 0;
     int rc = queue_packet(ess_msg_q, ESS_MSG_IROS_PKT, dev, d);
     if (rc != 0) {
-        cs_printf("oam_packet_rx_handler cs_queue_put failed %d\n", rc);
+        cs_diag("oam_packet_rx_handler cs_queue_put failed %d\n", rc);
         return 0;
     }
     return 1;
@@ -143,7 +143,7 @@ void post_copy(uint16_t type, uint16_t device_id, const void *payload, uint32_t 
     memcpy(m->data, payload, n);
     int rc = queue_put_ptr(ess_msg_q, m, 0);
     if (rc != 0) {
-        cs_printf("oam_evt_handler cs_queue_put failed %d\n", rc);
+        cs_diag("oam_evt_handler cs_queue_put failed %d\n", rc);
         pool_free(m, name, __LINE__);
         return;
     }
@@ -171,28 +171,28 @@ uint8_t pon_mac_addr[2][4][6];
 int cs_ess_init(void) {
     uint32_t tid;
     if (cs_queue_create(&oam_msg_q, "OAMMsgQ", 200, kItem, 0) != 0) {
-        cs_printf("\r\n cs_ess_init create OAMMsgQ failed.");
+        cs_diag("\r\n cs_ess_init create OAMMsgQ failed.");
         return -1;
     }
     if (cs_thread_create(&tid, "OAM_HANDLE", oam_handle_thread, nullptr, 8192, 7) != 0 ||
         cs_thread_create(&tid, "OAM_HANDLE1", oam_handle_thread, nullptr, 8192, 7) != 0) {
-        cs_printf("\r\n cs_ess_init create oam_handle failed.");
+        cs_diag("\r\n cs_ess_init create oam_handle failed.");
         return -1;
     }
     if (cs_queue_create(&spec_msg_g, "SpecMsgQ", 200, kItem, 0) != 0) {
-        cs_printf("\r\n cs_ess_init create SpecMsgQ failed.");
+        cs_diag("\r\n cs_ess_init create SpecMsgQ failed.");
         return -1;
     }
     if (cs_thread_create(&tid, "SPEC_HANDLE", spec_pkt_handle_thread, nullptr, 8192, 7) != 0) {
-        cs_printf("\r\n cs_ess_init create oam_handle failed.");
+        cs_diag("\r\n cs_ess_init create oam_handle failed.");
         return -1;
     }
     if (cs_queue_create(&ess_msg_q, "ESSMsgQ", 200, kItem, 0) != 0) {
-        cs_printf("\r\n cs_ess_init create ESSMsgQ failed.");
+        cs_diag("\r\n cs_ess_init create ESSMsgQ failed.");
         return -1;
     }
     if (cs_thread_create(&tid, "ESS_APP", app_ess_thread, nullptr, 8192, 7) != 0) {
-        cs_printf("\r\n cs_ess_init create ess_app failed.");
+        cs_diag("\r\n cs_ess_init create ess_app failed.");
         return -1;
     }
     oam_ess_init();
@@ -205,16 +205,16 @@ int cs_ess_init(void) {
 
 int oam_ess_init(void) {
     if (olt_evt_reg(7, oam_evt_handler, 0) != 0) {
-        cs_printf("\r\n oam_ess_init olt_evt_reg failed.");
+        cs_diag("\r\n oam_ess_init olt_evt_reg failed.");
         return -1;
     }
     if (olt_pkt_rx_reg(0, 90, oam_packet_rx_handler, 0) != 0 ||
         olt_pkt_rx_reg(0, 86, special_packet_rx_handler, 0) != 0) {
-        cs_printf("\r\n oam_ess_init olt_pkt_rx_reg failed.");
+        cs_diag("\r\n oam_ess_init olt_pkt_rx_reg failed.");
         return -1;
     }
     if (olt_pkt_rx_reg(0, 85, onu_iros_packet_rx_handler, 0) != 0) {
-        cs_printf("\r\n oam_ess_init olt_pkt_rx_reg failed for onu_iros_packet_rx_handler .");
+        cs_diag("\r\n oam_ess_init olt_pkt_rx_reg failed for onu_iros_packet_rx_handler .");
         return -1;
     }
     return 0;
@@ -230,7 +230,7 @@ int qel_olt_oam_receive_packet_func_reg(oam_rx_hook_t hook) {
 
 void oam_evt_handler(uint16_t chip, uint32_t, void *payload, uint32_t) {
     if (!payload) {
-        cs_printf("oam_evt_handler recv msg NULL.");
+        cs_diag("oam_evt_handler recv msg NULL.");
         return;
     }
     sdk_drv_hooks_call_oam(chip, payload);
@@ -238,7 +238,7 @@ void oam_evt_handler(uint16_t chip, uint32_t, void *payload, uint32_t) {
 
 void ess_port_evt_handler(uint16_t device_id, uint32_t, void *payload, uint32_t) {
     if (!payload) {
-        cs_printf("\r\n oam_evt_handler recv msg NULL.");
+        cs_diag("\r\n oam_evt_handler recv msg NULL.");
         return;
     }
     post_copy(ESS_MSG_PORT_DOWN, device_id, payload, 8, "ess_port_evt_handler");
@@ -246,7 +246,7 @@ void ess_port_evt_handler(uint16_t device_id, uint32_t, void *payload, uint32_t)
 
 void ess_olt_reg_evt_handler(uint16_t device_id, uint32_t, void *payload, uint32_t) {
     if (!payload) {
-        cs_printf("\r\n oam_evt_handler recv msg NULL.");
+        cs_diag("\r\n oam_evt_handler recv msg NULL.");
         return;
     }
     post_copy(ESS_MSG_OLT_REG, device_id, payload, 4, "ess_olt_reg_evt_handler");
@@ -254,7 +254,7 @@ void ess_olt_reg_evt_handler(uint16_t device_id, uint32_t, void *payload, uint32
 
 void ess_onu_reg_evt_handler(uint16_t device_id, uint32_t, void *payload, uint32_t) {
     if (!payload) {
-        cs_printf("\r\n oam_evt_handler recv msg NULL.");
+        cs_diag("\r\n oam_evt_handler recv msg NULL.");
         return;
     }
     post_copy(ESS_MSG_ONU_REG, device_id, payload, 24, "ess_onu_reg_evt_handler");
@@ -265,7 +265,7 @@ void ess_init_device(uint32_t device_id) {
     uint8_t cfg[36] = {};
     if (olt_evt_cfg_set(device_id, 1, cfg) != 0) {
         cs_thread_delay(50);
-        if (olt_evt_cfg_set(device_id, 1, cfg) != 0) cs_printf("olt_evt_cfg_set failed\r\n");
+        if (olt_evt_cfg_set(device_id, 1, cfg) != 0) cs_diag("olt_evt_cfg_set failed\r\n");
     }
     int32_t idx = epon_index_find_by_device_id(device_id);
     for (uint32_t pon = 0; pon < 4; pon++) {
@@ -273,7 +273,7 @@ void ess_init_device(uint32_t device_id) {
         if (olt_mpcp_cfg_get(device_id, pon, mpcp) != 0) {
             cs_thread_delay(50);
             if (olt_mpcp_cfg_get(device_id, pon, mpcp) != 0) {
-                cs_printf("Get OLT %d PON %d Mac address failed\r\n", device_id, pon);
+                cs_diag("Get OLT %d PON %d Mac address failed\r\n", device_id, pon);
                 continue;
             }
         }
@@ -297,11 +297,11 @@ int psg_demo_create(uint32_t dev_a, uint32_t pon_a, uint32_t dev_b, uint32_t pon
         if (g.in_use &&
             ((g.dev_a == dev_a && g.pon_a == pon_a) || (g.dev_b == dev_a && g.pon_b == pon_a) ||
              (g.dev_a == dev_b && g.pon_a == pon_b) || (g.dev_b == dev_b && g.pon_b == pon_b))) {
-            cs_printf("\r\n Create failed, You specified PSG with wrong pon port and same dev.");
+            cs_diag("\r\n Create failed, You specified PSG with wrong pon port and same dev.");
             return -1;
         }
     if (dev_a == dev_b && pon_a == pon_b) {
-        cs_printf("\r\n Create failed, You specified PSG with the same pon port and same dev.");
+        cs_diag("\r\n Create failed, You specified PSG with the same pon port and same dev.");
         return -1;
     }
     for (int i = 0; i < 2; i++)
@@ -322,11 +322,11 @@ void psg_demo_show(void) {
     for (int i = 0; i < 2; i++) {
         const auto &g = psg_grp[i];
         if (g.in_use)
-            cs_printf("\r\n%5d %5d %5d %5d %5d", i, g.dev_a, g.pon_a, g.dev_b, g.pon_b);
+            cs_diag("\r\n%5d %5d %5d %5d %5d", i, g.dev_a, g.pon_a, g.dev_b, g.pon_b);
         else
-            cs_printf("\r\n%5d %5s %5s %5s %5s", i, "---", "---", "---", "---");
+            cs_diag("\r\n%5d %5s %5s %5s %5s", i, "---", "---", "---", "---");
     }
-    cs_printf("\r\n");
+    cs_diag("\r\n");
 }
 
 void psg_demo_switch(uint32_t from_dev, uint32_t from_pon, uint32_t to_dev, uint32_t to_pon) {
@@ -341,19 +341,19 @@ int psg_demo_active(uint32_t dev, uint32_t pon) {
     for (auto &g : psg_grp) {
         if (!g.in_use) continue;
         if (g.dev_a == dev && g.pon_a == pon) {
-            cs_printf("\r\nPSG switch : From(dev-%d pon-%d) To(dev-%d pon-%d)", g.dev_b, g.pon_b,
-                      g.dev_a, g.pon_a);
+            cs_diag("\r\nPSG switch : From(dev-%d pon-%d) To(dev-%d pon-%d)", g.dev_b, g.pon_b,
+                    g.dev_a, g.pon_a);
             psg_demo_switch(g.dev_b, g.pon_b, g.dev_a, g.pon_a);
             return 0;
         }
         if (g.dev_b == dev && g.pon_b == pon) {
-            cs_printf("\r\nPSG switch : From(dev-%d pon-%d) To(dev-%d pon-%d)", g.dev_a, g.pon_a,
-                      g.dev_b, g.pon_b);
+            cs_diag("\r\nPSG switch : From(dev-%d pon-%d) To(dev-%d pon-%d)", g.dev_a, g.pon_a,
+                    g.dev_b, g.pon_b);
             psg_demo_switch(g.dev_a, g.pon_a, g.dev_b, g.pon_b);
             return 0;
         }
     }
-    cs_printf("\r\n PSG switch failed(dev_id=%d , pon_port=%d)", dev, pon);
+    cs_diag("\r\n PSG switch failed(dev_id=%d , pon_port=%d)", dev, pon);
     return -1;
 }
 

@@ -21,7 +21,7 @@ uint32_t u32_at(const uint8_t *p, size_t o) {
 
 #define NULL_CHECK(name)                                                                           \
     if (!payload) {                                                                                \
-        cs_printf("\r\n %s recv msg NULL.\n", name);                                               \
+        cs_diag("\r\n %s recv msg NULL.\n", name);                                                 \
         return;                                                                                    \
     }                                                                                              \
     const uint8_t *p = static_cast<const uint8_t *>(payload);                                      \
@@ -41,42 +41,42 @@ void port_link_evt_handler(uint16_t chip, uint32_t id, void *payload, uint32_t c
 }
 
 void fdb_entry_dump_raw(const uint8_t *e) {
-    cs_printf("======== FDB entry ========\n");
-    cs_printf("valid:               %.3d\n", e[0]);
-    cs_printf("learn_flag:          %.3d\n", e[1]);
-    cs_printf("vid_flag:            %.3d\n", e[2]);
-    cs_printf("permit_sa:           %.3d\n", e[3]);
-    cs_printf("permit_da:           %.3d\n", e[4]);
-    cs_printf("mc_flag:             %.3d\n", e[5]);
-    cs_printf("static_flag:         %.3d\n", e[6]);
-    cs_printf("port_flag:           %.3d\n", e[7]);
-    cs_printf("aging:               %.3d\n", u16_at(e, 8));
-    cs_printf("ieee8021p:           %.3d\n", e[10]);
-    cs_printf("vid:                 %.3d\n", u16_at(e, 12));
-    cs_printf("mac:        %02x%02x%02x%02x%02x%02x\n", e[14], e[15], e[16], e[17], e[18], e[19]);
-    cs_printf("zone:                %.3d\n", e[21]);
-    cs_printf("port_id:           0x%03x\n", u16_at(e, 22));
-    cs_printf("===========================\n");
+    cs_diag("======== FDB entry ========\n");
+    cs_diag("valid:               %.3d\n", e[0]);
+    cs_diag("learn_flag:          %.3d\n", e[1]);
+    cs_diag("vid_flag:            %.3d\n", e[2]);
+    cs_diag("permit_sa:           %.3d\n", e[3]);
+    cs_diag("permit_da:           %.3d\n", e[4]);
+    cs_diag("mc_flag:             %.3d\n", e[5]);
+    cs_diag("static_flag:         %.3d\n", e[6]);
+    cs_diag("port_flag:           %.3d\n", e[7]);
+    cs_diag("aging:               %.3d\n", u16_at(e, 8));
+    cs_diag("ieee8021p:           %.3d\n", e[10]);
+    cs_diag("vid:                 %.3d\n", u16_at(e, 12));
+    cs_diag("mac:        %02x%02x%02x%02x%02x%02x\n", e[14], e[15], e[16], e[17], e[18], e[19]);
+    cs_diag("zone:                %.3d\n", e[21]);
+    cs_diag("port_id:           0x%03x\n", u16_at(e, 22));
+    cs_diag("===========================\n");
 }
 
 void fdb_change_evt_handler(uint16_t chip, uint32_t, void *payload, uint32_t) {
     NULL_CHECK("fdb_change_evt_handler");
-    cs_printf("\r\n EVT_FDB_CHANGE: dev 0x%x status %d\n", chip, u32_at(p, 24));
+    cs_diag("\r\n EVT_FDB_CHANGE: dev 0x%x status %d\n", chip, u32_at(p, 24));
     fdb_entry_dump_raw(p);
 }
 
 void fdb_exceed_evt_handler(uint16_t chip, uint32_t, void *payload, uint32_t) {
     NULL_CHECK("fdb_exceed_evt_handler");
-    cs_printf("\r\n EVT_FDB_EXCEED: dev 0x%x id 0x%x  reason %d\n", chip, u32_at(p, 24),
-              u32_at(p, 28));
+    cs_diag("\r\n EVT_FDB_EXCEED: dev 0x%x id 0x%x  reason %d\n", chip, u32_at(p, 24),
+            u32_at(p, 28));
     fdb_entry_dump_raw(p);
 }
 
 void fdb_coll_evt_handler(uint16_t chip, uint32_t, void *payload, uint32_t) {
     NULL_CHECK("fdb_coll_evt_handler");
-    cs_printf("\r\n EVT_FDB_COLLISION: dev 0x%x fdb\n", chip);
+    cs_diag("\r\n EVT_FDB_COLLISION: dev 0x%x fdb\n", chip);
     fdb_entry_dump_raw(p);
-    cs_printf("\r\n EVT_FDB_COLLISION: old\n");
+    cs_diag("\r\n EVT_FDB_COLLISION: old\n");
     fdb_entry_dump_raw(p + 24);
 }
 
@@ -111,13 +111,13 @@ void om_lol_evt_handler(uint16_t chip, uint32_t, void *payload, uint32_t) {
 
 void ebm_ecc_evt_handler(uint16_t chip, uint32_t, void *payload, uint32_t) {
     NULL_CHECK("ebm_ecc_evt_handler");
-    cs_printf("\r\n EVT_EBM_ECC_ERR: dev        %d", chip);
-    cs_printf("\r\n EVT_EBM_ECC_ERR: addr       0x%x", u32_at(p, 0));
-    cs_printf("\r\n EVT_EBM_ECC_ERR: id         0x%x", u32_at(p, 4));
-    cs_printf("\r\n EVT_EBM_ECC_ERR: dbl_err    0x%x", u32_at(p, 8));
-    cs_printf("\r\n EVT_EBM_ECC_ERR: sgl_err    0x%x", u32_at(p, 12));
-    cs_printf("\r\n EVT_EBM_ECC_ERR: data1      0x%x", u32_at(p, 16));
-    cs_printf("\r\n EVT_EBM_ECC_ERR: data0      0x%x\n", u32_at(p, 20));
+    cs_diag("\r\n EVT_EBM_ECC_ERR: dev        %d", chip);
+    cs_diag("\r\n EVT_EBM_ECC_ERR: addr       0x%x", u32_at(p, 0));
+    cs_diag("\r\n EVT_EBM_ECC_ERR: id         0x%x", u32_at(p, 4));
+    cs_diag("\r\n EVT_EBM_ECC_ERR: dbl_err    0x%x", u32_at(p, 8));
+    cs_diag("\r\n EVT_EBM_ECC_ERR: sgl_err    0x%x", u32_at(p, 12));
+    cs_diag("\r\n EVT_EBM_ECC_ERR: data1      0x%x", u32_at(p, 16));
+    cs_diag("\r\n EVT_EBM_ECC_ERR: data0      0x%x\n", u32_at(p, 20));
 }
 
 void fiber_cut_evt_handler(uint16_t chip, uint32_t, void *payload, uint32_t) {
@@ -127,37 +127,37 @@ void fiber_cut_evt_handler(uint16_t chip, uint32_t, void *payload, uint32_t) {
 
 void miss_rpt_evt_handler(uint16_t chip, uint32_t, void *payload, uint32_t) {
     NULL_CHECK("miss_rpt_evt_handler");
-    cs_printf("\r\n EVT_MISS_RPT: dev 0x%x port_id %d  llid %d", chip, u16_at(p, 0), u16_at(p, 8));
-    cs_printf("\r\n EVT_MISS_RPT: onu %02x%02x%02x%02x%02x%02x\n", p[2], p[3], p[4], p[5], p[6],
-              p[7]);
+    cs_diag("\r\n EVT_MISS_RPT: dev 0x%x port_id %d  llid %d", chip, u16_at(p, 0), u16_at(p, 8));
+    cs_diag("\r\n EVT_MISS_RPT: onu %02x%02x%02x%02x%02x%02x\n", p[2], p[3], p[4], p[5], p[6],
+            p[7]);
 }
 
 void psg_act_evt_handler(uint16_t chip, uint32_t, void *payload, uint32_t) {
     NULL_CHECK("psg_act_evt_handler");
     int32_t dev = epon_device_id_find_by_index(chip);
     psg_demo_active(uint32_t(dev), u16_at(p, 0));
-    cs_printf("\r\n EVT_PSG_ACTIVE: dev 0x%x port_id %d", chip, u16_at(p, 0));
-    cs_printf("\r\n EVT_PSG_ACTIVE: llid_bmp %x-%x-%x-%x\n", u32_at(p, 4), u32_at(p, 8),
-              u32_at(p, 12), u32_at(p, 16));
+    cs_diag("\r\n EVT_PSG_ACTIVE: dev 0x%x port_id %d", chip, u16_at(p, 0));
+    cs_diag("\r\n EVT_PSG_ACTIVE: llid_bmp %x-%x-%x-%x\n", u32_at(p, 4), u32_at(p, 8),
+            u32_at(p, 12), u32_at(p, 16));
 }
 
 void gpio_evt_handler(uint16_t chip, uint32_t, void *payload, uint32_t cookie) {
     NULL_CHECK("gpio_evt_handler");
     unsigned n = cookie < 16 ? gpio_idx[cookie] : 0;
-    cs_printf("\r\n EVT_GPIO_%d: dev 0x%x int_status %d\n", n, chip, u32_at(p, 0));
+    cs_diag("\r\n EVT_GPIO_%d: dev 0x%x int_status %d\n", n, chip, u32_at(p, 0));
 }
 
 void onu_key_evt_handler(uint16_t chip, uint32_t, void *payload, uint32_t) {
     NULL_CHECK("onu_key_evt_handler");
-    cs_printf("\r\n EVT_ONU_KEY_ERR: dev 0x%x ,port %d, llid %d, status %d\n", chip, u16_at(p, 0),
-              u16_at(p, 2), u32_at(p, 4));
+    cs_diag("\r\n EVT_ONU_KEY_ERR: dev 0x%x ,port %d, llid %d, status %d\n", chip, u16_at(p, 0),
+            u16_at(p, 2), u32_at(p, 4));
 }
 
 // Completion events of the long operations release the chip's channel lock.
 sc_olt_record *completion_record(uint16_t chip) {
     int32_t dev = epon_device_id_find_by_index(chip);
     sc_olt_record *r = dev < 0 ? nullptr : epon_olt_record_find_by_device_id(uint32_t(dev));
-    if (!r) cs_printf("Get EVT from not-exist OLT!\n");
+    if (!r) cs_diag("Get EVT from not-exist OLT!\n");
     return r;
 }
 
@@ -171,9 +171,9 @@ void frame_ddr_evt_handler(uint16_t chip, uint32_t, void *payload, uint32_t) {
     sc_olt_record *r = completion_record(chip);
     if (!r) return;
     release_lock(r);
-    cs_printf("EVT_FRAME_DDR_TEST: dev 0x%x ,status 0x%08x, addr 0x%08x, exp_v 0x%08x, real_v "
-              "0x%08x\r\n",
-              chip, u32_at(p, 0), u32_at(p, 4), u32_at(p, 8), u32_at(p, 12));
+    cs_diag("EVT_FRAME_DDR_TEST: dev 0x%x ,status 0x%08x, addr 0x%08x, exp_v 0x%08x, real_v "
+            "0x%08x\r\n",
+            chip, u32_at(p, 0), u32_at(p, 4), u32_at(p, 8), u32_at(p, 12));
 }
 
 void loader_upgrade_evt_handler(uint16_t chip, uint32_t, void *payload, uint32_t) {
@@ -185,7 +185,7 @@ void loader_upgrade_evt_handler(uint16_t chip, uint32_t, void *payload, uint32_t
     r->l2ftp.last = 0;
     cs_mutex_unlock(g_info_mutex);
     release_lock(r);
-    cs_printf("EVT_LOADER_UPGRADE: dev 0x%x , status %d\r\n", chip, u32_at(p, 0));
+    cs_diag("EVT_LOADER_UPGRADE: dev 0x%x , status %d\r\n", chip, u32_at(p, 0));
 }
 
 void flash_test_evt_handler(uint16_t chip, uint32_t, void *payload, uint32_t) {
@@ -193,9 +193,9 @@ void flash_test_evt_handler(uint16_t chip, uint32_t, void *payload, uint32_t) {
     sc_olt_record *r = completion_record(chip);
     if (!r) return;
     release_lock(r);
-    cs_printf("EVT_FLASH_TEST: dev 0x%x ,status 0x%08x, addr 0x%08x, exp_v 0x%08x, real_v "
-              "0x%08x\r\n",
-              chip, u32_at(p, 0), u32_at(p, 4), u32_at(p, 8), u32_at(p, 12));
+    cs_diag("EVT_FLASH_TEST: dev 0x%x ,status 0x%08x, addr 0x%08x, exp_v 0x%08x, real_v "
+            "0x%08x\r\n",
+            chip, u32_at(p, 0), u32_at(p, 4), u32_at(p, 8), u32_at(p, 12));
 }
 
 void sys_err_evt_handler(uint16_t, uint32_t, void *payload, uint32_t) {
@@ -207,10 +207,10 @@ void sc_block_onu_evt_handler(uint16_t chip, uint32_t, void *payload, uint32_t) 
     const char *why = p[5] == 1   ? "DyingGasp OAM attack"
                       : p[5] == 0 ? " Unblock when ageout"
                                   : "Unknown";
-    cs_printf("\r\n EVT_BLOCK_ONU: (status=%d  %s) dev 0x%x, port 0x%x, llid %d, MAC addr "
-              "%02X:%02X:%02X:%02X:%02X:%02X, reason=%d [%s].\n",
-              p[4], p[4] ? "Block" : "Unblock", chip, u16_at(p, 0), u16_at(p, 2), p[6], p[7], p[8],
-              p[9], p[10], p[11], p[5], why);
+    cs_diag("\r\n EVT_BLOCK_ONU: (status=%d  %s) dev 0x%x, port 0x%x, llid %d, MAC addr "
+            "%02X:%02X:%02X:%02X:%02X:%02X, reason=%d [%s].\n",
+            p[4], p[4] ? "Block" : "Unblock", chip, u16_at(p, 0), u16_at(p, 2), p[6], p[7], p[8],
+            p[9], p[10], p[11], p[5], why);
 }
 
 } // namespace
@@ -280,37 +280,37 @@ int cs_event_register(void) {
     };
     for (auto &e : tbl)
         if (olt_evt_reg(e.id, e.h, 0) != 0) {
-            cs_printf("\r\n cs_event_register olt_evt_reg %d failed.", e.id);
+            cs_diag("\r\n cs_event_register olt_evt_reg %d failed.", e.id);
             return -1;
         }
     for (uint32_t g = 0; g < 16; g++)
         // The cookie is the place in gpio_idx (an address does not fit the 32-bit cookie here).
         if (olt_evt_reg(16 + g, gpio_evt_handler, g) != 0) {
-            cs_printf("\r\n cs_event_register olt_evt_reg %d failed.", 16);
+            cs_diag("\r\n cs_event_register olt_evt_reg %d failed.", 16);
             return -1;
         }
     if (olt_evt_reg(48, onu_key_evt_handler, 0) != 0) {
-        cs_printf("\r\n cs_event_register olt_evt_reg %d failed.", 48);
+        cs_diag("\r\n cs_event_register olt_evt_reg %d failed.", 48);
         return -1;
     }
     if (olt_evt_reg(49, frame_ddr_evt_handler, 0) != 0) {
-        cs_printf("\r\n cs_event_register olt_evt_reg EVT_FRAME_DDR_TEST Failed.");
+        cs_diag("\r\n cs_event_register olt_evt_reg EVT_FRAME_DDR_TEST Failed.");
         return -1;
     }
     if (olt_evt_reg(50, loader_upgrade_evt_handler, 0) != 0) {
-        cs_printf("\r\n cs_event_register olt_evt_reg EVT_LOADER_UPGRADE failed.");
+        cs_diag("\r\n cs_event_register olt_evt_reg EVT_LOADER_UPGRADE failed.");
         return -1;
     }
     if (olt_evt_reg(51, flash_test_evt_handler, 0) != 0) {
-        cs_printf("\r\n cs_event_register olt_evt_reg EVT_FLASH_TEST Failed.");
+        cs_diag("\r\n cs_event_register olt_evt_reg EVT_FLASH_TEST Failed.");
         return -1;
     }
     if (olt_evt_reg(52, sys_err_evt_handler, 0) != 0) {
-        cs_printf("\r\n cs_event_register olt_evt_reg EVT_SYS_ALERT Failed.");
+        cs_diag("\r\n cs_event_register olt_evt_reg EVT_SYS_ALERT Failed.");
         return -1;
     }
     if (olt_evt_reg(54, sc_block_onu_evt_handler, 0) != 0) {
-        cs_printf("\r\n cs_event_register olt_evt_reg %d failed.", 54);
+        cs_diag("\r\n cs_event_register olt_evt_reg %d failed.", 54);
         return -1;
     }
     return 0;
@@ -319,7 +319,7 @@ int cs_event_register(void) {
 int epon_olt_seq_num_check(uint32_t device_id, uint32_t seq) {
     sc_olt_record *r = epon_olt_record_find_by_device_id(device_id);
     if (!r) {
-        cs_printf("epon_olt_seq_num_check found no device %#x.", device_id);
+        cs_diag("epon_olt_seq_num_check found no device %#x.", device_id);
         return 0;
     }
     if (seq == r->evt_seq_expected) r->evt_seq_expected = 1 - seq;
@@ -362,7 +362,7 @@ void cs_ess_sdk_event_proc(uint8_t *msg, uint32_t length, uint32_t device_id) {
     }
     sc_hello_restart(dev);
     if (!epon_olt_seq_num_check(dev, seq)) {
-        cs_printf("cs_ess_sdk_event_proc check error.");
+        cs_diag("cs_ess_sdk_event_proc check error.");
         return;
     }
     if (id >= EVENT_ID_MAX || !__atomic_load_n(&g_event_cfg_list[id].handler, __ATOMIC_ACQUIRE))

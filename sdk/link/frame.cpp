@@ -15,8 +15,8 @@ void drop_log(const char *what, uint32_t a, uint32_t b) {
         return;
     }
     __atomic_store_n(&last, now, __ATOMIC_RELAXED);
-    cs_log_msg(6, CS_MOD_SC, "drop %s (0x%x 0x%x), %u more dropped\n", what, a, b,
-               __atomic_exchange_n(&suppressed, 0, __ATOMIC_RELAXED));
+    cs_diag("drop %s (0x%x 0x%x), %u more dropped", what, a, b,
+            __atomic_exchange_n(&suppressed, 0, __ATOMIC_RELAXED));
 }
 
 void *pool_alloc(uint32_t module, uint32_t size, const char *caller, uint32_t line) {

@@ -20,7 +20,10 @@ struct Pending {
     void raise(uint16_t chip, uint32_t state) { ev[n++] = {chip, state}; }
     // Raised only after g_info_mutex is released.
     void flush() {
-        for (int i = 0; i < n; i++) raise_status(ev[i].chip, ev[i].state);
+        for (int i = 0; i < n; i++) {
+            if (ev[i].state == 1) epon_l2ftp_chip_up(ev[i].chip);
+            raise_status(ev[i].chip, ev[i].state);
+        }
         for (int i = 0; i < nretire; i++) sc_olt_record_retire(retire[i].r, retire[i].gen);
     }
 };
@@ -65,7 +68,7 @@ uint32_t hello_evt;
 void hello_init(void) {
     uint32_t tid;
     int rc = cs_thread_create(&tid, "Tmfunc Thread", cs_tmfunc_thread_entry, nullptr, 8192, 4);
-    if (rc != 0) cs_printf("Tmfunc thread create failed, 0x%x\n", rc);
+    if (rc != 0) cs_diag("Tmfunc thread create failed, 0x%x\n", rc);
 }
 
 void sc_olt_record_retire(sc_olt_record *r, uint32_t gen) {
@@ -103,7 +106,7 @@ void epon_tmfunc_hello(void) {
             put16(f + 42 + 6 * n, o.hello_flags);
             n++;
         } else {
-            cs_printf("Hello TO, OLT deregistration: Device ID 0x%08x\r\n", o.device_id);
+            cs_diag("Hello TO, OLT deregistration: Device ID 0x%08x\r\n", o.device_id);
             p.retire[p.nretire++] = {&o, o.gen};
         }
     }
@@ -117,7 +120,7 @@ void epon_hello_proc(uint8_t *frame) {
     if (!__atomic_load_n(&sc_node.initialised, __ATOMIC_ACQUIRE)) return;
     sc_mgmt_frame *b = epon_frame_block(frame);
     if (b->mgmt_port != 0) {
-        cs_printf("Invalid Hello packet: mgmt port 0x%08x\n", b->mgmt_port);
+        cs_diag("Invalid Hello packet: mgmt port 0x%08x\n", b->mgmt_port);
         return;
     }
     if (b->length < 44) {
@@ -140,13 +143,15 @@ void epon_hello_proc(uint8_t *frame) {
             return;
         }
         if ((flags & 1) && !(r->hello_flags & 1)) {
-            cs_printf("OLT registration: Device ID 0x%08x from port 0x%08x\r\n", dev, 0u);
+            // A chip first heard is announced when its record is made; its first listed hello
+            // only confirms that.
+            if (r->status != SC_OLT_STATUS_REG)
+                cs_diag("OLT registration: Device ID 0x%08x from port 0x%08x", dev, 0u);
             p.raise(r->index, 1);
             r->status = SC_OLT_STATUS_REG;
             r->unreachable = 0;
         } else if (!(flags & 1) && (r->hello_flags & 1)) {
-            cs_printf("OLT deregistration: Device ID 0x%08x\n", dev);
-            cs_printf("%s %d\r\n", "epon_hello_proc", 104);
+            cs_diag("OLT deregistration: Device ID 0x%08x", dev);
             p.raise(r->index, 0);
             r->status = SC_OLT_STATUS_DEREG;
         }
@@ -158,7 +163,7 @@ void epon_hello_proc(uint8_t *frame) {
         r = alloc_locked();
         if (!r) {
             cs_mutex_unlock(g_info_mutex);
-            cs_printf("epon_hello_proc: no more olt record\n");
+            cs_diag("epon_hello_proc: no more olt record\n");
             return;
         }
         r->device_id = dev;
@@ -166,7 +171,7 @@ void epon_hello_proc(uint8_t *frame) {
         r->index = uint16_t(idx);
         r->mgmt_port = 0;
         r->status = SC_OLT_STATUS_REG;
-        cs_printf("OLT registration: Device ID 0x%08x from port 0x%08x\r\n", dev, 0u);
+        cs_diag("OLT registration: Device ID 0x%08x from port 0x%08x\r\n", dev, 0u);
         cs_ctc_oam_add_device(uint16_t(dev));
         memcpy(r->mac, frame + 6, 6);
         p.raise(r->index, 1);

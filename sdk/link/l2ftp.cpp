@@ -2,12 +2,33 @@
 #include "platform/lyr/lyr_sys.h"
 #include "sdk/link/link_internal.h"
 
+#include <cstdio>
+
 using namespace sdk_link;
 
 namespace {
 
 constexpr uint16_t kRrq = 1, kData = 3, kAck = 4, kError = 5;
 constexpr uint32_t kBlock = 1024;
+constexpr uint64_t kFirstPauseMs = 1000, kMaxPauseMs = 60000;
+
+// Image loads per chip port since the chip last came up: a chip that asks again without coming
+// up refused or could not start its image, and its next load waits longer each time.
+struct LoadTrack {
+    uint32_t loads;
+    uint32_t refusals;
+    uint32_t stalls;
+    uint8_t waiting; // a load is held back
+};
+LoadTrack g_load[2];
+
+void load_now(void *arg) {
+    uint16_t chip = uint16_t(reinterpret_cast<uintptr_t>(arg));
+    cs_mutex_lock(g_info_mutex);
+    g_load[chip].waiting = 0;
+    cs_mutex_unlock(g_info_mutex);
+    raise_status(chip, 2);
+}
 
 sc_olt_record *owner_record(epon_l2ftp *t) {
     return t->owner;
@@ -104,11 +125,17 @@ void epon_l2ftp_send_error(epon_l2ftp *t, uint32_t reason) {
 }
 
 void epon_tmfunc_l2ftp(epon_l2ftp *t) {
+    sc_olt_record *r = t->owner;
     if (t->timeout_cnt > 4) {
-        cs_log_msg(7, CS_MOD_L2FTP, "epon_tmfunc_l2ftp:  \n");
+        if (r && r->index < 2) g_load[r->index].stalls++;
+        cs_diag("chip %u stopped taking its image at block %u; the transfer is given up",
+                r ? unsigned(r->index) : 0u, unsigned(t->block));
         epon_l2ftp_send_error(t, 2);
         return;
     }
+    if (t->timeout_cnt == 0)
+        cs_diag("chip %u does not answer image block %u; sending it again",
+                r ? unsigned(r->index) : 0u, unsigned(t->block));
     t->timeout_cnt++;
     if (t->owner) epon_l2ftp_send_data(t);
 }
@@ -135,7 +162,7 @@ void epon_l2ftp_proc(uint8_t *frame) {
     if (!__atomic_load_n(&sc_node.initialised, __ATOMIC_ACQUIRE)) return;
     sc_mgmt_frame *b = epon_frame_block(frame);
     if (b->mgmt_port != 0) {
-        cs_printf("Invalid l2ftp packet: mgmt port 0x%08x\n", b->mgmt_port);
+        cs_diag("Invalid l2ftp packet: mgmt port 0x%08x\n", b->mgmt_port);
         return;
     }
     if (b->length < 42) {
@@ -151,7 +178,7 @@ void epon_l2ftp_proc(uint8_t *frame) {
     }
     if (op == 6 || op == 7 || op == 8) {
         if (!epon_onu_record_find_by_device_id(frame + 20))
-            cs_printf("l2ftp: cannot find onu record, opcode %d\n", op);
+            cs_diag("l2ftp: cannot find onu record, opcode %d\n", op);
         else
             cs_log_msg(7, CS_MOD_L2FTP, "l2ftp: unexpected opcode\n");
         return;
@@ -163,6 +190,13 @@ void epon_l2ftp_proc(uint8_t *frame) {
     cs_mutex_lock(g_info_mutex);
     sc_olt_record *r = epon_olt_record_find_by_device_id(dev);
     if (op == kAck || op == kError) {
+        if (!r && op == kError && idx >= 0) {
+            // The record of a finished transfer is gone when the chip refuses the image it got.
+            g_load[idx].refusals++;
+            cs_mutex_unlock(g_info_mutex);
+            cs_diag("chip %d refused its image (reason %u)", idx, be32(frame + 38));
+            return;
+        }
         if (!r) {
             cs_mutex_unlock(g_info_mutex);
             cs_log_msg(7, CS_MOD_L2FTP, "l2ftp: cannot find olt record, opcode %d\n", op);
@@ -196,8 +230,13 @@ void epon_l2ftp_proc(uint8_t *frame) {
             return;
         }
         cancel_timer(t);
+        if (r->index < 2) g_load[r->index].refusals++;
         uint32_t gen = r->gen;
+        uint16_t chip = r->index;
+        uint16_t block = t->block;
         cs_mutex_unlock(g_info_mutex);
+        cs_diag("chip %u refused its image at block %u (reason %u)", unsigned(chip),
+                unsigned(block), be32(frame + 38));
         sc_olt_record_retire(r, gen);
         return;
     }
@@ -252,8 +291,66 @@ void epon_l2ftp_proc(uint8_t *frame) {
     r->l2ftp.image = nullptr;
     r->l2ftp.image_len = 0;
     uint16_t chip = r->index;
+    uint32_t loads = chip < 2 ? ++g_load[chip].loads : 1;
+    if (loads > 1 && chip < 2 && g_load[chip].waiting) {
+        cs_mutex_unlock(g_info_mutex);
+        return; // the held-back load serves this request too
+    }
+    if (loads > 1 && chip < 2) g_load[chip].waiting = 1;
     cs_mutex_unlock(g_info_mutex);
-    raise_status(chip, 2);
+    if (loads == 1) {
+        raise_status(chip, 2);
+        return;
+    }
+    // Served, but later: a chip that keeps refusing its image is not loaded in a tight loop.
+    uint64_t pause = kFirstPauseMs << (loads - 2 > 6 ? 6 : loads - 2);
+    if (pause > kMaxPauseMs) pause = kMaxPauseMs;
+    pause = lyr_scaled(pause, 10);
+    cs_diag("chip %u asks for its image again without having come up (load %u); loading it in "
+            "%u ms",
+            unsigned(chip), unsigned(loads), unsigned(pause));
+    if (!cs_timer_add(uint32_t(pause), load_now, reinterpret_cast<void *>(uintptr_t(chip)))) {
+        cs_mutex_lock(g_info_mutex);
+        g_load[chip].waiting = 0;
+        cs_mutex_unlock(g_info_mutex);
+        raise_status(chip, 2);
+    }
+}
+
+void epon_l2ftp_chip_up(uint16_t chip) {
+    if (chip >= 2) return;
+    cs_mutex_lock(g_info_mutex);
+    g_load[chip].loads = 0;
+    cs_mutex_unlock(g_info_mutex);
+}
+
+void sc_olt_chip_state_text(uint16_t chip, char *buf, size_t size) {
+    if (!buf || !size) return;
+    if (chip >= 2) {
+        snprintf(buf, size, "no such chip");
+        return;
+    }
+    cs_mutex_lock(g_info_mutex);
+    const sc_olt_record *r = nullptr;
+    for (auto &o : sc_node.olt)
+        if (o.in_use && o.index == chip) r = &o;
+    LoadTrack l = g_load[chip];
+    char what[96];
+    if (!r)
+        snprintf(what, sizeof what, "not heard from");
+    else if (r->status == SC_OLT_STATUS_BOOT && l.waiting)
+        snprintf(what, sizeof what, "asked for its image, the load is held back");
+    else if (r->status == SC_OLT_STATUS_BOOT && r->l2ftp.image)
+        snprintf(what, sizeof what, "loading its image, block %u", unsigned(r->l2ftp.block));
+    else if (r->status == SC_OLT_STATUS_BOOT)
+        snprintf(what, sizeof what, "asked for its image");
+    else if (r->status == SC_OLT_STATUS_REG)
+        snprintf(what, sizeof what, "registered, being configured");
+    else
+        snprintf(what, sizeof what, "deregistered");
+    cs_mutex_unlock(g_info_mutex);
+    snprintf(buf, size, "%s (%u loads, %u refused, %u stopped)", what, unsigned(l.loads),
+             unsigned(l.refusals), unsigned(l.stalls));
 }
 
 } // extern "C"

@@ -227,6 +227,11 @@ void epon_l2ftp_send_error(epon_l2ftp *t, uint32_t reason);
 void epon_tmfunc_l2ftp(epon_l2ftp *t);
 uint32_t epon_l2ftp_image_read(epon_l2ftp *t, uint8_t *dst);
 void epon_l2ftp_onu_init(epon_l2ftp *t);
+/* Why the chip on port index `chip` (0, 1) is not up, as a short text for the start-up log
+ * ("not heard from", "loading its image, block 12", ...). */
+void sc_olt_chip_state_text(uint16_t chip, char *buf, size_t size);
+/* The chip on port index `chip` came up: its next image load is not held back. */
+void epon_l2ftp_chip_up(uint16_t chip);
 /* The image download request: locks the chip's channel and starts the transfer. */
 int32_t olt_mgmt_download(uint32_t device_id, const uint8_t *image, uint32_t len);
 

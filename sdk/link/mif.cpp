@@ -10,13 +10,13 @@ int32_t cs_mif_check_header(const uint8_t *image, uint32_t size) {
     if (!image) return 1;
     if (size < 28) return -1;
     if (memcmp(image, magic, 4) != 0) {
-        cs_printf("mif magic error!\n");
+        cs_diag("mif magic error!\n");
         return -1;
     }
     uint32_t len = be32(image + 20), cpl = be32(image + 24);
     // The complement must be exact: a word with bits in neither is as wrong as one in both.
     if ((len & cpl) != 0 || (len | cpl) != 0xFFFFFFFFu) {
-        cs_printf("mif length xor error!\n");
+        cs_diag("mif length xor error!\n");
         return -1;
     }
     if (28 + uint64_t(len) != size) return -1;

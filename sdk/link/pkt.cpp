@@ -35,16 +35,16 @@ void dispatch_loop(uint32_t q) {
         uint32_t len;
         int rc = queue_get_ptr(q, &item, &len);
         if (rc != 0) {
-            cs_printf("core get msg failed, 0x%x, len %d, real %d\n", rc, int(kItem), int(len));
+            cs_diag("core get msg failed, 0x%x, len %d, real %d\n", rc, int(kItem), int(len));
             continue;
         }
         if (len == 0) continue; // an interrupted receive leaves nothing
         if (!item) {
-            cs_printf("core got invalid msg == NULL, \n");
+            cs_diag("core got invalid msg == NULL, \n");
             continue;
         }
         if (len != kItem) {
-            cs_printf("core got invalid msg, real_sz 0x%x\n", len);
+            cs_diag("core got invalid msg, real_sz 0x%x\n", len);
             pool_free(item, __func__, __LINE__);
             continue;
         }
@@ -72,7 +72,7 @@ void cs_pkt_tx_thread_entry(void *) {
         uint32_t len;
         int rc = queue_get_ptr(sc_q_tx, &item, &len);
         if (rc != 0) {
-            cs_printf("pkt tx get msg failed, 0x%x\n", rc);
+            cs_diag("pkt tx get msg failed, 0x%x\n", rc);
             continue;
         }
         if (!item || len != kItem) continue;
@@ -94,7 +94,7 @@ void cs_pkt_rx_thread_entry(void *) {
         auto *b = static_cast<sc_mgmt_frame *>(
             pool_alloc(CS_MOD_SC, SC_MGMT_BLOCK_SIZE, __func__, __LINE__));
         if (!b) {
-            cs_printf("rx pkt no mem on port 0x%x\n", 0u);
+            cs_diag("rx pkt no mem on port 0x%x\n", 0u);
             // The datagram stays queued; wait one tick instead of spinning on select.
             cs_thread_delay(10);
             continue;
@@ -114,7 +114,7 @@ void cs_pkt_rx_thread_entry(void *) {
             (type == EPON_FRAME_HELLO || type == EPON_FRAME_L2FTP) ? sc_q_hello_rx : sc_q_rx;
         int rc = queue_put_ptr(q, b, 0);
         if (rc != 0) {
-            cs_printf("rx pkt put to queue failed, 0x%x\n", rc);
+            cs_diag("rx pkt put to queue failed, 0x%x\n", rc);
             pool_free(b, __func__, __LINE__);
         }
     }
@@ -132,7 +132,7 @@ void cs_pkt_frame_hdl_reg(cs_frame_hdl_t handler) {
 
 void cs_pkt_init_port(uint32_t mgmt_port, uint32_t) {
     if (mgmt_port != 0) {
-        cs_printf("Invalid mgmt port, 0x%x\n", mgmt_port);
+        cs_diag("Invalid mgmt port, 0x%x\n", mgmt_port);
         exit(8);
     }
     int fd = board_mgmt_socket();
@@ -160,29 +160,29 @@ uint32_t cs_pkt_init(uint32_t, uint32_t) {
     cs_pkt_init_port(0, 0);
     int rc;
     if ((rc = cs_queue_create(&sc_q_rx, "SC_Q_RX", 2048, kItem, 0)) != 0) {
-        cs_printf("Rx q create failed, 0x%x\n", rc);
+        cs_diag("Rx q create failed, 0x%x\n", rc);
         return uint32_t(rc);
     }
     if ((rc = cs_queue_create(&sc_q_tx, "SC_Q_TX", 2048, kItem, 0)) != 0) {
-        cs_printf("Tx q create failed, 0x%x\n", rc);
+        cs_diag("Tx q create failed, 0x%x\n", rc);
         return uint32_t(rc);
     }
     if ((rc = cs_queue_create(&sc_q_hello_rx, "SC_Q_HELLO_RX", 64, 8, 0)) != 0) {
-        cs_printf("Rx q create failed, 0x%x\n", rc);
+        cs_diag("Rx q create failed, 0x%x\n", rc);
         return uint32_t(rc);
     }
     uint32_t tid;
     if ((rc = cs_thread_create(&tid, "SC_CORE", cs_hello_rx_thread_entry, nullptr, 8192, 8)) != 0 ||
         (rc = cs_thread_create(&tid, "SC_CORE", cs_sc_core_thread_entry, nullptr, 8192, 8)) != 0) {
-        cs_printf("SC core thread create failed, 0x%x\n", rc);
+        cs_diag("SC core thread create failed, 0x%x\n", rc);
         return uint32_t(rc);
     }
     if ((rc = cs_thread_create(&tid, "SC_PKT_TX", cs_pkt_tx_thread_entry, nullptr, 8192, 6)) != 0) {
-        cs_printf("SC packet TX thread create failed, 0x%x\n", rc);
+        cs_diag("SC packet TX thread create failed, 0x%x\n", rc);
         return uint32_t(rc);
     }
     if ((rc = cs_thread_create(&tid, "SC_PKT_RX", cs_pkt_rx_thread_entry, nullptr, 8192, 9)) != 0) {
-        cs_printf("SC packet RX thread create failed, 0x%x\n", rc);
+        cs_diag("SC packet RX thread create failed, 0x%x\n", rc);
         return uint32_t(rc);
     }
     return 0;
@@ -192,7 +192,7 @@ int32_t cs_pkt_ether_send(uint8_t *frame, uint32_t length) {
     sc_mgmt_frame *b = epon_frame_block(frame);
     b->length = length;
     int rc = queue_put_ptr(sc_q_tx, b, 0);
-    if (rc != 0) cs_printf("pkt send put to queue failed, 0x%x\n", rc);
+    if (rc != 0) cs_diag("pkt send put to queue failed, 0x%x\n", rc);
     return rc;
 }
 

@@ -52,7 +52,7 @@ int32_t __cs_ess_sdk_request_ex(const char *name, uint32_t device_id, uint32_t s
                                 uint32_t req_len, uint32_t val_len, void *buf) {
     sc_olt_record *olt = epon_olt_record_find_by_device_id(device_id);
     if (!olt || !olt->in_use) {
-        cs_printf("%s: Invalid OLT index %#x\r\n", name, device_id);
+        cs_diag("%s: Invalid OLT index %#x\r\n", name, device_id);
         return 2;
     }
     uint32_t hdr_val = set ? val_len : 0;
@@ -167,7 +167,7 @@ int32_t __cs_ess_sdk_request_ex(const char *name, uint32_t device_id, uint32_t s
                        "OLT 0x%08x does not answer: its requests fail at once until it does\n",
                        device_id);
         }
-        cs_printf(">>>>#### %s:%d timeout\r\n", "__cs_ess_sdk_request_ex", 189);
+        cs_diag(">>>>#### %s:%d timeout\r\n", "__cs_ess_sdk_request_ex", 189);
         // A dead 292 or 294 must not keep the chip's channel locked.
         if (locked) unlock_channel(device_id);
     }
@@ -197,7 +197,7 @@ void cs_ess_sdk_rsp_proc(uint8_t *msg, uint32_t length, uint32_t device_id) {
         rec->cookie.seq != ck.seq || rec->cookie.handle != ck.handle || rec->opcode != opcode) {
         cs_mutex_unlock(g_sdk_req_mutex);
         if (!rec)
-            cs_printf("found no req record!");
+            cs_diag("found no req record!");
         else
             drop_log("response for another request", req_id, dev);
         return;

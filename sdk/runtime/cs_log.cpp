@@ -3,9 +3,14 @@
 #include "sdk/runtime/cs_mempool.h"
 #include "sdk/runtime/cs_osal.h"
 
+#include "platform/lyr/lyr.h"
+#include "platform/lyr/lyr_sys.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <string>
 
 sys_mod_desc_t sys_mod_desc[CS_MOD_NUM] = {{0, "OSAL"},
                                            {1, "TIMER"},
@@ -100,6 +105,63 @@ int cs_log_init(uint32_t cap) {
     return 0;
 }
 
+namespace {
+
+constexpr double kDiagBurst = 40, kDiagPerSecond = 5;
+
+std::mutex g_diag_mu;
+double g_diag_tokens = kDiagBurst;
+uint64_t g_diag_at = 0;
+unsigned g_diag_held = 0;
+
+void diag_line(const char *text) {
+    // One record per line, without the console's blank lines and with control bytes escaped.
+    std::string line;
+    for (const char *c = text; *c; ++c) {
+        unsigned char b = static_cast<unsigned char>(*c);
+        if (b == '\r' || b == '\n') {
+            if (!line.empty()) line.push_back(' ');
+            continue;
+        }
+        if (b < 0x20 || b >= 0x7f) {
+            char e[8];
+            snprintf(e, sizeof e, "\\x%02x", b);
+            line += e;
+        } else {
+            line.push_back(static_cast<char>(b));
+        }
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    size_t lead = line.find_first_not_of(' ');
+    if (lead == std::string::npos) return;
+    std::lock_guard<std::mutex> lk(g_diag_mu);
+    uint64_t now = lyr_now_ms();
+    if (g_diag_at) g_diag_tokens += double(now - g_diag_at) * kDiagPerSecond / 1000.0;
+    if (g_diag_tokens > kDiagBurst) g_diag_tokens = kDiagBurst;
+    g_diag_at = now;
+    if (g_diag_tokens < 1) {
+        ++g_diag_held;
+        return;
+    }
+    g_diag_tokens -= 1;
+    if (g_diag_held)
+        zlog_warn(nullptr, "sdk: %s (%u lines held back)", line.c_str() + lead, g_diag_held);
+    else
+        zlog_warn(nullptr, "sdk: %s", line.c_str() + lead);
+    g_diag_held = 0;
+}
+
+} // namespace
+
+void cs_diag(const char *fmt, ...) {
+    char buf[1024];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    diag_line(buf);
+}
+
 void cs_log_msg(uint32_t level, uint32_t module, const char *fmt, ...) {
     if (level > CS_LOG_LEVEL_MAX || !mod_ok(module)) return;
     // The levels are fixed at 7 until the log is initialised.
@@ -110,7 +172,8 @@ void cs_log_msg(uint32_t level, uint32_t module, const char *fmt, ...) {
     va_start(ap, fmt);
     vsnprintf(buf, sizeof buf, fmt, ap);
     va_end(ap);
-    cs_printf("\r\n[%s:%d] %s", cs_sys_mod_desc_get(module), level, buf);
+    // The messages are about what chips and ONUs sent: they go to the daemon's log, limited.
+    cs_diag("[%s:%d] %s", cs_sys_mod_desc_get(module), level, buf);
 }
 
 void cs_log_print_level_set(uint32_t module, uint32_t level) {

@@ -70,6 +70,10 @@ int cs_sys_mod_init(void);
 const char *cs_sys_mod_desc_get(uint32_t module);
 
 int cs_log_init(uint32_t cap);
+/* A diagnostic about what a chip or an ONU sent, or about the link to them: one record of the
+ * daemon's log, at most a burst of lines and then a few a second (the count of lines held back
+ * is logged with the next one); control bytes are escaped. */
+void cs_diag(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 void cs_log_msg(uint32_t level, uint32_t module, const char *fmt, ...)
     __attribute__((format(printf, 3, 4)));
 void cs_log_print_level_set(uint32_t module, uint32_t level);

@@ -165,13 +165,17 @@ struct Box {
     uint16_t port = 0;
     size_t image_size = 0;
 
-    void start() {
+    // `before_pon` runs once boardsim answers, before pon starts; `bad_image` offers the chips an
+    // image they refuse; "$ROOT" in a value of `env` stands for the runtime root.
+    void start(const std::function<void(Box &)> &before_pon = {}, bool bad_image = false,
+               std::vector<std::pair<std::string, std::string>> env = {}) {
         root = make_root("boot_e2e");
         for (const char *d : {"/mnt/app", "/var/run", "/tmp", "/dev"})
             std::filesystem::create_directories(root + d);
         boardsim::Bytes img = boardsim::Board::make_test_image(6000, 3);
         boardsim::Bytes cfg(700);
         for (size_t i = 0; i < cfg.size(); i++) cfg[i] = uint8_t(i * 7);
+        if (bad_image) img[39] ^= 1; // the length inside the image no longer fits its header
         write_file(root + "/mnt/app/olc4_img_4.2.7.58.mif", img);
         write_file(root + "/mnt/app/cfg_ge64_320M", cfg);
         image_size = img.size() + 24 + cfg.size();
@@ -198,10 +202,13 @@ struct Box {
             },
             30000))
             << "boardsim did not open its control socket";
+        if (before_pon) before_pon(*this);
         port = free_tcp_port();
         ASSERT_NE(port, 0);
-        pon = spawn(root, "pon", {build_path("core/pon"), "-P", std::to_string(port)},
-                    {{"PON_TIME_SCALE", "4"}, {"PON_LOG_FILE", root + "/pon.log"}});
+        env.insert(env.begin(), {{"PON_TIME_SCALE", "4"}, {"PON_LOG_FILE", root + "/pon.log"}});
+        for (auto &e : env)
+            if (e.second.rfind("$ROOT", 0) == 0) e.second = root + e.second.substr(5);
+        pon = spawn(root, "pon", {build_path("core/pon"), "-P", std::to_string(port)}, env);
     }
     std::string cmd(const std::string &line) {
         std::string l = line + "\n", out;
@@ -285,6 +292,96 @@ TEST(PonBoot, ChipsComeUpThenRestoreAndTerminate) {
     EXPECT_EQ(wait_exit(box.pon, 60000), 0) << slurp(box.root + "/pon.err");
     box.pon = -1;
     EXPECT_NE(slurp(box.root + "/pon.log").find("Terminating on signal"), std::string::npos);
+}
+
+size_t count_of(const std::string &text, const std::string &what) {
+    size_t n = 0;
+    for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+    return n;
+}
+
+// Chips that refuse their image: each request for it is served, later each time, every reload
+// is logged, and the daemon says now and then that it waits for the first chip and why.
+TEST(PonBoot, RefusedImageIsLoadedAgainWithAGrowingPause) {
+    Box box;
+    box.start({}, true);
+    ASSERT_FALSE(HasFatalFailure());
+    uint64_t t0 = lyr_now_ms();
+    std::string log;
+    ASSERT_TRUE(eventually(
+        [&] {
+            log = slurp(box.root + "/pon.log");
+            return log.find("(load 5); loading it in 2000 ms") != std::string::npos &&
+                   log.find("waiting for the first chip: chip 0 ") != std::string::npos;
+        },
+        120000))
+        << log << slurp(box.root + "/pon.err");
+    uint64_t elapsed_s = (lyr_now_ms() - t0) / 1000;
+    // Served in order, each later than the one before (time scale 4: 1, 2, 4 s become 250 ms...).
+    for (const char *load : {"(load 2); loading it in 250 ms", "(load 3); loading it in 500 ms",
+                             "(load 4); loading it in 1000 ms"})
+        EXPECT_NE(log.find(load), std::string::npos) << load << "\n" << log;
+    size_t at2 = log.find("(load 2)"), at3 = log.find("(load 3)"), at4 = log.find("(load 4)");
+    EXPECT_TRUE(at2 < at3 && at3 < at4);
+    // Each refusal is logged; the chips are not loaded in a tight loop.
+    EXPECT_GE(count_of(log, "refused its image (reason 1)"), 4u) << log;
+    long boots = box.field(0, "boots") + box.field(1, "boots");
+    EXPECT_LE(boots, 14) << "the chips are loaded in a tight loop";
+    EXPECT_NE(log.find("waiting for the first chip: chip 0 "), std::string::npos) << log;
+    EXPECT_LE(count_of(log, "waiting for the first chip"), elapsed_s / 5 + 1);
+    EXPECT_EQ(box.field(0, "registered"), 0);
+    EXPECT_EQ(vty_greeting(box.port, 300).find('#'), std::string::npos);
+}
+
+// A chip whose transfer stops is noticed: the block is sent again and that is logged; the wait
+// for the first chip says how far the transfer got. The pid file path is a link, which is not
+// followed, and that is said on standard error and in the log.
+TEST(PonBoot, StoppedDownloadAndRefusedPidFileAreLogged) {
+    Box box;
+    std::string outside;
+    box.start([&](Box &b) {
+        EXPECT_EQ(b.cmd("loader 0 stopacks"), "ok");
+        EXPECT_EQ(b.cmd("loader 1 stopacks"), "ok");
+        outside = b.root + "/elsewhere";
+        std::filesystem::create_symlink(outside, b.root + "/var/run/pon.pid");
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    std::string log;
+    EXPECT_TRUE(eventually(
+        [&] {
+            log = slurp(box.root + "/pon.log");
+            return log.find("does not answer image block 1; sending it again") !=
+                       std::string::npos &&
+                   log.find("loading its image, block 1") != std::string::npos;
+        },
+        90000))
+        << log;
+    EXPECT_FALSE(std::filesystem::exists(outside)) << "the pid file link was followed";
+    EXPECT_NE(slurp(box.root + "/pon.err").find("can't write the pid file"), std::string::npos);
+    EXPECT_NE(log.find("can't write the pid file"), std::string::npos);
+}
+
+// A log file that cannot be opened (a link) is said on standard error, where the log then goes.
+TEST(PonBoot, RefusedLogFileIsReportedOnStandardError) {
+    Box box;
+    std::string outside;
+    box.start(
+        [&](Box &b) {
+            outside = b.root + "/elsewhere.log";
+            std::filesystem::create_symlink(outside, b.root + "/linked.log");
+        },
+        false, {{"PON_LOG_FILE", "$ROOT/linked.log"}});
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(eventually(
+        [&] {
+            std::string err = slurp(box.root + "/pon.err");
+            return err.find("can't open the log file " + box.root + "/linked.log") !=
+                       std::string::npos &&
+                   err.find("logging to standard error") != std::string::npos;
+        },
+        60000))
+        << slurp(box.root + "/pon.err");
+    EXPECT_FALSE(std::filesystem::exists(outside));
 }
 
 } // namespace
