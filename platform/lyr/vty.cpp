@@ -132,6 +132,16 @@ int vty_out(void *val, const char *fmt, ...) {
     t.reserve(static_cast<size_t>(n) + 16);
     char prev = v->out.empty() ? 0 : v->out.back();
     for (int i = 0; i < n; ++i) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        // Text from chips, ONUs and files never drives the terminal or the telnet protocol:
+        // control bytes (but tab and line ends), DEL and IAC are shown escaped.
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f || c == 0xff) {
+            char e[8];
+            snprintf(e, sizeof e, "\\x%02x", c);
+            t += e;
+            prev = 'x';
+            continue;
+        }
         if (s[i] == '\n' && prev != '\r') t.push_back('\r');
         t.push_back(s[i]);
         prev = s[i];

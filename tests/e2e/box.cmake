@@ -25,3 +25,6 @@ add_dependencies(box_onu_life_test pon_daemon boardsim nsmpeer)
 pon_test(box_onu_facade_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/box_onu_facade_test.cpp
          DEPS e2e_box TIMEOUT 300)
 add_dependencies(box_onu_facade_test pon_daemon boardsim nsmpeer)
+pon_test(diagnostics_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/diagnostics_test.cpp DEPS e2e_box
+         TIMEOUT 300)
+add_dependencies(diagnostics_test pon_daemon boardsim nsmpeer)

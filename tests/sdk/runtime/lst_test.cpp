@@ -200,13 +200,18 @@ TEST_F(SdkLst, LogPrintsOnlyAtTheModuleLevel) {
         uint32_t level, module;
         const char *want;
     } cases[] = {
-        {7, 16, "\r\n[L2FTP:7] block 3 lost"}, {6, 16, ""}, {8, 0, ""}, {7, 22, ""},
-        {7, 9, "\r\n[SC:7] block 3 lost"},
+        {7, 16, "WARN: sdk: [L2FTP:7] block 3 lost\n"}, {6, 16, ""}, {8, 0, ""}, {7, 22, ""},
+        {7, 9, "WARN: sdk: [SC:7] block 3 lost\n"},
     };
+    // What is printed goes to the daemon's log (standard error here), one record a line.
     for (auto &c : cases) {
         testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         cs_log_msg(c.level, c.module, "block %d lost", 3);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.want) << c.level << "/" << c.module;
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        std::string tail = err.size() > 24 ? err.substr(24) : err; // after the time stamp
+        EXPECT_EQ(tail, c.want) << c.level << "/" << c.module << ": " << err;
     }
     EXPECT_STREQ(cs_sys_mod_desc_get(22), "[Not Defined]");
     EXPECT_STREQ(cs_sys_mod_desc_get(13), "PACKET HEADER");
@@ -217,6 +222,20 @@ TEST_F(SdkLst, LogPrintsOnlyAtTheModuleLevel) {
     testing::internal::CaptureStdout();
     iros_log_level_proc(9, 30);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "invalid mod id and level: 30 9\n");
+}
+
+// A flood of diagnostics (a chip or ONU sending garbage) gives a burst of lines and then a few;
+// control bytes from the peer are escaped.
+TEST_F(SdkLst, DiagnosticsAreLimitedAndEscaped) {
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 500; ++i) cs_diag("frame %d from \x1b[2Jthe chip\r\n", i);
+    std::string err = testing::internal::GetCapturedStderr();
+    size_t lines = 0;
+    for (char ch : err) lines += ch == '\n';
+    EXPECT_GE(lines, 10u);
+    EXPECT_LE(lines, 60u) << err;
+    EXPECT_EQ(err.find('\x1b'), std::string::npos);
+    EXPECT_NE(err.find("frame 0 from \\x1b[2Jthe chip\n"), std::string::npos) << err;
 }
 
 log_record *make_record(uint32_t level, const char *text) {

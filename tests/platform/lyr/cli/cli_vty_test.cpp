@@ -503,6 +503,25 @@ TEST_F(Vty, IdleSessionsAreClosed) {
     EXPECT_TRUE(idle.wait_closed());
 }
 
+// Bytes in what a command prints that would be telnet commands (here in a LOID read from a
+// file) reach the terminal escaped.
+TEST_F(Vty, ControlBytesInOutputAreEscaped) {
+    std::string conf = dir_ + "/ctl.conf";
+    {
+        std::ofstream(conf) << "interface pon1\n ont add 3 loid-auth L\xff\xfd"
+                               "A "
+                               "password-auth P3\n!\n";
+    }
+    Host h(dir_, {"-f", conf, "-P", "0"});
+    ASSERT_NE(0, h.port());
+    Client c("127.0.0.1", h.port());
+    ASSERT_TRUE(c.wait_for("olt# "));
+    c.send_text("show ont info pon1 3\r\n");
+    ASSERT_TRUE(c.wait_for("ONT pon1/3 LOID L\\xff\xfd"
+                           "A\r\nolt# "))
+        << c.rest() << slurp(dir_ + "/host.log");
+}
+
 // A subnegotiation is never typed input, however long it runs before its IAC SE.
 TEST_F(Vty, OverlongSubnegotiationIsDiscardedUpToItsEnd) {
     Host h(dir_, {"-P", "0"});

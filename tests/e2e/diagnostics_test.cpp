@@ -1,0 +1,45 @@
+// What the box logs about its chips: one registration line per chip, and the answers a chip
+// sends through the wrong port dropped with a line in the log at a limited rate.
+#include <gtest/gtest.h>
+
+#include "box_fixture.h"
+#include "platform/lyr/lyr_sys.h"
+
+namespace {
+
+size_t count_of(const std::string &text, const std::string &what) {
+    size_t n = 0;
+    for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+    return n;
+}
+
+TEST(Diagnostics, OneRegistrationLinePerChipAndWrongSendersLoggedAtALimitedRate) {
+    e2e::Box box;
+    box.start();
+    ASSERT_FALSE(HasFatalFailure());
+    std::string log = box.pon_log();
+    EXPECT_EQ(count_of(log, "OLT registration: Device ID"), 2u) << log;
+    // The registration lines are in the log, not on standard output.
+    EXPECT_EQ(box.file("pon.out").find("OLT registration"), std::string::npos)
+        << box.file("pon.out");
+
+    // Reading the forwarding table writes nothing to the log.
+    size_t before = box.pon_log().size();
+    auto r = box.cli({"show mac-address port epon pon0/1 with-ont-location"});
+    EXPECT_TRUE(r.ok) << r.transcript;
+    EXPECT_EQ(box.pon_log().substr(before).find("FDB"), std::string::npos)
+        << box.pon_log().substr(before);
+
+    ASSERT_EQ(box.ctl("policy 0 any otherport"), "ok");
+    uint64_t t0 = lyr_now_ms();
+    for (int i = 0; i < 3; ++i) box.cli({"show pon-port state all"});
+    ASSERT_TRUE(e2e::eventually(
+        [&] { return box.pon_log().find("sdk: drop ") != std::string::npos; }, 60000))
+        << box.pon_log();
+    uint64_t seconds = (lyr_now_ms() - t0) / 1000;
+    log = box.pon_log();
+    EXPECT_LE(count_of(log, "sdk: drop "), seconds + 2) << log;
+    ASSERT_EQ(box.ctl("policy 0 clear"), "ok");
+}
+
+} // namespace
