@@ -5,3 +5,5 @@ target_compile_definitions(fuzz_inputs_test PRIVATE CLI_HOST_NO_MAIN)
 pon_test(fuzz_telnet_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz_telnet_test.cpp TIMEOUT 120)
 target_compile_definitions(fuzz_telnet_test PRIVATE CLI_HOST="$<TARGET_FILE:lyr_cli_host>")
 add_dependencies(fuzz_telnet_test lyr_cli_host)
+pon_test(fuzz_frames_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz_frames_test.cpp
+         DEPS sdk_link sdk_api sdk_runtime TIMEOUT 120)
