@@ -164,6 +164,7 @@ struct Box {
     int ctl = -1;
     uint16_t port = 0;
     size_t image_size = 0;
+    std::string port_suffix; // typed after the digits of -P
 
     // `before_pon` runs once boardsim answers, before pon starts; `bad_image` offers the chips an
     // image they refuse; "$ROOT" in a value of `env` stands for the runtime root.
@@ -208,7 +209,8 @@ struct Box {
         env.insert(env.begin(), {{"PON_TIME_SCALE", "4"}, {"PON_LOG_FILE", root + "/pon.log"}});
         for (auto &e : env)
             if (e.second.rfind("$ROOT", 0) == 0) e.second = root + e.second.substr(5);
-        pon = spawn(root, "pon", {build_path("core/pon"), "-P", std::to_string(port)}, env);
+        pon = spawn(root, "pon", {build_path("core/pon"), "-P", std::to_string(port) + port_suffix},
+                    env);
     }
     std::string cmd(const std::string &line) {
         std::string l = line + "\n", out;
@@ -382,6 +384,74 @@ TEST(PonBoot, RefusedLogFileIsReportedOnStandardError) {
         60000))
         << slurp(box.root + "/pon.err");
     EXPECT_FALSE(std::filesystem::exists(outside));
+}
+
+volatile sig_atomic_t g_monitor_signals = 0;
+void on_monitor_signal(int) {
+    g_monitor_signals = g_monitor_signals + 1;
+}
+
+// The test stands as the daemon's parent named "monitor" (its program path, as the daemon reads
+// it under the runtime root): the daemon signals it once the first chip is up. The chips get the
+// reset record at start; -P takes the digits before anything else; each configuration-restored
+// signal runs the restore again.
+TEST(PonBoot, MonitorIsSignalledAndEveryRestoreSignalIsServed) {
+    struct sigaction sa {};
+    sa.sa_handler = on_monitor_signal;
+    sigemptyset(&sa.sa_mask);
+    ASSERT_EQ(sigaction(SIGRTMIN, &sa, nullptr), 0);
+    g_monitor_signals = 0;
+    Box box;
+    box.port_suffix = "x9";
+    long boots_before[2] = {-1, -1};
+    box.start([&](Box &b) {
+        std::string proc = b.root + "/proc/" + std::to_string(getpid());
+        std::filesystem::create_directories(proc);
+        std::ofstream(proc + "/cmdline", std::ios::binary)
+            << std::string("/usr/sbin/monitor\0-d\0", 20);
+        for (int c = 0; c < 2; c++) boots_before[c] = b.field(c, "boots");
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(eventually(
+        [&] { return vty_greeting(box.port, 500).find('#') != std::string::npos; }, 120000))
+        << "no vty on the digits of -P " << box.port << box.port_suffix
+        << slurp(box.root + "/pon.err");
+    EXPECT_TRUE(eventually([&] { return g_monitor_signals >= 1; }, 60000));
+    for (int c = 0; c < 2; c++) EXPECT_GT(box.field(c, "boots"), boots_before[c]) << c;
+
+    for (int round = 1; round <= 2; round++) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(kill(box.pon, SIGCONT), 0);
+        for (int c = 0; c < 2; c++)
+            EXPECT_TRUE(eventually([&] { return box.requests(c, 270) >= round; }, 60000))
+                << box.requests(c, 270);
+    }
+    EXPECT_EQ(g_monitor_signals, 1);
+    EXPECT_EQ(waitpid(box.pon, nullptr, WNOHANG), 0) << "pon ended";
+    signal(SIGRTMIN, SIG_DFL);
+}
+
+// With debug=1 on the kernel command line the wait for the first chip is bounded: the daemon
+// says so and goes on to serve the vty without a chip.
+TEST(PonBoot, DebugOneBoundsTheWaitForTheFirstChip) {
+    Box box;
+    box.start(
+        [&](Box &b) {
+            std::filesystem::create_directories(b.root + "/proc");
+            std::ofstream(b.root + "/proc/cmdline") << "console=ttyS0 debug=1 quiet\n";
+        },
+        true);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(eventually(
+        [&] {
+            return slurp(box.root + "/pon.log").find("time out, maybe the device error!!") !=
+                   std::string::npos;
+        },
+        150000))
+        << slurp(box.root + "/pon.log");
+    EXPECT_TRUE(eventually(
+        [&] { return vty_greeting(box.port, 500).find('#') != std::string::npos; }, 60000));
+    EXPECT_EQ(box.field(0, "registered"), 0);
 }
 
 } // namespace
