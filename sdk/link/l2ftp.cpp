@@ -3,6 +3,7 @@
 #include "sdk/link/link_internal.h"
 
 #include <cstdio>
+#include <thread>
 
 using namespace sdk_link;
 
@@ -12,12 +13,15 @@ constexpr uint16_t kRrq = 1, kData = 3, kAck = 4, kError = 5;
 constexpr uint32_t kBlock = 1024;
 constexpr uint64_t kFirstPauseMs = 1000, kMaxPauseMs = 60000;
 
-// Image loads per chip port since the chip last came up: a chip that asks again without coming
-// up refused or could not start its image, and its next load waits longer each time.
+// Image loads per chip port since the chip last came up. A load ends badly when the chip
+// refuses it, stops taking it, or took all of it and asks again instead of coming up; the next
+// load then waits longer each time. A request repeated while a load runs is no such end.
 struct LoadTrack {
     uint32_t loads;
     uint32_t refusals;
     uint32_t stalls;
+    uint32_t failed; // loads in a row that ended badly
+    uint8_t ended;   // the last load ended badly or was taken whole
     uint8_t waiting; // a load is held back
 };
 LoadTrack g_load[2];
@@ -27,7 +31,8 @@ void load_now(void *arg) {
     cs_mutex_lock(g_info_mutex);
     g_load[chip].waiting = 0;
     cs_mutex_unlock(g_info_mutex);
-    raise_status(chip, 2);
+    // The download runs on a thread of its own, never on the timer thread.
+    std::thread([chip] { raise_status(chip, 2); }).detach();
 }
 
 sc_olt_record *owner_record(epon_l2ftp *t) {
@@ -127,7 +132,10 @@ void epon_l2ftp_send_error(epon_l2ftp *t, uint32_t reason) {
 void epon_tmfunc_l2ftp(epon_l2ftp *t) {
     sc_olt_record *r = t->owner;
     if (t->timeout_cnt > 4) {
-        if (r && r->index < 2) g_load[r->index].stalls++;
+        if (r && r->index < 2) {
+            g_load[r->index].stalls++;
+            g_load[r->index].ended = 1;
+        }
         cs_diag("chip %u stopped taking its image at block %u; the transfer is given up",
                 r ? unsigned(r->index) : 0u, unsigned(t->block));
         epon_l2ftp_send_error(t, 2);
@@ -193,6 +201,7 @@ void epon_l2ftp_proc(uint8_t *frame) {
         if (!r && op == kError && idx >= 0) {
             // The record of a finished transfer is gone when the chip refuses the image it got.
             g_load[idx].refusals++;
+            g_load[idx].ended = 1;
             cs_mutex_unlock(g_info_mutex);
             cs_diag("chip %d refused its image (reason %u)", idx, be32(frame + 38));
             return;
@@ -222,15 +231,19 @@ void epon_l2ftp_proc(uint8_t *frame) {
                 if (!t->last) {
                     t->block++;
                     epon_l2ftp_send_data(t);
-                } else if (!t->olt_loader_donwload) {
-                    epon_olt_record_free(r);
+                } else {
+                    if (r->index < 2) g_load[r->index].ended = 1; // taken whole
+                    if (!t->olt_loader_donwload) epon_olt_record_free(r);
                 }
             }
             cs_mutex_unlock(g_info_mutex);
             return;
         }
         cancel_timer(t);
-        if (r->index < 2) g_load[r->index].refusals++;
+        if (r->index < 2) {
+            g_load[r->index].refusals++;
+            g_load[r->index].ended = 1;
+        }
         uint32_t gen = r->gen;
         uint16_t chip = r->index;
         uint16_t block = t->block;
@@ -291,19 +304,28 @@ void epon_l2ftp_proc(uint8_t *frame) {
     r->l2ftp.image = nullptr;
     r->l2ftp.image_len = 0;
     uint16_t chip = r->index;
-    uint32_t loads = chip < 2 ? ++g_load[chip].loads : 1;
-    if (loads > 1 && chip < 2 && g_load[chip].waiting) {
+    if (chip >= 2) {
+        cs_mutex_unlock(g_info_mutex);
+        raise_status(chip, 2);
+        return;
+    }
+    LoadTrack &l = g_load[chip];
+    if (l.waiting) {
         cs_mutex_unlock(g_info_mutex);
         return; // the held-back load serves this request too
     }
-    if (loads > 1 && chip < 2) g_load[chip].waiting = 1;
+    l.loads++;
+    if (l.ended) l.failed++;
+    l.ended = 0;
+    uint32_t failed = l.failed, loads = l.loads;
+    if (failed) l.waiting = 1;
     cs_mutex_unlock(g_info_mutex);
-    if (loads == 1) {
+    if (!failed) {
         raise_status(chip, 2);
         return;
     }
     // Served, but later: a chip that keeps refusing its image is not loaded in a tight loop.
-    uint64_t pause = kFirstPauseMs << (loads - 2 > 6 ? 6 : loads - 2);
+    uint64_t pause = kFirstPauseMs << (failed - 1 > 6 ? 6 : failed - 1);
     if (pause > kMaxPauseMs) pause = kMaxPauseMs;
     pause = lyr_scaled(pause, 10);
     cs_diag("chip %u asks for its image again without having come up (load %u); loading it in "
@@ -321,6 +343,8 @@ void epon_l2ftp_chip_up(uint16_t chip) {
     if (chip >= 2) return;
     cs_mutex_lock(g_info_mutex);
     g_load[chip].loads = 0;
+    g_load[chip].failed = 0;
+    g_load[chip].ended = 0;
     cs_mutex_unlock(g_info_mutex);
 }
 
