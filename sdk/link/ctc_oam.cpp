@@ -433,7 +433,7 @@ static void proc_var_rsp(uint16_t device, uint32_t unit, const uint8_t *f, uint3
     get_slot slots[16];
     uint32_t nslots = 0;
     get_slot *cur = nullptr;
-    uint8_t mc[4 + CTC_MC_ENTRIES_MAX * 10] = {};
+    uint8_t mc[7 + CTC_MC_ENTRIES_MAX * 10] = {};
     uint32_t mc_entries = 0, mc_parts = 0, mc_width = 0;
     uint32_t off = 22;
     int32_t budget = int32_t(len) - 22;
@@ -490,7 +490,7 @@ static void proc_var_rsp(uint16_t device, uint32_t unit, const uint8_t *f, uint3
         } else if (leaf == 0x0044 && w < 0x80 && w >= 3) {
             if (mc_parts == 0) memcpy(mc, f + off, 7); // head: branch, leaf, width, action, type, n
             uint32_t take = v[2];
-            if (take > 12) take = 12;
+            if (take > CTC_MC_CONTAINER_ENTRIES) take = CTC_MC_CONTAINER_ENTRIES;
             if (3 + take * 10 > w) take = (w - 3) / 10;
             if (mc_entries + take > CTC_MC_ENTRIES_MAX) {
                 a.status = CTC_STATUS_TOO_LONG;

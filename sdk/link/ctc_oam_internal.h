@@ -5,9 +5,11 @@
 
 #include "sdk/link/link_internal.h"
 
-// Longest classification data of one instance, and most multicast entries of one answer.
-#define CTC_CLASSIF_MAX    127
-#define CTC_MC_ENTRIES_MAX 12
+// Longest classification data of one instance; most multicast control entries of one answer,
+// and of one container.
+#define CTC_CLASSIF_MAX          127
+#define CTC_MC_ENTRIES_MAX       128
+#define CTC_MC_CONTAINER_ENTRIES 12
 
 // Dumps a frame with its secrets (passwords, communities) zeroed.
 void ctc_oam_dump(const char *title, const uint8_t *frame, uint32_t len);
