@@ -711,6 +711,21 @@ TEST(SdkLoidAuth, AdmitsTheConfiguredLoidAndFailsClosedOnEveryOtherAnswer) {
     EXPECT_EQ(olt_pon_port_down(g_dev, uint16_t(pon)), 0);
     EXPECT_EQ(olt_auth_onu_state(g_dev, uint16_t(pon), 6, nullptr), -1);
     EXPECT_EQ(olt_pon_port_down(0x7777, 0), -1);
+
+    // With the debug switch on every received frame is dumped, the password zeroed.
+    attach(pon, 7, "loid=loid-0007 password=zzzzzzzzzzzz");
+    cs_ctc_oam_debug_set(1);
+    testing::internal::CaptureStderr();
+    std::string dump = console([&] {
+        ASSERT_EQ(ctl("onusend " + words(pon, 7) + " auth"), "ok");
+        ASSERT_TRUE(eventually([&] { return answers(pon, 7, "auth") > 0; }));
+        lyr_sleep_ms(100);
+    });
+    dump += testing::internal::GetCapturedStderr();
+    cs_ctc_oam_debug_set(0);
+    EXPECT_NE(dump.find("Recv"), std::string::npos);
+    EXPECT_NE(dump.find("6c 6f 69 64"), std::string::npos) << dump; // "loid"
+    EXPECT_EQ(dump.find("7a 7a"), std::string::npos) << dump;
 }
 
 TEST(SdkLoidAuth, TableChecksPagesAndTheMaskedShow) {
