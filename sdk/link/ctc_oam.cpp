@@ -634,7 +634,9 @@ void oam_proc_all_oam(uint16_t chip, uint16_t port, uint16_t llid, uint8_t *data
     int32_t dev = epon_device_id_find_by_index(chip);
     if (dev < 0) return;
     uint16_t pon = port, l = llid;
-    if (data[17] == 0x01) {
+    if (data[17] == 0x00) {
+        oam_onu_info_ack_handler(uint16_t(dev), pon, l, data, len);
+    } else if (data[17] == 0x01) {
         cs_ctc_oam_event_process(uint16_t(dev), uint32_t(pon) * 256 + l, data, len);
     } else if (data[17] == 0xFE && len >= 21 &&
                (memcmp(data + 18, oam_oui_ctc, 3) == 0 ||

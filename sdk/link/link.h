@@ -120,7 +120,8 @@ typedef struct sc_onu_record {
     uint8_t mac[6];
     uint16_t llid;
     uint8_t oam_info[16];
-    uint8_t ctc_ver; /* CTC OAM version agreed by the SDK's own discovery; 0 when none */
+    uint8_t ctc_ver;   /* CTC OAM version agreed by the SDK's own discovery; 0 when none */
+    uint8_t ctc_state; /* where that discovery stands (see ctc_discovery.cpp) */
 } sc_onu_record;
 
 struct sc_olt_record {
@@ -235,6 +236,41 @@ int32_t olt_mgmt_download(uint32_t device_id, const uint8_t *image, uint32_t len
 int32_t cs_mif_check_header(const uint8_t *image, uint32_t size);
 uint32_t cs_mif_add_tlv(uint8_t *image, uint32_t size, uint32_t id, uint32_t attr, uint32_t len,
                         const uint8_t *data);
+
+/* Typed start-up configuration (appended to an image like the board configuration). */
+typedef struct startup_cfg_entry {
+    cs_node node;
+    uint16_t key1;
+    uint16_t key2;
+    uint32_t len;
+    uint8_t value[]; /* 2- and 4-byte values big-endian */
+} startup_cfg_entry;
+
+typedef struct startup_cfg {
+    cs_lst entries;
+    uint32_t crc;
+    uint32_t magic;
+    uint32_t entries_len; /* sum of 8 + value length */
+    uint32_t version;
+} startup_cfg;
+
+int sc_startup_cfg_match_entry(cs_node *e, void *key);
+startup_cfg *cs_startup_cfg_create(void);
+void cs_startup_cfg_destroy(startup_cfg *c);
+startup_cfg_entry *cs_startup_cfg_find(startup_cfg *c, uint16_t k1, uint16_t k2);
+int cs_startup_cfg_add_raw_entry(startup_cfg *c, uint16_t k1, uint16_t k2, uint32_t len,
+                                 const uint8_t *value);
+int cs_startup_cfg_add_int_entry(startup_cfg *c, uint16_t k1, uint16_t k2, uint32_t value);
+int cs_startup_cfg_add_short_entry(startup_cfg *c, uint16_t k1, uint16_t k2, uint16_t value);
+int cs_startup_cfg_add_byte_entry(startup_cfg *c, uint16_t k1, uint16_t k2, uint8_t value);
+int cs_startup_cfg_del_entry(startup_cfg *c, uint16_t k1, uint16_t k2);
+int cs_startup_cfg_get_raw_entry(startup_cfg *c, uint16_t k1, uint16_t k2, uint32_t *len,
+                                 const uint8_t **value);
+int cs_startup_cfg_get_int_entry(startup_cfg *c, uint16_t k1, uint16_t k2, int32_t *value);
+uint32_t cs_startup_cfg_version(const startup_cfg *c);
+uint32_t cs_startup_cfg_length(const startup_cfg *c);
+void cs_startup_cfg_store(startup_cfg *c, uint8_t *dst);
+uint32_t cs_mif_add_startup_cfg(uint8_t *image, uint32_t size, uint32_t id, startup_cfg *c);
 
 /* ---- requests ---------------------------------------------------------------------------- */
 
@@ -452,8 +488,41 @@ void cs_ctc_oam_event_process(uint16_t device, uint32_t unit, const uint8_t *fra
 void cs_ctc_oam_proc_auth_req_rsp(uint16_t device, uint16_t pon, uint16_t llid,
                                   const uint8_t *frame, uint32_t len);
 /* The SDK's own OAM receive dispatcher, in the shape of the OAM receive hook: OAMPDU code 1
- * goes to the event processing, code 0xFE with the CTC, NSCRTV or maker's OUI to the engine. */
+ * goes to the event processing, code 0xFE with the CTC, NSCRTV or maker's OUI to the engine,
+ * code 0 (Information) to the SDK's own discovery. */
 void oam_proc_all_oam(uint16_t chip, uint16_t port, uint16_t llid, uint8_t *data, uint16_t len);
+
+/* The SDK's own CTC OAM discovery of an ONU (the daemon negotiates through its OAM stack). */
+#define CTC_DISC_NONE      0
+#define CTC_DISC_SEND_INFO 1
+#define CTC_DISC_SEND_ACK  2
+#define CTC_DISC_DONE      3
+
+typedef struct onu_status_msg {
+    uint16_t port;
+    uint16_t llid;
+    uint8_t mac[6];
+    uint32_t status;      /* 1 registered, 0 gone */
+    uint8_t oam_info[16]; /* the ONU's Local Information TLV */
+} onu_status_msg;
+
+extern const uint8_t g_ctc_ver_list[3];
+int oam_is_in_ctc_version_list(uint8_t version);
+void oam_onu_status_handler(uint16_t device, const onu_status_msg *msg);
+void oam_onu_info_ack_handler(uint16_t device, uint16_t pon, uint16_t llid, const uint8_t *frame,
+                              uint32_t len);
+int oam_build_pdu_ctc_ext_discovery(uint16_t device, sc_onu_record *onu);
+void oam_proc_pdu_ctc_info(void);
+
+/* Frame checks nothing calls: the UDP payload offset of a DHCP-carrying frame (0 for none), and
+ * 0 for a PPPoE discovery frame (-1 otherwise); both skip 802.1Q tags, keeping the first VID. */
+uint32_t gax_DhcpPacket_From8022_Check(const uint8_t *frame, uint32_t len, const void *other,
+                                       uint32_t *ip_offset, uint16_t *vid);
+int gax_Ppoe_Discovery_Packet_From8022_Check(const uint8_t *frame, uint32_t len, uint16_t *vid);
+/* Prints one forwarding-table entry field by field. */
+void fdb_entry_dump(const uint8_t *entry);
+/* Sets the LEDs of PON ports 0 to 3 off; nothing calls it. */
+void epon_disable_all_pon_port(void);
 
 /* ---- SDK CTC ONU software upgrade -------------------------------------------------------- */
 
