@@ -787,4 +787,70 @@ TEST(SdkLoidAuth, TableChecksPagesAndTheMaskedShow) {
     }));
 }
 
+// ---- the SDK's own CTC discovery ------------------------------------------------------------
+
+sc_onu_record *link_onu(uint32_t pon, uint32_t llid) {
+    return epon_onu_record_find_by_olt_port(g_dev, uint16_t(pon), uint16_t(llid));
+}
+
+void status(uint32_t pon, uint32_t llid, uint32_t st) {
+    onu_status_msg m{};
+    m.port = uint16_t(pon);
+    m.llid = uint16_t(llid);
+    m.status = st;
+    m.oam_info[0] = 0x01;
+    m.oam_info[1] = 0x10;
+    oam_onu_status_handler(g_dev, &m);
+}
+
+TEST(SdkCtcDiscovery, AgreesTheHighestCommonVersionWhichPicksTheInstanceForm) {
+    up();
+    attach(1, 20);                   // offers 0x30, 0x21, 0x20
+    attach(1, 21, "versions=21,13"); // 0x21 in common
+    attach(1, 22, "versions=13");    // nothing in common
+    for (uint32_t llid : {20u, 21u, 22u}) status(1, llid, 1);
+    ASSERT_TRUE(eventually([&] {
+        return link_onu(1, 20) && link_onu(1, 20)->ctc_state == CTC_DISC_DONE && link_onu(1, 21) &&
+               link_onu(1, 21)->ctc_state == CTC_DISC_DONE;
+    }));
+    EXPECT_EQ(link_onu(1, 20)->ctc_ver, 0x30);
+    EXPECT_EQ(link_onu(1, 21)->ctc_ver, 0x21);
+    EXPECT_NE(ctl("onustate " + words(1, 20)).find("version 0x30"), std::string::npos);
+    // The offer lists the versions highest first, each with the CTC OUI.
+    Bytes offer;
+    for (auto &f : received(1, 20))
+        if (f.size() > 56 && f[17] == 0x00 && f[51] > 7) offer = f;
+    ASSERT_EQ(offer.size(), 57u + 12);
+    EXPECT_EQ(Bytes(offer.begin() + 50, offer.end()),
+              (Bytes{0xFE, 19, 0x11, 0x11, 0x11, 0x01, 0x30, 0x11, 0x11, 0x11, 0x30, 0x11, 0x11,
+                     0x11, 0x21, 0x11, 0x11, 0x11, 0x20}));
+    ASSERT_TRUE(eventually([&] { return outstanding() == 0; }, 5000));
+    EXPECT_NE(link_onu(1, 22)->ctc_state, CTC_DISC_DONE);
+    EXPECT_EQ(link_onu(1, 22)->ctc_ver, 0);
+
+    // An agreed ONU gets the long instance form, an undiscovered one the short.
+    const ctc_req_desc *pause = ctc_req_find("epon_request_ctc_onu_eth_pause_set");
+    ctc_arg on = N(1);
+    ASSERT_EQ(epon_request_ctc(pause, 0, 0, g_dev, word(1, 21), 2, &on, 1), 0);
+    ASSERT_EQ(epon_request_ctc(pause, 0, 0, g_dev, word(1, 22), 2, &on, 1), 0);
+    ASSERT_TRUE(eventually([&] {
+        return received(1, 21).back().size() == 35 && received(1, 22).back().size() == 32;
+    }));
+    EXPECT_EQ(received(1, 21).back()[22], 0x37);
+    EXPECT_EQ(received(1, 22).back()[22], 0x36);
+
+    // A status 0 frees the record; an unknown chip or status is refused.
+    status(1, 20, 0);
+    EXPECT_EQ(link_onu(1, 20), nullptr);
+    std::string out = console([&] {
+        onu_status_msg m{};
+        m.status = 1;
+        oam_onu_status_handler(0x7777, &m);
+        m.status = 5;
+        oam_onu_status_handler(g_dev, &m);
+    });
+    EXPECT_NE(out.find("oam_onu_status_handler event from unknown OLT"), std::string::npos);
+    EXPECT_NE(out.find("oam_ess_thread recv unknown status 5."), std::string::npos);
+}
+
 } // namespace
