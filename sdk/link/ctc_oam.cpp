@@ -96,7 +96,8 @@ void mask_secrets(uint8_t *f, uint32_t n) {
             uint32_t at = 0, cnt = 0;
             if (leaf == 0x0062) at = 46, cnt = 32; // PPPoE password
             if (leaf == 0x0068) at = 48, cnt = 16; // SIP user password
-            if (leaf == 0x000A) at = 44, cnt = 64; // communities of the SNMP variable
+            // read and write communities of the SNMP variable (IPv4 or IPv6 trap host)
+            if (leaf == 0x000A) at = w >= 117 ? 53 : 41, cnt = 64;
             for (uint32_t i = 0; i < cnt && at + i < w && off + 4 + at + i < n; i++)
                 f[off + 4 + at + i] = 0;
         }

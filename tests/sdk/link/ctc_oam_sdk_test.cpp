@@ -492,6 +492,20 @@ TEST(SdkCtcOam, ExactBytesLongInstanceFormsAndTheBuildersOwnRefusals) {
     size_t before = answers(pon, llid, "");
     ASSERT_EQ(ctl("onuevent " + words(pon, llid) + " 1 0 0x0101 1 00000001 evtzero"), "ok");
     ASSERT_TRUE(eventually([&] { return answers(pon, llid, "") > before; }));
+    // The SNMP communities read back are not dumped.
+    ASSERT_EQ(send("epon_request_ctc_onu_mdu_snmp_set", 0,
+                   {N(2), N(1), N(162), N(161), P("sec"), P("qqqqqq"), P("qqqqqq")}),
+              0);
+    ASSERT_TRUE(quiet());
+    testing::internal::CaptureStderr();
+    std::string dump = console([&] {
+        ASSERT_EQ(send("epon_request_ctc_onu_get", 0, {N(0xC7), N(0x000A)}), 0);
+        ASSERT_TRUE(quiet());
+    });
+    dump += testing::internal::GetCapturedStderr();
+    EXPECT_NE(dump.find("Recv"), std::string::npos);
+    EXPECT_NE(dump.find("73 65 63"), std::string::npos) << dump; // the security name "sec"
+    EXPECT_EQ(dump.find("71 71"), std::string::npos) << dump;
     cs_ctc_oam_debug_set(0);
     EXPECT_EQ(outstanding(), 0u);
 }
