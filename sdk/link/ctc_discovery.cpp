@@ -1,6 +1,5 @@
 // The SDK's own CTC OAM discovery of an ONU: the extended Information OAMPDU with the versions
 // it supports, the ONU's choice, and the acknowledgement that settles the version.
-#include "oam/olt_oam.h"
 #include "platform/lyr/lyr_sys.h"
 #include "sdk/api/sc_api.h"
 #include "sdk/link/ctc_oam_internal.h"
@@ -21,7 +20,7 @@ int oam_build_pdu_ctc_ext_discovery(uint16_t device, sc_onu_record *onu) {
     if (!onu) return -1;
     uint8_t f[CTC_OAM_FRAME_MAX];
     memset(f, 0, sizeof f);
-    memcpy(f, oam_group_addr, 6);
+    memcpy(f, sdk_oam_group_addr, 6);
     int32_t chip = epon_index_find_by_device_id(device);
     if (chip >= 0 && chip < 2 && onu->port < 4) memcpy(f + 6, pon_mac_addr[chip][onu->port], 6);
     f[12] = 0x88, f[13] = 0x09, f[14] = 0x03, f[16] = 0x50, f[17] = 0x00;
@@ -32,7 +31,7 @@ int oam_build_pdu_ctc_ext_discovery(uint16_t device, sc_onu_record *onu) {
     memcpy(f + 34, onu->oam_info, 16);
     f[34] = 0x02;
     f[50] = 0xFE;
-    memcpy(f + 52, oam_oui_ctc, 3);
+    memcpy(f + 52, sdk_oui_ctc, 3);
     f[55] = 0x01; // extension supported
     uint32_t len;
     if (onu->ctc_state == CTC_DISC_SEND_INFO) {
@@ -40,7 +39,7 @@ int oam_build_pdu_ctc_ext_discovery(uint16_t device, sc_onu_record *onu) {
         f[51] = uint8_t(7 + 4 * n);
         f[56] = g_ctc_ver_list[0];
         for (uint32_t i = 0; i < n; i++) {
-            memcpy(f + 57 + 4 * i, oam_oui_ctc, 3);
+            memcpy(f + 57 + 4 * i, sdk_oui_ctc, 3);
             f[60 + 4 * i] = g_ctc_ver_list[i];
         }
         len = 57 + 4 * n;
@@ -100,7 +99,7 @@ void oam_onu_info_ack_handler(uint16_t device, uint16_t pon, uint16_t llid, cons
     sc_onu_record *onu = epon_onu_record_find_by_olt_port(device, pon, llid);
     if (!onu || !f) return;
     // Only an answer that carries the extended TLV with the CTC OUI counts.
-    if (len < 57 || f[50] != 0xFE || f[51] < 7 || memcmp(f + 52, oam_oui_ctc, 3) != 0) return;
+    if (len < 57 || f[50] != 0xFE || f[51] < 7 || memcmp(f + 52, sdk_oui_ctc, 3) != 0) return;
     if (ctc_oam_cmd_record *r =
             cs_ctc_record_find_with_cmd(device, llid, pon, CTC_CMD_DISCOVERY, 0, 0))
         cs_ctc_record_free(r);

@@ -3,11 +3,15 @@
 // header, and the matching of answers to commands with the bounded walks over their containers.
 #include <mutex>
 
-#include "oam/olt_oam.h"
 #include "platform/lyr/lyr_sys.h"
 #include "sdk/link/ctc_oam_internal.h"
 
 extern "C" {
+
+const uint8_t sdk_oui_ctc[3] = {0x11, 0x11, 0x11};
+const uint8_t sdk_oui_nscrtv[3] = {0x01, 0x74, 0x09};
+const uint8_t sdk_oui_gax[3] = {0x00, 0x0F, 0xE9};
+const uint8_t sdk_oam_group_addr[6] = {0x01, 0x80, 0xC2, 0x00, 0x00, 0x02};
 
 ctc_oam_device_slot g_ctc_oam_cmd_list[CTC_OAM_DEVICE_MAX];
 uint32_t ctc_oam_timeout = 1;
@@ -107,12 +111,24 @@ void mask_secrets(uint8_t *f, uint32_t n) {
 
 } // namespace
 
+// The dump of the OAM stack's format, on the SDK console.
 void ctc_oam_dump(const char *title, const uint8_t *frame, uint32_t len) {
     uint8_t copy[CTC_OAM_FRAME_MAX + 200];
     uint32_t n = len > sizeof copy ? uint32_t(sizeof copy) : len;
     memcpy(copy, frame, n);
     mask_secrets(copy, n);
-    epon_dump_ctc_oam_packet(title, copy, n);
+    cs_printf(" \n%s\n------------------------------------------------\n", title ? title : "");
+    char line[80];
+    size_t at = 0;
+    for (uint32_t i = 0; i < n; i++) {
+        at += size_t(snprintf(line + at, sizeof line - at, "%02x ", copy[i]));
+        if (i % 16 == 7) at += size_t(snprintf(line + at, sizeof line - at, " "));
+        if (i % 16 == 15 || i + 1 == n) {
+            cs_printf("%s\n", line);
+            at = 0;
+        }
+    }
+    cs_printf(" \n");
 }
 
 uint32_t ctc_oam_scaled_ms(uint32_t ms) {
@@ -269,8 +285,8 @@ uint8_t cs_ctc_oam_get_cmd_type(uint8_t opcode, uint8_t branch, const uint8_t *o
             : branch == 0x09 ? CTC_CMD_SET_STD_ACTION
             : branch == 0x07 ? CTC_CMD_SET_07
                              : CTC_CMD_UNKNOWN;
-    if (oui && memcmp(oui, oam_oui_gax, 3) == 0) t = get ? CTC_CMD_GAX_GET : CTC_CMD_GAX_SET;
-    if (oui && memcmp(oui, oam_oui_nscrtv, 3) == 0)
+    if (oui && memcmp(oui, sdk_oui_gax, 3) == 0) t = get ? CTC_CMD_GAX_GET : CTC_CMD_GAX_SET;
+    if (oui && memcmp(oui, sdk_oui_nscrtv, 3) == 0)
         t = get ? CTC_CMD_NSCRTV_GET : CTC_CMD_NSCRTV_SET;
     return t;
 }
@@ -299,7 +315,7 @@ uint16_t epon_get_pon_id_from_llid(uint32_t word) {
 int epon_build_ctc_oam_header(uint16_t device, uint16_t pon, uint8_t opcode, uint8_t *frame) {
     if (!frame) return -1;
     memset(frame, 0, CTC_OAM_FRAME_MAX);
-    memcpy(frame, oam_group_addr, 6);
+    memcpy(frame, sdk_oam_group_addr, 6);
     // The PON MAC cache is kept by chip number; the layer's key is the device id.
     int32_t chip = epon_index_find_by_device_id(device);
     if (chip >= 0 && chip < 2 && pon < 4) memcpy(frame + 6, pon_mac_addr[chip][pon], 6);
@@ -309,7 +325,7 @@ int epon_build_ctc_oam_header(uint16_t device, uint16_t pon, uint8_t opcode, uin
     frame[15] = 0x00;
     frame[16] = 0x50;
     frame[17] = 0xFE;
-    memcpy(frame + 18, oam_oui_ctc, 3);
+    memcpy(frame + 18, sdk_oui_ctc, 3);
     frame[21] = opcode;
     return 0;
 }
@@ -617,7 +633,7 @@ void cs_ctc_oam_event_process(uint16_t device, uint32_t unit, const uint8_t *f, 
     if (g_ctc_oam_debug) ctc_oam_dump("Recv", f, len);
     uint32_t off = 20;
     // A TLV of length 0 (or one past the frame's end) ends the walk: it cannot move it on.
-    while (off + 5 <= len && f[off] == 0xFE && memcmp(f + off + 2, oam_oui_ctc, 3) == 0) {
+    while (off + 5 <= len && f[off] == 0xFE && memcmp(f + off + 2, sdk_oui_ctc, 3) == 0) {
         uint8_t tl = f[off + 1];
         if (tl < 5 || off + tl > len) break;
         ctc_oam_handler_args a{};
@@ -640,9 +656,9 @@ void oam_proc_all_oam(uint16_t chip, uint16_t port, uint16_t llid, uint8_t *data
     } else if (data[17] == 0x01) {
         cs_ctc_oam_event_process(uint16_t(dev), uint32_t(pon) * 256 + l, data, len);
     } else if (data[17] == 0xFE && len >= 21 &&
-               (memcmp(data + 18, oam_oui_ctc, 3) == 0 ||
-                memcmp(data + 18, oam_oui_nscrtv, 3) == 0 ||
-                memcmp(data + 18, oam_oui_gax, 3) == 0)) {
+               (memcmp(data + 18, sdk_oui_ctc, 3) == 0 ||
+                memcmp(data + 18, sdk_oui_nscrtv, 3) == 0 ||
+                memcmp(data + 18, sdk_oui_gax, 3) == 0)) {
         cs_ctc_oam_process(uint16_t(dev), pon, l, data, len);
     }
 }

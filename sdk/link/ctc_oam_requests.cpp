@@ -5,7 +5,6 @@
 
 #include <initializer_list>
 
-#include "oam/olt_oam.h"
 #include "sdk/api/sc_api.h"
 #include "sdk/link/ctc_oam_internal.h"
 
@@ -512,6 +511,13 @@ int enc_storm(const ctc_req_desc *, uint8_t *f, uint32_t at, const ctc_arg *a, s
     return int(at + 9);
 }
 
+// The multicast control get asks with the value 3.
+int enc_mc_ctrl_get(const ctc_req_desc *, uint8_t *f, uint32_t at, const ctc_arg *, size_t) {
+    head(f, at, 0xC7, 0x0044, 1);
+    f[at + 4] = 3;
+    return int(at + 5);
+}
+
 // Status checks that come after the registration.
 int enc_loopdetect(const ctc_req_desc *d, uint8_t *f, uint32_t at, const ctc_arg *a, size_t n) {
     uint32_t st = arg_n(a, n, 0);
@@ -577,8 +583,8 @@ const ctc_req_desc ctc_req_table[] = {
      nullptr},
     {"epon_request_ctc_onu_mc_ctrl_set", OC, SET, 1, 0x0044, CTC_SCOPE_ONU, 0, 0, "", 0,
      enc_mc_ctrl},
-    {"epon_request_ctc_onu_mc_ctrl_get", OC, GET, 2, 0x0044, CTC_SCOPE_ONU, 0xC7, 0x0044, "B", 0,
-     nullptr},
+    {"epon_request_ctc_onu_mc_ctrl_get", OC, GET, 2, 0x0044, CTC_SCOPE_ONU, 0, 0, "", 0,
+     enc_mc_ctrl_get},
     {"epon_request_ctc_onu_mdu_snmp_set", OC, SET, 1, 0x000A, CTC_SCOPE_ONU, 0xC7, 0x000A,
      "B L W W S32 S32 S32", 0, nullptr},
     {"epon_request_ctc_onu_mdu_snmp_set_v6", OC, SET, 1, 0x000A, CTC_SCOPE_ONU, 0xC7, 0x000A,
@@ -758,8 +764,8 @@ int epon_request_ctc(const ctc_req_desc *d, uint32_t ctx0, uint32_t ctx1, uint32
         cs_printf("Build ctc OAM header failed \n");
         return 1;
     }
-    if (d->oui == CTC_REQ_OUI_NSCRTV) memcpy(frame + 18, oam_oui_nscrtv, 3);
-    if (d->oui == CTC_REQ_OUI_GAX) memcpy(frame + 18, oam_oui_gax, 3);
+    if (d->oui == CTC_REQ_OUI_NSCRTV) memcpy(frame + 18, sdk_oui_nscrtv, 3);
+    if (d->oui == CTC_REQ_OUI_GAX) memcpy(frame + 18, sdk_oui_gax, 3);
     int s = 0;
     switch (d->scope) {
     case CTC_SCOPE_PORT: s = epon_build_ctc_port_index(dev, frame + 22, llid_word, index); break;
@@ -807,7 +813,7 @@ int epon_request_iop_onu_ctrl(uint32_t device, uint32_t pon, uint32_t llid, cons
     }
     uint8_t frame[CTC_OAM_FRAME_MAX];
     memset(frame, 0, sizeof frame);
-    memcpy(frame, oam_group_addr, 6);
+    memcpy(frame, sdk_oam_group_addr, 6);
     int32_t chip = epon_index_find_by_device_id(device);
     if (chip >= 0 && chip < 2 && pon < 4) memcpy(frame + 6, pon_mac_addr[chip][pon], 6);
     frame[12] = 0x88;

@@ -445,6 +445,12 @@ typedef struct ctc_oam_set_result {
     uint16_t leaf;
 } ctc_oam_set_result;
 
+/* The layer's OUIs (CTC, NSCRTV and the maker's own, a setting) and the OAM group address. */
+extern const uint8_t sdk_oui_ctc[3];
+extern const uint8_t sdk_oui_nscrtv[3];
+extern const uint8_t sdk_oui_gax[3];
+extern const uint8_t sdk_oam_group_addr[6];
+
 extern ctc_oam_device_slot g_ctc_oam_cmd_list[CTC_OAM_DEVICE_MAX];
 extern uint32_t ctc_oam_timeout;
 /* Debug switch of the CTC OAM code: non-zero dumps every frame it receives. */

@@ -8,7 +8,6 @@
 #include <set>
 #include <string>
 
-#include "oam/olt_oam.h"
 #include "sdk/link/ctc_oam_requests.h"
 #include "tests/sdk/link/harness.h"
 
@@ -203,7 +202,7 @@ std::vector<Case> cases(Records &r) {
         {"epon_request_ctc_onu_alarm_threshold_get", 0, {N(0x0001)}, 28, true},
         {"epon_request_ctc_onu_mc_switch_set", 0, {N(1)}, 27, true},
         {"epon_request_ctc_onu_mc_ctrl_set", 0, {P(r.mc, sizeof r.mc)}, 49, true},
-        {"epon_request_ctc_onu_mc_ctrl_get", 0, {N(3)}, 27, true},
+        {"epon_request_ctc_onu_mc_ctrl_get", 0, {}, 27, true},
         {"epon_request_ctc_onu_mdu_snmp_set",
          0,
          {N(2), N(0x0A000001), N(162), N(161), P("sec"), P("public"), P("private")},
@@ -352,9 +351,9 @@ TEST(SdkCtcOam, EveryBuilderReachesTheOnuAndIsMatchedToItsAnswerOrExpires) {
         EXPECT_EQ(f[12], 0x88);
         EXPECT_EQ(f[17], 0xFE);
         EXPECT_EQ(f[21], d->opcode);
-        const uint8_t *oui = d->oui == CTC_REQ_OUI_NSCRTV ? oam_oui_nscrtv
-                             : d->oui == CTC_REQ_OUI_GAX  ? oam_oui_gax
-                                                          : oam_oui_ctc;
+        const uint8_t *oui = d->oui == CTC_REQ_OUI_NSCRTV ? sdk_oui_nscrtv
+                             : d->oui == CTC_REQ_OUI_GAX  ? sdk_oui_gax
+                                                          : sdk_oui_ctc;
         EXPECT_EQ(0, memcmp(f.data() + 18, oui, 3));
         if (d->scope != CTC_SCOPE_ONU) {
             EXPECT_EQ(f[22], 0x36);
@@ -487,7 +486,7 @@ TEST(SdkCtcOam, ExactBytesLongInstanceFormsAndTheBuildersOwnRefusals) {
     ASSERT_EQ(send("epon_request_ctc_onu_port_get", 3, {N(0xC7), N(0x0031)}), 0);
     ASSERT_TRUE(quiet());
     ASSERT_EQ(ctl("store " + words(pon, llid) + " ctc 0xC7 0x44 - " + std::string(600, 'e')), "ok");
-    ASSERT_EQ(send("epon_request_ctc_onu_mc_ctrl_get", 0, {N(3)}), 0);
+    ASSERT_EQ(send("epon_request_ctc_onu_mc_ctrl_get", 0, {}), 0);
     ASSERT_TRUE(quiet());
     size_t before = answers(pon, llid, "");
     ASSERT_EQ(ctl("onuevent " + words(pon, llid) + " 1 0 0x0101 1 00000001 evtzero"), "ok");
