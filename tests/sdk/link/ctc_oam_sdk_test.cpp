@@ -464,6 +464,20 @@ TEST(SdkCtcOam, ExactBytesLongInstanceFormsAndTheBuildersOwnRefusals) {
     ASSERT_TRUE(eventually([&] { return last().size() == 34 && last()[33] == 0x04; }));
     ASSERT_TRUE(quiet());
 
+    // A raw organisation-specific frame: the caller's body from byte 18, nothing registered.
+    const uint8_t raw[] = {0x11, 0x11, 0x11, 0x01, 0xC7, 0x00, 0x02};
+    out = console([&] {
+        EXPECT_EQ(epon_request_iop_onu_ctrl(g_dev, pon, llid, nullptr, 7), 1);
+        EXPECT_EQ(epon_request_iop_onu_ctrl(g_dev, pon, llid, raw, 1377), 1);
+        ASSERT_EQ(epon_request_iop_onu_ctrl(g_dev, pon, llid, raw, sizeof raw), 0);
+    });
+    EXPECT_NE(out.find("invalid oam ptr"), std::string::npos);
+    EXPECT_NE(out.find("invalid OAM size 1377"), std::string::npos);
+    ASSERT_TRUE(eventually([&] { return last().size() == 25 && last()[24] == 0x02; }));
+    EXPECT_EQ(body(12, 13), (Bytes{0x88, 0x09, 0x03, 0x00, 0x50, 0xFE, 0x11, 0x11, 0x11, 0x01, 0xC7,
+                                   0x00, 0x02}));
+    EXPECT_EQ(outstanding(), 0u);
+
     // A second command with the same key while the first is unanswered is refused; after the
     // first one's time-out the key is free again.
     ASSERT_EQ(ctl("knob " + words(pon, llid) + " op=set leaf=0xA4 silence next=1"), "ok");
