@@ -384,3 +384,7 @@ void cs_sdk_event_local_proc(uint16_t chip, uint32_t id, void *payload) {
 }
 
 } // extern "C"
+
+extern "C" void fdb_entry_dump(const uint8_t *entry) {
+    if (entry) fdb_entry_dump_raw(entry);
+}

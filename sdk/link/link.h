@@ -1,7 +1,8 @@
 /* The chip link: management frames between the host and its two OLT chips (socket and packet
  * threads, frames and demultiplexing, chip and request records, hello and registration, image
  * transfer, requests and responses, chip events, the SDK application threads and packet queues)
- * and the SDK's CTC OAM device slots. */
+ * and the SDK's own CTC OAM layer (command engine, request builders, ONU upgrade, LOID
+ * authentication). */
 #ifndef PON_SDK_LINK_LINK_H
 #define PON_SDK_LINK_LINK_H
 
@@ -119,6 +120,8 @@ typedef struct sc_onu_record {
     uint8_t mac[6];
     uint16_t llid;
     uint8_t oam_info[16];
+    uint8_t ctc_ver;   /* CTC OAM version agreed by the SDK's own discovery; 0 when none */
+    uint8_t ctc_state; /* where that discovery stands (see ctc_discovery.cpp) */
 } sc_onu_record;
 
 struct sc_olt_record {
@@ -239,6 +242,41 @@ int32_t cs_mif_check_header(const uint8_t *image, uint32_t size);
 uint32_t cs_mif_add_tlv(uint8_t *image, uint32_t size, uint32_t id, uint32_t attr, uint32_t len,
                         const uint8_t *data);
 
+/* Typed start-up configuration (appended to an image like the board configuration). */
+typedef struct startup_cfg_entry {
+    cs_node node;
+    uint16_t key1;
+    uint16_t key2;
+    uint32_t len;
+    uint8_t value[]; /* 2- and 4-byte values big-endian */
+} startup_cfg_entry;
+
+typedef struct startup_cfg {
+    cs_lst entries;
+    uint32_t crc;
+    uint32_t magic;
+    uint32_t entries_len; /* sum of 8 + value length */
+    uint32_t version;
+} startup_cfg;
+
+int sc_startup_cfg_match_entry(cs_node *e, void *key);
+startup_cfg *cs_startup_cfg_create(void);
+void cs_startup_cfg_destroy(startup_cfg *c);
+startup_cfg_entry *cs_startup_cfg_find(startup_cfg *c, uint16_t k1, uint16_t k2);
+int cs_startup_cfg_add_raw_entry(startup_cfg *c, uint16_t k1, uint16_t k2, uint32_t len,
+                                 const uint8_t *value);
+int cs_startup_cfg_add_int_entry(startup_cfg *c, uint16_t k1, uint16_t k2, uint32_t value);
+int cs_startup_cfg_add_short_entry(startup_cfg *c, uint16_t k1, uint16_t k2, uint16_t value);
+int cs_startup_cfg_add_byte_entry(startup_cfg *c, uint16_t k1, uint16_t k2, uint8_t value);
+int cs_startup_cfg_del_entry(startup_cfg *c, uint16_t k1, uint16_t k2);
+int cs_startup_cfg_get_raw_entry(startup_cfg *c, uint16_t k1, uint16_t k2, uint32_t *len,
+                                 const uint8_t **value);
+int cs_startup_cfg_get_int_entry(startup_cfg *c, uint16_t k1, uint16_t k2, int32_t *value);
+uint32_t cs_startup_cfg_version(const startup_cfg *c);
+uint32_t cs_startup_cfg_length(const startup_cfg *c);
+void cs_startup_cfg_store(startup_cfg *c, uint8_t *dst);
+uint32_t cs_mif_add_startup_cfg(uint8_t *image, uint32_t size, uint32_t id, startup_cfg *c);
+
 /* ---- requests ---------------------------------------------------------------------------- */
 
 #define SDK_REQ_DATA_MAX (SC_MGMT_FRAME_MAX - 64)
@@ -341,10 +379,34 @@ int psg_demo_active(uint32_t device_id, uint32_t pon);
 void psg_demo_switch(uint32_t from_dev, uint32_t from_pon, uint32_t to_dev, uint32_t to_pon);
 void cs_onu_clean(uint32_t device_id);
 
-/* ---- SDK CTC OAM device slots ------------------------------------------------------------ */
+/* ---- SDK CTC OAM command engine ---------------------------------------------------------- */
 
 #define CTC_OAM_DEVICE_MAX 128
 #define CTC_OAM_CMD_MAX    512
+#define CTC_OAM_FRAME_MAX  1400
+
+/* Command types (from the extended opcode, the first container's branch and the OUI). */
+#define CTC_CMD_SET_STD        1
+#define CTC_CMD_GET_STD        2
+#define CTC_CMD_SET_EXT_ACTION 3
+#define CTC_CMD_SET_STD_ACTION 4
+#define CTC_CMD_GET_07         5
+#define CTC_CMD_SET_07         6
+#define CTC_CMD_DBA_GET        7
+#define CTC_CMD_SET_SW         8 /* DBA set, software upgrade, churning */
+#define CTC_CMD_GAX_SET        10
+#define CTC_CMD_GAX_GET        11
+#define CTC_CMD_NSCRTV_SET     12
+#define CTC_CMD_NSCRTV_GET     13
+#define CTC_CMD_DISCOVERY      16
+#define CTC_CMD_UNKNOWN        255
+
+#define CTC_LEAF_DBA      5
+#define CTC_LEAF_UPGRADE  6
+#define CTC_LEAF_CHURNING 0xFFFF
+
+#define CTC_STATUS_TIMEOUT  2
+#define CTC_STATUS_TOO_LONG 4
 
 typedef struct ctc_oam_cmd_record {
     cs_timer_t timer;
@@ -358,6 +420,7 @@ typedef struct ctc_oam_cmd_record {
     uint8_t instance;
     void *upgrade;
     uint32_t lock;
+    uint32_t gen; /* incarnation, so a late timer of a reused record finds nothing */
 } ctc_oam_cmd_record;
 
 typedef struct ctc_oam_device_slot {
@@ -366,21 +429,176 @@ typedef struct ctc_oam_device_slot {
     ctc_oam_cmd_record cmd[CTC_OAM_CMD_MAX];
 } ctc_oam_device_slot;
 
+/* What a handler of a command kind receives (the system registers none). */
+typedef struct ctc_oam_handler_args {
+    uint32_t ctx[2];
+    uint16_t device;
+    uint32_t unit; /* PON x 256 + LLID */
+    uint32_t status;
+    uint8_t instance;
+    uint8_t port_based;
+    const uint8_t *data;
+    uint32_t data_len;
+} ctc_oam_handler_args;
+typedef void (*ctc_oam_handler_t)(const ctc_oam_handler_args *args);
+
+#define CTC_SET_RESULT_MAX 20
+typedef struct ctc_oam_set_result {
+    uint8_t result;
+    uint8_t done;
+    uint8_t cmd_type;
+    uint16_t leaf;
+} ctc_oam_set_result;
+
+/* The layer's OUIs (CTC, NSCRTV and the maker's own, a setting) and the OAM group address. */
+extern const uint8_t sdk_oui_ctc[3];
+extern const uint8_t sdk_oui_nscrtv[3];
+extern const uint8_t sdk_oui_gax[3];
+extern const uint8_t sdk_oam_group_addr[6];
+
 extern ctc_oam_device_slot g_ctc_oam_cmd_list[CTC_OAM_DEVICE_MAX];
-int cs_ctc_oam_add_device(uint16_t device);
-int cs_ctc_oam_remove_device(uint16_t device);
-ctc_oam_device_slot *cs_ctc_oam_find_device(uint16_t device);
-void cs_ctc_oam_init_device_list(void);
+extern uint32_t ctc_oam_timeout;
 /* Debug switch of the CTC OAM code: non-zero dumps every frame it receives. */
 extern uint8_t g_ctc_oam_debug;
 void cs_ctc_oam_debug_set(uint8_t value);
 
-/* ---- LOID authentication (SDK) entry points used by the application loop ----------------- */
+int cs_ctc_oam_add_device(uint16_t device);
+int cs_ctc_oam_remove_device(uint16_t device);
+ctc_oam_device_slot *cs_ctc_oam_find_device(uint16_t device);
+void cs_ctc_oam_init_device_list(void);
+
+int cs_ctc_oam_add_cmd_into_list(uint16_t device, uint16_t llid, uint16_t pon, uint8_t cmd_type,
+                                 uint16_t leaf, uint32_t ctx0, uint32_t ctx1, uint8_t instance);
+ctc_oam_cmd_record *cs_ctc_record_alloc(uint16_t device, uint16_t llid, uint16_t pon,
+                                        uint8_t cmd_type, uint16_t leaf, const uint32_t ctx[2],
+                                        uint8_t instance);
+ctc_oam_cmd_record *cs_ctc_record_find_with_cmd(uint16_t device, uint16_t llid, uint16_t pon,
+                                                uint8_t cmd_type, uint16_t leaf, uint8_t instance);
+void cs_ctc_record_free(ctc_oam_cmd_record *r);
+uint8_t cs_ctc_oam_get_cmd_type(uint8_t opcode, uint8_t branch, const uint8_t *oui);
+int cs_ctc_oam_port_index_info(const uint8_t *tlv, uint16_t *index, uint32_t *size,
+                               uint8_t *branch);
+int epon_build_ctc_oam_header(uint16_t device, uint16_t pon, uint8_t opcode, uint8_t *frame);
+uint16_t epon_get_pon_id_from_llid(uint32_t word);
+
+ctc_oam_handler_t cs_ctc_oam_get_handler(uint8_t cmd_type, uint16_t leaf);
+int cs_ctc_oam_is_handler_port_based(uint8_t cmd_type, uint16_t leaf);
+void cs_ctc_oam_set_callback_handler(const ctc_oam_set_result *results, uint32_t n);
+void cs_ctc_oam_get_callback_handler(void);
+int cs_ctc_oam_port_info_set_callback(void);
+int cs_ctc_oam_port_phy_get_callback(void);
+int cs_ctc_oam_port_info_get_callback(void);
+int cs_ctc_oam_onu_info_get_callback(void);
+void ctc_oam_test_res(void);
+void cs_ctc_oam_request_timeout(ctc_oam_cmd_record *r);
+
+/* Receive side: the device is the chip's device id (low 16 bits). */
+void cs_ctc_oam_process(uint16_t device, uint16_t pon, uint16_t llid, const uint8_t *frame,
+                        uint32_t len);
+void cs_ctc_oam_event_process(uint16_t device, uint32_t unit, const uint8_t *frame, uint32_t len);
+void cs_ctc_oam_proc_auth_req_rsp(uint16_t device, uint16_t pon, uint16_t llid,
+                                  const uint8_t *frame, uint32_t len);
+/* The SDK's own OAM receive dispatcher, in the shape of the OAM receive hook: OAMPDU code 1
+ * goes to the event processing, code 0xFE with the CTC, NSCRTV or maker's OUI to the engine,
+ * code 0 (Information) to the SDK's own discovery. */
+void oam_proc_all_oam(uint16_t chip, uint16_t port, uint16_t llid, uint8_t *data, uint16_t len);
+
+/* The SDK's own CTC OAM discovery of an ONU (the daemon negotiates through its OAM stack). */
+#define CTC_DISC_NONE      0
+#define CTC_DISC_SEND_INFO 1
+#define CTC_DISC_SEND_ACK  2
+#define CTC_DISC_DONE      3
+
+typedef struct onu_status_msg {
+    uint16_t port;
+    uint16_t llid;
+    uint8_t mac[6];
+    uint32_t status;      /* 1 registered, 0 gone */
+    uint8_t oam_info[16]; /* the ONU's Local Information TLV */
+} onu_status_msg;
+
+extern const uint8_t g_ctc_ver_list[3];
+int oam_is_in_ctc_version_list(uint8_t version);
+void oam_onu_status_handler(uint16_t device, const onu_status_msg *msg);
+void oam_onu_info_ack_handler(uint16_t device, uint16_t pon, uint16_t llid, const uint8_t *frame,
+                              uint32_t len);
+int oam_build_pdu_ctc_ext_discovery(uint16_t device, sc_onu_record *onu);
+void oam_proc_pdu_ctc_info(void);
+
+/* Frame checks nothing calls: the UDP payload offset of a DHCP-carrying frame (0 for none), and
+ * 0 for a PPPoE discovery frame (-1 otherwise); both skip 802.1Q tags, keeping the first VID. */
+uint32_t gax_DhcpPacket_From8022_Check(const uint8_t *frame, uint32_t len, const void *other,
+                                       uint32_t *ip_offset, uint16_t *vid);
+int gax_Ppoe_Discovery_Packet_From8022_Check(const uint8_t *frame, uint32_t len, uint16_t *vid);
+/* Prints one forwarding-table entry field by field. */
+void fdb_entry_dump(const uint8_t *entry);
+/* Sets the LEDs of PON ports 0 to 3 off; nothing calls it. */
+void epon_disable_all_pon_port(void);
+
+/* ---- SDK CTC ONU software upgrade -------------------------------------------------------- */
+
+#define CTC_ONU_IMAGE_MAX 20971520u
+
+typedef struct ctc_upgrade_state ctc_upgrade_state;
+extern uint32_t ctc_onu_image_len;
+int epon_request_ctc_onu_upgrade_image_set(const uint8_t *image, uint32_t size);
+int epon_request_ctc_onu_upgrade(uint32_t ctx0, uint32_t ctx1, uint32_t device, uint32_t llid_word,
+                                 const char *file_name);
+int epon_request_ctc_onu_upgrade_commit(uint32_t ctx0, uint32_t ctx1, uint32_t device,
+                                        uint32_t llid_word);
+int cs_ctc_oam_has_any_exist_upgrade(void);
+int epon_ctc_handle_onu_upgrade_tx(uint16_t device, uint16_t pon, uint16_t llid, uint16_t opcode,
+                                   const char *file_name);
+void cs_ctc_oam_proc_upgrade_rsp(uint16_t device, uint16_t pon, uint16_t llid, const uint8_t *frame,
+                                 uint32_t len);
+/* State of the LLID's upgrade (0-5), or -1 when it has none. */
+int ctc_upgrade_state_of(uint16_t device, uint16_t pon, uint16_t llid);
+/* The time-out of the pending request; gen names the arming it belongs to. */
+void epon_ctc_onu_ugprade_timeout(uint16_t device, uint16_t pon, uint16_t llid, uint16_t gen);
+
+/* ---- SDK LOID authentication ------------------------------------------------------------- */
+
+#define AUTH_LOID_LEN   24
+#define AUTH_PASSWD_LEN 12
+
+/* A LOID record as commands pass it in and the table read hands it out. */
+typedef struct auth_loid_record {
+    char loid[AUTH_LOID_LEN + 1];
+    char passwd[AUTH_PASSWD_LEN + 1];
+} auth_loid_record;
+
+typedef struct onu_reg_info {
+    uint16_t port;
+    uint8_t mac[6];
+    uint16_t llid;
+    uint32_t registered;
+    uint32_t kind;
+} onu_reg_info;
 
 int olt_auth_init(void);
 void olt_auth_timer(void);
-void olt_pon_port_down(uint16_t device_id, uint16_t port);
+int olt_pon_port_down(uint16_t device_id, uint16_t port);
 void olt_auth_cmd_process(ess_app_msg *msg);
+int olt_auth_cmd_send(uint32_t unused, const uint8_t *cmd, uint32_t len);
+int olt_auth_loid_entry_add(uint16_t device, uint16_t port, const auth_loid_record *rec);
+int olt_auth_loid_entry_del(uint16_t device, uint16_t port, const auth_loid_record *rec);
+int olt_auth_loid_table_clear(uint16_t device, uint16_t port);
+int olt_auth_loid_table_get(uint16_t device, uint16_t port, uint32_t first, auth_loid_record *out,
+                            uint32_t *count, uint32_t *total);
+int olt_auth_loid_table_show(uint16_t device, uint16_t port);
+int olt_auth_loid_passwd_check(const char *text);
+int olt_auth_mode_set(uint16_t device, uint16_t port, uint32_t mode);
+int olt_auth_mode_get(uint16_t device, uint16_t port, uint32_t *mode);
+void olt_auth_olt_register_manage(uint16_t device, uint32_t status);
+void olt_auth_onu_register_manage(uint16_t device, const onu_reg_info *info);
+void olt_auth_process(uint16_t device, const uint8_t *msg);
+void olt_auth_response_process(uint16_t device, uint16_t port, uint16_t llid, const uint8_t *frame,
+                               uint32_t len);
+void olt_auth_result_process(uint16_t device, uint16_t port, uint16_t llid, uint32_t cause);
+int olt_auth_packet_send(uint16_t device, uint16_t port, uint16_t llid, uint8_t code,
+                         uint8_t cause);
+/* An ONU record's state and result kind (for the tests and the show), -1 when absent. */
+int olt_auth_onu_state(uint16_t device, uint16_t port, uint16_t llid, uint32_t *kind);
 
 /* ---- switch services entry points used at chip start-up ---------------------------------- */
 
