@@ -169,17 +169,17 @@ TEST(FrameChecks, DhcpAndPppoeBehindTags) {
 }
 
 TEST(FrameChecks, ForwardingEntryDumpPrintsEveryField) {
-    // the entry as its event delivers it, converted to host order
+    // the entry as its event delivers it, converted to host order; the dump goes to the log
     uint8_t e[24] = {1, 1, 0, 1,    1,    0,    1,    0,    0,    0, 5,
                      0, 0, 0, 0x00, 0x10, 0x94, 0x01, 0x02, 0x03, 0, 2};
     const uint16_t aging = 300, vid = 100, port = 5;
     memcpy(e + 8, &aging, 2);
     memcpy(e + 12, &vid, 2);
     memcpy(e + 22, &port, 2);
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     fdb_entry_dump(e);
     fdb_entry_dump(nullptr);
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = testing::internal::GetCapturedStderr();
     EXPECT_NE(out.find("aging:               300"), std::string::npos) << out;
     EXPECT_NE(out.find("vid:                 100"), std::string::npos);
     EXPECT_NE(out.find("mac:        001094010203"), std::string::npos);
