@@ -19,6 +19,7 @@
 #include "profiles/slaProfile.h"
 #include "profiles/srvProfile.h"
 #include "profiles/trafficProfile.h"
+#include "tests/driver/profile_stores.h"
 
 namespace {
 
@@ -26,14 +27,7 @@ namespace {
 // entry, 18 authorised and offline, 0 online with the LLID.
 void authorise(uint8_t port, uint8_t onu, uint32_t state, uint8_t llid = 0) {
     static bool once = [] {
-        gax_gpon_dbaprofile_init(); // the stores a delete releases bindings in
-        gax_gpon_trafficprofile_init();
-        gax_gpon_lineprofile_init();
-        gax_gpon_srvprofile_module_init();
-        qel_epon_slaprofile_module_init();
-        qel_epon_alarmprofile_init();
-        qel_epon_optical_alarmprofile_init();
-        qel_epon_drv_db_init(1, 2, 8, 0);
+        start_profiles_and_db(); // the stores a delete releases bindings in
         qel_epon_drv_onu_db_llid_info_tbl_init(2, 4, 64);
         qel_epon_drv_onu_db_auth_info_tbl_init(8, 64);
         return true;

@@ -24,6 +24,7 @@
 #include "profiles/slaProfile.h"
 #include "profiles/srvProfile.h"
 #include "profiles/trafficProfile.h"
+#include "tests/driver/profile_stores.h"
 
 // Doubles of the neighbours the store calls and that are not built yet here: the VLAN pools,
 // the LLID multicast VLAN operation and the record's restore. They record each call.
@@ -126,14 +127,7 @@ uint32_t checkout(uint8_t port, uint8_t onu, Pending &p) {
 class Store : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        gax_gpon_dbaprofile_init();
-        gax_gpon_trafficprofile_init();
-        gax_gpon_lineprofile_init();
-        gax_gpon_srvprofile_module_init();
-        qel_epon_slaprofile_module_init();
-        qel_epon_alarmprofile_init();
-        qel_epon_optical_alarmprofile_init();
-        qel_epon_drv_db_init(1, 2, 8, 0);
+        start_profiles_and_db();
         qel_epon_drv_onu_db_llid_info_tbl_init(2, 4, 64);
         qel_epon_drv_onu_db_auth_info_tbl_init(8, 64);
         qel_epon_hw_api_func_init();

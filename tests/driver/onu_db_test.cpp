@@ -24,6 +24,7 @@
 #include "profiles/slaProfile.h"
 #include "profiles/srvProfile.h"
 #include "profiles/trafficProfile.h"
+#include "tests/driver/profile_stores.h"
 
 namespace {
 
@@ -110,14 +111,7 @@ class OnuDb : public ::testing::Test {
         static bool once = [] {
             onu_db_uptime = test_clock;
             // The profile stores the table's deletes release bindings in.
-            gax_gpon_dbaprofile_init();
-            gax_gpon_trafficprofile_init();
-            gax_gpon_lineprofile_init();
-            gax_gpon_srvprofile_module_init();
-            qel_epon_slaprofile_module_init();
-            qel_epon_alarmprofile_init();
-            qel_epon_optical_alarmprofile_init();
-            qel_epon_drv_db_init(1, 2, 8, 0);
+            start_profiles_and_db();
             qel_epon_drv_onu_db_llid_info_tbl_init(2, 4, 64);
             qel_epon_drv_onu_db_onu_model_cap_init();
             qel_epon_drv_onu_db_auth_info_tbl_init(8, 64);

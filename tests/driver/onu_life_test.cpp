@@ -24,6 +24,7 @@
 #include "profiles/slaProfile.h"
 #include "profiles/srvProfile.h"
 #include "profiles/trafficProfile.h"
+#include "tests/driver/profile_stores.h"
 
 namespace {
 
@@ -150,14 +151,7 @@ class OnuLifeCycle : public ::testing::Test {
         static bool once = [] {
             onu_db_uptime = test_clock;
             onu_life_usleep = test_sleep;
-            gax_gpon_dbaprofile_init();
-            gax_gpon_trafficprofile_init();
-            gax_gpon_lineprofile_init();
-            gax_gpon_srvprofile_module_init();
-            qel_epon_slaprofile_module_init();
-            qel_epon_alarmprofile_init();
-            qel_epon_optical_alarmprofile_init();
-            qel_epon_drv_db_init(1, 2, 8, 0);
+            start_profiles_and_db();
             qel_epon_drv_onu_db_llid_info_tbl_init(2, 4, 64);
             qel_epon_drv_onu_db_onu_silence_tbl_init(8, 64);
             qel_epon_drv_onu_db_auth_info_tbl_init(8, 64);

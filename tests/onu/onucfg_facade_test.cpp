@@ -27,6 +27,7 @@
 #include "profiles/srvProfile.h"
 #include "profiles/trafficProfile.h"
 #include "tests/sdk/link/harness.h"
+#include "tests/driver/profile_stores.h"
 
 using namespace harness;
 
@@ -89,13 +90,7 @@ void up() {
         o.evt_retx_ms = 100;
         bench.start(10, o);
         bench.bring_up();
-        gax_gpon_dbaprofile_init();
-        gax_gpon_trafficprofile_init();
-        gax_gpon_lineprofile_init();
-        gax_gpon_srvprofile_module_init();
-        qel_epon_slaprofile_module_init();
-        qel_epon_alarmprofile_init();
-        qel_epon_optical_alarmprofile_init();
+        start_profile_stores();
         epon_adapter_init();
         EXPECT_EQ(qel_olt_oam_init(EPON_SYS_LLID_NUM), 0);
         // Service profile 0: four Ethernet, two POTS, one CATV port; 7: one Ethernet, two POTS.
