@@ -2,6 +2,7 @@
 // of an OAM link, deregistration and traffic switching of an LLID, the desilence and rogue jobs
 // and the configuration state steps.
 #include "driver/epon_drv_onu.h"
+#include "driver/epon_drv_onu_life_internal.h"
 
 #include <string.h>
 #include <unistd.h>
@@ -26,32 +27,6 @@
 extern "C" thread_pool phy_key_thread_pool;
 
 namespace {
-
-bool ids_ok(uint32_t dev, uint32_t pon, uint32_t llid) {
-    return dev < g_drv_dim.llid_dev_num && pon < g_drv_dim.llid_dev_pon_num &&
-           llid < g_drv_dim.pon_llid_num;
-}
-
-bool llid_dbg(uint8_t dev, uint8_t pon, uint8_t llid) {
-    return qel_epon_drv_debug_info_check(DRV_DEBUG_LLID, dev, pon, llid) != 0;
-}
-
-#define LLID_DEBUG(fmt, ...)                                                                       \
-    do {                                                                                           \
-        if (llid_dbg(dev, pon, llid))                                                              \
-            zlog_debug(ponm, "[DRV ] llid(%d-%d-%d) " fmt, dev, pon, llid, ##__VA_ARGS__);         \
-    } while (0)
-
-uint16_t u16_at(const uint8_t *p, size_t o) {
-    uint16_t v;
-    memcpy(&v, p + o, 2);
-    return v;
-}
-uint32_t u32_at(const uint8_t *p, size_t o) {
-    uint32_t v;
-    memcpy(&v, p + o, 4);
-    return v;
-}
 
 void real_usleep(uint32_t us) {
     usleep(us);

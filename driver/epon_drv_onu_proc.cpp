@@ -8,6 +8,7 @@
 #include "core/ponDaemon.h"
 #include "driver/epon_drv_db.h"
 #include "driver/epon_drv_onu.h"
+#include "driver/epon_drv_onu_life_internal.h"
 #include "driver/epon_drv_onu_db.h"
 #include "driver/epon_drv_onu_db_internal.h"
 #include "driver/epon_drv_onu_db_silence.h"
@@ -26,32 +27,6 @@ namespace {
 
 const uint32_t kRefuseSilence = 60; // s, after a refusal or for a deactivated ONU
 const uint32_t kFailSilence = 10;   // s, on the failure tail
-
-bool ids_ok(uint32_t dev, uint32_t pon, uint32_t llid) {
-    return dev < g_drv_dim.llid_dev_num && pon < g_drv_dim.llid_dev_pon_num &&
-           llid < g_drv_dim.pon_llid_num;
-}
-
-bool llid_dbg(uint8_t dev, uint8_t pon, uint8_t llid) {
-    return qel_epon_drv_debug_info_check(DRV_DEBUG_LLID, dev, pon, llid) != 0;
-}
-
-#define LLID_DEBUG(fmt, ...)                                                                       \
-    do {                                                                                           \
-        if (llid_dbg(dev, pon, llid))                                                              \
-            zlog_debug(ponm, "[DRV ] llid(%d-%d-%d) " fmt, dev, pon, llid, ##__VA_ARGS__);         \
-    } while (0)
-
-uint16_t u16_at(const uint8_t *p, size_t o) {
-    uint16_t v;
-    memcpy(&v, p + o, 2);
-    return v;
-}
-uint32_t u32_at(const uint8_t *p, size_t o) {
-    uint32_t v;
-    memcpy(&v, p + o, 4);
-    return v;
-}
 
 // An ONU's MAC address must name one station: not zero, not a group address.
 bool unicast_mac(const uint8_t *mac) {
