@@ -114,8 +114,7 @@ int ring_all(const Request &r, const char *middle, int *flags) {
     if (!install_interface(r)) return kNoInterface;
     if (!is_word(r.a[1])) return CLI_ERR_INVALID;
     for (int onu = 1; onu <= 64; ++onu) {
-        run_line(r, INTERFACE_EPON_MODE,
-                 "ont ring check " + std::to_string(onu) + middle + r.a[1]);
+        run_line(r, INTERFACE_EPON_MODE, "ont ring check " + std::to_string(onu) + middle + r.a[1]);
     }
     flags[installed_port(r)] = r.a[1][0] == 'e' ? 1 : 0;
     return 0;
@@ -372,9 +371,8 @@ const Line kLines[] = {
     {690, 0, "ont delete %1", false, 0},
     {699, 0, "ont delete %1", false, 0},
     {700, 0, "ont add %1 mac-auth %2 ont-lineprofile-id %3 ont-srvprofile-id %4", false, 0},
-    {701, 0,
-     "ont add %1 loid-auth %2 password-auth %3 ont-lineprofile-id %4 ont-srvprofile-id %5", false,
-     0},
+    {701, 0, "ont add %1 loid-auth %2 password-auth %3 ont-lineprofile-id %4 ont-srvprofile-id %5",
+     false, 0},
     {710, 0, "ont load select %1", false, 0},
     {714, 0, "ont confirm mac-auth %1", false, 0},
     {715, 0, "ont confirm loid-auth %1 password-auth %2", false, 0},
@@ -414,9 +412,7 @@ int dispatch(Request &r, int code, int *text) {
         return l.node == 0 ? if_command(r, l.tmpl) : node_command(r, l.node, l.tmpl);
     }
     switch (code) {
-    case 673:
-        r.cli->origin = CLI_ORIGIN_WEB;
-        return ring_all(r, " ", g_ring_check_all);
+    case 673: r.cli->origin = CLI_ORIGIN_WEB; return ring_all(r, " ", g_ring_check_all);
     case 674: return ring_all(r, " auto-shutdown ", g_ring_auto_down_all);
     case 676: {
         if_command(r, "ont port vlan %1 eth %2 %3");

@@ -110,8 +110,9 @@ extern "C" {
 
 int show_pon_port_info(struct cli_context *cli, int, char **) {
     for (uint8_t p = 0; p < kPorts; ++p) {
+        // The box names its PON interfaces pon0/1 to pon0/8.
         char name[16];
-        snprintf(name, sizeof name, "pon%d", p + 1);
+        snprintf(name, sizeof name, "pon0/%d", p + 1);
         if (!cli->vr || !if_lookup_by_name(cli->vr->ifm, name)) continue;
         uint8_t status = 0, state = 0, isolate = 0, policy = 0, mode = 0, autofind = 0;
         uint32_t limit = 0;
@@ -163,8 +164,8 @@ int show_pon_optical(struct cli_context *cli, int, char **) {
         std::string rev = page_text(sfp.revision, sizeof sfp.revision);
         std::string sn = page_text(sfp.serial_number, sizeof sfp.serial_number);
         std::string dc = page_text(sfp.date_code, sizeof sfp.date_code);
-        cli_out(cli, "pon%d,%.1f,%.2f,%d,%.2f,", p + 1, ddm.temperature / 10.0,
-                ddm.voltage / 100.0, ddm.bias, ddm.tx_power / 100.0);
+        cli_out(cli, "pon%d,%.1f,%.2f,%d,%.2f,", p + 1, ddm.temperature / 10.0, ddm.voltage / 100.0,
+                ddm.bias, ddm.tx_power / 100.0);
         if (ddm.rx_power == 0)
             cli_out(cli, "%s,", "-");
         else
@@ -213,7 +214,8 @@ int show_pon_onu_auth_list(struct cli_context *cli, int argc, char **argv) {
 int show_pon_onu_autofind_list(struct cli_context *cli, int argc, char **argv) {
     uint8_t p;
     if (!port_of(cli, argc, argv, &p)) {
-        cli_out(cli, "%% Can't find interface %s\n", argc > 0 ? page_text(argv[0], 64).c_str() : "");
+        cli_out(cli, "%% Can't find interface %s\n",
+                argc > 0 ? page_text(argv[0], 64).c_str() : "");
         return 1;
     }
     int n = 0;
@@ -273,8 +275,10 @@ int show_pon_onu_registinfo_detail(struct cli_context *cli, int argc, char **arg
         uint8_t reason;
         history(i, k, &up, &down, &reason);
         if (!up || !down) continue;
-        cli_out(cli, "%d&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;%s&nbsp;&nbsp;%s&nbsp;&nbsp;%s\n",
-                k + pos, stamp_text(up).c_str(), stamp_text(down).c_str(), reason_text(reason));
+        cli_out(
+            cli,
+            "%d&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;%s&nbsp;&nbsp;%s&nbsp;&nbsp;%s\n",
+            k + pos, stamp_text(up).c_str(), stamp_text(down).c_str(), reason_text(reason));
     }
     return 0;
 }

@@ -75,8 +75,8 @@ void conn_close(Conn *c) {
     }
 }
 
+// The text goes along even when only the status counts: what a refused command printed.
 void reply(Conn *c, int status, int text_flag, const char *text, size_t len) {
-    if (!text_flag) len = 0;
     web_reply_head h;
     h.status = status;
     h.text_flag = text_flag ? 1 : 0;
@@ -311,8 +311,7 @@ void resolve_user(Service *s) {
 
 extern "C" {
 
-int web_service_server_init(struct lyr_ctx *lc, const char *path, web_service_func handler,
-                            int) {
+int web_service_server_init(struct lyr_ctx *lc, const char *path, web_service_func handler, int) {
     if (!lc || !lc->master || !path || svc_of(lc)) return -1;
     char full[sizeof(sockaddr_un::sun_path)];
     if (!lyr_path(full, sizeof full, path)) {

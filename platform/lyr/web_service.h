@@ -7,8 +7,8 @@
  *   not followed by its NUL is malformed: it is answered with WEB_STATUS_MALFORMED and the
  *   connection is closed. A request not complete within WEB_REQUEST_TIMEOUT_MS (or cut off by the
  *   client's end of sending) is answered the same way.
- * Reply: struct web_reply_head, then `length` bytes of text (the reply text when text_flag is
- * 1, else nothing).
+ * Reply: struct web_reply_head, then `length` bytes of text: the answer when text_flag is 1,
+ * else what the operation printed (its reasons for a refusal), which the page need not read.
  * Peers: only root and the web server's user (PON_WEB_USER: a user name or a numeric uid,
  * default "www-data") may connect; any other peer is closed. */
 #ifndef PON_PLATFORM_LYR_WEB_SERVICE_H
@@ -30,7 +30,7 @@ extern "C" {
 /* Bound on the reply text; a longer reply is cut there. */
 #define WEB_REPLY_MAX (1024 * 1024)
 /* The answer to a request that breaks the framing (or to one no handler finished). */
-#define WEB_STATUS_MALFORMED (-22)
+#define WEB_STATUS_MALFORMED  (-22)
 #define WEB_STATUS_UNFINISHED (-1)
 
 struct web_request {
