@@ -336,6 +336,10 @@ const Show kShows[] = {
 // (capability, version, VLAN and software-load records): answered as failed, never as empty.
 const int kAwaitingOnuRecords[] = {664, 665, 666, 668, 669, 692, 703, 704, 705, 706, 707, 709, 713};
 
+// The log codes reach the support library's remote syslog and log-buffer services, which the
+// library does not offer yet: answered as failed.
+const int kAwaitingLogServices[] = {203, 204, 215, 289};
+
 // Commands run as typed: the node, the line, whether the origin becomes the web's, whether the
 // reply text is the answer.
 struct Line {
@@ -404,6 +408,8 @@ int dispatch(Request &r, int code, int *text) {
         return formatter(r, s.f, s.argc);
     }
     for (int c : kAwaitingOnuRecords)
+        if (c == code) return -1;
+    for (int c : kAwaitingLogServices)
         if (c == code) return -1;
     for (const Line &l : kLines) {
         if (l.code != code) continue;
