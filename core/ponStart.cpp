@@ -266,7 +266,8 @@ int pon_start(int daemon_mode, const char *config_file, int vty_port, const char
     wait_first_chip(debug_level);
     g_ulapplication_init_complete = 1;
 
-    web_service_server_init(ponm, PON_WEB_SOCKET, pon_web_service_process, 1);
+    if (web_service_server_init(ponm, PON_WEB_SOCKET, pon_web_service_process, 1) != 0)
+        startup_failed("The web data socket cannot be opened");
     notify_parent();
     reopen_console();
 

@@ -151,22 +151,27 @@ void serve(Conn *c, size_t size) {
     s->current = nullptr;
 }
 
-// Works through the complete requests in the input; false when the connection was closed.
+// Works through the complete requests in the input, one reply at a time; false when the
+// connection was closed.
 bool work(Conn *c) {
-    while (c->out.empty() && !c->close_after_write) {
-        size_t size = request_size(c->in);
-        if (size == SIZE_MAX) {
-            malformed(c);
-            break;
+    for (;;) {
+        bool served = false;
+        if (c->out.empty() && !c->close_after_write) {
+            size_t size = request_size(c->in);
+            if (size == SIZE_MAX) {
+                malformed(c);
+                served = true;
+            } else if (size != 0 && c->in.size() >= size) {
+                if (well_formed(c->in.data()))
+                    serve(c, size);
+                else
+                    malformed(c);
+                served = true;
+            }
         }
-        if (size == 0 || c->in.size() < size) break;
-        if (!well_formed(c->in.data())) {
-            malformed(c);
-            break;
-        }
-        serve(c, size);
+        if (!flush(c)) return false;
+        if (!served || !c->out.empty()) break;
     }
-    if (!flush(c)) return false;
     conn_arm(c);
     return true;
 }

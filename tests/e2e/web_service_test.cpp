@@ -64,6 +64,14 @@ class WebService : public ::testing::Test {
         ASSERT_FALSE(HasFatalFailure());
         web.set_path(socket_path(box));
         ASSERT_TRUE(e2e::eventually([&] { return web.connect(); }, 30000)) << box.diagnostics();
+        // The PON interfaces are announced by the NSM after the vty answers.
+        ASSERT_TRUE(e2e::eventually(
+            [&] {
+                return web.request(693, {"pon0/1"}).status == 0 &&
+                       web.request(693, {"pon0/8"}).status == 0;
+            },
+            30000))
+            << box.diagnostics();
     }
     e2e::WebReply ask(uint16_t code, const std::vector<std::string> &args = {}) {
         auto r = web.request(code, args);
@@ -292,10 +300,20 @@ TEST_F(WebService, CodesWithoutOperationAndBrokenRequests) {
     r = slow.read_reply();
     EXPECT_EQ(kMalformed, r.status) << "the stalled request is answered once its time is up";
 
-    // Several requests on one connection, and the daemon still serving the vty.
+    // Several requests on one connection, also sent in one piece, and the daemon still serving
+    // the vty.
     ASSERT_TRUE(web.connect());
     EXPECT_EQ(0, web.request(661, {}).status);
     EXPECT_EQ(0, web.request(719, {}).status);
+    ASSERT_TRUE(web.send_raw(e2e::WebClient::encode(686, {}) + e2e::WebClient::encode(719, {}) +
+                             e2e::WebClient::encode(694, {})));
+    r = web.read_reply();
+    EXPECT_TRUE(r.ok && !r.text_flag);
+    r = web.read_reply();
+    EXPECT_TRUE(r.ok && r.text_flag && r.text.find("dba-profile_0") != std::string::npos) << r.text;
+    r = web.read_reply();
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ("ERROR", r.text);
     auto s = box.cli({"show dba-profile all"});
     EXPECT_TRUE(s.ok) << s.transcript;
 }
