@@ -202,6 +202,54 @@ TEST_F(WebService, OnuAdmissionRefusesOnuZeroAndMasksSecrets) {
     EXPECT_EQ(0, ask(690, {"pon0/1", "1"}).status);
 }
 
+TEST_F(WebService, OnlineOnuViewsMatchTheCli) {
+    // boardsim's ONU at LLID n of chip 0, PON 0 (pon0/1) has MAC 00:11:22:33:44:nn.
+    EXPECT_EQ(0, ask(700, {"pon0/1", "1", "0011.2233.4401", "0", "0"}).status);
+    EXPECT_EQ("ok", box.ctl("attach 0 0 1 00:11:22:33:44:01"));
+    EXPECT_EQ("ok", box.ctl("attach 0 0 2 00:11:22:33:44:02"));
+    // The port's default mode admits the second one by itself.
+    ASSERT_TRUE(e2e::eventually(
+        [&] {
+            std::string t = ask(662).text;
+            return t.size() > 8 && t.compare(1, 7, ":02:00\n") == 0;
+        },
+        60000))
+        << ask(662).text << box.diagnostics();
+    auto s = box.cli({"show ont register-statistics pon0/1"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    EXPECT_NE(std::string::npos, s.out[0].find("Total:")) << s.out[0];
+    int found = -1, authed = -1, on = -1;
+    sscanf(s.out[0].c_str() + s.out[0].find("Total:"), "Total: %d %d %d", &found, &authed, &on);
+    EXPECT_EQ(2, on) << s.out[0];
+    EXPECT_EQ(2, authed) << s.out[0];
+
+    auto r = ask(667, {"pon0/1"});
+    EXPECT_EQ(0u, r.text.find("1,onu:0/1:1,0011.2233.4401,1,")) << r.text;
+    EXPECT_NE(std::string::npos, r.text.find(",-,-\n")) << r.text;
+    r = ask(718, {"pon0/1", "1"});
+    EXPECT_EQ(0u, r.text.find("1&nbsp;")) << r.text;
+    r = ask(702, {"pon0/1", "1"});
+    EXPECT_EQ(0u, r.text.find("1,0011.2233.4401,onu:")) << r.text;
+    EXPECT_EQ(0, ask(708, {"pon0/1"}).status);
+    r = ask(698, {"pon0/1"});
+    EXPECT_NE(std::string::npos, r.text.find("pon1,2,0,0011.2233.4402,")) << r.text;
+    // Taken offline: the registration list shows the history entry instead.
+    EXPECT_EQ("ok", box.ctl("detach 0 0 1"));
+    std::string first;
+    ASSERT_TRUE(e2e::eventually(
+        [&] {
+            first = lines_of(ask(667, {"pon0/1"}).text).at(0);
+            return first.find(",-,-") == std::string::npos;
+        },
+        60000))
+        << first;
+    EXPECT_EQ(0u, first.find("1,onu:0/1:1,0011.2233.4401,1,")) << first;
+    EXPECT_EQ(6, std::count(first.begin(), first.end(), ',')) << "up, down, reason: " << first;
+    EXPECT_NE(std::string::npos, first.find(",losi")) << "a detach is a loss of signal: " << first;
+    r = ask(702, {"pon0/1", "1"});
+    EXPECT_EQ("ERROR", r.text) << "offline";
+}
+
 TEST_F(WebService, ProfileGroupMatchesTheCli) {
     EXPECT_EQ(0, ask(720, {"10", "webdba", "type3", "1000", "2000"}).status);
     EXPECT_NE(0, ask(720, {"10", "webdba", "type3", "1000", "100"}).status) << "max below 512";
