@@ -323,7 +323,10 @@ const Show kShows[] = {
     {661, show_pon_port_info, 0, 1},
     {662, show_pon_statistics, 0, 1},
     {663, show_pon_optical, 0, 1},
+    {665, show_pon_onu_optical_base, 1, 1},
     {667, show_pon_onu_registinfo_base, 1, 1},
+    {668, show_pon_onu_cap_base, 1, 1},
+    {692, show_pon_onu_statics_base, 0, 1},
     {693, show_pon_onu_autofind_list, 1, 1},
     {694, show_pon_onu_black_list, 1, 1},
     {698, show_pon_onu_auth_list, 1, 1},
@@ -332,9 +335,9 @@ const Show kShows[] = {
     {718, show_pon_onu_registinfo_detail, 2, 1},
 };
 
-// Show codes whose formatters read ONU records the ONU configuration facade does not offer yet
-// (capability, version, VLAN and software-load records): answered as failed, never as empty.
-const int kAwaitingOnuRecords[] = {664, 665, 666, 668, 669, 692, 703, 704, 705, 706, 707, 709, 713};
+// Show codes whose formatters are not built yet (the ONU list, version, VLAN and upgrade views):
+// answered as failed, never as empty.
+const int kAwaitingOnuRecords[] = {664, 666, 669, 703, 704, 705, 706, 707, 709, 713};
 
 // The log codes reach the support library's remote syslog and log-buffer services, which the
 // library does not offer yet: answered as failed.

@@ -53,6 +53,24 @@ std::string onu_name(const onu_auth_info &i, int form, uint8_t port) {
     return b;
 }
 
+// The ONU's reported capability record (type first); false when it cannot be read.
+struct Cap {
+    uint8_t b[512];
+};
+bool reported_cap(uint8_t port, uint8_t onu, Cap *c) {
+    memset(c, 0, sizeof *c);
+    return qel_epon_onucfg_onu_cap_get(0, port, onu, c->b) == 0;
+}
+
+const char *type_text(uint8_t t) {
+    if (t == 0) return "SFU";
+    if (t == 1) return "HGU";
+    if (t == 2) return "SBU";
+    if (t >= 3 && t <= 7) return "MDU";
+    if (t == 8) return "MTU";
+    return "unknown";
+}
+
 bool online(const onu_auth_info &i) {
     return i.online != 0;
 }
@@ -286,14 +304,14 @@ int show_pon_onu_registinfo_detail(struct cli_context *cli, int argc, char **arg
 // Optics of one ONU in SFF-8472 units as the web's fields.
 static void ddm_line(cli_context *cli, int onu, const onu_auth_info &i, const std::string &name,
                      const onu_ddm_info &d) {
-    auto power = [](uint16_t raw) {
+    auto power = [](uint32_t raw) {
         char b[16];
         snprintf(b, sizeof b, "%.2f", raw ? 10.0 * log10(raw / 10000.0) : 0.0);
         return std::string(b);
     };
     cli_out(cli, "%d,%s,%s,%.2f,%s,%s,%.2f,%.2f,%d\n", onu, mac_text(i.mac).c_str(), name.c_str(),
             d.voltage / 10000.0, power(d.tx_power).c_str(), power(d.rx_power).c_str(),
-            d.bias / 500.0, int16_t(d.temperature) / 256.0, int(i.distance));
+            d.bias / 500.0, int32_t(d.temperature) / 256.0, int(i.distance));
 }
 
 int show_pon_onu_optical_one(struct cli_context *cli, int argc, char **argv) {
@@ -326,6 +344,65 @@ int show_pon_onu_optical_all_refresh(struct cli_context *cli, int argc, char **a
         struct timespec ts = {0, 5000};
         nanosleep(&ts, nullptr);
     }
+    return 0;
+}
+
+int show_pon_onu_statics_base(struct cli_context *cli, int, char **) {
+    int on = 0, off = 0, by_type[6] = {0};
+    for (uint8_t p = 0; p < kPorts; ++p) {
+        for (uint8_t id = 0; id < kOnus; ++id) {
+            onu_auth_info i;
+            if (!auth_entry(p, id, &i)) continue;
+            if (!online(i)) {
+                ++off;
+                continue;
+            }
+            ++on;
+            Cap c;
+            uint8_t t = reported_cap(p, id, &c) ? c.b[0] : 0xFF;
+            int k = t == 0 ? 0 : t == 1 ? 1 : t == 2 ? 2 : (t >= 3 && t <= 7) ? 3 : t == 8 ? 4 : 5;
+            ++by_type[k];
+        }
+    }
+    cli_out(cli, "%d,%d,%d,%d,%d,%d,%d,%d", on, off, by_type[0], by_type[1], by_type[2], by_type[3],
+            by_type[4], by_type[5]);
+    return 0;
+}
+
+int show_pon_onu_cap_base(struct cli_context *cli, int argc, char **argv) {
+    uint8_t p;
+    if (!port_of(cli, argc, argv, &p)) return 0;
+    int n = 0;
+    for (uint8_t id = 0; id < kOnus; ++id) {
+        onu_auth_info i;
+        Cap c;
+        if (!auth_entry(p, id, &i) || !reported_cap(p, id, &c)) continue;
+        cli_out(cli, "%d,%s,%s,%s,%d,%d,%d,%d\n", id + 1, mac_text(i.mac).c_str(),
+                onu_name(i, 0, p).c_str(), type_text(c.b[0]), c.b[3], c.b[4], c.b[1], c.b[2]);
+        ++n;
+    }
+    if (n == 0) cli_out(cli, "ERROR\n");
+    return 0;
+}
+
+int show_pon_onu_optical_base(struct cli_context *cli, int argc, char **argv) {
+    uint8_t p;
+    if (!port_of(cli, argc, argv, &p)) return 0;
+    int n = 0;
+    onu_auth_info i{};
+    for (i.onu_id = 0; i.onu_id < kOnus && qel_epon_onura_onu_info_get_first(0, p, &i) == 0;
+         i.onu_id++) {
+        if (!online(i)) continue;
+        onu_ddm_info d{};
+        int onu = i.onu_id + 1;
+        if (qel_epon_onucfg_onu_config_ddm_get2(0, p, i.onu_id, &d) == 0)
+            ddm_line(cli, onu, i, onu_name(i, 0, p), d);
+        else
+            cli_out(cli, "%d,%s,%s,--,--,--,--,--,%d\n", onu, mac_text(i.mac).c_str(),
+                    onu_name(i, 1, p).c_str(), int(i.distance));
+        ++n;
+    }
+    if (n == 0) cli_out(cli, "ERROR");
     return 0;
 }
 

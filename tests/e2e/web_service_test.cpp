@@ -231,6 +231,13 @@ TEST_F(WebService, OnlineOnuViewsMatchTheCli) {
     r = ask(702, {"pon0/1", "1"});
     EXPECT_EQ(0u, r.text.find("1,0011.2233.4401,onu:")) << r.text;
     EXPECT_EQ(0, ask(708, {"pon0/1"}).status);
+    r = ask(665, {"pon0/1"});
+    EXPECT_EQ(0u, r.text.find("1,0011.2233.4401,onu:")) << r.text;
+    EXPECT_NE(std::string::npos, r.text.find("\n2,0011.2233.4402,onu:")) << r.text;
+    r = ask(692);
+    EXPECT_EQ(0u, r.text.find("2,0,")) << "two online, none offline: " << r.text;
+    r = ask(668, {"pon0/1"});
+    EXPECT_EQ(0u, r.text.find("1,0011.2233.4401,onu:0/1:1,")) << r.text;
     r = ask(698, {"pon0/1"});
     EXPECT_NE(std::string::npos, r.text.find("pon1,2,0,0011.2233.4402,")) << r.text;
     // Taken offline: the registration list shows the history entry instead.
