@@ -28,6 +28,8 @@ int show_pon_onu_registinfo_base(struct cli_context *cli, int argc, char **argv)
 int show_pon_onu_statics_base(struct cli_context *cli, int argc, char **argv);
 int show_pon_onu_cap_base(struct cli_context *cli, int argc, char **argv);
 int show_pon_onu_optical_base(struct cli_context *cli, int argc, char **argv);
+int show_pon_onu_cap_one(struct cli_context *cli, int argc, char **argv);
+int show_pon_onu_eth_num(struct cli_context *cli, int argc, char **argv);
 int show_pon_onu_optical_all_refresh(struct cli_context *cli, int argc, char **argv);
 int show_pon_onu_optical_one(struct cli_context *cli, int argc, char **argv);
 int show_pon_onu_registinfo_detail(struct cli_context *cli, int argc, char **argv);

@@ -406,4 +406,40 @@ int show_pon_onu_optical_base(struct cli_context *cli, int argc, char **argv) {
     return 0;
 }
 
+int show_pon_onu_cap_one(struct cli_context *cli, int argc, char **argv) {
+    uint8_t p;
+    int onu = onu_number(argc, argv);
+    onu_auth_info i;
+    Cap c;
+    if (!port_of(cli, argc, argv, &p) || onu == 0 || !auth_entry(p, uint8_t(onu - 1), &i) ||
+        !reported_cap(p, uint8_t(onu - 1), &c)) {
+        cli_out(cli, "ERROR");
+        return 0;
+    }
+    const uint8_t *b = c.b;
+    cli_out(cli, "%d,%s,%s,%s,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d\n", onu,
+            mac_text(i.mac).c_str(), onu_name(i, 0, p).c_str(), type_text(b[0]), b[3], b[4], b[1],
+            b[2], b[8], b[10], b[11], b[7], b[5], b[6], b[9], b[12], b[13], b[14]);
+    return 0;
+}
+
+int show_pon_onu_eth_num(struct cli_context *cli, int argc, char **argv) {
+    uint8_t p;
+    if (!port_of(cli, argc, argv, &p)) {
+        cli_out(cli, "%% Can't find interface %s\n",
+                argc > 0 ? page_text(argv[0], 64).c_str() : "");
+        return 1;
+    }
+    int onu = onu_number(argc, argv);
+    onu_auth_info i;
+    Cap c;
+    if (onu == 0 || !auth_entry(p, uint8_t(onu - 1), &i) || !online(i) ||
+        !reported_cap(p, uint8_t(onu - 1), &c)) {
+        cli_out(cli, "ERROR");
+        return 0;
+    }
+    cli_out(cli, "%d", c.b[1] + c.b[2]);
+    return 0;
+}
+
 } // extern "C"

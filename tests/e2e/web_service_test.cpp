@@ -238,6 +238,11 @@ TEST_F(WebService, OnlineOnuViewsMatchTheCli) {
     EXPECT_EQ(0u, r.text.find("2,0,")) << "two online, none offline: " << r.text;
     r = ask(668, {"pon0/1"});
     EXPECT_EQ(0u, r.text.find("1,0011.2233.4401,onu:0/1:1,")) << r.text;
+    r = ask(705, {"pon0/1", "2"});
+    EXPECT_EQ(0u, r.text.find("2,0011.2233.4402,onu:0/1:2,")) << r.text;
+    EXPECT_EQ(17, std::count(r.text.begin(), r.text.end(), ',')) << r.text;
+    EXPECT_EQ("ERROR", ask(705, {"pon0/1", "0"}).text);
+    EXPECT_EQ("ERROR", ask(705, {"pon0/1", "65"}).text);
     r = ask(698, {"pon0/1"});
     EXPECT_NE(std::string::npos, r.text.find("pon1,2,0,0011.2233.4402,")) << r.text;
     // Taken offline: the registration list shows the history entry instead.
