@@ -333,12 +333,13 @@ const Show kShows[] = {
     {702, show_pon_onu_optical_one, 2, 1},
     {705, show_pon_onu_cap_one, 2, 1},
     {708, show_pon_onu_optical_all_refresh, 1, 0},
+    {713, show_pon_onu_upgrade_info, 1, 1},
     {718, show_pon_onu_registinfo_detail, 2, 1},
 };
 
-// Show codes whose formatters are not built yet (the ONU list, version, VLAN and upgrade views):
+// Show codes whose formatters are not built yet (the ONU list, version and VLAN views):
 // answered as failed, never as empty.
-const int kAwaitingOnuRecords[] = {664, 666, 669, 703, 704, 706, 707, 709, 713};
+const int kAwaitingOnuRecords[] = {664, 666, 669, 703, 704, 706, 707, 709};
 
 // The log codes reach the support library's remote syslog and log-buffer services, which the
 // library does not offer yet: answered as failed.

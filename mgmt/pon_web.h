@@ -30,6 +30,7 @@ int show_pon_onu_cap_base(struct cli_context *cli, int argc, char **argv);
 int show_pon_onu_optical_base(struct cli_context *cli, int argc, char **argv);
 int show_pon_onu_cap_one(struct cli_context *cli, int argc, char **argv);
 int show_pon_onu_eth_num(struct cli_context *cli, int argc, char **argv);
+int show_pon_onu_upgrade_info(struct cli_context *cli, int argc, char **argv);
 int show_pon_onu_optical_all_refresh(struct cli_context *cli, int argc, char **argv);
 int show_pon_onu_optical_one(struct cli_context *cli, int argc, char **argv);
 int show_pon_onu_registinfo_detail(struct cli_context *cli, int argc, char **argv);

@@ -442,4 +442,17 @@ int show_pon_onu_eth_num(struct cli_context *cli, int argc, char **argv) {
     return 0;
 }
 
+int show_pon_onu_upgrade_info(struct cli_context *cli, int argc, char **argv) {
+    uint8_t p;
+    if (!port_of(cli, argc, argv, &p)) return 0;
+    static onu_load_job job; // large; the event loop's thread is the only caller
+    memset(&job, 0, sizeof job);
+    if (qel_epon_onucfg_ont_load_state_get(&job) != 0) {
+        cli_out(cli, "ERROR");
+        return 0;
+    }
+    for (int i = 0; i < kOnus; ++i) cli_out(cli, "%d,", job.state[p * kOnus + i]);
+    return 0;
+}
+
 } // extern "C"

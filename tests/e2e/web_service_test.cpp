@@ -238,6 +238,9 @@ TEST_F(WebService, OnlineOnuViewsMatchTheCli) {
     EXPECT_EQ(0u, r.text.find("2,0,")) << "two online, none offline: " << r.text;
     r = ask(668, {"pon0/1"});
     EXPECT_EQ(0u, r.text.find("1,0011.2233.4401,onu:0/1:1,")) << r.text;
+    // One state per ONU of the port, or "ERROR" while the ONU upgrade keeps no load record.
+    r = ask(713, {"pon0/1"});
+    EXPECT_TRUE(r.text == "ERROR" || std::count(r.text.begin(), r.text.end(), ',') == 64) << r.text;
     r = ask(705, {"pon0/1", "2"});
     EXPECT_EQ(0u, r.text.find("2,0011.2233.4402,onu:0/1:2,")) << r.text;
     EXPECT_EQ(17, std::count(r.text.begin(), r.text.end(), ',')) << r.text;
