@@ -24,12 +24,12 @@
 #include "driver/epon_drv_db.h"
 #include "driver/epon_drv_olc4.h"
 #include "driver/eponDrvDim.h"
-#include "mgmt/webServicePlaceholder.h"
+#include "mgmt/pon_web.h"
 #include "mgmt/pon_snmp.h"
 #include "platform/lyr/cli.h"
 #include "platform/lyr/lyr_if.h"
 #include "platform/lyr/lyr_sys.h"
-#include "platform/lyr/web_server_placeholder.h"
+#include "platform/lyr/web_service.h"
 #include "sdk/api/sc_api.h"
 #include "sdk/link/link.h"
 
@@ -266,7 +266,8 @@ int pon_start(int daemon_mode, const char *config_file, int vty_port, const char
     wait_first_chip(debug_level);
     g_ulapplication_init_complete = 1;
 
-    web_service_server_init(ponm, PON_WEB_SOCKET, pon_web_service_process, 1);
+    if (web_service_server_init(ponm, PON_WEB_SOCKET, pon_web_service_process, 1) != 0)
+        startup_failed("The web data socket cannot be opened");
     notify_parent();
     reopen_console();
 

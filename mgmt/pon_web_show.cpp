@@ -1,0 +1,458 @@
+// The web pages' show formatters: one compact line per port or ONU, fields separated by commas
+// (a few by semicolons), "ERROR" when there is nothing to show. Text that came from outside the
+// box (descriptions, LOIDs) has every character that could end a field, a line or leave its
+// place in the page replaced by '_'; passwords never leave the box.
+#include "mgmt/pon_web.h"
+
+#include <stdio.h>
+#include <string.h>
+#include <sys/sysinfo.h>
+#include <math.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include <string>
+
+#include "driver/epon_drv_db.h"
+#include "driver/epon_drv_onu_auth.h"
+#include "driver/hwAdapter.h"
+#include "onu/onucfg.h"
+#include "platform/lyr/lyr_if.h"
+#include "pon/onura.h"
+#include "pon/poncfg.h"
+#include "pon/ponVty.h"
+
+namespace {
+
+constexpr uint8_t kPorts = 8;
+constexpr uint8_t kOnus = 64;
+constexpr const char *kPasswordMask = "******";
+constexpr uint32_t kHwGetDdm = 4, kHwGetSfp = 5;
+
+std::string page_text(const char *s, size_t max) {
+    std::string out;
+    for (size_t i = 0; i < max && s[i]; ++i) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        bool unsafe = c < 0x20 || c == 0x7f || strchr(",;<>&\"'\\", c) != nullptr;
+        out += unsafe ? '_' : char(c);
+    }
+    return out;
+}
+
+std::string mac_text(const uint8_t m[6]) {
+    char b[16];
+    snprintf(b, sizeof b, "%02X%02X.%02X%02X.%02X%02X", m[0], m[1], m[2], m[3], m[4], m[5]);
+    return b;
+}
+
+// The description, else the "onu:<form>/port:onu" name.
+std::string onu_name(const onu_auth_info &i, int form, uint8_t port) {
+    if (i.description[0]) return page_text(i.description, sizeof i.description);
+    char b[32];
+    snprintf(b, sizeof b, "onu:%d/%d:%d", form, port + 1, i.onu_id + 1);
+    return b;
+}
+
+// The ONU's reported capability record (type first); false when it cannot be read.
+struct Cap {
+    uint8_t b[512];
+};
+bool reported_cap(uint8_t port, uint8_t onu, Cap *c) {
+    memset(c, 0, sizeof *c);
+    return qel_epon_onucfg_onu_cap_get(0, port, onu, c->b) == 0;
+}
+
+const char *type_text(uint8_t t) {
+    if (t == 0) return "SFU";
+    if (t == 1) return "HGU";
+    if (t == 2) return "SBU";
+    if (t >= 3 && t <= 7) return "MDU";
+    if (t == 8) return "MTU";
+    return "unknown";
+}
+
+bool online(const onu_auth_info &i) {
+    return i.online != 0;
+}
+
+// The PON port id (0-7) of the interface named argv[0]; false when there is none.
+bool port_of(cli_context *cli, int argc, char **argv, uint8_t *port) {
+    if (argc < 1 || !cli->vr) return false;
+    interface *ifp = if_lookup_by_name(cli->vr->ifm, argv[0]);
+    if (!ifp || ifp->ifindex < EPON_PON_IFINDEX_FIRST || ifp->ifindex > EPON_PON_IFINDEX_LAST)
+        return false;
+    *port = uint8_t(ifp->ifindex - EPON_PON_IFINDEX_FIRST);
+    return true;
+}
+
+bool auth_entry(uint8_t port, uint8_t onu, onu_auth_info *i) {
+    memset(i, 0, sizeof *i);
+    i->onu_id = onu;
+    return qel_epon_onura_onu_auth_info_get(0, port, i) == 0;
+}
+
+// A stamp in seconds of uptime as local time.
+std::string stamp_text(uint32_t t) {
+    if (t == 0) return "";
+    struct sysinfo si {};
+    sysinfo(&si);
+    time_t when = time(nullptr) - si.uptime + time_t(t);
+    struct tm tm {};
+    if (!localtime_r(&when, &tm) || tm.tm_year < 0) return "N/A";
+    char b[32];
+    strftime(b, sizeof b, "%F %T", &tm);
+    return b;
+}
+
+const char *reason_text(uint8_t r) {
+    static const char *const names[] = {"N/A", "dying-gasp", "losi", "unknown"};
+    return names[r < 4 ? r : 3];
+}
+
+void history(const onu_auth_info &i, int k, uint32_t *up, uint32_t *down, uint8_t *reason) {
+    memcpy(up, i.history[k], 4);
+    memcpy(down, i.history[k] + 4, 4);
+    *reason = i.history[k][8];
+}
+
+int onu_number(int argc, char **argv) {
+    if (argc < 2) return 0;
+    char *end = nullptr;
+    long v = strtol(argv[1], &end, 10);
+    return (*argv[1] && *end == '\0' && v >= 1 && v <= kOnus) ? int(v) : 0;
+}
+
+} // namespace
+
+extern "C" {
+
+int show_pon_port_info(struct cli_context *cli, int, char **) {
+    for (uint8_t p = 0; p < kPorts; ++p) {
+        // The box names its PON interfaces pon0/1 to pon0/8.
+        char name[16];
+        snprintf(name, sizeof name, "pon0/%d", p + 1);
+        if (!cli->vr || !if_lookup_by_name(cli->vr->ifm, name)) continue;
+        uint8_t status = 0, state = 0, isolate = 0, policy = 0, mode = 0, autofind = 0;
+        uint32_t limit = 0;
+        qel_epon_poncfg_port_status_get(p, &status);
+        qel_epon_poncfg_port_state_get(p, &state);
+        qel_epon_poncfg_port_isolate_get(p, &isolate);
+        qel_epon_onura_autoauth_port_sw_get(0, p, &policy);
+        qel_epon_onura_get_port_auth_mode(0, p, &mode);
+        qel_epon_onura_autofind_port_sw_get(0, p, &autofind);
+        qel_epon_onura_powerlimit_port_get(0, p, &limit);
+        int ring = 0, ring_down = 0;
+        pon_web_port_ring_flags(p, &ring, &ring_down);
+        cli_out(cli, "pon%d %d %d %d %d %d %d %d %d ", p, status, state == 0 ? 1 : 0, autofind,
+                isolate == 0 ? 1 : 0, policy, mode, ring, ring_down);
+        if (limit == 0)
+            cli_out(cli, "--\n");
+        else
+            cli_out(cli, "%d\n", int(limit));
+    }
+    return 0;
+}
+
+int show_pon_statistics(struct cli_context *cli, int, char **) {
+    for (uint8_t p = 0; p < kPorts; ++p) {
+        onu_reg_statistics st{};
+        uint8_t status = 0;
+        qel_epon_onura_onu_auth_get_statistics(0, p, &st);
+        qel_epon_poncfg_port_status_get(p, &status);
+        cli_out(cli, "%s:%02d:%02d\n", status ? "1" : "0", st.online,
+                int(st.authorised) - int(st.online));
+    }
+    return 0;
+}
+
+int show_pon_optical(struct cli_context *cli, int, char **) {
+    for (uint8_t p = 0; p < kPorts; ++p) {
+        pon_sfp_info sfp{};
+        pon_ddm_info ddm{};
+        if (qel_epon_hw_olt_get(p, kHwGetSfp, &sfp) != 0 || !sfp.present ||
+            qel_epon_hw_olt_get(p, kHwGetDdm, &ddm) != 0) {
+            cli_out(cli, "pon%d,--,--,--,--,--,--,--,--,--\n", p + 1);
+            continue;
+        }
+        char oui[8];
+        snprintf(oui, sizeof oui, "%02X%02X%02X", sfp.vendor_oui[0], sfp.vendor_oui[1],
+                 sfp.vendor_oui[2]);
+        std::string vn = page_text(sfp.vendor_name, sizeof sfp.vendor_name);
+        std::string pn = page_text(sfp.part_number, sizeof sfp.part_number);
+        std::string rev = page_text(sfp.revision, sizeof sfp.revision);
+        std::string sn = page_text(sfp.serial_number, sizeof sfp.serial_number);
+        std::string dc = page_text(sfp.date_code, sizeof sfp.date_code);
+        cli_out(cli, "pon%d,%.1f,%.2f,%d,%.2f,", p + 1, ddm.temperature / 10.0, ddm.voltage / 100.0,
+                ddm.bias, ddm.tx_power / 100.0);
+        if (ddm.rx_power == 0)
+            cli_out(cli, "%s,", "-");
+        else
+            cli_out(cli, "%.2f,", ddm.rx_power / 100.0);
+        cli_out(cli, "%s ,%s ,%s ,%s ,%s ,%s\n", vn.c_str(), oui, pn.c_str(), rev.c_str(),
+                sn.c_str(), dc.c_str());
+    }
+    return 0;
+}
+
+int show_pon_onu_black_list(struct cli_context *cli, int, char **) {
+    int n = 0;
+    for (uint8_t p = 0; p < kPorts; ++p) {
+        blacklist_entry e{};
+        for (e.cursor = 0; qel_epon_onura_blacklist_get_first(0, p, &e) == 0; e.cursor++) {
+            cli_out(cli, "pon%d,%s\n", p + 1, mac_text(e.mac).c_str());
+            ++n;
+        }
+    }
+    if (n == 0) cli_out(cli, "ERROR");
+    return 0;
+}
+
+int show_pon_onu_auth_list(struct cli_context *cli, int argc, char **argv) {
+    uint8_t p;
+    if (!port_of(cli, argc, argv, &p)) return 0;
+    int n = 0;
+    for (uint8_t id = 0; id < kOnus; ++id) {
+        onu_auth_info i;
+        if (!auth_entry(p, id, &i)) continue;
+        if (i.key_type == 0) {
+            cli_out(cli, "pon%d,%d,%d,%s,--,--,%d,%d\n", p + 1, id + 1, i.key_type,
+                    mac_text(i.mac).c_str(), i.line_profile_id, i.srv_profile_id);
+            ++n;
+        } else if (i.key_type == 2) {
+            cli_out(cli, "pon%d,%d,%d,--,%s,%s,%d,%d\n", p + 1, id + 1, i.key_type,
+                    page_text(i.loid, sizeof i.loid).c_str(), kPasswordMask, i.line_profile_id,
+                    i.srv_profile_id);
+            ++n;
+        }
+    }
+    if (n == 0) cli_out(cli, "ERROR");
+    return 0;
+}
+
+int show_pon_onu_autofind_list(struct cli_context *cli, int argc, char **argv) {
+    uint8_t p;
+    if (!port_of(cli, argc, argv, &p)) {
+        cli_out(cli, "%% Can't find interface %s\n",
+                argc > 0 ? page_text(argv[0], 64).c_str() : "");
+        return 1;
+    }
+    int n = 0;
+    for (uint32_t cursor = 0; cursor < qel_epon_hw_pon_max_llid_num();) {
+        autofind_entry e{};
+        e.llid = uint8_t(cursor);
+        if (qel_epon_onura_autofind_get_first(0, p, &e) != 0) break;
+        cli_out(cli, "pon%d,%d,%s,%s,%s\n", p, e.llid, mac_text(e.mac).c_str(),
+                e.loid[0] ? page_text(e.loid, sizeof e.loid).c_str() : "--",
+                e.password[0] ? kPasswordMask : "--");
+        ++n;
+        cursor = e.llid + 1u;
+    }
+    if (n == 0) cli_out(cli, "ERROR");
+    return 0;
+}
+
+int show_pon_onu_registinfo_base(struct cli_context *cli, int argc, char **argv) {
+    uint8_t p;
+    if (!port_of(cli, argc, argv, &p)) return 0;
+    int n = 0;
+    for (uint8_t id = 0; id < kOnus; ++id) {
+        onu_auth_info i;
+        if (!auth_entry(p, id, &i)) continue;
+        ++n;
+        cli_out(cli, "%d,%s,%s,", id + 1, onu_name(i, 0, p).c_str(), mac_text(i.mac).c_str());
+        uint32_t up, down;
+        uint8_t reason;
+        history(i, 0, &up, &down, &reason);
+        if (online(i))
+            cli_out(cli, "%d,%s,-,-", 1, stamp_text(i.last_online).c_str());
+        else if (up && down)
+            cli_out(cli, "%d,%s,%s,%s", 1, stamp_text(up).c_str(), stamp_text(down).c_str(),
+                    reason_text(reason));
+        cli_out(cli, "\n");
+    }
+    if (n == 0) cli_out(cli, "ERROR");
+    return 0;
+}
+
+int show_pon_onu_registinfo_detail(struct cli_context *cli, int argc, char **argv) {
+    uint8_t p;
+    int onu = onu_number(argc, argv);
+    onu_auth_info i;
+    if (!port_of(cli, argc, argv, &p) || onu == 0 || !auth_entry(p, uint8_t(onu - 1), &i)) {
+        cli_out(cli, "ERROR");
+        return 0;
+    }
+    int pos = 1;
+    if (online(i)) {
+        cli_out(cli, "%d&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;%s  \n", 1,
+                stamp_text(i.last_online).c_str());
+        pos = 2;
+    }
+    for (int k = 0; k < 9; ++k) {
+        uint32_t up, down;
+        uint8_t reason;
+        history(i, k, &up, &down, &reason);
+        if (!up || !down) continue;
+        cli_out(
+            cli,
+            "%d&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;%s&nbsp;&nbsp;%s&nbsp;&nbsp;%s\n",
+            k + pos, stamp_text(up).c_str(), stamp_text(down).c_str(), reason_text(reason));
+    }
+    return 0;
+}
+
+// Optics of one ONU in SFF-8472 units as the web's fields.
+static void ddm_line(cli_context *cli, int onu, const onu_auth_info &i, const std::string &name,
+                     const onu_ddm_info &d) {
+    auto power = [](uint32_t raw) {
+        char b[16];
+        snprintf(b, sizeof b, "%.2f", raw ? 10.0 * log10(raw / 10000.0) : 0.0);
+        return std::string(b);
+    };
+    cli_out(cli, "%d,%s,%s,%.2f,%s,%s,%.2f,%.2f,%d\n", onu, mac_text(i.mac).c_str(), name.c_str(),
+            d.voltage / 10000.0, power(d.tx_power).c_str(), power(d.rx_power).c_str(),
+            d.bias / 500.0, int32_t(d.temperature) / 256.0, int(i.distance));
+}
+
+int show_pon_onu_optical_one(struct cli_context *cli, int argc, char **argv) {
+    uint8_t p;
+    int onu = onu_number(argc, argv);
+    onu_auth_info i;
+    if (!port_of(cli, argc, argv, &p) || onu == 0 || !auth_entry(p, uint8_t(onu - 1), &i) ||
+        !online(i)) {
+        cli_out(cli, "ERROR");
+        return 0;
+    }
+    onu_ddm_info d{};
+    if (qel_epon_onucfg_onu_config_ddm_get(0, p, uint32_t(onu - 1), &d) == 0)
+        ddm_line(cli, onu, i, onu_name(i, 1, p), d);
+    else
+        cli_out(cli, "%d,%s,%s,--,--,--,--,--,%d\n", onu, mac_text(i.mac).c_str(),
+                onu_name(i, 0, p).c_str(), int(i.distance));
+    return 0;
+}
+
+int show_pon_onu_optical_all_refresh(struct cli_context *cli, int argc, char **argv) {
+    uint8_t p;
+    if (!port_of(cli, argc, argv, &p)) return 0;
+    onu_auth_info i{};
+    for (i.onu_id = 0; i.onu_id < kOnus && qel_epon_onura_onu_info_get_first(0, p, &i) == 0;
+         i.onu_id++) {
+        if (!online(i)) continue;
+        onu_ddm_info d{};
+        qel_epon_onucfg_onu_config_ddm_get(0, p, i.onu_id, &d);
+        struct timespec ts = {0, 5000};
+        nanosleep(&ts, nullptr);
+    }
+    return 0;
+}
+
+int show_pon_onu_statics_base(struct cli_context *cli, int, char **) {
+    int on = 0, off = 0, by_type[6] = {0};
+    for (uint8_t p = 0; p < kPorts; ++p) {
+        for (uint8_t id = 0; id < kOnus; ++id) {
+            onu_auth_info i;
+            if (!auth_entry(p, id, &i)) continue;
+            if (!online(i)) {
+                ++off;
+                continue;
+            }
+            ++on;
+            Cap c;
+            uint8_t t = reported_cap(p, id, &c) ? c.b[0] : 0xFF;
+            int k = t == 0 ? 0 : t == 1 ? 1 : t == 2 ? 2 : (t >= 3 && t <= 7) ? 3 : t == 8 ? 4 : 5;
+            ++by_type[k];
+        }
+    }
+    cli_out(cli, "%d,%d,%d,%d,%d,%d,%d,%d", on, off, by_type[0], by_type[1], by_type[2], by_type[3],
+            by_type[4], by_type[5]);
+    return 0;
+}
+
+int show_pon_onu_cap_base(struct cli_context *cli, int argc, char **argv) {
+    uint8_t p;
+    if (!port_of(cli, argc, argv, &p)) return 0;
+    int n = 0;
+    for (uint8_t id = 0; id < kOnus; ++id) {
+        onu_auth_info i;
+        Cap c;
+        if (!auth_entry(p, id, &i) || !reported_cap(p, id, &c)) continue;
+        cli_out(cli, "%d,%s,%s,%s,%d,%d,%d,%d\n", id + 1, mac_text(i.mac).c_str(),
+                onu_name(i, 0, p).c_str(), type_text(c.b[0]), c.b[3], c.b[4], c.b[1], c.b[2]);
+        ++n;
+    }
+    if (n == 0) cli_out(cli, "ERROR\n");
+    return 0;
+}
+
+int show_pon_onu_optical_base(struct cli_context *cli, int argc, char **argv) {
+    uint8_t p;
+    if (!port_of(cli, argc, argv, &p)) return 0;
+    int n = 0;
+    onu_auth_info i{};
+    for (i.onu_id = 0; i.onu_id < kOnus && qel_epon_onura_onu_info_get_first(0, p, &i) == 0;
+         i.onu_id++) {
+        if (!online(i)) continue;
+        onu_ddm_info d{};
+        int onu = i.onu_id + 1;
+        if (qel_epon_onucfg_onu_config_ddm_get2(0, p, i.onu_id, &d) == 0)
+            ddm_line(cli, onu, i, onu_name(i, 0, p), d);
+        else
+            cli_out(cli, "%d,%s,%s,--,--,--,--,--,%d\n", onu, mac_text(i.mac).c_str(),
+                    onu_name(i, 1, p).c_str(), int(i.distance));
+        ++n;
+    }
+    if (n == 0) cli_out(cli, "ERROR");
+    return 0;
+}
+
+int show_pon_onu_cap_one(struct cli_context *cli, int argc, char **argv) {
+    uint8_t p;
+    int onu = onu_number(argc, argv);
+    onu_auth_info i;
+    Cap c;
+    if (!port_of(cli, argc, argv, &p) || onu == 0 || !auth_entry(p, uint8_t(onu - 1), &i) ||
+        !reported_cap(p, uint8_t(onu - 1), &c)) {
+        cli_out(cli, "ERROR");
+        return 0;
+    }
+    const uint8_t *b = c.b;
+    cli_out(cli, "%d,%s,%s,%s,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d\n", onu,
+            mac_text(i.mac).c_str(), onu_name(i, 0, p).c_str(), type_text(b[0]), b[3], b[4], b[1],
+            b[2], b[8], b[10], b[11], b[7], b[5], b[6], b[9], b[12], b[13], b[14]);
+    return 0;
+}
+
+int show_pon_onu_eth_num(struct cli_context *cli, int argc, char **argv) {
+    uint8_t p;
+    if (!port_of(cli, argc, argv, &p)) {
+        cli_out(cli, "%% Can't find interface %s\n",
+                argc > 0 ? page_text(argv[0], 64).c_str() : "");
+        return 1;
+    }
+    int onu = onu_number(argc, argv);
+    onu_auth_info i;
+    Cap c;
+    if (onu == 0 || !auth_entry(p, uint8_t(onu - 1), &i) || !online(i) ||
+        !reported_cap(p, uint8_t(onu - 1), &c)) {
+        cli_out(cli, "ERROR");
+        return 0;
+    }
+    cli_out(cli, "%d", c.b[1] + c.b[2]);
+    return 0;
+}
+
+int show_pon_onu_upgrade_info(struct cli_context *cli, int argc, char **argv) {
+    uint8_t p;
+    if (!port_of(cli, argc, argv, &p)) return 0;
+    static onu_load_job job; // large; the event loop's thread is the only caller
+    memset(&job, 0, sizeof job);
+    if (qel_epon_onucfg_ont_load_state_get(&job) != 0) {
+        cli_out(cli, "ERROR");
+        return 0;
+    }
+    for (int i = 0; i < kOnus; ++i) cli_out(cli, "%d,", job.state[p * kOnus + i]);
+    return 0;
+}
+
+} // extern "C"

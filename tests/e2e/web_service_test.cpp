@@ -1,0 +1,436 @@
+// The web data service as the box's web server meets it: requests in the socket's framing sent
+// to pon running against boardsim, answered through the same commands an operator types, and
+// compared with what the vty shows for the same state. Broken requests get an error answer and
+// leave the daemon serving; peers other than the web server's user are shut out.
+#include <gtest/gtest.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "box_fixture.h"
+#include "web_client.h"
+
+namespace {
+
+constexpr int kMalformed = -22;
+
+std::string no_cr(std::string s) {
+    s.erase(std::remove(s.begin(), s.end(), '\r'), s.end());
+    return s;
+}
+
+std::vector<std::string> lines_of(const std::string &t) {
+    std::vector<std::string> out;
+    for (size_t a = 0, b; a < t.size(); a = b + 1) {
+        b = std::min(t.find('\n', a), t.size());
+        out.push_back(t.substr(a, b - a));
+    }
+    return out;
+}
+
+std::vector<std::string> words(const std::string &t, char sep) {
+    std::vector<std::string> out;
+    for (size_t a = 0, b; a <= t.size(); a = b + 1) {
+        b = std::min(t.find(sep, a), t.size());
+        if (b > a || sep != ' ') out.push_back(t.substr(a, b - a));
+    }
+    return out;
+}
+
+std::string join(const std::vector<std::string> &w) {
+    std::string out;
+    for (auto &x : w) out += (out.empty() ? "" : ",") + x;
+    return out;
+}
+
+std::string socket_path(const e2e::Box &box) {
+    return box.root() + "/tmp/pon_web";
+}
+
+class WebService : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        e2e::BoxOptions o;
+        o.pon_env = {{"PON_WEB_USER", std::to_string(getuid())}};
+        box.start(o);
+        ASSERT_FALSE(HasFatalFailure());
+        web.set_path(socket_path(box));
+        ASSERT_TRUE(e2e::eventually([&] { return web.connect(); }, 30000)) << box.diagnostics();
+        // The PON interfaces are announced by the NSM after the vty answers.
+        ASSERT_TRUE(e2e::eventually(
+            [&] {
+                return web.request(693, {"pon0/1"}).status == 0 &&
+                       web.request(693, {"pon0/8"}).status == 0;
+            },
+            30000))
+            << box.diagnostics();
+    }
+    e2e::WebReply ask(uint16_t code, const std::vector<std::string> &args = {}) {
+        auto r = web.request(code, args);
+        if (!r.ok) {
+            web.connect();
+            r = web.request(code, args);
+        }
+        EXPECT_TRUE(r.ok) << "code " << code << "\n" << box.diagnostics();
+        return r;
+    }
+    // The line of 661 for a PON port id.
+    std::string port_line(int id) {
+        std::string text = ask(661).text, key = "pon" + std::to_string(id) + " ";
+        size_t at = text.find(key);
+        if (at == std::string::npos || (at != 0 && text[at - 1] != '\n')) return "";
+        return text.substr(at, text.find('\n', at) - at);
+    }
+    e2e::Box box;
+    e2e::WebClient web;
+};
+
+TEST_F(WebService, SocketIsGroupOnly) {
+    struct stat st {};
+    ASSERT_EQ(0, stat(socket_path(box).c_str(), &st));
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(0660u, st.st_mode & 0777u);
+}
+
+TEST_F(WebService, PonPortGroupMatchesTheCli) {
+    // pon0/2 is PON port id 1.
+    auto r = ask(263, {"pon0/2"});
+    EXPECT_EQ(0, r.status) << r.text;
+    EXPECT_FALSE(r.text_flag);
+    ASSERT_EQ(0, r.status) << r.text;
+    EXPECT_EQ(0, ask(695, {"pon0/2", "disable"}).status);
+    EXPECT_EQ(0, ask(672, {"pon0/2", "loid"}).status);
+    EXPECT_EQ(0, ask(716, {"pon0/2", "-27"}).status);
+    EXPECT_EQ(0, ask(697, {"pon0/2", "0011.2233.4455"}).status);
+
+    auto s = box.cli(
+        {"show pon-port state pon0/2", "show running-config", "show ont black-list pon0/2 all"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    const std::string &run = s.out[1];
+    EXPECT_NE(std::string::npos, run.find("ont autofind disable")) << run;
+    EXPECT_NE(std::string::npos, run.find("ont authmode loid")) << run;
+    EXPECT_NE(std::string::npos, run.find("ont optical-power limit -27")) << run;
+    EXPECT_NE(std::string::npos, s.out[2].find("00:11:22:33:44:55")) << s.out[2];
+
+    // The web's port view says the same: id 1, shut (the third field is 1 - state), auto-find
+    // off, authentication mode loid (3), power limit -27.
+    std::string line = port_line(1);
+    ASSERT_FALSE(line.empty()) << ask(661).text;
+    std::vector<std::string> f;
+    for (size_t a = 0, b; a <= line.size(); a = b + 1) {
+        b = std::min(line.find(' ', a), line.size());
+        f.push_back(line.substr(a, b - a));
+    }
+    ASSERT_EQ(10u, f.size()) << line;
+    EXPECT_EQ("0", f[2]) << line;
+    EXPECT_EQ("0", f[3]) << line;
+    EXPECT_EQ("3", f[6]) << line;
+    EXPECT_EQ("-27", f[9]) << line;
+    EXPECT_EQ("--", port_line(2).substr(port_line(2).rfind(' ') + 1)) << "no limit on pon0/3";
+
+    r = ask(694, {"pon0/2"});
+    EXPECT_TRUE(r.text_flag);
+    EXPECT_EQ("pon2,0011.2233.4455\n", r.text);
+
+    // Back up again and the limit removed with "0".
+    EXPECT_EQ(0, ask(262, {"pon0/2"}).status);
+    EXPECT_EQ(0, ask(716, {"pon0/2", "0"}).status);
+    EXPECT_EQ(0, ask(696, {"pon0/2", "0011.2233.4455"}).status);
+    line = port_line(1);
+    EXPECT_EQ("--", line.substr(line.rfind(' ') + 1)) << line;
+    EXPECT_EQ("ERROR", ask(694, {"pon0/2"}).text);
+
+    // What the CLI refuses the web is refused too, and an unknown interface runs nothing.
+    EXPECT_NE(0, ask(695, {"pon0/2", "sometimes"}).status);
+    EXPECT_NE(0, ask(697, {"pon0/2", "not-a-mac"}).status);
+    EXPECT_EQ(-1, ask(263, {"pon9/9"}).status);
+    EXPECT_EQ(-1, ask(263, {""}).status);
+    // One statistics line per port, none with ONUs yet.
+    r = ask(662);
+    EXPECT_EQ(8, std::count(r.text.begin(), r.text.end(), '\n')) << r.text;
+    EXPECT_NE(std::string::npos, r.text.find(":00:00\n")) << r.text;
+}
+
+TEST_F(WebService, OnuAdmissionRefusesOnuZeroAndMasksSecrets) {
+    EXPECT_EQ(0, ask(672, {"pon0/1", "mac-or-loid-password"}).status);
+    // ONU 0 and 65 are out of the CLI's range; ONU 1 is admitted.
+    for (const char *onu : {"0", "65", "-1", "x"}) {
+        auto r = ask(700, {"pon0/1", onu, "0011.2233.4401", "0", "0"});
+        EXPECT_NE(0, r.status) << onu;
+    }
+    EXPECT_EQ(0, ask(700, {"pon0/1", "1", "0011.2233.4401", "0", "0"}).status);
+    // A LOID carrying the web's field separators and page markup.
+    auto r = ask(701, {"pon0/1", "2", "lo<i>d,1;x", "secret9", "0", "0"});
+    EXPECT_EQ(0, r.status) << r.text;
+    auto s = box.cli({"show running-config"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    EXPECT_NE(std::string::npos, s.out[0].find("ont add 1 mac-auth 0011.2233.4401")) << s.out[0];
+
+    r = ask(698, {"pon0/1"});
+    EXPECT_TRUE(r.text_flag);
+    EXPECT_NE(std::string::npos, r.text.find("pon1,1,0,0011.2233.4401,--,--,0,0\n")) << r.text;
+    EXPECT_NE(std::string::npos, r.text.find("pon1,2,2,--,lo_i_d_1_x,******,0,0\n")) << r.text;
+    EXPECT_EQ(std::string::npos, r.text.find("secret9")) << r.text;
+    EXPECT_EQ("ERROR", ask(698, {"pon0/3"}).text);
+    EXPECT_EQ("ERROR", ask(667, {"pon0/3"}).text);
+    // The registration list names an ONU without description by port and number.
+    r = ask(667, {"pon0/1"});
+    EXPECT_EQ(0u, r.text.find("1,onu:0/1:1,0011.2233.4401,")) << r.text;
+    EXPECT_EQ("ERROR", ask(718, {"pon0/1", "0"}).text);
+    EXPECT_EQ("ERROR", ask(702, {"pon0/1", "1"}).text) << "not online";
+
+    // 673 only with "all"; every ONU number is tried and the port's flag is set.
+    EXPECT_EQ(-1, ask(673, {"pon0/1", "enable", "1"}).status);
+    EXPECT_EQ(0, ask(673, {"pon0/1", "enable", "all"}).status);
+    std::string line = port_line(0);
+    ASSERT_FALSE(line.empty());
+    std::vector<std::string> f;
+    for (size_t a = 0, b; a <= line.size(); a = b + 1) {
+        b = std::min(line.find(' ', a), line.size());
+        f.push_back(line.substr(a, b - a));
+    }
+    ASSERT_EQ(10u, f.size()) << line;
+    EXPECT_EQ("1", f[7]) << line;
+    EXPECT_EQ(0, ask(690, {"pon0/1", "1"}).status);
+}
+
+TEST_F(WebService, OnlineOnuViewsMatchTheCli) {
+    // boardsim's ONU at LLID n of chip 0, PON 0 (pon0/1) has MAC 00:11:22:33:44:nn.
+    EXPECT_EQ(0, ask(700, {"pon0/1", "1", "0011.2233.4401", "0", "0"}).status);
+    EXPECT_EQ("ok", box.ctl("attach 0 0 1 00:11:22:33:44:01"));
+    EXPECT_EQ("ok", box.ctl("attach 0 0 2 00:11:22:33:44:02"));
+    // The port's default mode admits the second one by itself.
+    ASSERT_TRUE(e2e::eventually(
+        [&] {
+            std::string t = ask(662).text;
+            return t.size() > 8 && t.compare(1, 7, ":02:00\n") == 0;
+        },
+        60000))
+        << ask(662).text << box.diagnostics();
+    auto s = box.cli({"show ont register-statistics pon0/1"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    EXPECT_NE(std::string::npos, s.out[0].find("Total:")) << s.out[0];
+    int found = -1, authed = -1, on = -1;
+    sscanf(s.out[0].c_str() + s.out[0].find("Total:"), "Total: %d %d %d", &found, &authed, &on);
+    EXPECT_EQ(2, on) << s.out[0];
+    EXPECT_EQ(2, authed) << s.out[0];
+
+    auto r = ask(667, {"pon0/1"});
+    EXPECT_EQ(0u, r.text.find("1,onu:0/1:1,0011.2233.4401,1,")) << r.text;
+    EXPECT_NE(std::string::npos, r.text.find(",-,-\n")) << r.text;
+    r = ask(718, {"pon0/1", "1"});
+    EXPECT_EQ(0u, r.text.find("1&nbsp;")) << r.text;
+    r = ask(702, {"pon0/1", "1"});
+    EXPECT_EQ(0u, r.text.find("1,0011.2233.4401,onu:")) << r.text;
+    EXPECT_EQ(0, ask(708, {"pon0/1"}).status);
+    r = ask(665, {"pon0/1"});
+    EXPECT_EQ(0u, r.text.find("1,0011.2233.4401,onu:")) << r.text;
+    EXPECT_NE(std::string::npos, r.text.find("\n2,0011.2233.4402,onu:")) << r.text;
+    r = ask(692);
+    EXPECT_EQ(0u, r.text.find("2,0,")) << "two online, none offline: " << r.text;
+    r = ask(668, {"pon0/1"});
+    EXPECT_EQ(0u, r.text.find("1,0011.2233.4401,onu:0/1:1,")) << r.text;
+    // One state per ONU of the port, or "ERROR" while the ONU upgrade keeps no load record.
+    r = ask(713, {"pon0/1"});
+    EXPECT_TRUE(r.text == "ERROR" || std::count(r.text.begin(), r.text.end(), ',') == 64) << r.text;
+    r = ask(705, {"pon0/1", "2"});
+    EXPECT_EQ(0u, r.text.find("2,0011.2233.4402,onu:0/1:2,")) << r.text;
+    EXPECT_EQ(17, std::count(r.text.begin(), r.text.end(), ',')) << r.text;
+    EXPECT_EQ("ERROR", ask(705, {"pon0/1", "0"}).text);
+    EXPECT_EQ("ERROR", ask(705, {"pon0/1", "65"}).text);
+    r = ask(698, {"pon0/1"});
+    EXPECT_NE(std::string::npos, r.text.find("pon1,2,0,0011.2233.4402,")) << r.text;
+    // Taken offline: the registration list shows the history entry instead.
+    EXPECT_EQ("ok", box.ctl("detach 0 0 1"));
+    std::string first;
+    ASSERT_TRUE(e2e::eventually(
+        [&] {
+            first = lines_of(ask(667, {"pon0/1"}).text).at(0);
+            return first.find(",-,-") == std::string::npos;
+        },
+        60000))
+        << first;
+    EXPECT_EQ(0u, first.find("1,onu:0/1:1,0011.2233.4401,1,")) << first;
+    EXPECT_EQ(6, std::count(first.begin(), first.end(), ',')) << "up, down, reason: " << first;
+    EXPECT_NE(std::string::npos, first.find(",losi")) << "a detach is a loss of signal: " << first;
+    r = ask(702, {"pon0/1", "1"});
+    EXPECT_EQ("ERROR", r.text) << "offline";
+}
+
+TEST_F(WebService, ProfileGroupMatchesTheCli) {
+    EXPECT_EQ(0, ask(720, {"10", "webdba", "type3", "1000", "2000"}).status);
+    EXPECT_NE(0, ask(720, {"10", "webdba", "type3", "1000", "100"}).status) << "max below 512";
+    EXPECT_NE(0, ask(720, {"129", "toobig", "type1", "1000"}).status);
+    EXPECT_EQ(0, ask(740, {"7", "webtp", "1000", "2000", "3000", "4000"}).status);
+    EXPECT_EQ(0, ask(745, {"5", "webline"}).status);
+    EXPECT_EQ(0, ask(746, {"5", "webline", "1", "0", "10", "7"}).status);
+    EXPECT_EQ(0, ask(747, {"5", "100", "0", "0", "0", "0", "0", "0", "300"}).status);
+    EXPECT_EQ(0, ask(733, {"6", "websrv"}).status);
+    EXPECT_EQ(0, ask(735, {"6", "1"}).status);
+    EXPECT_EQ(0, ask(730, {"6", "2", "16"}).status);
+    EXPECT_NE(0, ask(730, {"6", "5", "16"}).status) << "Ethernet port 5";
+
+    auto s =
+        box.cli({"show dba-profile all", "show traffic-profile all",
+                 "show ont-lineprofile epon profile-id 5", "show ont-srvprofile profile-id 6"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    // The web's rows are the CLI's table rows with commas for the blanks.
+    for (auto [code, cli] : {std::pair{719, 0}, std::pair{739, 1}}) {
+        auto r = ask(uint16_t(code));
+        EXPECT_TRUE(r.text_flag) << code;
+        std::vector<std::string> web_rows = lines_of(no_cr(r.text)), cli_rows;
+        for (auto &l : lines_of(s.out[size_t(cli)])) {
+            auto w = words(l, ' ');
+            if (!w.empty() && isdigit(static_cast<unsigned char>(w[0][0])))
+                cli_rows.push_back(join(w));
+        }
+        EXPECT_EQ(cli_rows, web_rows) << code << "\n" << s.out[size_t(cli)] << r.text;
+    }
+    // The one-profile views: the values the CLI shows in its detail view.
+    auto line = words(lines_of(no_cr(ask(744, {"5"}).text)).at(0), ',');
+    ASSERT_GE(line.size(), 14u);
+    EXPECT_EQ((std::vector<std::string>{"5", "webline", "1", "0", "10", "7", "100"}),
+              std::vector<std::string>(line.begin(), line.begin() + 7));
+    EXPECT_EQ("300", line[13]);
+    EXPECT_NE(std::string::npos, s.out[2].find("FEC switch          : Enable")) << s.out[2];
+    EXPECT_NE(std::string::npos, s.out[2].find("DBA Profile-ID      : 10")) << s.out[2];
+    EXPECT_NE(std::string::npos, s.out[2].find("Traffic profile ID  : 7")) << s.out[2];
+    EXPECT_NE(std::string::npos, s.out[2].find("100   -     -     -     -     -     -     300"));
+    line = words(ask(724, {"6"}).text, ',');
+    ASSERT_GE(line.size(), 8u);
+    EXPECT_EQ("websrv", line[1]);
+    EXPECT_EQ("1", line[7]) << "ring check";
+    EXPECT_NE(std::string::npos, s.out[3].find("Ring check switch                   : Enable"));
+
+    // Deletes through the CLI's own commands and ranges.
+    EXPECT_NE(0, ask(721, {"0"}).status) << "profile 0 cannot be deleted";
+    EXPECT_NE(0, ask(742, {"7"}).status) << "line profile 5 uses it";
+    EXPECT_EQ(0, ask(752, {"5"}).status);
+    EXPECT_EQ(0, ask(742, {"7"}).status);
+    s = box.cli({"show traffic-profile all"});
+    EXPECT_EQ(std::string::npos, s.out[0].find("webtp")) << s.out[0];
+}
+
+TEST_F(WebService, CodesWithoutOperationAndBrokenRequests) {
+    for (uint16_t code : {686, 691, 751, 800, 0, 202}) {
+        auto r = ask(code, {"pon0/1"});
+        EXPECT_EQ(0, r.status) << code;
+        EXPECT_EQ("", r.text) << code;
+    }
+    // Oversized: the lengths promise more than a request may hold.
+    std::string big = e2e::WebClient::encode(661, {});
+    uint16_t huge = 60000;
+    memcpy(&big[2], &huge, 2);
+    ASSERT_TRUE(web.send_raw(big));
+    auto r = web.read_reply();
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(kMalformed, r.status);
+    EXPECT_TRUE(web.closed_silently()) << "the connection ends after a broken request";
+
+    // An argument whose NUL is not where its length says.
+    std::string bad = e2e::WebClient::encode(263, {"pon0/1"});
+    bad[26 + 2] = '\0';
+    ASSERT_TRUE(web.connect());
+    ASSERT_TRUE(web.send_raw(bad));
+    r = web.read_reply();
+    EXPECT_EQ(kMalformed, r.status);
+
+    // Truncated: the client stops sending half-way.
+    std::string half = e2e::WebClient::encode(661, {"pon0/1"});
+    half.resize(20);
+    ASSERT_TRUE(web.connect());
+    ASSERT_TRUE(web.send_raw(half, true));
+    r = web.read_reply();
+    EXPECT_EQ(kMalformed, r.status);
+
+    // A client that stops in the middle and says nothing more does not hold up another one.
+    e2e::WebClient slow(socket_path(box));
+    ASSERT_TRUE(slow.connect());
+    ASSERT_TRUE(slow.send_raw(e2e::WebClient::encode(661, {}).substr(0, 30)));
+    e2e::WebClient other(socket_path(box));
+    ASSERT_TRUE(other.connect());
+    r = other.request(661, {});
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(0, r.status);
+    r = slow.read_reply();
+    EXPECT_EQ(kMalformed, r.status) << "the stalled request is answered once its time is up";
+
+    // Several requests on one connection, also sent in one piece, and the daemon still serving
+    // the vty.
+    ASSERT_TRUE(web.connect());
+    EXPECT_EQ(0, web.request(661, {}).status);
+    EXPECT_EQ(0, web.request(719, {}).status);
+    ASSERT_TRUE(web.send_raw(e2e::WebClient::encode(686, {}) + e2e::WebClient::encode(719, {}) +
+                             e2e::WebClient::encode(694, {})));
+    r = web.read_reply();
+    EXPECT_TRUE(r.ok && !r.text_flag);
+    r = web.read_reply();
+    EXPECT_TRUE(r.ok && r.text_flag && r.text.find("dba-profile_0") != std::string::npos) << r.text;
+    r = web.read_reply();
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ("ERROR", r.text);
+    auto s = box.cli({"show dba-profile all"});
+    EXPECT_TRUE(s.ok) << s.transcript;
+}
+
+// A peer that is neither root nor the web server's user: run as another user in a child (root
+// drops to nobody in the socket's group, which the mode lets in), or, for an ordinary user, name
+// another uid as the web server's. The child's exit status is the number of connections not closed
+// at once.
+int refused_peer_connections(const std::string &path, int tries) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (getuid() == 0) {
+            struct stat st {};
+            if (stat(path.c_str(), &st) != 0) _exit(99);
+            gid_t g = st.st_gid;
+            if (setgroups(1, &g) != 0 || setgid(g) != 0 || setuid(65534) != 0) _exit(100);
+        }
+        int bad = 0;
+        for (int i = 0; i < tries; ++i) {
+            e2e::WebClient c(path);
+            if (!c.connect()) {
+                fprintf(stderr, "connect %s: %s\n", path.c_str(), strerror(errno));
+                _exit(101);
+            }
+            c.send_raw(e2e::WebClient::encode(661, {}));
+            if (!c.closed_silently()) ++bad;
+        }
+        _exit(bad);
+    }
+    int st = 0;
+    waitpid(pid, &st, 0);
+    return WIFEXITED(st) ? WEXITSTATUS(st) : 102;
+}
+
+TEST(WebServicePeers, OtherUsersAreClosedAndLoggedOnce) {
+    e2e::Box box;
+    e2e::BoxOptions o;
+    if (getuid() != 0) o.pon_env = {{"PON_WEB_USER", std::to_string(getuid() + 1)}};
+    box.start(o);
+    ASSERT_FALSE(HasFatalFailure());
+    std::string path = socket_path(box);
+    ASSERT_TRUE(e2e::eventually([&] { return access(path.c_str(), F_OK) == 0; }, 30000));
+    // The private root is the test's own: let the other user reach the socket itself.
+    ASSERT_EQ(0, chmod(box.root().c_str(), 0711));
+    ASSERT_EQ(0, chmod((box.root() + "/tmp").c_str(), 0711));
+    EXPECT_EQ(0, refused_peer_connections(path, 5));
+    ASSERT_TRUE(e2e::eventually(
+        [&] { return box.pon_log().find("web: connection from uid") != std::string::npos; }, 20000))
+        << box.pon_log();
+    std::string log = box.pon_log();
+    size_t n = 0;
+    for (size_t at = 0; (at = log.find("web: connection from uid", at)) != std::string::npos; ++at)
+        ++n;
+    EXPECT_EQ(1u, n) << "rate-limited\n" << log;
+}
+
+} // namespace
