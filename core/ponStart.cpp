@@ -11,7 +11,6 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <string>
@@ -94,25 +93,6 @@ void write_pid_file(void) {
 
 constexpr uint64_t kWaitLogMs = 5000; // the wait for the first chip is logged this often
 
-// The first chip's Link-Up ends the wait at once instead of at the next poll.
-pthread_mutex_t g_first_chip_mu = PTHREAD_MUTEX_INITIALIZER;
-pthread_cond_t g_first_chip_cv = PTHREAD_COND_INITIALIZER;
-
-// Waits up to ms for the first chip; the flag is read under the mutex its setter signals under,
-// so a chip that comes up just before the wait is not missed.
-void first_chip_wait_ms(uint64_t ms) {
-    timespec dl;
-    clock_gettime(CLOCK_MONOTONIC, &dl);
-    uint64_t ns = uint64_t(dl.tv_nsec) + (ms % 1000) * 1000000u;
-    dl.tv_sec += time_t(ms / 1000 + ns / 1000000000u);
-    dl.tv_nsec = long(ns % 1000000000u);
-    pthread_mutex_lock(&g_first_chip_mu);
-    while (!epon_init_done &&
-           pthread_cond_clockwait(&g_first_chip_cv, &g_first_chip_mu, CLOCK_MONOTONIC, &dl) == 0) {
-    }
-    pthread_mutex_unlock(&g_first_chip_mu);
-}
-
 void wait_first_chip(int debug_level) {
     uint64_t poll_ms = lyr_scaled(1000, 10);
     uint64_t next_log = lyr_now_ms() + kWaitLogMs;
@@ -130,19 +110,9 @@ void wait_first_chip(int debug_level) {
             zlog_warn(ponm, "waiting for the first chip: chip 0 %s; chip 1 %s", a, b);
             next_log = lyr_now_ms() + kWaitLogMs;
         }
-        first_chip_wait_ms(poll_ms);
+        pon_first_chip_wait_ms(poll_ms);
     }
 }
-
-} // namespace
-
-void pon_first_chip_up(void) {
-    pthread_mutex_lock(&g_first_chip_mu);
-    pthread_cond_broadcast(&g_first_chip_cv);
-    pthread_mutex_unlock(&g_first_chip_mu);
-}
-
-namespace {
 
 // A parent whose program path holds "monitor" waits for SIGRTMIN.
 void notify_parent(void) {
