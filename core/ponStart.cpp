@@ -110,7 +110,7 @@ void wait_first_chip(int debug_level) {
             zlog_warn(ponm, "waiting for the first chip: chip 0 %s; chip 1 %s", a, b);
             next_log = lyr_now_ms() + kWaitLogMs;
         }
-        lyr_sleep_ms(poll_ms);
+        pon_first_chip_wait_ms(poll_ms);
     }
 }
 

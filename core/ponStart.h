@@ -37,6 +37,11 @@ extern volatile uint8_t g_ulapplication_init_complete;
 /* 1 once the configuration-restored work has restored every PON port. */
 extern volatile uint8_t g_ulapp_config_restore_complete;
 
+/* Wakes the start-up's wait for the first chip; called once epon_init_done is set. */
+void pon_first_chip_up(void);
+/* Waits up to ms, or less once the first chip is up. */
+void pon_first_chip_wait_ms(uint64_t ms);
+
 /* Runs start-up to the event loop; returns when the loop ends (-1 when the library cannot
  * start). A step that fails ends the process with a non-zero status. */
 int pon_start(int daemon_mode, const char *config_file, int vty_port, const char *progname);

@@ -2,6 +2,18 @@
 // reading it links nothing else.
 #include "core/ponStart.h"
 
+#include <pthread.h>
+#include <time.h>
+
+namespace {
+
+// The first chip's Link-Up ends the start-up's wait at once instead of at its next poll.
+pthread_mutex_t g_first_chip_mu = PTHREAD_MUTEX_INITIALIZER;
+pthread_cond_t g_first_chip_cv = PTHREAD_COND_INITIALIZER;
+bool g_first_chip_up;
+
+} // namespace
+
 extern "C" {
 
 int pon_customer_mode;
@@ -10,6 +22,28 @@ volatile uint8_t g_ulapp_config_restore_complete;
 
 int qel_epon_customer_mode(void) {
     return pon_customer_mode;
+}
+
+void pon_first_chip_up(void) {
+    pthread_mutex_lock(&g_first_chip_mu);
+    g_first_chip_up = true;
+    pthread_cond_broadcast(&g_first_chip_cv);
+    pthread_mutex_unlock(&g_first_chip_mu);
+}
+
+// The flag is set and read under the one mutex, so a chip that comes up just before the wait
+// is not missed.
+void pon_first_chip_wait_ms(uint64_t ms) {
+    timespec dl;
+    clock_gettime(CLOCK_MONOTONIC, &dl);
+    uint64_t ns = uint64_t(dl.tv_nsec) + (ms % 1000) * 1000000u;
+    dl.tv_sec += time_t(ms / 1000 + ns / 1000000000u);
+    dl.tv_nsec = long(ns % 1000000000u);
+    pthread_mutex_lock(&g_first_chip_mu);
+    while (!g_first_chip_up &&
+           pthread_cond_clockwait(&g_first_chip_cv, &g_first_chip_mu, CLOCK_MONOTONIC, &dl) == 0) {
+    }
+    pthread_mutex_unlock(&g_first_chip_mu);
 }
 
 } // extern "C"

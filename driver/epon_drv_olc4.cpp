@@ -266,6 +266,7 @@ int qel_epon_drv_olc4_cfg_init(uint32_t dev, void *) {
     // on this chip's key, so one of the two always runs after the other has finished.
     if (g_ulapp_config_restore_complete) qel_epon_drv_olc4_restore_job(dev, nullptr);
     epon_init_done = 1;
+    pon_first_chip_up();
     return 0;
 }
 

@@ -632,6 +632,35 @@ Match match_pass(const std::vector<const Form *> &forms, const std::vector<std::
 
 } // namespace
 
+void FormIndex::add(const Form *f) {
+    all_.push_back(f);
+    if (f->g.nlead == 0) {
+        other_.push_back(f);
+        return;
+    }
+    std::string_view k = f->g.top[0].text;
+    auto at = std::upper_bound(led_.begin(), led_.end(), k,
+                               [](std::string_view a, const auto &b) { return a < b.first; });
+    led_.insert(at, {k, f});
+}
+
+void FormIndex::candidates(const std::vector<std::string_view> &words,
+                           std::vector<const Form *> &out) const {
+    out.clear();
+    if (words.empty()) {
+        out = all_;
+        return;
+    }
+    std::string_view w = words[0];
+    // The keywords that start with w lie together from the first one not below it.
+    auto it = std::lower_bound(led_.begin(), led_.end(), w,
+                               [](const auto &a, std::string_view b) { return a.first < b; });
+    for (; it != led_.end() && it->first.starts_with(w); ++it) out.push_back(it->second);
+    out.insert(out.end(), other_.begin(), other_.end());
+    std::sort(out.begin(), out.end(),
+              [](const Form *a, const Form *b) { return a->order < b->order; });
+}
+
 Match match_words(const std::vector<const Form *> &forms,
                   const std::vector<std::string_view> &words, const std::vector<bool> *full) {
     if (full) return match_pass(forms, words, full);

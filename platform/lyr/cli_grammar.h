@@ -77,6 +77,25 @@ Match match_words(const std::vector<const Form *> &forms,
                   const std::vector<std::string_view> &words,
                   const std::vector<bool> *full = nullptr);
 
+// A node's forms indexed by their first keyword. A form led by a keyword the first typed word
+// neither equals nor abbreviates can take no part in matching that line (it records nothing),
+// so only the forms whose first keyword starts with that word, and those not led by a keyword,
+// are tried: the cost of a line does not grow with the commands installed.
+class FormIndex {
+  public:
+    void add(const Form *f);
+    // The forms the first word may select, in install order (all of them when `words` is
+    // empty).
+    void candidates(const std::vector<std::string_view> &words,
+                    std::vector<const Form *> &out) const;
+    const std::vector<const Form *> &all() const { return all_; }
+
+  private:
+    std::vector<const Form *> all_;
+    std::vector<std::pair<std::string_view, const Form *>> led_; // by first keyword
+    std::vector<const Form *> other_;                            // led by anything else
+};
+
 // What may come next. With `partial`, the last word is being typed: the items it may complete
 // to; otherwise the items that may follow every word given. text "<cr>" for a complete command.
 struct HelpItem {

@@ -29,7 +29,7 @@ struct Node {
     bool defaults = false;
     cli_config_writer writer = nullptr;
     std::vector<Form *> forms;
-    std::vector<const Form *> forms_c; // the same, as the matcher takes them
+    FormIndex index; // the same, as the matcher takes them
 };
 
 } // namespace
@@ -461,7 +461,7 @@ int cli_install_gen(struct cli_tree *ctree, int node, int privilege, int flags,
     ctree->storage.push_back(std::move(f));
     ctree->nodes[node].used = true;
     ctree->nodes[node].forms.push_back(&ctree->storage.back());
-    ctree->nodes[node].forms_c.push_back(&ctree->storage.back());
+    ctree->nodes[node].index.add(&ctree->storage.back());
     return 0;
 }
 
@@ -543,11 +543,13 @@ int cli_execute(struct cli_context *cli, const char *line) {
     Match best_err;
     int where = 0;
     Match m;
+    std::vector<const Form *> forms;
     auto find = [&](const std::vector<bool> &full) {
         bool have_err = false;
         where = 0;
         for (int n = start; n > 0; n = parent_node(n)) {
-            m = match_words(t->nodes[n].forms_c, words, &full);
+            t->nodes[n].index.candidates(words, forms);
+            m = match_words(forms, words, &full);
             if (m.form) {
                 where = n;
                 return;
@@ -563,8 +565,10 @@ int cli_execute(struct cli_context *cli, const char *line) {
         // A complete keyword wins over abbreviations in every node the line may fall back to
         // (a line of full keywords, as the saved configuration has, needs no second look).
         std::vector<const Form *> all;
-        for (int n = start; n > 0; n = parent_node(n))
-            all.insert(all.end(), t->nodes[n].forms_c.begin(), t->nodes[n].forms_c.end());
+        for (int n = start; n > 0; n = parent_node(n)) {
+            t->nodes[n].index.candidates(words, forms);
+            all.insert(all.end(), forms.begin(), forms.end());
+        }
         auto full = full_words(all, words, words.size());
         if (!full.empty()) find(full);
     }

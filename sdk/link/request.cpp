@@ -1,6 +1,8 @@
 // Chip requests and responses.
 #include <errno.h>
 
+#include <chrono>
+
 #include "platform/lyr/lyr_sys.h"
 #include "sdk/link/link_internal.h"
 
@@ -15,6 +17,21 @@ bool is_lock_opcode(uint32_t op) {
 // How often a request to a chip taken as unreachable still goes out, once, to find it again.
 uint64_t unreachable_probe_ms() {
     return lyr_scaled(3000, 20);
+}
+
+// The answer usually comes within tens of microseconds: watch for it that long before sleeping,
+// so the core thread's post finds no sleeper to wake and this side does not wait for a wake-up.
+int wait_answer(sem_t *s, uint64_t timeout_ms) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(150);
+    do {
+        for (int i = 0; i < 32; i++) {
+            if (sem_trywait(s) == 0) return 0;
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+    } while (std::chrono::steady_clock::now() < end);
+    return lyr_sem_timedwait_ms(s, timeout_ms);
 }
 
 void unlock_channel(uint32_t device_id) {
@@ -150,7 +167,7 @@ int32_t __cs_ess_sdk_request_ex(const char *name, uint32_t device_id, uint32_t s
             epon_frame_free(f);
             return fail(finish(-1));
         }
-        if (lyr_sem_timedwait_ms(&ctx.sem, cs_ess_sdk_req_wait_ms()) == 0) {
+        if (wait_answer(&ctx.sem, cs_ess_sdk_req_wait_ms()) == 0) {
             cs_mutex_lock(g_sdk_req_mutex);
             result = ctx.result;
             cs_mutex_unlock(g_sdk_req_mutex);

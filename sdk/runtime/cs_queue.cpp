@@ -4,6 +4,7 @@
 #include "sdk/runtime/cs_mempool.h"
 #include "sdk/runtime/runtime_internal.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -65,6 +66,27 @@ bool wait_until(pthread_cond_t *cv, pthread_mutex_t *mu, const timespec *dl, Pre
         }
     }
     return true;
+}
+
+inline void cpu_relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// How long a consumer about to sleep on an empty queue first watches it. A message that follows
+// closely (the next step of a round trip) is then taken with no sleep on this side and no
+// wake-up call on the producer's; a longer lull costs this much spinning once.
+constexpr auto kSpinBeforeSleep = std::chrono::microseconds(60);
+
+void spin_while_empty(const osal_msg_store *s) {
+    auto end = std::chrono::steady_clock::now() + kSpinBeforeSleep;
+    do {
+        for (int i = 0; i < 32; ++i) {
+            if (__atomic_load_n(&s->n, __ATOMIC_ACQUIRE)) return;
+            cpu_relax();
+        }
+    } while (std::chrono::steady_clock::now() < end);
 }
 
 bool msg_queue_valid(uint32_t id) {
@@ -218,7 +240,7 @@ int cs_queue_put(uint32_t id, const void *msg, uint32_t size, uint32_t wait) {
     s->lens[at] = size;
     memcpy(&s->text[static_cast<size_t>(at) * s->item],
            static_cast<const char *>(msg) + sizeof(long), size);
-    s->n++;
+    __atomic_store_n(&s->n, s->n + 1, __ATOMIC_RELEASE);
     r.count++;
     if (r.count >= r.peak) r.peak = r.count;
     pthread_cond_signal(&s->not_empty);
@@ -232,6 +254,7 @@ int cs_queue_get(uint32_t id, void *buf, uint32_t size, uint32_t *len, int32_t t
     }
     osal_queue_rec &r = osal_queue_table[id];
     osal_msg_store *s = r.store;
+    if (timeout_ms != CS_OSAL_NO_WAIT && timeout_ms >= -1) spin_while_empty(s);
     Guard g(&s->mu);
     if (!buf || !len) {
         OSAL_DBG("\r\n get msg failed cause some parameter is NULL");
@@ -264,7 +287,7 @@ int cs_queue_get(uint32_t id, void *buf, uint32_t size, uint32_t *len, int32_t t
     uint32_t n = s->lens[at];
     long type = s->types[at];
     s->head = (s->head + 1) % s->depth;
-    s->n--;
+    __atomic_store_n(&s->n, s->n - 1, __ATOMIC_RELEASE);
     if (r.count) r.count--;
     pthread_cond_signal(&s->not_full);
     if (n > size) {
