@@ -11,7 +11,7 @@
 #include "driver/epon_drv_olc4.h"
 #include "driver/hwAdapter.h"
 #include "onu/classif.h"
-#include "onu/classifOnuVtyPlaceholder.h"
+#include "onu/onuVty.h"
 #include "pon/acl.h"
 #include "pon/onuraVty.h"
 #include "pon/ponCliFlat.h"

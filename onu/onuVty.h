@@ -1,14 +1,18 @@
-/* ONU configuration commands: the per-ONU running-configuration writer. */
+/* ONU configuration commands: their installer and the per-ONU running-configuration writer. */
 #ifndef PON_ONU_ONUVTY_H
 #define PON_ONU_ONUVTY_H
 
 #include <stdint.h>
 
 #include "platform/lyr/cli.h"
+#include "platform/lyr/lyr.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+/* Installs the ONU configuration forms into nodes 120, 5 and 4. Start-up calls it once. */
+void GponVty_OnuCfg_install(struct lyr_ctx *lc);
 
 /* The configuration lines of one ONU. 0. */
 int vty_epon_onu_cfg_write(struct cli_context *cli, uint32_t slot, uint8_t port_id, uint8_t onu_id);

@@ -4,10 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <initializer_list>
 
 #include "core/eponDevError.h"
 #include "core/utilities.h"
+#include "onu/cliWordHelp.h"
+#include "onu/onucfg.h"
 #include "pon/onura.h"
 #include "pon/onuraVtyInternal.h"
 #include "pon/ponCliFlat.h"
@@ -671,6 +674,257 @@ FLAT(dying_gasp_cmd, "epon port (<1-8>|PORT-LIST) onu-all alarm dying-gasp (disa
 FLAT(auto_detect_cmd, "epon port <1-8> anti-rogueont auto-detect (on|off)", cmd_auto_detect);
 FLAT(manual_detect_cmd, "epon port <1-8> anti-rogueont manual-detect", cmd_manual_detect);
 
+// ---- ONU UNI ports and VLANs by number ----
+// argv[0] the PON port, argv[1] the ONU, argv[2] the UNI (or UNI list); the same facade calls
+// as the PON interface node's commands.
+
+constexpr uint8_t kNoPriority = 255;
+constexpr uint32_t kVlanModeConflict = 9;
+
+struct FlatUni {
+    uint8_t port, onu, uni;
+};
+FlatUni flat_uni(char **argv) {
+    return {port_of(argv[0]), port_of(argv[1]), port_of(argv[2])};
+}
+int print_err(cli_context *cli, uint32_t rc) {
+    if (rc != 0) cli_out(cli, "%s", err(rc));
+    return 0;
+}
+port_vlan_req flat_vlan(uint8_t mode, uint32_t vlan, uint32_t user_vlan) {
+    port_vlan_req r{};
+    r.mode = mode;
+    r.svlan = static_cast<uint16_t>(vlan);
+    r.user_vlan = static_cast<uint16_t>(user_vlan);
+    r.svlan_priority = r.user_priority = mode == 1 ? kNoPriority : 0;
+    return r;
+}
+
+int cmd_onu_native(cli_context *cli, int, char **argv) {
+    FlatUni u = flat_uni(argv);
+    uint32_t rc =
+        qel_epon_onucfg_port_native_vlan_config_set(0, u.port, u.onu, u.uni, num(argv[3]) & 0xffff);
+    if (rc == kVlanModeConflict) {
+        cli_out(cli, "Error: conflict with the port vlan mode!");
+        return 0;
+    }
+    return print_err(cli, rc);
+}
+int cmd_onu_vlan_tag(cli_context *cli, int, char **argv) {
+    FlatUni u = flat_uni(argv);
+    uint32_t rc =
+        qel_epon_onucfg_port_native_vlan_config_set(0, u.port, u.onu, u.uni, num(argv[3]) & 0xffff);
+    if (rc != 0) cli_out_line(cli, "%s", err(rc));
+    return 0;
+}
+int cmd_onu_vlan_tag_list(cli_context *cli, int, char **argv) {
+    uint32_t ids[4], count = 0;
+    if (gax_str_2_id_array(argv[2], ids, 4, 1, 4, &count) != 0) {
+        cli_out(cli, "Error: Invalid port list.\r\n");
+        return 0;
+    }
+    int rc = -1;
+    for (uint32_t i = 0; i < count; i++)
+        rc = static_cast<int>(qel_epon_onucfg_port_native_vlan_config_set(
+            0, port_of(argv[0]), port_of(argv[1]), ids[i] - 1, num(argv[3]) & 0xffff));
+    return rc;
+}
+// The single VLAN forms: " Port %d: %s" on failure, `failed` as the result then.
+int flat_vlan_one(cli_context *cli, char **argv, port_vlan_req r, int failed) {
+    FlatUni u = flat_uni(argv);
+    uint32_t rc = qel_epon_onucfg_port_vlan_config(0, u.port, u.onu, u.uni, &r);
+    if (rc == 0) return 0;
+    cli_out(cli, " Port %d: %s", static_cast<int>(num(argv[2])), err(rc));
+    return failed;
+}
+int flat_vlan_list(cli_context *cli, char **argv, port_vlan_req r) {
+    uint32_t ids[4], count = 0;
+    if (gax_str_2_id_array(argv[2], ids, 4, 1, 4, &count) != 0) {
+        cli_out(cli, "Error: Invalid port list.\r\n");
+        return 0;
+    }
+    for (uint32_t i = 0; i < count; i++) {
+        port_vlan_req each = r;
+        uint32_t rc = qel_epon_onucfg_port_vlan_config(0, port_of(argv[0]), port_of(argv[1]),
+                                                       ids[i] - 1, &each);
+        if (rc != 0) cli_out(cli, " Port %d: %s", static_cast<int>(ids[i]), err(rc));
+    }
+    return 0;
+}
+int cmd_onu_vlan_translation(cli_context *cli, int, char **argv) {
+    return flat_vlan_one(cli, argv, flat_vlan(1, num(argv[3]), num(argv[4])), 1);
+}
+int cmd_onu_vlan_translation_list(cli_context *cli, int, char **argv) {
+    return flat_vlan_list(cli, argv, flat_vlan(1, num(argv[3]), num(argv[4])));
+}
+int cmd_onu_vlan_transparent(cli_context *cli, int, char **argv) {
+    return flat_vlan_one(cli, argv, flat_vlan(0, 0, 0), 0);
+}
+int cmd_onu_vlan_transparent_list(cli_context *cli, int, char **argv) {
+    return flat_vlan_list(cli, argv, flat_vlan(0, 0, 0));
+}
+int cmd_onu_vlan_trunk(cli_context *cli, int, char **argv) {
+    return flat_vlan_one(cli, argv, flat_vlan(1, num(argv[3]), num(argv[3])), 0);
+}
+int cmd_onu_vlan_trunk_list(cli_context *cli, int, char **argv) {
+    return flat_vlan_list(cli, argv, flat_vlan(1, num(argv[3]), num(argv[3])));
+}
+int cmd_onu_auto_neg(cli_context *cli, int, char **argv) {
+    FlatUni u = flat_uni(argv);
+    uint32_t code = argv[3][0] == 'e' ? 0 : 4;
+    return print_err(cli, qel_epon_onucfg_port_speed_duplex_config(0, u.port, u.onu, u.uni, code));
+}
+int cmd_onu_speed(cli_context *cli, int, char **argv) {
+    FlatUni u = flat_uni(argv);
+    uint32_t speed = num(argv[3]);
+    uint32_t code = speed == 10 ? 1 : speed == 100 ? 2 : speed == 1000 ? 3 : 0;
+    if (argv[4][0] == 'h') code += 16;
+    return print_err(cli, qel_epon_onucfg_port_speed_duplex_config(0, u.port, u.onu, u.uni, code));
+}
+int cmd_onu_flow_control(cli_context *cli, int, char **argv) {
+    FlatUni u = flat_uni(argv);
+    uint32_t on = strcmp(argv[3], "on") == 0;
+    return print_err(cli, qel_epon_onucfg_port_flow_control_config(0, u.port, u.onu, u.uni, on));
+}
+int cmd_onu_op_state(cli_context *cli, int, char **argv) {
+    FlatUni u = flat_uni(argv);
+    uint32_t on = strcmp(argv[3], "on") == 0;
+    return print_err(cli, gax_gpon_onucfg_eth_op_state_config(0, u.port, u.onu, u.uni, on));
+}
+int cmd_onu_catv_op_state(cli_context *cli, int, char **argv) {
+    FlatUni u = flat_uni(argv);
+    uint32_t on = strcmp(argv[3], "on") == 0;
+    return print_err(cli, gax_gpon_onucfg_catv_op_state_config(0, u.port, u.onu, u.uni, on));
+}
+int cmd_onu_catv(cli_context *cli, int, char **argv) {
+    uint32_t on = strcmp(argv[2], "enable") == 0;
+    return print_err(
+        cli, gax_gpon_onucfg_catv_op_state_config(0, port_of(argv[0]), port_of(argv[1]), 0, on));
+}
+int cmd_onu_max_mac(cli_context *cli, int, char **argv) {
+    FlatUni u = flat_uni(argv);
+    uint32_t v = strcmp(argv[3], "unlimited") == 0     ? 0
+                 : strcmp(argv[3], "no-learning") == 0 ? 255
+                                                       : num(argv[3]);
+    return print_err(cli, qel_epon_onucfg_eth_max_mac_set(0, u.port, u.onu, u.uni, v));
+}
+int cmd_onu_up_policing(cli_context *cli, int, char **argv) {
+    FlatUni u = flat_uni(argv);
+    port_up_policing_cfg r{};
+    r.enable = 1;
+    r.cir = num(argv[3]);
+    r.cbs = num(argv[4]);
+    r.ebs = num(argv[5]);
+    return print_err(cli, qel_epon_ont_port_eth_up_policing(0, u.port, u.onu, u.uni, &r));
+}
+int cmd_onu_ds_policing(cli_context *cli, int, char **argv) {
+    FlatUni u = flat_uni(argv);
+    port_dn_policing_cfg r{};
+    r.enable = 1;
+    r.cir = num(argv[3]);
+    r.pir = num(argv[4]);
+    return print_err(cli, qel_epon_ont_port_eth_dn_policing(0, u.port, u.onu, u.uni, &r));
+}
+// Traffic profiles per direction given, upstream first; one failing does not stop the other.
+int cmd_onu_policing_profile(cli_context *cli, int, char **argv) {
+    FlatUni u = flat_uni(argv);
+    if (argv[3][0]) {
+        port_up_policing_cfg r{};
+        r.enable = 2;
+        r.cir = num(argv[3]);
+        print_err(cli, qel_epon_ont_port_eth_up_policing(0, u.port, u.onu, u.uni, &r));
+    }
+    if (argv[4][0]) {
+        port_dn_policing_cfg r{};
+        r.enable = 2;
+        r.cir = num(argv[4]);
+        print_err(cli, qel_epon_ont_port_eth_dn_policing(0, u.port, u.onu, u.uni, &r));
+    }
+    return 0;
+}
+
+#define ONU_FLAT "epon port <1-8> onu <1-64> "
+struct FlatOnuForm {
+    const char *grammar;
+    cli_handler func;
+    int layout;
+};
+const FlatOnuForm kFlatOnuForms[] = {
+    {ONU_FLAT "eth <1-24> native <1-4094>", cmd_onu_native, 0},
+    {ONU_FLAT "eth PORT-LIST vlan tag <1-4094>", cmd_onu_vlan_tag_list, 0},
+    {ONU_FLAT "eth <1-24> vlan tag <1-4094>", cmd_onu_vlan_tag, 0},
+    {ONU_FLAT "eth PORT-LIST vlan translation <1-4094> user-vlan <1-4094>",
+     cmd_onu_vlan_translation_list, 0},
+    {ONU_FLAT "eth <1-24> vlan translation <1-4094> user-vlan <1-4094>", cmd_onu_vlan_translation,
+     0},
+    {ONU_FLAT "eth PORT-LIST vlan transparent", cmd_onu_vlan_transparent_list, 0},
+    {ONU_FLAT "eth <1-24> vlan transparent", cmd_onu_vlan_transparent, 0},
+    {ONU_FLAT "eth PORT-LIST vlan trunk <1-4094>", cmd_onu_vlan_trunk_list, 0},
+    {ONU_FLAT "eth <1-24> vlan trunk <1-4094>", cmd_onu_vlan_trunk, 0},
+    {ONU_FLAT "eth <1-24> config auto-neg (enable|disable)", cmd_onu_auto_neg, 0},
+    {ONU_FLAT "eth <1-24> config speed (10|100|1000) duplex (full|half)", cmd_onu_speed, 0},
+    {ONU_FLAT "eth <1-24> config flow-control (on|off)", cmd_onu_flow_control, 0},
+    {ONU_FLAT "eth <1-24> config operational-state (on|off)", cmd_onu_op_state, 0},
+    {ONU_FLAT "catv <1-24> config operational-state (on|off)", cmd_onu_catv_op_state, 0},
+    {ONU_FLAT "eth <1-24> config max-mac-count (<1-254>|unlimited|no-learning)", cmd_onu_max_mac,
+     0},
+    {ONU_FLAT "eth <1-24> config up-policing cir <64-1024000> cbs <64-1024000> ebs <2000-1024000>",
+     cmd_onu_up_policing, 0},
+    {ONU_FLAT "eth <1-24> config ds-policing cir <64-1024000> pir <64-1024000>",
+     cmd_onu_ds_policing, 0},
+    {ONU_FLAT "eth <1-24> config {up-policing <1-256> | ds-policing <1-256>}",
+     cmd_onu_policing_profile, CLI_GROUP_SLOTS},
+    {ONU_FLAT "catv (enable|disable)", cmd_onu_catv, 0},
+};
+#undef ONU_FLAT
+
+const cli_word_text kFlatOnuHelp[] = {{"epon", "EPON configuration"},
+                                      {"port", "PON port"},
+                                      {"<1-8>", "PON port number, 1-8"},
+                                      {"onu", "ONU commands"},
+                                      {"<1-64>", "ONU ID, 1-64"},
+                                      {"eth", "Ethernet port"},
+                                      {"<1-24>", "Port number, 1-24"},
+                                      {"PORT-LIST", "Ethernet port list such as 1,3-4"},
+                                      {"catv", "CATV port"},
+                                      {"native", "Native VLAN of the port"},
+                                      {"vlan", "Port VLAN"},
+                                      {"tag", "Native VLAN of the port"},
+                                      {"translation", "VLAN translation"},
+                                      {"user-vlan", "User VLAN"},
+                                      {"<1-4094>", "VLAN ID, 1-4094"},
+                                      {"transparent", "Pass frames unchanged"},
+                                      {"trunk", "VLAN passed with its tag"},
+                                      {"config", "Port attributes"},
+                                      {"auto-neg", "Auto-negotiation"},
+                                      {"enable", "Enable"},
+                                      {"disable", "Disable"},
+                                      {"speed", "Port speed"},
+                                      {"10", "10 Mbit/s"},
+                                      {"100", "100 Mbit/s"},
+                                      {"1000", "1000 Mbit/s"},
+                                      {"duplex", "Duplex mode"},
+                                      {"full", "Full duplex"},
+                                      {"half", "Half duplex"},
+                                      {"flow-control", "Flow control"},
+                                      {"on", "Switch on"},
+                                      {"off", "Switch off"},
+                                      {"operational-state", "Operational state of the port"},
+                                      {"max-mac-count", "Largest number of learned MAC addresses"},
+                                      {"<1-254>", "Number of MAC addresses, 1-254"},
+                                      {"unlimited", "No limit"},
+                                      {"no-learning", "Learn no MAC address"},
+                                      {"up-policing", "Upstream policing"},
+                                      {"ds-policing", "Downstream policing"},
+                                      {"cir", "Committed information rate"},
+                                      {"cbs", "Committed burst size"},
+                                      {"ebs", "Excess burst size"},
+                                      {"pir", "Peak information rate"},
+                                      {"<1-256>", "Traffic profile ID, 1-256"},
+                                      {nullptr, nullptr}};
+
+std::deque<cli_command> g_flat_onu_commands;
+
 } // namespace
 
 extern "C" void pon_cli_init(lyr_ctx *lc) {
@@ -710,4 +964,9 @@ extern "C" void pon_cli_init(lyr_ctx *lc) {
                            &auto_detect_cmd,
                            &manual_detect_cmd})
         cli_install(t, CONFIG_MODE, c);
+    for (const FlatOnuForm &f : kFlatOnuForms) {
+        g_flat_onu_commands.push_back(
+            cli_command{f.grammar, f.func, cli_word_help(f.grammar, kFlatOnuHelp), f.layout, 0, 0});
+        cli_install(t, CONFIG_MODE, &g_flat_onu_commands.back());
+    }
 }

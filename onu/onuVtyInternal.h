@@ -1,0 +1,100 @@
+// What the ONU configuration command handlers share: argument conversion, the UNI and ONU list
+// helpers, the error printer and the handlers the installer's table names.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/lyr/cli.h"
+
+namespace onuvty {
+
+constexpr uint32_t kSlot = 0;
+constexpr uint32_t kPortListCap = 4;
+constexpr uint32_t kOntListCap = 64;
+
+uint32_t num(const char *s);
+// ONU id of an ONU argument "<1-64>" (value - 1), UNI index of a UNI argument.
+uint8_t onu_of(const char *s);
+uint8_t uni_of(const char *s);
+// PON port id of the context's PON interface.
+uint8_t port_of(cli_context *cli);
+// The code's text with "%s"; 0 prints nothing. Always 0, the handler's result.
+int print_rc(cli_context *cli, uint32_t rc);
+// The restore message on success, else the code's text.
+int print_restore(cli_context *cli, uint32_t rc);
+// A UNI list parsed (capacity 4, 1-4) into ids; false after "Error: Invalid port list.".
+bool port_list(cli_context *cli, const char *text, uint32_t *ids, uint32_t &count);
+// An ONU list parsed (capacity 64, 1-64); false after its error.
+bool ont_list(cli_context *cli, const char *text, uint32_t *ids, uint32_t &count);
+
+extern const char kRestore[];
+
+} // namespace onuvty
+
+#define ONUVTY_HANDLER(name) int name(cli_context *cli, int argc, char **argv);
+
+// Reboot, re-register, default setting and transmitter power.
+#define ONUVTY_LIFE_HANDLERS(X)                                                                    \
+    X(vty_interface_epon_ont_reboot_all)                                                           \
+    X(vty_interface_epon_ont_reboot)                                                               \
+    X(vty_interface_epon_ont_reregister_all)                                                       \
+    X(vty_interface_epon_ont_reregister)                                                           \
+    X(vty_interface_epon_ont_def_setting_all)                                                      \
+    X(vty_interface_epon_ont_def_setting)                                                          \
+    X(vty_interface_epon_ont_tx_supply_en)                                                         \
+    X(vty_interface_epon_ont_tx_supply_en_all)                                                     \
+    X(vty_interface_epon_ont_tx_supply_dis)                                                        \
+    X(vty_interface_epon_ont_tx_supply_dis_all)                                                    \
+    X(vty_interface_epon_ont_tx_supply_dis_tm)                                                     \
+    X(vty_interface_epon_ont_tx_supply_dis_tm_all)
+
+// UNI port attributes.
+#define ONUVTY_PORT_HANDLERS(X)                                                                    \
+    X(vty_interface_epon_ont_eth_mc_vlan_tag_strip)                                                \
+    X(vty_interface_epon_ont_eth_mc_vlan_translation)                                              \
+    X(vty_interface_epon_ont_eth_mc_vlan_translation_del)                                          \
+    X(vty_interface_epon_ont_eth_mc_vlan_clear)                                                    \
+    X(vty_interface_epon_ont_eth_mc_max_group)                                                     \
+    X(vty_interface_epon_ont_eth_mc_max_group_clear)                                               \
+    X(vty_interface_epon_ont_eth_auto_neg)                                                         \
+    X(vty_interface_epon_ont_eth_auto_neg_restart)                                                 \
+    X(vty_interface_epon_ont_eth_speed)                                                            \
+    X(vty_interface_epon_ont_eth_flow_ctrl)                                                        \
+    X(vty_interface_epon_ont_eth_op_state)                                                         \
+    X(vty_interface_epon_ont_catv_op_state)                                                        \
+    X(vty_interface_epon_ont_eth_storm_ctrl_enable_set)                                            \
+    X(vty_interface_epon_ont_eth_storm_ctrl_disable_set)                                           \
+    X(vty_interface_epon_ont_eth_max_mac)                                                          \
+    X(vty_interface_epon_ont_eth_max_mac_clear)                                                    \
+    X(vty_interface_epon_ont_eth_mac_clear)                                                        \
+    X(vty_interface_epon_ont_eth_up_car_unconcern_set)                                             \
+    X(vty_interface_epon_ont_eth_up_car_concern_set)                                               \
+    X(vty_interface_epon_ont_eth_up_car_clear)                                                     \
+    X(vty_interface_epon_ont_eth_ds_car_unconcern_set)                                             \
+    X(vty_interface_epon_ont_eth_ds_car_concern_set)                                               \
+    X(vty_interface_epon_ont_eth_ds_car_clear)
+
+// UNI VLANs and VLAN pools.
+#define ONUVTY_VLAN_HANDLERS(X)                                                                    \
+    X(vty_interface_epon_ont_eth_vlan_translation_sp_cp)                                           \
+    X(vty_interface_epon_ont_eth_vlan_translation_sp_ncp)                                          \
+    X(vty_interface_epon_ont_eth_vlan_translation_nsp_cp)                                          \
+    X(vty_interface_epon_ont_eth_vlan_translation_nsp_ncp)                                         \
+    X(vty_interface_epon_ont_eth_vlan_transparent)                                                 \
+    X(vty_interface_epon_ont_eth_vlan_trunk)                                                       \
+    X(vty_interface_epon_ont_eth_vlan_del_ncp)                                                     \
+    X(vty_interface_epon_ont_eth_vlan_clear)                                                       \
+    X(vty_interface_epon_ont_eth_vlan_vlan_pool)                                                   \
+    X(vty_interface_epon_ont_eth_vlan_vlan_pool_del)                                               \
+    X(vty_interface_epon_ont_eth_native_vlan)                                                      \
+    X(vty_interface_epon_vlan_pool_add)                                                            \
+    X(vty_interface_epon_vlan_pool_mod)                                                            \
+    X(vty_interface_epon_vlan_pool_del)                                                            \
+    X(vty_interface_epon_vlan_pool_show)                                                           \
+    X(vty_interface_epon_vlan_pool_show_all)
+
+extern "C" {
+ONUVTY_LIFE_HANDLERS(ONUVTY_HANDLER)
+ONUVTY_PORT_HANDLERS(ONUVTY_HANDLER)
+ONUVTY_VLAN_HANDLERS(ONUVTY_HANDLER)
+}
