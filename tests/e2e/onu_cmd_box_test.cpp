@@ -1,0 +1,231 @@
+// The ONU configuration commands as the operator types them: ONUs of boardsim authorised on
+// pon0/1 and online, then rebooted, made to register again, their transmitter switched, their
+// UNI ports and VLANs set in the PON interface node and by the flat forms of the configure node.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "box_fixture.h"
+
+namespace {
+
+[[maybe_unused]] bool has(const std::string &text, const std::string &what) {
+    return text.find(what) != std::string::npos;
+}
+
+std::string dotted_mac_of(int n) {
+    char b[32];
+    snprintf(b, sizeof b, "0011.2233.44%02x", n);
+    return b;
+}
+std::string attach(int llid) {
+    char b[64];
+    snprintf(b, sizeof b, "attach 0 0 %d 00:11:22:33:44:%02x", llid, llid);
+    return b;
+}
+
+int online(e2e::Box &box) {
+    auto s = box.cli({"show ont register-statistics pon0/1"});
+    int a = -1, b = -1, c = -1;
+    if (s.out.size() == 1) {
+        size_t at = s.out[0].find("Total:");
+        if (at != std::string::npos) sscanf(s.out[0].c_str() + at, "Total: %d %d %d", &a, &b, &c);
+    }
+    return c;
+}
+
+// Two ONUs of pon0/1 authorised by MAC and online.
+void two_online(e2e::Box &box) {
+    box.start();
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    auto s =
+        box.cli({"configure terminal", "interface pon0/1", "ont add 1 mac-auth " + dotted_mac_of(1),
+                 "ont add 2 mac-auth " + dotted_mac_of(2)});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    ASSERT_EQ(box.ctl(attach(1)), "ok");
+    ASSERT_EQ(box.ctl(attach(2)), "ok");
+    ASSERT_TRUE(e2e::eventually([&] { return online(box) == 2; }, 60000)) << box.diagnostics();
+}
+
+std::string sets(e2e::Box &box, int llid) {
+    return box.ctl("sets 0 0 " + std::to_string(llid));
+}
+// What a line printed: the text, with the line end the vty adds before its prompt.
+bool said(const std::string &out, const std::string &text) {
+    return out == text || out == text + "\n";
+}
+size_t count(const std::string &text, const std::string &what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+    return n;
+}
+
+TEST(OnuCmdBox, TransmitterRebootAndReRegisterReachTheOnus) {
+    e2e::Box box;
+    two_online(box);
+    ASSERT_FALSE(HasFatalFailure());
+    auto s = box.cli({"configure terminal", "interface pon0/1",
+                      "ont tx-power-supply 1,2 disable 30", "ont tx-power-supply 1 enable",
+                      "ont tx-power-supply 2 disable forever", "ont tx-power-supply 1,5 enable",
+                      "ont tx-power-supply 1-99 enable", "ont tx-power-supply all disable 65534",
+                      "ont tx-power-supply all enable", "ont reboot 5", "ont re-register 7",
+                      "ont default-setting 9", "ont default-setting 2"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    ASSERT_EQ(s.out.size(), 13u) << s.transcript;
+    EXPECT_TRUE(said(s.out[2], "  Configure ONT TX power supply, success: 2, failed: 0"));
+    EXPECT_EQ(s.out[3], "") << "one ONU listed prints nothing";
+    EXPECT_EQ(s.out[4], "");
+    EXPECT_TRUE(said(s.out[5], "  Configure ONT TX power supply, success: 1, failed: 1"));
+    EXPECT_TRUE(said(s.out[6], "Error: Invalid ONT list."));
+    EXPECT_TRUE(said(s.out[7], "  Configure all ONT TX power supply success"));
+    EXPECT_TRUE(said(s.out[8], "  Configure all ONT TX power supply success"));
+    for (int i : {9, 10, 11}) EXPECT_TRUE(said(s.out[i], "The ONT is not exist")) << i;
+    EXPECT_EQ(s.out[12], "");
+    // The laser word each ONU got, its time first: 30 s, on, forever; then on again (ONU 1).
+    std::string one = sets(box, 1), two = sets(box, 2);
+    EXPECT_TRUE(has(one, "C7/00A1=001e001122334401")) << one;
+    EXPECT_EQ(count(one, "C7/00A1=0000001122334401"), 2u) << one;
+    EXPECT_TRUE(has(two, "C7/00A1=001e001122334402")) << two;
+    EXPECT_TRUE(has(two, "C7/00A1=ffff001122334402")) << two;
+
+    // Reboot resets ONU 1 (it drops and comes back); re-register makes ONU 2 register again.
+    s = box.cli({"configure terminal", "interface pon0/1", "ont reboot 1", "ont re-register 2"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    EXPECT_EQ(s.out[2], "");
+    EXPECT_EQ(s.out[3], "");
+    EXPECT_TRUE(has(sets(box, 1), "C9/0001=")) << sets(box, 1);
+    EXPECT_TRUE(e2e::eventually([&] { return has(box.pon_log(), " 1  2 is offline"); }, 20000))
+        << box.pon_log();
+    EXPECT_TRUE(e2e::eventually([&] { return has(box.pon_log(), " 1  1 is offline"); }, 20000))
+        << box.pon_log();
+    ASSERT_TRUE(e2e::eventually([&] { return online(box) == 2; }, 60000)) << box.diagnostics();
+    EXPECT_EQ(count(box.pon_log(), " 1  2 is online"), 2u) << box.pon_log();
+    EXPECT_EQ(count(box.pon_log(), " 1  1 is online"), 2u) << box.pon_log();
+
+    s = box.cli({"configure terminal", "interface pon0/1", "ont re-register all",
+                 "ont default-setting all"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    EXPECT_TRUE(said(s.out[2], "Number of ONTs that can be re-register: 2, success: 2"));
+    EXPECT_TRUE(said(s.out[3], "Number of ONTs that can be restore default: 2, success: 2"));
+    ASSERT_TRUE(e2e::eventually([&] { return online(box) == 2; }, 60000)) << box.diagnostics();
+    s = box.cli({"configure terminal", "interface pon0/1", "ont reboot all"});
+    EXPECT_TRUE(said(s.out[2], "Number of ONTs that can be reboot: 2, success: 2")) << s.transcript;
+    EXPECT_TRUE(e2e::eventually([&] { return count(sets(box, 2), "C9/0001=") == 1; }, 20000))
+        << sets(box, 2);
+}
+
+TEST(OnuCmdBox, UniPortAndVlanFormsOfTheInterfaceAndConfigureNodes) {
+    e2e::Box box;
+    two_online(box);
+    ASSERT_FALSE(HasFatalFailure());
+    auto s = box.cli({"configure terminal",
+                      "vlan-pool add 3 start-vid 100 end-vid 200",
+                      "interface pon0/1",
+                      "ont port attribute 1 eth 1 speed 1000 duplex half",
+                      "ont port attribute 1 eth 2 speed 100 duplex full",
+                      "ont port attribute 1 eth 2 auto-neg",
+                      "ont port attribute 1 eth 1 flow-control on",
+                      "ont port attribute 1 eth 1 operational-state off",
+                      "ont port attribute 1 eth 1 max-mac-count unlimited",
+                      "ont port attribute 1 eth 1 storm-ctrl admin enable type bcmc rate 800",
+                      "ont port attribute 1 eth 1 up-policing cir 640 cbs 640 ebs 2000",
+                      "ont port attribute 1 eth 1 ds-policing cir 640 pir 1280",
+                      "ont port attribute 1 eth 1 multicast-tagstrip translation 10 20",
+                      "ont port attribute 1 eth 1 multicast-max-group-num 8",
+                      "no ont port attribute 1 eth 1 up-policing",
+                      "no ont port attribute 1 eth 1 max-mac-count",
+                      "ont port attribute 9 eth 1 flow-control on",
+                      "ont port vlan 1 eth 1-2 translation 100 3 user-vlan 200 4",
+                      "ont port vlan 1 eth 3 transparent",
+                      "ont port vlan 1 eth 1,5 transparent",
+                      "ont port vlan 1 eth 4 vlan-pool 3",
+                      "ont port vlan 1 eth 4 vlan-pool 9",
+                      "ont port native-vlan 1 eth 1 vlan 10 priority 5",
+                      "no ont port vlan 1 eth 1-4 ",
+                      "ont port vlan 9 eth 1,2 300"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    ASSERT_EQ(s.out.size(), 25u) << s.transcript;
+    for (int i = 3; i <= 13; i++) EXPECT_EQ(s.out[i], "") << i << s.transcript;
+    EXPECT_TRUE(said(s.out[14], "Restore to the profile configuration successfully"));
+    EXPECT_TRUE(said(s.out[15], "Restore to the profile configuration successfully"));
+    EXPECT_TRUE(said(s.out[16], "The ONT is not exist"));
+    EXPECT_EQ(s.out[17], "") << s.transcript;
+    EXPECT_EQ(s.out[18], "") << s.transcript;
+    EXPECT_TRUE(said(s.out[19], "Error: Invalid port list.")) << s.out[19];
+    EXPECT_EQ(s.out[20], "") << s.transcript;
+    EXPECT_TRUE(said(s.out[21], "Error: The VLAN pool does not exists"));
+    EXPECT_EQ(s.out[22], "") << s.transcript;
+    // Clearing UNIs 1-4 restores them all to the profile.
+    EXPECT_TRUE(said(s.out[23], "Restore to the profile configuration successfully"));
+    // Each UNI of the list reports its own failure.
+    EXPECT_TRUE(said(s.out[24], " Port 1: The ONT is not exist Port 2: The ONT is not exist"))
+        << s.out[24];
+
+    auto f = box.cli(
+        {"configure terminal", "epon port 1 onu 1 eth 1 config flow-control off",
+         "epon port 1 onu 1 eth 1 config speed 100 duplex full",
+         "epon port 1 onu 1 eth 2 config auto-neg disable",
+         "epon port 1 onu 1 eth 1 config max-mac-count no-learning",
+         "epon port 1 onu 1 eth 1 config up-policing cir 64 cbs 64 ebs 2000",
+         "epon port 1 onu 1 eth 1 config ds-policing cir 64 pir 128",
+         "epon port 1 onu 1 eth 1,2 vlan trunk 100",
+         "epon port 1 onu 1 eth 3 vlan translation 30 user-vlan 31",
+         "epon port 1 onu 1 eth 1-2 vlan transparent", "epon port 1 onu 1 eth 1 native 10",
+         "epon port 1 onu 9 eth 1 config flow-control on",
+         "epon port 1 onu 1 eth 1,7 vlan transparent", "epon port 2 onu 1 eth 1 vlan trunk 5"});
+    ASSERT_TRUE(f.ok) << f.transcript;
+    ASSERT_EQ(f.out.size(), 14u) << f.transcript;
+    for (int i = 1; i <= 9; i++) EXPECT_EQ(f.out[i], "") << i << f.transcript;
+    // A native VLAN does not go with a transparent UNI.
+    EXPECT_TRUE(said(f.out[10], "Error: conflict with the port vlan mode!"));
+    EXPECT_TRUE(said(f.out[11], "The ONT is not exist"));
+    EXPECT_TRUE(said(f.out[12], "Error: Invalid port list."));
+    EXPECT_TRUE(said(f.out[13], " Port 1: The ONT is not exist"));
+}
+
+TEST(OnuCmdBox, VlanPoolsAndTheFormsEachNodeLists) {
+    e2e::Box box;
+    box.start();
+    ASSERT_FALSE(HasFatalFailure());
+    auto s = box.cli(
+        {"show vlan-pool all", "configure terminal", "vlan-pool add 3 start-vid 100 end-vid 200",
+         "vlan-pool add 7 start-vid 10 end-vid 20 reused",
+         "vlan-pool modify 3 start-vid 100 end-vid 300 no-reused",
+         "vlan-pool modify 9 start-vid 1 end-vid 2", "no vlan-pool 7", "no vlan-pool 7", "exit",
+         "show vlan-pool 3", "show vlan-pool all", "show vlan-pool 7"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    ASSERT_EQ(s.out.size(), 12u) << s.transcript;
+    const std::string frame =
+        "==================================================================\n";
+    EXPECT_EQ(s.out[0], frame);
+    for (int i : {2, 3, 4, 6}) EXPECT_EQ(s.out[i], "") << i << s.transcript;
+    EXPECT_TRUE(said(s.out[5], "The VLAN pool does not exists"));
+    EXPECT_TRUE(said(s.out[7], "The VLAN pool does not exists"));
+    std::string table = frame + "  VLAN-Pool  Start-VID  End-VID" + frame;
+    EXPECT_EQ(s.out[9], table + "  3          100        300    " + frame) << s.out[9];
+    EXPECT_EQ(s.out[10], s.out[9]);
+    EXPECT_TRUE(said(s.out[11], "The VLAN pool does not exists"));
+
+    auto h = box.cli({"configure terminal", "interface pon0/1", "ont ?", "ont port ?",
+                      "ont port vlan 1 eth 1 ?", "ont tx-power-supply ?",
+                      "ont tx-power-supply 1 disable ?", "exit", "vlan-pool ?",
+                      "epon port 1 onu 1 eth 1 ?", "epon port 1 onu 1 eth 1 config ?"});
+    ASSERT_TRUE(h.ok) << h.transcript;
+    for (const char *w : {"reboot ", "re-register ", "default-setting ", "tx-power-supply "})
+        EXPECT_TRUE(has(h.out[2], w)) << w << h.out[2];
+    for (const char *w : {"attribute ", "vlan ", "native-vlan ", "learned-mac-clear "})
+        EXPECT_TRUE(has(h.out[3], w)) << w << h.out[3];
+    for (const char *w : {"translation ", "transparent ", "vlan-pool ", "<1-4094> "})
+        EXPECT_TRUE(has(h.out[4], w)) << w << h.out[4];
+    EXPECT_TRUE(has(h.out[5], "all ") && has(h.out[5], "ONT-LIST ")) << h.out[5];
+    EXPECT_TRUE(has(h.out[6], "forever ") && has(h.out[6], "<1-65534> ")) << h.out[6];
+    EXPECT_TRUE(has(h.out[8], "add ") && has(h.out[8], "modify ")) << h.out[8];
+    for (const char *w : {"native ", "vlan ", "config "})
+        EXPECT_TRUE(has(h.out[9], w)) << w << h.out[9];
+    for (const char *w : {"auto-neg ", "speed ", "flow-control ", "operational-state ",
+                          "max-mac-count ", "up-policing ", "ds-policing "})
+        EXPECT_TRUE(has(h.out[10], w)) << w << h.out[10];
+}
+
+} // namespace
