@@ -236,6 +236,8 @@ const OnuForm kForms[] = {
     {C, "no vlan-pool <1-128>", vty_interface_epon_vlan_pool_del},
     {E, "show vlan-pool <1-128>", vty_interface_epon_vlan_pool_show},
     {E, "show vlan-pool all", vty_interface_epon_vlan_pool_show_all},
+    {E, "show ont port attribute IFNAME <1-64> eth all", vty_interface_epon_show_ont_eth_port_attr},
+    {E, "show ont port vlan IFNAME <1-64> eth <1-24>", vty_interface_epon_show_ont_eth_port_vlan},
 };
 
 #undef ATTR
@@ -246,6 +248,7 @@ const cli_word_text kHelp[] = {
     {"<1-64>", "ONT ID. <U><1-64>"},
     {"no", "Negate a command or set its defaults"},
     {"show", "Show running system information"},
+    {"IFNAME", "PON interface name such as pon0/1"},
     {"port", "ONT port"},
     {"attribute", "ONT port attributes"},
     {"eth", "Ethernet port"},

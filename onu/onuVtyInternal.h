@@ -93,8 +93,14 @@ extern const char kRestore[];
     X(vty_interface_epon_vlan_pool_show)                                                           \
     X(vty_interface_epon_vlan_pool_show_all)
 
+// Shows of what is stored for the UNIs.
+#define ONUVTY_SHOW_HANDLERS(X)                                                                    \
+    X(vty_interface_epon_show_ont_eth_port_attr)                                                   \
+    X(vty_interface_epon_show_ont_eth_port_vlan)
+
 extern "C" {
 ONUVTY_LIFE_HANDLERS(ONUVTY_HANDLER)
 ONUVTY_PORT_HANDLERS(ONUVTY_HANDLER)
 ONUVTY_VLAN_HANDLERS(ONUVTY_HANDLER)
+ONUVTY_SHOW_HANDLERS(ONUVTY_HANDLER)
 }

@@ -182,6 +182,25 @@ TEST(OnuCmdBox, UniPortAndVlanFormsOfTheInterfaceAndConfigureNodes) {
     EXPECT_TRUE(said(f.out[11], "The ONT is not exist"));
     EXPECT_TRUE(said(f.out[12], "Error: Invalid port list."));
     EXPECT_TRUE(said(f.out[13], " Port 1: The ONT is not exist"));
+
+    auto v =
+        box.cli({"show ont port attribute pon0/1 1 eth all", "show ont port vlan pon0/1 1 eth 3",
+                 "show ont port vlan pon0/1 1 eth 4", "show ont port vlan pon0/9 1 eth 4"});
+    ASSERT_EQ(v.out.size(), 4u) << v.transcript;
+    // What the store holds, until the ONU is sent it: UNI 1 switched off in the interface node,
+    // then 100 Mbit/s full duplex, flow control off and no learning by the flat forms; UNI 2's
+    // auto-negotiation disabled.
+    EXPECT_TRUE(has(v.out[0], "  1   1    Disable  100    Full   off    off     no-learning \n"))
+        << v.out[0];
+    EXPECT_TRUE(has(v.out[0], "  1   2    Disable  Auto   Full   on     off     unlimited   \n"))
+        << v.out[0];
+    // UNI 3 holds its own translation (starred); UNI 4, cleared, follows the service profile.
+    EXPECT_TRUE(has(v.out[1], "  Translation  1     1      0     30     -     31     -     *\n"))
+        << v.out[1];
+    EXPECT_TRUE(has(v.out[2], "  Service Profile ID     : 0\n")) << v.out[2];
+    EXPECT_TRUE(has(v.out[2], "  Transparent  -     -      -     -      -     -      -\n"))
+        << v.out[2];
+    EXPECT_TRUE(said(v.out[3], "% Can't find interface pon0/9"));
 }
 
 TEST(OnuCmdBox, VlanPoolsAndTheFormsEachNodeLists) {
