@@ -236,6 +236,10 @@ const OnuForm kForms[] = {
     {C, "no vlan-pool <1-128>", vty_interface_epon_vlan_pool_del},
     {E, "show vlan-pool <1-128>", vty_interface_epon_vlan_pool_show},
     {E, "show vlan-pool all", vty_interface_epon_vlan_pool_show_all},
+    {E, "show ont port attribute IFNAME <1-64> eth <1-24> multicast-tagstrip",
+     vty_interface_epon_ont_eth_mc_vlan_show},
+    {E, "show ont port attribute IFNAME <1-64> eth <1-24> policing",
+     vty_interface_epon_ont_eth_car_show},
     {E, "show ont port attribute IFNAME <1-64> eth all", vty_interface_epon_show_ont_eth_port_attr},
     {E, "show ont port vlan IFNAME <1-64> eth <1-24>", vty_interface_epon_show_ont_eth_port_vlan},
 };
@@ -297,6 +301,7 @@ const cli_word_text kHelp[] = {
     {"learned-mac-clear", "Clear the learned MAC addresses"},
     {"up-policing", "Upstream policing"},
     {"ds-policing", "Downstream policing"},
+    {"policing", "Policing in both directions"},
     {"unconcern", "No policing"},
     {"cir", "Committed information rate"},
     {"cbs", "Committed burst size"},

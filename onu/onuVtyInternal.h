@@ -96,7 +96,9 @@ extern const char kRestore[];
 // Shows of what is stored for the UNIs.
 #define ONUVTY_SHOW_HANDLERS(X)                                                                    \
     X(vty_interface_epon_show_ont_eth_port_attr)                                                   \
-    X(vty_interface_epon_show_ont_eth_port_vlan)
+    X(vty_interface_epon_show_ont_eth_port_vlan)                                                   \
+    X(vty_interface_epon_ont_eth_car_show)                                                         \
+    X(vty_interface_epon_ont_eth_mc_vlan_show)
 
 extern "C" {
 ONUVTY_LIFE_HANDLERS(ONUVTY_HANDLER)

@@ -78,6 +78,29 @@ void vlan_rows(cli_context *cli, uint8_t mode, const srv_vlan_entry *e, int n, u
                 native & 0xfff, native >> 13, star);
 }
 
+// The ONU's service profile (id, name and settings); false after its error.
+bool service_profile(cli_context *cli, uint8_t port, uint8_t onu, onu_auth_profile_ids &ids,
+                     char *name, srv_profile_cfg *prof) {
+    uint32_t rc =
+        qel_epon_onucfg_get_profile_info(kSlot, port, onu, reinterpret_cast<uint16_t *>(&ids));
+    if (rc == 0) rc = gax_gpon_srvprofile_get(ids.srv_profile_id, name, nullptr, prof);
+    if (rc != 0) {
+        cli_out(cli, "ERROR: %s\r\n", text_of(rc));
+        return false;
+    }
+    return true;
+}
+
+void uni_heading(cli_context *cli, int number, uint8_t onu, uint8_t uni) {
+    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "  Frame/Slot             : %d/%d\r\n", 0, 0);
+    cli_out(cli, "  Port                   : %d\r\n", number);
+    cli_out(cli, "  ONT ID                 : %d\r\n", onu + 1);
+    cli_out(cli, "  Port ID                : %d\r\n", uni + 1);
+}
+
+constexpr uint32_t kNotSet = 10;
+
 } // namespace
 
 extern "C" {
@@ -172,6 +195,107 @@ int vty_interface_epon_show_ont_eth_port_vlan(cli_context *cli, int, char **argv
         const srv_eth_port &p = prof->eth_port[uni];
         vlan_rows(cli, p.vlan_mode, p.vlan_entry, SRV_VLAN_ENTRY_NUM, p.vlan_pool, p.native_vlan,
                   false);
+    }
+    cli_out(cli, "%s", kFrame);
+    return 0;
+}
+
+int vty_interface_epon_ont_eth_car_show(cli_context *cli, int, char **argv) {
+    uint8_t port;
+    int number;
+    if (!lookup(cli, argv[0], port, number)) return 1;
+    uint8_t onu = onu_of(argv[1]), uni = uni_of(argv[2]);
+    port_up_policing_cfg up{};
+    port_dn_policing_cfg dn{};
+    uint32_t urc = qel_epon_ont_port_eth_up_policing_get(kSlot, port, onu, uni, &up);
+    if (urc != 0 && urc != kNotSet) return print_rc(cli, urc);
+    uint32_t drc = qel_epon_ont_port_eth_dn_policing_get(kSlot, port, onu, uni, &dn);
+    if (drc != 0 && drc != kNotSet) return print_rc(cli, drc);
+    onu_auth_profile_ids ids{};
+    char name[32] = {};
+    auto prof = std::make_unique<srv_profile_cfg>();
+    if ((urc == kNotSet || drc == kNotSet) &&
+        !service_profile(cli, port, onu, ids, name, prof.get()))
+        return 0;
+    const srv_eth_port *p = uni < SRV_ETH_PORT_NUM ? &prof->eth_port[uni] : nullptr;
+    uni_heading(cli, number, onu, uni);
+    cli_out(cli, "%s", kFrame);
+    if (urc == kNotSet) {
+        uint16_t id = p ? p->up_traffic_profile : 0;
+        if (id)
+            cli_out(cli, "  UP policing profile    : %d\r\n", id);
+        else
+            cli_out(cli, "  UP policing            : unconcern\r\n");
+    } else if (up.enable == 0) {
+        cli_out(cli, "  UP policing            : unconcern *\r\n");
+    } else if (up.enable == 1) {
+        cli_out(cli, "  UP policing cir(kbps)  : %d *\r\n", static_cast<int>(up.cir));
+        cli_out(cli, "  UP policing cbs(kbyte) : %d *\r\n", static_cast<int>(up.cbs));
+        cli_out(cli, "  UP policing ebs(kbyte) : %d *\r\n", static_cast<int>(up.ebs));
+    } else {
+        cli_out(cli, "  UP policing profile    : %d *\r\n", static_cast<int>(up.cir));
+    }
+    cli_out(cli, "%s", kFrame);
+    if (drc == kNotSet) {
+        uint16_t id = p ? p->down_traffic_profile : 0;
+        if (id)
+            cli_out(cli, "  DN policing profile    : %d\r\n", id);
+        else
+            cli_out(cli, "  DN policing            : unconcern\r\n");
+    } else if (dn.enable == 0) {
+        cli_out(cli, "  DN policing            : unconcern *\r\n");
+    } else if (dn.enable == 1) {
+        cli_out(cli, "  DN policing cir(kbps)  : %d *\r\n", static_cast<int>(dn.cir));
+        cli_out(cli, "  DN policing pir(kbps)  : %d *\r\n", static_cast<int>(dn.pir));
+    } else {
+        cli_out(cli, "  DN policing profile    : %d *\r\n", static_cast<int>(dn.cir));
+    }
+    cli_out(cli, "%s", kFrame);
+    return 0;
+}
+
+int vty_interface_epon_ont_eth_mc_vlan_show(cli_context *cli, int, char **argv) {
+    static const char *const kModes[] = {"tag", "untag", "translation"};
+    uint8_t port;
+    int number;
+    if (!lookup(cli, argv[0], port, number)) return 1;
+    uint8_t onu = onu_of(argv[1]), uni = uni_of(argv[2]);
+    port_mc_vlan_cfg own{};
+    uint32_t rc = qel_epon_onucfg_eth_mc_vlan_get(kSlot, port, onu, uni, &own);
+    if (rc != 0 && rc != kNotSet) return print_rc(cli, rc);
+    onu_auth_profile_ids ids{};
+    char name[32] = {};
+    auto prof = std::make_unique<srv_profile_cfg>();
+    if (rc == kNotSet && !service_profile(cli, port, onu, ids, name, prof.get())) return 0;
+    uint32_t mode = own.mode;
+    uint16_t pairs[ONU_CFG_MVLAN_NUM][2] = {};
+    if (rc == kNotSet) {
+        const srv_eth_port *p = uni < SRV_ETH_PORT_NUM ? &prof->eth_port[uni] : nullptr;
+        mode = p ? p->mc_tag_strip : 0;
+        for (int i = 0; p && i < ONU_CFG_MVLAN_NUM && i < SRV_MC_VLAN_NUM; i++) {
+            pairs[i][0] = p->mc_translation[i].mc_vlan;
+            pairs[i][1] = p->mc_translation[i].user_vlan;
+        }
+    } else {
+        for (int i = 0; i < ONU_CFG_MVLAN_NUM; i++) {
+            pairs[i][0] = own.translation[i].mc_vlan;
+            pairs[i][1] = own.translation[i].user_vlan;
+        }
+    }
+    uni_heading(cli, number, onu, uni);
+    if (rc == kNotSet) {
+        cli_out(cli, "%s", kFrame);
+        cli_out(cli, "  Service Profile ID     : %d\r\n", ids.srv_profile_id);
+        cli_out(cli, "  Service Profile name   : %s\r\n", name);
+    }
+    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "  Tag strip mode         : %s\r\n", mode < 3 ? kModes[mode] : "");
+    if (mode == 2) {
+        cli_out(cli, "%s", kFrame);
+        cli_out(cli, "  %-13s %s\r\n", "Service-vlan", "Customer-vlan");
+        cli_out(cli, "%s", kFrame);
+        for (auto &pr : pairs)
+            if (pr[0]) cli_out(cli, "  %-13d %d\r\n", pr[0], pr[1]);
     }
     cli_out(cli, "%s", kFrame);
     return 0;

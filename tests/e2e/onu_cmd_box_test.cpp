@@ -185,8 +185,13 @@ TEST(OnuCmdBox, UniPortAndVlanFormsOfTheInterfaceAndConfigureNodes) {
 
     auto v =
         box.cli({"show ont port attribute pon0/1 1 eth all", "show ont port vlan pon0/1 1 eth 3",
-                 "show ont port vlan pon0/1 1 eth 4", "show ont port vlan pon0/9 1 eth 4"});
-    ASSERT_EQ(v.out.size(), 4u) << v.transcript;
+                 "show ont port vlan pon0/1 1 eth 4", "show ont port vlan pon0/9 1 eth 4",
+                 "show ont port attribute pon0/1 1 eth 1 policing",
+                 "show ont port attribute pon0/1 1 eth 2 policing",
+                 "show ont port attribute pon0/1 1 eth 1 multicast-tagstrip",
+                 "show ont port attribute pon0/1 1 eth 2 multicast-tagstrip"});
+    ASSERT_EQ(v.out.size(), 8u) << v.transcript;
+
     // What the store holds, until the ONU is sent it: UNI 1 switched off in the interface node,
     // then 100 Mbit/s full duplex, flow control off and no learning by the flat forms; UNI 2's
     // auto-negotiation disabled.
@@ -201,6 +206,20 @@ TEST(OnuCmdBox, UniPortAndVlanFormsOfTheInterfaceAndConfigureNodes) {
     EXPECT_TRUE(has(v.out[2], "  Transparent  -     -      -     -      -     -      -\n"))
         << v.out[2];
     EXPECT_TRUE(said(v.out[3], "% Can't find interface pon0/9"));
+    // UNI 1's own policing (the flat forms' rates, starred); UNI 2 follows the profile.
+    EXPECT_TRUE(has(v.out[4], "  UP policing cir(kbps)  : 64 *\n  UP policing cbs(kbyte) : 64 *\n"
+                              "  UP policing ebs(kbyte) : 2000 *\n"))
+        << v.out[4];
+    EXPECT_TRUE(
+        has(v.out[4], "  DN policing cir(kbps)  : 64 *\n  DN policing pir(kbps)  : 128 *\n"))
+        << v.out[4];
+    EXPECT_TRUE(has(v.out[5], "  UP policing            : unconcern\n")) << v.out[5];
+    EXPECT_TRUE(has(v.out[5], "  DN policing            : unconcern\n")) << v.out[5];
+    // UNI 1's multicast translation; UNI 2 keeps the profile's tag.
+    EXPECT_TRUE(has(v.out[6], "  Tag strip mode         : translation\n")) << v.out[6];
+    EXPECT_TRUE(has(v.out[6], "  10            20\n")) << v.out[6];
+    EXPECT_TRUE(has(v.out[7], "  Service Profile ID     : 0\n")) << v.out[7];
+    EXPECT_TRUE(has(v.out[7], "  Tag strip mode         : tag\n")) << v.out[7];
 }
 
 TEST(OnuCmdBox, VlanPoolsAndTheFormsEachNodeLists) {
