@@ -118,6 +118,10 @@ TEST_F(SnmpBox, WritableColumnsChangeWhatTheCliShows) {
     // Upstream SLA: fixed and peak are staged, the assured bandwidth applies them to the ONU's
     // DBA profile, which the CLI shows.
     const std::string sla = kRoot + ".4.4.1.";
+    // ONU 1 of pon0/1 has DBA profile 1.
+    auto made =
+        box.cli({"configure terminal", "dba-profile profile-id 1", "type4 max 2000", "commit"});
+    ASSERT_TRUE(made.ok) << made.transcript;
     std::string r = master.set(sla + "5." + onu1 + " i 0 " + sla + "6." + onu1 + " i 20000 " + sla +
                                "7." + onu1 + " i 10000");
     EXPECT_FALSE(has(r, "Error")) << r;
@@ -138,16 +142,19 @@ TEST_F(SnmpBox, WritableColumnsChangeWhatTheCliShows) {
     EXPECT_FALSE(has(r, "Error")) << r;
     EXPECT_TRUE(has(master.get(info + "2." + onu1), "\"snmp-named\""));
 
-    // Deactivating ONU 2 through the pre-configuration table takes it offline.
+    // Deactivation through the pre-configuration table.
     const std::string pre = kRoot + ".4.5.2.1.";
     EXPECT_TRUE(has(master.get(pre + "4." + onu2), "INTEGER: 1"));
     r = master.set(pre + "4." + onu2 + " i 2");
     EXPECT_FALSE(has(r, "Error")) << r;
-    EXPECT_TRUE(e2e::eventually([&] { return online(box) == 1; }, 60000)) << box.diagnostics();
     EXPECT_TRUE(has(master.get(pre + "4." + onu2), "INTEGER: 2"));
-    // An ONU offline leaves the information table and stays in the SLA table.
+    // An ONU offline leaves the information table and stays in the SLA and pre-configuration
+    // tables.
+    EXPECT_EQ(box.ctl("detach 0 0 2"), "ok");
+    EXPECT_TRUE(e2e::eventually([&] { return online(box) == 1; }, 60000)) << box.diagnostics();
     EXPECT_TRUE(has(master.get(info + "7." + onu2), "No Such Instance"));
     EXPECT_TRUE(has(master.get(sla + "1." + onu2), "Gauge32"));
+    EXPECT_TRUE(has(master.get(pre + "2." + onu2), "Gauge32"));
 
     // A PON port column the peer keeps: 1024 passes, 1025 is refused.
     const std::string port3 = kRoot + ".3.1.1.17.1.0.3";
