@@ -9,7 +9,7 @@
 
 #include "driver/epon_drv_onu_cfg.h"
 #include "mgmt/pon_snmp_groups.h"
-#include "onu/onucfgMibPlaceholder.h"
+#include "onu/onucfg.h"
 #include "pon/onura.h"
 #include "profiles/dbaProfile.h"
 
@@ -397,7 +397,7 @@ bool load_optical_row(int pon, int onu) {
     r.v[4] = dbm100(d.tx_power);
     r.v[5] = static_cast<int32_t>(d.bias / 5);
     r.v[6] = static_cast<int32_t>(d.voltage / 100);
-    r.v[7] = static_cast<int32_t>(static_cast<int16_t>(d.temperature) / 2.56);
+    r.v[7] = static_cast<int32_t>(static_cast<int32_t>(d.temperature) / 2.56);
     return true;
 }
 
