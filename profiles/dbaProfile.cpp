@@ -101,6 +101,22 @@ app_return_code gax_gpon_dbaprofile_calculate_bw(uint16_t number, uint32_t *bw) 
     return rc;
 }
 
+int gax_gpon_dbaprofile_bw_fits(uint16_t number, uint32_t want, uint32_t *port) {
+    uint32_t stored = 0;
+    if (gax_gpon_dbaprofile_calculate_bw(number, &stored) == 0 && want <= stored) return 0;
+    for (uint32_t p = 0; p < PON_PORT_BW_PORTS; ++p) {
+        uint32_t oth = 0, pbc = 0, pcc = 0, wpc = 0;
+        qel_epon_epon_port_bw_calculate_by_dba_profile_without_sem(p, number, &oth, &pbc, &pcc,
+                                                                   &wpc);
+        if (oth + uint64_t{pbc} * want > PON_PORT_BW_MAX ||
+            wpc + uint64_t{pcc} * want > PON_PORT_BW_MAX) {
+            if (port) *port = p + 1;
+            return 1;
+        }
+    }
+    return 0;
+}
+
 app_return_code qel_epon_epon_port_bw_calculate_without_sem(uint32_t port_id, uint32_t *bw) {
     uint64_t total = 0;
     llid_bw_info info{};

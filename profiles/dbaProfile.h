@@ -46,6 +46,11 @@ app_return_code gax_gpon_dbaprofile_set(uint16_t number, const struct dba_bw_cfg
 /* fix + assure of the profile. */
 app_return_code gax_gpon_dbaprofile_calculate_bw(uint16_t number, uint32_t *bw);
 
+/* Whether raising profile `number`'s guaranteed bandwidth (fix + assure) to `want` keeps every
+ * PON port within PON_PORT_BW_MAX with the ONUs that use the profile: 0, or 1 with *port the
+ * first port (1-8) that would go over. Lowering it always fits. */
+int gax_gpon_dbaprofile_bw_fits(uint16_t number, uint32_t want, uint32_t *port);
+
 /* Guaranteed bandwidth in use on a PON port (0-7), summed over its authorised ONUs. Always 0.
  * The caller holds no profile semaphore. */
 app_return_code qel_epon_epon_port_bw_calculate_without_sem(uint32_t port_id, uint32_t *bw);

@@ -50,15 +50,11 @@ bool bandwidth_fits(cli_context *cli, uint32_t want) {
         return false;
     }
     if (want <= stored) return true;
-    for (uint32_t port = 0; port < PON_PORT_BW_PORTS; ++port) {
-        uint32_t oth = 0, pbc = 0, pcc = 0, wpc = 0;
-        qel_epon_epon_port_bw_calculate_by_dba_profile_without_sem(port, n, &oth, &pbc, &pcc, &wpc);
-        if (oth + uint64_t{pbc} * want > PON_PORT_BW_MAX ||
-            wpc + uint64_t{pcc} * want > PON_PORT_BW_MAX) {
-            cli_out(cli, "Error: port %d/%d %d has no enought bandwidth.\r\n", 0, 0,
-                    static_cast<int>(port + 1));
-            return false;
-        }
+    uint32_t port = 0;
+    if (gax_gpon_dbaprofile_bw_fits(n, want, &port)) {
+        cli_out(cli, "Error: port %d/%d %d has no enought bandwidth.\r\n", 0, 0,
+                static_cast<int>(port));
+        return false;
     }
     return true;
 }

@@ -10,8 +10,11 @@
  *   the request falls in (or the first row after it); the first answer whose OID sorts after the
  *   request and lies inside the group is the reply. Nothing found: the master moves on.
  * - SET: the handler is called with exact = 1; when it offers a write handler (with or without a
- *   value), that handler runs once per variable, with action RESERVE1, and its result is the
- *   variable's error status. No write handler: notWritable. Access in the row is informative.
+ *   value), that handler runs per variable with action RESERVE1 (its result is the variable's
+ *   error status); when every variable passed, once more per variable with ACTION (a failure
+ *   there fails the request), then with COMMIT, or with UNDO after a failed action; a request
+ *   that failed its first phase ends with FREE. No write handler: notWritable. Access in the row
+ *   is informative.
  * Integer values travel as 32-bit words (length 4; a value that needs more arrives with its
  * length, 8), IpAddress as 4 bytes in network order, OCTET STRING as its bytes. */
 #ifndef PON_PLATFORM_LYR_SNMP_H

@@ -165,7 +165,7 @@ void answer_getnext(Group *g, netsnmp_request_info *r) {
     // Unanswered: the agent library goes on past this group.
 }
 
-void do_set(Group *g, netsnmp_agent_request_info *reqinfo, netsnmp_request_info *r) {
+void do_set(Group *g, netsnmp_agent_request_info *reqinfo, netsnmp_request_info *r, int phase) {
     lyr_oid name[LYR_SNMP_MAX_OID_LEN];
     size_t len;
     snmp_variable_entry *row = nullptr;
@@ -213,7 +213,9 @@ void do_set(Group *g, netsnmp_agent_request_info *reqinfo, netsnmp_request_info 
         val_len = vb->val_len;
         break;
     }
-    int status = wm(RESERVE1, val, vb->type, val_len, stat, name, len, row);
+    int status = wm(phase, val, vb->type, val_len, stat, name, len, row);
+    // What the last phases answer no longer changes the request's outcome.
+    if (phase != RESERVE1 && phase != ACTION) return;
     if (status < 0 || status > SNMP_ERR_INCONSISTENTNAME) status = SNMP_ERR_GENERR;
     if (status != SNMP_ERR_NOERROR) netsnmp_set_request_error(reqinfo, r, status);
 }
@@ -226,8 +228,13 @@ int group_handler(netsnmp_mib_handler *h, netsnmp_handler_registration *,
         switch (reqinfo->mode) {
         case MODE_GET: answer_get(g, r); break;
         case MODE_GETNEXT: answer_getnext(g, r); break;
-        // Handlers do their checks and effects in one call: once per SET, in its first phase.
-        case MODE_SET_RESERVE1: do_set(g, reqinfo, r); break;
+        // Handlers check every variable in the first phase and act in the action phase, which
+        // comes only when every variable passed; commit, free and undo close the request.
+        case MODE_SET_RESERVE1: do_set(g, reqinfo, r, RESERVE1); break;
+        case MODE_SET_ACTION: do_set(g, reqinfo, r, ACTION); break;
+        case MODE_SET_COMMIT: do_set(g, reqinfo, r, COMMIT); break;
+        case MODE_SET_FREE: do_set(g, reqinfo, r, FREE); break;
+        case MODE_SET_UNDO: do_set(g, reqinfo, r, UNDO); break;
         default: break;
         }
     }

@@ -1,6 +1,6 @@
 // The sub-agent frame against a real master: pon_snmp_init connects the PON query client, roots
 // the MIB at the enterprise number of the setting and registers the groups through their
-// initialisers (one stands in here, a one-row group with the one-part index functions).
+// initialisers (the single-row OLT group answers here).
 #include "mgmt/pon_snmp_frame.h"
 #include "sim/pon2700/pon2700.h"
 #include "tests/platform/lyr/snmp_master.h"
@@ -15,36 +15,6 @@
 #include <thread>
 #include <poll.h>
 #include <sys/stat.h>
-
-namespace {
-
-uint32_t word;
-oid test_group_oid[11];
-
-uint8_t *find_olt(snmp_variable_entry *vp, oid *name, size_t *length, int exact, size_t *var_len,
-                  WriteMethod *) {
-    uint32_t index;
-    if (pon_snmp_index_get(vp, name, length, &index, exact) != 0) return nullptr;
-    if (exact ? index != 1 : index >= 1) return nullptr;
-    pon_snmp_index_set(vp, name, length, 1);
-    word = vp->magic * 10;
-    *var_len = 4;
-    return reinterpret_cast<uint8_t *>(&word);
-}
-
-snmp_variable_entry test_variables[] = {
-    {1, ASN_INTEGER, RONLY, find_olt, 3, {1, 1, 1}},
-    {2, ASN_INTEGER, RONLY, find_olt, 3, {1, 1, 2}},
-};
-
-} // namespace
-
-// Replaces the group's placeholder initialiser.
-extern "C" void init_oltObjects(struct lyr_ctx *lc) {
-    pon_snmp_group_oid(test_group_oid, 1, 2);
-    agentx_register_mib(lc, "oltObjects", test_variables, sizeof(snmp_variable_entry), 2,
-                        test_group_oid, 11, 0, 0, 0, 0, 0);
-}
 
 namespace {
 
@@ -87,10 +57,22 @@ TEST(SnmpFrame, InitConnectsTheClientAndRegistersUnderTheEnterpriseRoot) {
     EXPECT_EQ(peer.connections(), 1);
 
     const std::string g = ".1.3.6.1.4.1.55555.2.3.1.2";
-    EXPECT_TRUE(master.wait_for(g + ".1.1.1.1", "INTEGER: 10")) << master.get(g + ".1.1.1.1");
-    EXPECT_EQ(master.walk(".1.3.6.1.4.1.55555.2.3"),
-              g + ".1.1.1.1 = INTEGER: 10\n" + g + ".1.1.2.1 = INTEGER: 20\n");
-    EXPECT_NE(master.get(g + ".1.1.1.2").find("No Such Instance"), std::string::npos);
+    EXPECT_TRUE(master.wait_for(g + ".1.1.1.1", "INTEGER: 1")) << master.get(g + ".1.1.1.1");
+    // The OLT group: each column once, at index 1; any one-part index answers a GET.
+    std::string walk = master.walk(g);
+    for (int c = 1; c <= 10; ++c) {
+        std::string at = g + ".1.1." + std::to_string(c) + ".1 = ";
+        EXPECT_NE(walk.find(at), std::string::npos) << c << "\n" << walk;
+        EXPECT_EQ(walk.find(at), walk.rfind(at)) << c;
+    }
+    EXPECT_NE(walk.find(g + ".1.1.3.1 = STRING: \"Box OLT\""), std::string::npos) << walk;
+    EXPECT_NE(walk.find(g + ".1.1.10.1 = INTEGER: 8"), std::string::npos) << walk;
+    EXPECT_NE(master.get(g + ".1.1.3.7").find("Box OLT"), std::string::npos);
+    EXPECT_NE(master.get(g + ".1.1.3.1.2").find("No Such Instance"), std::string::npos);
+    // A placeholder group has no instance; its checked column refuses a string.
+    EXPECT_EQ(master.walk(".1.3.6.1.4.1.55555.2.3.1.4").find(".2.3.1.4.1"), std::string::npos);
+    EXPECT_NE(master.set(".1.3.6.1.4.1.55555.2.3.1.4.1.1.5.1 s x").find("wrongType"),
+              std::string::npos);
 
     // Two alarm traps: the record's fields under the alarm prefix, the index growing by one.
     thread_add_event(
