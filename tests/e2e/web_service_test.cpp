@@ -253,8 +253,10 @@ TEST_F(WebService, OnlineOnuViewsMatchTheCli) {
     std::string first;
     ASSERT_TRUE(e2e::eventually(
         [&] {
+            // The offline time and its reason are written a moment apart.
             first = lines_of(ask(667, {"pon0/1"}).text).at(0);
-            return first.find(",-,-") == std::string::npos;
+            return first.find(",-,-") == std::string::npos &&
+                   first.find(",losi") != std::string::npos;
         },
         60000))
         << first;
