@@ -616,7 +616,9 @@ Bytes Board::answer_request(Chip &c, const uint8_t *f, size_t n, uint32_t opcode
         store_slot(13, rlen, &slot, &words);
         auto it = c.store.find({slot, Bytes(key, key + std::min<uint32_t>(rlen, 4 * words))});
         if (it != c.store.end()) v = it->second;
-        put16(&v[16], 64);
+        // Last and first LLID of the port: 64 LLIDs, 0-63.
+        v[16] = 63;
+        v[17] = 0;
         Mac m = c.mac;
         m[4] = uint8_t(c.index);
         m[5] = uint8_t(0x10 + pon);

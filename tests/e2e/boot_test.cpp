@@ -281,12 +281,29 @@ TEST(PonBoot, ChipsComeUpThenRestoreAndTerminate) {
     ASSERT_EQ(stat(pid_file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
 
-    // SIGCONT: both chips are asked to enable their systems.
+    // PON MAC (69), laser (81) and protection switching (169) writes of the chip configuration.
+    int mac_before[2], laser_before[2], psg_before[2];
+    for (int c = 0; c < 2; c++) {
+        mac_before[c] = box.requests(c, 69);
+        laser_before[c] = box.requests(c, 81);
+        psg_before[c] = box.requests(c, 169);
+    }
+
+    // SIGCONT: both chips are asked to enable their systems, and each of their four PON ports
+    // is restored: its MAC and laser enabled and its protection switching set in two writes.
     ASSERT_EQ(kill(box.pon, SIGCONT), 0);
     for (int c = 0; c < 2; c++) {
         SCOPED_TRACE(c);
         EXPECT_TRUE(eventually([&] { return box.field(c, "enabled") == 1; }, 60000));
         EXPECT_GE(box.requests(c, 270), 1);
+        EXPECT_TRUE(eventually(
+            [&] {
+                return box.requests(c, 69) == mac_before[c] + 4 &&
+                       box.requests(c, 81) == laser_before[c] + 4 &&
+                       box.requests(c, 169) == psg_before[c] + 8;
+            },
+            60000))
+            << box.requests(c, 69) << " " << box.requests(c, 81) << " " << box.requests(c, 169);
     }
 
     // SIGTERM ends the daemon at once with status 0.
