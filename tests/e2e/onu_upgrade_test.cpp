@@ -288,11 +288,14 @@ TEST(OnuUpgrade, FaultsEndWithTheirAlarmAndNoStuckWorker) {
     ASSERT_EQ(board().control("knob 0 0 1 op=swdl leaf=6 busy=3"), "ok");
     ASSERT_EQ(board().control("knob 0 0 2 op=swdl leaf=3 error=2"), "ok");
     ASSERT_EQ(board().control("knob 0 0 3 op=swdl leaf=3 wrongblock"), "ok");
+    // Slow enough to be caught in the middle of its transfer.
+    ASSERT_EQ(board().control("knob 0 0 4 op=swdl leaf=3 delay=20"), "ok");
     auto img = write_image(kName, 200 * 1024);
     // In manual mode: nothing is committed until the operator says so.
     ASSERT_EQ(load({0, 1, 2, 3, 4}, kName, 1), 0u);
     EXPECT_EQ(state_of(4), ONU_LOAD_FAILED);
     ASSERT_TRUE(eventually([] { return status().progress[3] > 20; }, 60000));
+    ASSERT_LT(status().progress[3], 100);
     board().detach_onu(0, 0, 4);
     ASSERT_TRUE(load_done(120000)) << "the load never finished";
 
@@ -310,6 +313,7 @@ TEST(OnuUpgrade, FaultsEndWithTheirAlarmAndNoStuckWorker) {
     EXPECT_EQ(frames_with(2, "op 3"), 5);
     EXPECT_EQ(frames_with(3, "op 3"), 5);
     board().with_onu(0, 0, 1, [&](const boardsim::Onu &o) { EXPECT_TRUE(o.image == img); });
+    EXPECT_EQ(alarms_of(3, ONU_ALARM_UPGRADE_FAILED), 1);
 
     // Manual commit: only an ONU waiting for it.
     EXPECT_EQ(qel_epon_hw_onu_set(kPort, 1, ONU_SET_UPGRADE_COMMIT, nullptr), 45u);
