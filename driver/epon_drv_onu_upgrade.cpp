@@ -212,6 +212,11 @@ uint32_t qel_epon_drv_onu_upgrade_stop(void) {
         unlink(path);
     free_image_locked();
     memset(&onu_load_info, 0, sizeof onu_load_info);
+    // A stopped load activates nothing: its pending end-of-download steps go too.
+    sem_take(&onu_load_end_sem);
+    if (p_tv_load_end) memset(p_tv_load_end, 0, tv_load_end_num * sizeof *p_tv_load_end);
+    onu_load_wait_end = 0;
+    sem_post(&onu_load_end_sem);
     sem_post(&onu_load_sem);
     qellog_debug(6, "[OCFG] Stop ont's upgrade done.");
     return 0;

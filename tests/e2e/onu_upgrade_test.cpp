@@ -326,6 +326,51 @@ TEST(OnuUpgrade, FaultsEndWithTheirAlarmAndNoStuckWorker) {
     expect_pool_free();
 }
 
+// A stop ends the running transfers at their next block and drops the pending end-of-download
+// steps: nothing is activated, every state is cleared and the image file is deleted.
+TEST(OnuUpgrade, StopEndsTransfersAndActivatesNothing) {
+    up();
+    ASSERT_FALSE(HasFatalFailure());
+    attach(0);
+    attach(1);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(board().control("knob 0 0 2 op=swdl leaf=3 delay=20"), "ok");
+    write_image(kName, 100 * 1024);
+    ASSERT_EQ(load({0, 1}, kName), 0u);
+    ASSERT_TRUE(eventually(
+        [] {
+            auto j = status();
+            return j.progress[0] == 100 && j.progress[1] > 10;
+        },
+        60000));
+    onu_load_job stop{};
+    stop.operation = 2;
+    EXPECT_EQ(qel_epon_hw_olt_set(255, OLT_SET_ONU_UPGRADE, &stop), 0u);
+    auto j = status();
+    EXPECT_EQ(j.in_progress, 0);
+    EXPECT_EQ(j.state[0] | j.state[1] | j.progress[1] | j.selection[0], 0);
+    struct stat st;
+    EXPECT_NE(stat((bench.root + "/tmp/onu/" + kName).c_str(), &st), 0);
+    // The finish ends once the jobs are gone; no end of download or activation followed.
+    ASSERT_TRUE(eventually(
+        [] {
+            pthread_mutex_lock(&phy_key_thread_pool.mutex);
+            bool done = phy_key_thread_pool.types[1].outstanding == 0 &&
+                        phy_key_thread_pool.types[1].limit == 0;
+            pthread_mutex_unlock(&phy_key_thread_pool.mutex);
+            return done;
+        },
+        60000));
+    for (uint16_t llid : {1, 2}) {
+        EXPECT_EQ(frames_with(llid, "op 6"), 0) << llid;
+        EXPECT_EQ(frames_with(llid, "op 8"), 0) << llid;
+        board().with_onu(0, 0, llid, [&](const boardsim::Onu &o) { EXPECT_FALSE(o.activated); });
+    }
+    EXPECT_LT(frames_with(2, "op 3"), 100 * 1024 / 1400);
+    EXPECT_EQ(alarms_of(0, ONU_ALARM_UPGRADE_SUCCESS) + alarms_of(1, ONU_ALARM_UPGRADE_FAILED), 0);
+    expect_pool_free();
+}
+
 TEST(OnuUpgrade, FileRefusedBeforeAnyOnuIsTouched) {
     up();
     ASSERT_FALSE(HasFatalFailure());
@@ -338,13 +383,14 @@ TEST(OnuUpgrade, FileRefusedBeforeAnyOnuIsTouched) {
     mkdir((dir + "/sub").c_str(), 0755);
     mkfifo((dir + "/fifo").c_str(), 0600);
     write_image("../outside.bin", 4096);
+    write_image("huge.bin", 20971521);
     const struct {
         const char *name;
         uint32_t rc;
     } cases[] = {
-        {"small.bin", 47}, {"link.bin", 46},       {"sub", 46},
-        {"fifo", 46},      {"missing", 46},        {"", 47},
-        {"..", 47},        {"../outside.bin", 47}, {"sub/../real.bin", 47},
+        {"small.bin", 47},      {"huge.bin", 47},        {"link.bin", 46}, {"sub", 46},
+        {"fifo", 46},           {"missing", 46},         {"", 47},         {"..", 47},
+        {"../outside.bin", 47}, {"sub/../real.bin", 47},
     };
     for (auto &c : cases) {
         EXPECT_EQ(load({0}, c.name), c.rc) << c.name;
