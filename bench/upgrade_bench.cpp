@@ -97,7 +97,7 @@ bool setup() {
     h.olt_status_change_proc = on_status;
     h.llid_oam_event_handle = on_oam_event;
     sdk_drv_hooks_set(&h);
-    driver_bring_up_order();
+    harness::driver_bring_up_order();
     {
         std::unique_lock<std::mutex> g(g_mu);
         if (!g_cv.wait_for(g, std::chrono::seconds(60), [] { return g_inited.size() >= 2; }))
