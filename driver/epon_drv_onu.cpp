@@ -18,7 +18,7 @@
 #include "driver/epon_drv_onu_cfg_record.h"
 #include "driver/epon_drv_onu_db.h"
 #include "driver/hwAdapter.h"
-#include "driver/onuUpgradePlaceholder.h"
+#include "driver/epon_drv_onu_upgrade.h"
 #include "oam/olt_oam.h"
 #include "platform/lyr/lyr.h"
 #include "sdk/api/sc_api.h"

@@ -14,7 +14,7 @@
 #include "driver/eponCmdId.h"
 #include "driver/epon_drv_onu_db_internal.h"
 #include "driver/epon_drv_onu_db_silence.h"
-#include "driver/onuUpgradePlaceholder.h"
+#include "driver/epon_drv_onu_upgrade.h"
 #include "platform/lyr/lyr.h"
 #include "platform/lyr/lyr_sys.h"
 

@@ -7,6 +7,7 @@
 #include "driver/epon_drv_onu.h"
 #include "driver/epon_drv_onu_auth.h"
 #include "driver/epon_drv_onu_db.h"
+#include "driver/epon_drv_onu_upgrade.h"
 #include "driver/hwAdapter.h"
 #include "oam/olt_oam.h"
 
@@ -92,6 +93,11 @@ const struct {
      [](const hw_olt_req *r) {
          return qel_epon_drv_onu_auth_get_reg_statistics(r->port_id, buf<onu_reg_statistics>(r));
      }},
+    // ONU software upgrade
+    {HW_OLT_SET, OLT_SET_ONU_UPGRADE,
+     [](const hw_olt_req *r) { return qel_epon_drv_onu_upgrade_handle(buf<onu_load_job>(r)); }},
+    {HW_OLT_GET, OLT_GET_ONU_UPGRADE_STATUS,
+     [](const hw_olt_req *r) { return qel_epon_drv_onu_upgrade_status(buf<onu_load_job>(r)); }},
     // OAM stack
     {HW_OLT_SET, OLT_SET_OAM_DUMP_INFO,
      [](const hw_olt_req *r) {
@@ -103,6 +109,9 @@ const struct {
     uint32_t table, cmd;
     hw_onu_case fn;
 } kOnuCases[] = {
+    // ONU software upgrade: the manual commit looks the ONU up itself
+    {HW_ONU_SET, ONU_SET_UPGRADE_COMMIT,
+     [](const hw_onu_req *r) { return qel_epon_drv_onu_upgrade_commit(r->port_id, r->onu_id); }},
     {HW_ONU_SET, ONU_SET_LASER_CONTROL_ALL,
      [](const hw_onu_req *r) {
          uint16_t action;

@@ -5,6 +5,7 @@
 #include "driver/epon_drv_onu_db.h"
 #include "driver/epon_drv_onu_db_silence.h"
 #include "driver/epon_drv_onu_ext_model.h"
+#include "driver/epon_drv_onu_upgrade.h"
 #include "driver/epon_drv_vlanpool.h"
 #include "driver/hwAdapter.h"
 
@@ -25,7 +26,7 @@ void epon_adapter_init(void) {
     qel_epon_drv_onu_db_cfg_cmd_init(); // the configuration store's cases
     qel_epon_drv_onu_cfg_record_cmd_init();
     qel_epon_drv_vlanpool_init();
-    // The ONU upgrade starts here as it lands.
+    qel_epon_drv_onu_upgrade_init();
     qel_pon_drv_onu_ext_model_init();
     qel_epon_drv_onu_db_onu_model_cap_init();
     qel_epon_drv_olc4_stats_init(EPON_PORT_NUM);

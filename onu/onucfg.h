@@ -9,8 +9,8 @@
 
 #include <stdint.h>
 
-#include "driver/epon_drv_onu_cfg.h"      /* onu_port_cap and the stored records */
-#include "driver/onuUpgradePlaceholder.h" /* onu_load_job */
+#include "driver/epon_drv_onu_cfg.h"     /* onu_port_cap and the stored records */
+#include "driver/epon_drv_onu_upgrade.h" /* onu_load_job */
 #include "onu/onucfgOps.h"
 
 #ifdef __cplusplus

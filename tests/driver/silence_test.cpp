@@ -17,7 +17,7 @@
 #include "driver/epon_drv_onu_db_internal.h"
 #include "driver/epon_drv_onu_db_silence.h"
 #include "driver/hwAdapter.h"
-#include "driver/onuUpgradePlaceholder.h"
+#include "driver/epon_drv_onu_upgrade.h"
 #include "platform/lyr/lyr_sys.h"
 #include "profiles/alarmProfile.h"
 #include "profiles/dbaProfile.h"
@@ -108,13 +108,13 @@ void *__wrap_qel_epon_drv_onu_db_aging_handle(void *) {
 void __wrap_qel_epon_drv_llid_record_flush(uint8_t dev, uint8_t pon, uint8_t llid) {
     note("flush " + std::to_string(dev) + "-" + std::to_string(pon) + "-" + std::to_string(llid));
 }
-uint32_t qel_epon_drv_onu_upgrade_status(onu_load_job *out) {
+uint32_t __wrap_qel_epon_drv_onu_upgrade_status(onu_load_job *out) {
     memset(out, 0, sizeof *out);
     std::lock_guard<std::mutex> lk(g_mu);
     out->in_progress = g_upgrading;
     return 0;
 }
-uint32_t qel_epon_drv_onu_upgrade_handle(onu_load_job *req) {
+uint32_t __wrap_qel_epon_drv_onu_upgrade_handle(onu_load_job *req) {
     std::lock_guard<std::mutex> lk(g_mu);
     g_loads.push_back(*req);
     return 0;
