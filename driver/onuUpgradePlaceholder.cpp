@@ -22,4 +22,7 @@ PON_PLACEHOLDER uint32_t qel_epon_drv_onu_upgrade_wait_commit_check(uint32_t, co
     return 1;
 }
 
+// No load is in progress, so no ONU waits for its commit.
+PON_PLACEHOLDER void qel_epon_drv_onu_upgrade_commit_auto(uint8_t, uint8_t) {}
+
 } // extern "C"

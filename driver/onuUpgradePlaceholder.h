@@ -27,6 +27,8 @@ uint32_t qel_epon_drv_onu_upgrade_handle(struct onu_load_job *req);
 uint32_t qel_epon_drv_onu_upgrade_wait_commit_check(uint32_t phy_unit, const uint8_t *mac);
 /* A copy of the load's record; 0. */
 uint32_t qel_epon_drv_onu_upgrade_status(struct onu_load_job *out);
+/* Commits the new image of an ONU that waits for an automatic commit (run before its push). */
+void qel_epon_drv_onu_upgrade_commit_auto(uint8_t port_id, uint8_t onu_id);
 
 #ifdef __cplusplus
 }
