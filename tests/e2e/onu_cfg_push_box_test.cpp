@@ -50,8 +50,8 @@ struct OnuOnline : ::testing::Test {
             {"configure terminal", "interface pon0/1", "ont add 1 mac-auth 0011.2233.4401"});
         ASSERT_TRUE(s.ok) << s.transcript;
         ASSERT_EQ(box.ctl("attach 0 0 1 00:11:22:33:44:01 ge=2 fe=0"), "ok");
-        ASSERT_TRUE(e2e::eventually([&] { return sets_of(box).size() >= kFirstPush.size(); },
-                                    60000))
+        ASSERT_TRUE(
+            e2e::eventually([&] { return sets_of(box).size() >= kFirstPush.size(); }, 60000))
             << box.ctl("sets 0 0 1") << box.diagnostics();
     }
 };
@@ -64,8 +64,8 @@ TEST_F(OnuOnline, ReceivesEveryItemInTheOrderOfThePush) {
 
 TEST_F(OnuOnline, AProfileChangeAtTheCliArrivesWithinOnePass) {
     size_t before = sets_of(box).size();
-    auto s = box.cli({"configure terminal", "ont-lineprofile profile-id 0", "fec enable", "commit",
-                      "exit"});
+    auto s = box.cli(
+        {"configure terminal", "ont-lineprofile profile-id 0", "fec enable", "commit", "exit"});
     ASSERT_TRUE(s.ok) << s.transcript;
     // A pass over the ports takes 2 s; the FEC switch is the line profile's only change.
     ASSERT_TRUE(e2e::eventually(
@@ -86,8 +86,8 @@ TEST_F(OnuOnline, ResetPushesEverythingAgainAndARefusedItemIsTriedThreeTimes) {
     std::string since = box.ctl("now").substr(3);
     ASSERT_EQ(box.ctl("onureset 0 0 1"), "ok");
     // The whole configuration again, without the refused item.
-    ASSERT_TRUE(e2e::eventually(
-        [&] { return sets_of(box).size() >= 2 * kFirstPush.size() - 1; }, 60000))
+    ASSERT_TRUE(
+        e2e::eventually([&] { return sets_of(box).size() >= 2 * kFirstPush.size() - 1; }, 60000))
         << box.ctl("sets 0 0 1") << box.diagnostics();
     std::vector<std::string> v = sets_of(box);
     std::vector<std::string> again(v.begin() + (long)kFirstPush.size(), v.end());
