@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "core/ponStart.h"
+#include "core/utilities.h"
+#include "driver/eponDrvDim.h"
 #include "driver/epon_drv_db.h"
+#include "driver/epon_drv_llid_cfg.h"
 #include "driver/epon_drv_onu_cfg_disp.h"
 #include "driver/epon_drv_onu_db_internal.h"
 #include "driver/hwAdapter.h"
@@ -138,6 +141,54 @@ TEST_F(Push, AnUnreadableCapabilityFailsEveryItemTakenTheOnuWideOnesToo) {
     EXPECT_EQ(rec().pending_items, uint32_t(ONU_ITEM_MAC_AGING | ONU_ITEM_PORT_ISOLATE));
     EXPECT_EQ(rec().eth[0].failed_items, uint32_t(PORT_ITEM_OP_STATE));
     EXPECT_EQ(rec().pots[1].failed_items, uint8_t(POTS_ITEM_ADMIN));
+}
+
+// ---- LLID setting operations that refuse before anything is sent ----
+
+TEST_F(Push, OperationsRefuseAnAddressOutOfRangeOrAMissingRecord) {
+    ASSERT_EQ(2, qel_epon_drv_db_sys_max_dev_num_get());
+    ASSERT_EQ(4, qel_epon_drv_db_dev_max_pon_num_get());
+    ASSERT_EQ(64, qel_pon_drv_onu_db_pon_max_llid_num());
+    port_vlan_cfg vlan{};
+    port_dn_policing_cfg dn{};
+    struct Addr {
+        uint8_t dev, pon, llid;
+    } bad[] = {{2, 0, 0}, {0, 4, 0}, {0, 0, 64}};
+    for (const Addr &a : bad) {
+        SCOPED_TRACE(testing::Message() << int(a.dev) << "-" << int(a.pon) << "-" << int(a.llid));
+        EXPECT_EQ(4u, qel_epon_drv_llid_set_fec(a.dev, a.pon, a.llid, 1));
+        EXPECT_EQ(4u, qel_epon_drv_llid_set_encrypt(a.dev, a.pon, a.llid, 1));
+        EXPECT_EQ(4u, qel_epon_drv_llid_set_dn_bw(a.dev, a.pon, a.llid, 1000));
+        EXPECT_EQ(4u, qel_epon_drv_llid_port_set_vlan(a.dev, a.pon, a.llid, 0, 100, &vlan));
+        EXPECT_EQ(4u, qel_epon_drv_llid_port_set_dn_policing(a.dev, a.pon, a.llid, 0, &dn));
+        uint32_t limit;
+        EXPECT_EQ(4u, qel_epon_drv_llid_mac_limit_get(a.dev, a.pon, a.llid, &limit));
+    }
+    EXPECT_EQ(4u, qel_epon_drv_llid_port_set_vlan(0, 0, 0, 0, 100, nullptr));
+    EXPECT_EQ(4u, qel_epon_drv_llid_set_dba(0, 0, 0, nullptr));
+    EXPECT_EQ(4u, qel_epon_drv_llid_mac_limit_get(0, 0, 0, nullptr));
+}
+
+TEST_F(Push, ValuesThatCannotBeSentAreRefusedOrLeftAlone) {
+    // A pool port without a VLAN from its pool has nothing to send.
+    port_vlan_cfg pool{};
+    pool.mode = 2;
+    pool.alloc_vlan = ONU_POOL_VLAN_NONE;
+    EXPECT_EQ(4u, qel_epon_drv_llid_port_set_vlan(0, 0, 1, 0, 0, &pool));
+    // Translation of multicast tags without a multicast VLAN.
+    port_mc_vlan_cfg mc{};
+    mc.mode = 2;
+    EXPECT_EQ(4u, qel_epon_drv_llid_port_set_mc_tag_mode(0, 0, 1, 0, &mc));
+    // Adding an empty multicast VLAN list sends nothing and succeeds.
+    const uint16_t none[ONU_CFG_MVLAN_NUM] = {};
+    EXPECT_EQ(0u, qel_epon_drv_llid_port_set_mvlan(0, 0, 1, 0, 1, none));
+    // Customer variant 1 knows only its own speed codes.
+    gax_customer_code = 1;
+    EXPECT_EQ(4u, qel_epon_drv_llid_port_set_speed(0, 0, 1, 0, 5));
+    gax_customer_code = 0;
+    // Nothing calls these; they refuse.
+    EXPECT_EQ(4u, qel_epon_drv_llid_port_set_pvlan(0, 0, 1, 0));
+    EXPECT_EQ(4u, qel_epon_drv_llid_do_reset(0, 0, 1));
 }
 
 } // namespace
