@@ -104,4 +104,45 @@ TEST_F(OnuOnline, ResetPushesEverythingAgainAndARefusedItemIsTriedThreeTimes) {
     EXPECT_EQ(tries(), 3u) << box.ctl("onuframes 0 0 1 " + since);
 }
 
+// The last value boardsim's ONU stored for a variable key ("ctc:C7/0021@01000001"), or "".
+std::string last_value(e2e::Box &box, const std::string &key) {
+    std::string v;
+    for (const std::string &w : sets_of(box))
+        if (w.rfind(key + "=", 0) == 0) v = w.substr(key.size() + 1);
+    return v;
+}
+
+TEST_F(OnuOnline, TheServiceProfilesPortVlansChooseTheOnusVlanMode) {
+    // The CTC VLAN modes: 2 translation, 3 N:1 aggregation, 4 trunk.
+    struct Case {
+        std::vector<std::string> lines;
+        std::string mode;
+    } cases[] = {
+        {{"port vlan eth 1 translation 100 user-vlan 10",
+          "port vlan eth 1 translation 200 user-vlan 20"},
+         "02"},
+        {{"port vlan eth 1 translation 100 user-vlan 10",
+          "port vlan eth 1 translation 100 user-vlan 20"},
+         "03"},
+        {{"port vlan eth 1 100", "port vlan eth 1 200"}, "04"},
+    };
+    const std::string key = "ctc:C7/0021@01000001";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.lines[1]);
+        std::vector<std::string> lines = {"configure terminal", "ont-srvprofile profile-id 0",
+                                          "port vlan eth 1 transparent"};
+        lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+        lines.insert(lines.end(), {"commit", "exit", "exit"});
+        size_t before = sets_of(box).size();
+        auto s = box.cli(lines);
+        ASSERT_TRUE(s.ok) << s.transcript;
+        EXPECT_TRUE(e2e::eventually(
+            [&] {
+                return sets_of(box).size() > before && last_value(box, key).rfind(c.mode, 0) == 0;
+            },
+            10000))
+            << s.transcript << box.ctl("sets 0 0 1");
+    }
+}
+
 } // namespace
