@@ -14,7 +14,6 @@
 #include "driver/eponDrvDim.h"
 #include "driver/epon_drv_dba.h"
 #include "driver/epon_drv_onu_db.h"
-#include "oam/oamVarPlaceholder.h"
 #include "oam/olt_oam.h"
 #include "onu/classif.h"
 #include "platform/lyr/lyr.h"

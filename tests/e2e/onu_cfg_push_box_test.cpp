@@ -31,14 +31,15 @@ std::vector<std::string> sets_of(e2e::Box &box) {
 // What the push sends to a fresh ONU with two GE ports bound to the default profiles, in order:
 // the ONU-wide items (multicast mode, which first clears each port's multicast VLANs; FEC; port
 // isolation; MAC aging; fast leave), then each Ethernet port (VLAN, multicast tag handling, MAC
-// learning limit, upstream and downstream policing).
+// learning limit, upstream and downstream policing, the classification cleared).
 const std::vector<std::string> kFirstPush = {
     "ctc:C7/0041@01000001=02", "ctc:C7/0041@01000002=02", "ctc:C7/0043=7f",
     "ctc:07/013A=00000003",    "nscrtv:C7/2001=00",       "ctc:C7/00A4=0000012c",
     "ctc:C9/0048=00000001",    "ctc:C7/0021@01000001=00", "ctc:C7/0042@01000001=00",
     "nscrtv:C7/2003=01ff",     "ctc:C7/0013@01000001=00", "ctc:C7/0016@01000001=00",
-    "ctc:C7/0021@01000002=00", "ctc:C7/0042@01000002=00", "nscrtv:C7/2003=02ff",
-    "ctc:C7/0013@01000002=00", "ctc:C7/0016@01000002=00",
+    "ctc:C7/0031@01000001=02", "ctc:C7/0021@01000002=00", "ctc:C7/0042@01000002=00",
+    "nscrtv:C7/2003=02ff",     "ctc:C7/0013@01000002=00", "ctc:C7/0016@01000002=00",
+    "ctc:C7/0031@01000002=02",
 };
 
 struct OnuOnline : ::testing::Test {
