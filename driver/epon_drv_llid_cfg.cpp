@@ -650,6 +650,88 @@ uint32_t qel_epon_drv_llid_do_reset(uint8_t, uint8_t, uint8_t) {
     return 4;
 }
 
+/* ---- home gateway ---- */
+
+uint32_t qel_epon_drv_llid_ssid_set_ssid_para(uint8_t dev, uint8_t pon, uint8_t llid, uint8_t ssid,
+                                              const llid_ssid_para *p) {
+    CHECK(p);
+    onu_wifi_ssid_cfg cfg{};
+    cfg.ssid = (uint8_t)(ssid + 1);
+    cfg.admin = p->admin;
+    cfg.broadcast = p->broadcast;
+    memcpy(cfg.name, p->name, sizeof cfg.name);
+    cfg.name[sizeof cfg.name - 1] = 0;
+    cfg.encryption = p->encryption;
+    memcpy(cfg.key, p->key, sizeof cfg.key);
+    cfg.key[sizeof cfg.key - 1] = 0;
+    uint32_t ret = (uint32_t)qel_epon_onu_wifi_nscrtv_ssid_config(dev, pon, llid, &cfg);
+    // The key is a secret: never logged.
+    LLID_DEBUG("SSID %d admin %d broadcast %d name %s encryption %d, ret %d", ssid, cfg.admin,
+               cfg.broadcast, cfg.name, cfg.encryption, ret);
+    return ret;
+}
+
+uint32_t qel_epon_drv_llid_ssid_set_max_user(uint8_t dev, uint8_t pon, uint8_t llid, uint8_t ssid,
+                                             uint16_t count) {
+    CHECK();
+    onu_ssid_maxsta m{(uint8_t)(ssid + 1), 0, count};
+    uint32_t ret = (uint32_t)qel_epon_onu_wifi_nscrtv_ssid_maxsta_set(dev, pon, llid, &m);
+    LLID_DEBUG("SSID %d  max-user-count %d, ret %d", ssid, count, ret);
+    return ret;
+}
+
+uint32_t qel_epon_drv_llid_set_wifi_para(uint8_t dev, uint8_t pon, uint8_t llid, uint8_t channel,
+                                         uint8_t standard, uint8_t bandwidth, uint8_t power_mode) {
+    CHECK();
+    onu_wifi_info info{};
+    info.channel = channel;
+    info.standard = standard;
+    info.bandwidth = bandwidth;
+    info.power_mode = power_mode;
+    uint32_t ret = (uint32_t)qel_epon_onu_wifi_nscrtv_para_set(dev, pon, llid, &info);
+    LLID_DEBUG("channelID %d  channelBandWidth %d  wlanStandard %d   txPowerMode %d, ret %d",
+               channel, bandwidth, standard, power_mode, ret);
+    return ret;
+}
+
+uint32_t qel_epon_drv_llid_set_wlan_sw(uint8_t dev, uint8_t pon, uint8_t llid, uint32_t on) {
+    CHECK();
+    uint32_t ret = (uint32_t)qel_epon_onu_wifi_nscrtv_admin(dev, pon, llid, on);
+    LLID_DEBUG("wlan_sw %s, ret %d", on_off(on, "enable", "disable"), ret);
+    return ret;
+}
+
+uint32_t qel_epon_drv_llid_set_wan_conn_para(uint8_t dev, uint8_t pon, uint8_t llid,
+                                             const llid_wan_conn_para *p) {
+    CHECK(p);
+    onu_wan_conn_cfg cfg{};
+    // The name fills its 32-byte field from the start, zero-padded, without a terminator at 32.
+    strncpy(cfg.name, p->name, sizeof cfg.name);
+    cfg.mtu = p->mtu;
+    cfg.vlan_id = p->vlan_id;
+    cfg.vlan_priority = p->vlan_priority;
+    cfg.conn_mode = p->conn_mode;
+    cfg.addr_mode = p->addr_mode;
+    cfg.service_type = p->service_type;
+    cfg.bound_ifs = p->bound_ifs;
+    memcpy(cfg.pppoe_user, p->pppoe_user, sizeof cfg.pppoe_user);
+    memcpy(cfg.pppoe_password, p->pppoe_password, sizeof cfg.pppoe_password);
+    cfg.ip = p->ip;
+    cfg.mask = p->mask;
+    cfg.gateway = p->gateway;
+    cfg.dns = p->dns;
+    cfg.backup_dns = p->backup_dns;
+    uint32_t ret = (uint32_t)qel_epon_onu_wifi_nscrtv_wan_conn_config(dev, pon, llid, &cfg);
+    if (ret == 0 && p->set_mtu) {
+        onu_wan_mtu m{};
+        memcpy(m.name, cfg.name, sizeof m.name);
+        m.mtu = p->mtu;
+        ret = (uint32_t)qel_epon_onu_wifi_nscrtv_wan_mtu_config(dev, pon, llid, &m);
+    }
+    LLID_DEBUG("set_wan_conn_para, ret %d", ret);
+    return ret;
+}
+
 /* ---- forwarding-table limit ---- */
 
 uint32_t qel_epon_drv_llid_mac_limit_set(uint8_t dev, uint8_t pon, uint8_t llid, uint32_t limit) {

@@ -33,6 +33,29 @@ struct llid_alarm_threshold {
     uint32_t clear;
 };
 
+/* The callers' records of the Wi-Fi and WAN operations (nothing calls them yet). */
+struct llid_ssid_para {
+    uint8_t admin;
+    uint8_t broadcast;
+    char name[33];
+    uint8_t encryption;
+    char key[129];
+};
+struct llid_wan_conn_para {
+    char name[33];   /* up to 32 characters */
+    uint8_t set_mtu; /* 1: the MTU follows the connection */
+    uint16_t mtu;
+    uint16_t vlan_id;
+    uint8_t vlan_priority;
+    uint8_t conn_mode;
+    uint8_t addr_mode;
+    uint8_t service_type;
+    uint32_t bound_ifs;
+    char pppoe_user[33];
+    char pppoe_password[17];
+    uint32_t ip, mask, gateway, dns, backup_dns;
+};
+
 /* VoIP and POTS */
 uint32_t qel_epon_drv_llid_set_sip_digit_map(uint8_t dev, uint8_t pon, uint8_t llid,
                                              const char *map);
@@ -128,6 +151,17 @@ uint32_t qel_epon_drv_llid_do_reset(uint8_t dev, uint8_t pon, uint8_t llid);
 /* Forwarding-table limit of the LLID (no address check on set). */
 uint32_t qel_epon_drv_llid_mac_limit_set(uint8_t dev, uint8_t pon, uint8_t llid, uint32_t limit);
 uint32_t qel_epon_drv_llid_mac_limit_get(uint8_t dev, uint8_t pon, uint8_t llid, uint32_t *limit);
+
+/* Home gateway: SSID index 0-3. */
+uint32_t qel_epon_drv_llid_ssid_set_ssid_para(uint8_t dev, uint8_t pon, uint8_t llid, uint8_t ssid,
+                                              const struct llid_ssid_para *p);
+uint32_t qel_epon_drv_llid_ssid_set_max_user(uint8_t dev, uint8_t pon, uint8_t llid, uint8_t ssid,
+                                             uint16_t count);
+uint32_t qel_epon_drv_llid_set_wifi_para(uint8_t dev, uint8_t pon, uint8_t llid, uint8_t channel,
+                                         uint8_t standard, uint8_t bandwidth, uint8_t power_mode);
+uint32_t qel_epon_drv_llid_set_wlan_sw(uint8_t dev, uint8_t pon, uint8_t llid, uint32_t on);
+uint32_t qel_epon_drv_llid_set_wan_conn_para(uint8_t dev, uint8_t pon, uint8_t llid,
+                                             const struct llid_wan_conn_para *p);
 
 /* Chip-side classification and VLAN rules (no address check). */
 uint32_t qel_epon_drv_llid_set_acl(uint8_t dev, uint8_t pon, uint8_t llid,

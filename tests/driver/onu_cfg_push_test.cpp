@@ -163,10 +163,14 @@ TEST_F(Push, OperationsRefuseAnAddressOutOfRangeOrAMissingRecord) {
         EXPECT_EQ(4u, qel_epon_drv_llid_port_set_dn_policing(a.dev, a.pon, a.llid, 0, &dn));
         uint32_t limit;
         EXPECT_EQ(4u, qel_epon_drv_llid_mac_limit_get(a.dev, a.pon, a.llid, &limit));
+        EXPECT_EQ(4u, qel_epon_drv_llid_set_wlan_sw(a.dev, a.pon, a.llid, 1));
+        EXPECT_EQ(4u, qel_epon_drv_llid_ssid_set_max_user(a.dev, a.pon, a.llid, 0, 8));
     }
     EXPECT_EQ(4u, qel_epon_drv_llid_port_set_vlan(0, 0, 0, 0, 100, nullptr));
     EXPECT_EQ(4u, qel_epon_drv_llid_set_dba(0, 0, 0, nullptr));
     EXPECT_EQ(4u, qel_epon_drv_llid_mac_limit_get(0, 0, 0, nullptr));
+    EXPECT_EQ(4u, qel_epon_drv_llid_set_wan_conn_para(0, 0, 0, nullptr));
+    EXPECT_EQ(4u, qel_epon_drv_llid_ssid_set_ssid_para(0, 0, 0, 0, nullptr));
 }
 
 TEST_F(Push, ValuesThatCannotBeSentAreRefusedOrLeftAlone) {
