@@ -20,6 +20,7 @@
 #include "profiles/slaProfile.h"
 #include "profiles/srvProfile.h"
 #include "profiles/trafficProfile.h"
+#include "tests/driver/profile_stores.h"
 
 namespace {
 
@@ -42,14 +43,7 @@ struct Taken {
 class Push : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        gax_gpon_dbaprofile_init();
-        gax_gpon_trafficprofile_init();
-        gax_gpon_lineprofile_init();
-        gax_gpon_srvprofile_module_init();
-        qel_epon_slaprofile_module_init();
-        qel_epon_alarmprofile_init();
-        qel_epon_optical_alarmprofile_init();
-        qel_epon_drv_db_init(1, 2, 8, 0);
+        start_profiles_and_db();
         qel_epon_drv_onu_db_llid_info_tbl_init(2, 4, 64);
         qel_epon_drv_onu_db_auth_info_tbl_init(8, 64);
         ASSERT_TRUE(p_auth_info_tbl);
