@@ -12,7 +12,7 @@
 #include "driver/epon_drv_onu_cfg.h"
 #include "driver/epon_drv_onu_db_silence.h"
 #include "driver/epon_drv_onu.h"
-#include "driver/onuRegistryPlaceholder.h"
+#include "driver/epon_drv_onu_cfg_disp.h"
 #include "platform/lyr/lyr.h"
 #include "profiles/dbaProfile.h"
 #include "profiles/lineProfile.h"

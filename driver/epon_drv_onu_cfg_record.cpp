@@ -9,7 +9,7 @@
 #include "driver/epon_drv_onu_db_internal.h"
 #include "driver/epon_drv_vlanpool.h"
 #include "driver/epon_drv_onu.h"
-#include "driver/onuRegistryPlaceholder.h"
+#include "driver/epon_drv_onu_cfg_disp.h"
 #include "onu/classif.h"
 #include "platform/lyr/lyr.h"
 #include "platform/lyr/lyr_sys.h"

@@ -9,7 +9,7 @@
 #include "core/ponDaemon.h"
 #include "core/utilities.h"
 #include "driver/epon_drv_onu.h"
-#include "driver/onuRegistryPlaceholder.h"
+#include "driver/epon_drv_onu_cfg_disp.h"
 #include "driver/epon_drv_db.h"
 #include "driver/epon_drv_dba.h"
 #include "driver/epon_drv_link.h"

@@ -9,7 +9,7 @@
 #include "core/utilities.h"
 #include "driver/epon_drv_onu_db_cfg_internal.h"
 #include "driver/hwAdapter.h"
-#include "driver/llidSettingPlaceholder.h"
+#include "driver/epon_drv_llid_cfg.h"
 #include "driver/epon_drv_vlanpool.h"
 #include "platform/lyr/lyr.h"
 #include "profiles/srvProfile.h"

@@ -14,7 +14,7 @@
 #include "driver/epon_drv_onu_db_internal.h"
 #include "driver/hwAdapter.h"
 #include "driver/epon_drv_onu.h"
-#include "driver/onuRegistryPlaceholder.h"
+#include "driver/epon_drv_onu_cfg_disp.h"
 #include "platform/lyr/lyr.h"
 #include "platform/lyr/lyr_sys.h"
 #include "sdk/api/sc_api.h"

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "driver/eponCmdId.h"
+#include "driver/epon_drv_llid_cfg.h"
 #include "driver/epon_drv_onu.h"
 #include "driver/epon_drv_onu_auth.h"
 #include "driver/epon_drv_onu_db.h"
@@ -137,6 +138,11 @@ const struct {
      [](const hw_onu_req *r) {
          return qel_pon_drv_onu_db_llid_info_tbl_get_ext_model(r->dev_id, r->pon_id, r->llid,
                                                                buf<uint8_t>(r));
+     }},
+    // The LLID setting operations.
+    {HW_ONU_GET, ONU_GET_MAC_LIMIT,
+     [](const hw_onu_req *r) {
+         return qel_epon_drv_llid_mac_limit_get(r->dev_id, r->pon_id, r->llid, buf<uint32_t>(r));
      }},
 };
 

@@ -182,8 +182,8 @@ std::string Board::control(const std::string &line) {
         return "ok";
     }
     // Per-ONU commands: VERB CHIP PON LLID ...
-    static const char *onu_verbs[] = {"onu",  "knob",  "onuevent", "onusend",   "store",
-                                      "macs", "alert", "sets",     "onuframes", "onustate"};
+    static const char *onu_verbs[] = {"onu",   "knob", "onuevent",  "onusend",  "store",   "macs",
+                                      "alert", "sets", "onuframes", "onustate", "onureset"};
     bool onu_verb = false;
     for (const char *v : onu_verbs) onu_verb = onu_verb || c == v;
     if (onu_verb && w.size() >= 4) {

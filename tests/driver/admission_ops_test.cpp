@@ -16,7 +16,7 @@
 #include "driver/epon_drv_onu_db_internal.h"
 #include "driver/hwAdapter.h"
 #include "driver/epon_drv_onu.h"
-#include "driver/onuRegistryPlaceholder.h"
+#include "driver/epon_drv_onu_cfg_disp.h"
 #include "profiles/alarmProfile.h"
 #include "profiles/dbaProfile.h"
 #include "profiles/lineProfile.h"

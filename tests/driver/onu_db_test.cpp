@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "driver/epon_drv_onu.h"
-#include "driver/onuRegistryPlaceholder.h"
+#include "driver/epon_drv_onu_cfg_disp.h"
 #include "driver/epon_drv_db.h"
 #include "driver/epon_drv_onu_db_internal.h"
 #include "driver/epon_drv_onu_db_silence.h"
