@@ -200,6 +200,33 @@ bool eventually(const std::function<bool()> &f, int ms) {
     return f();
 }
 
+std::string onu_mac(int llid) {
+    char b[32];
+    snprintf(b, sizeof b, "00:11:22:33:44:%02x", llid);
+    return b;
+}
+
+std::string onu_dotted_mac(int llid) {
+    char b[32];
+    snprintf(b, sizeof b, "0011.2233.44%02x", llid);
+    return b;
+}
+
+std::string onu_attach(int llid, const std::string &extra) {
+    return "attach 0 0 " + std::to_string(llid) + " " + onu_mac(llid) + (extra.empty() ? "" : " ") +
+           extra;
+}
+
+RegStats reg_stats(Box &box, const std::string &ifname) {
+    RegStats r;
+    auto s = box.cli({"show ont register-statistics " + ifname});
+    if (s.out.size() != 1) return r;
+    size_t at = s.out[0].find("Total:");
+    if (at != std::string::npos)
+        sscanf(s.out[0].c_str() + at, "Total: %d %d %d", &r.autofind, &r.authorised, &r.online);
+    return r;
+}
+
 void Box::start(const BoxOptions &opts) {
     opts_ = opts;
     char t[] = "/tmp/pon_box.XXXXXX";

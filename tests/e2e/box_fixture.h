@@ -92,6 +92,19 @@ class Box {
     int pon_starts_ = 0;
 };
 
+// boardsim's ONUs of chip 0, PON 0 (the box's pon0/1) that the tests attach: the one at LLID n
+// has MAC 00:11:22:33:44:nn. Its MAC as boardsim and as the CLI write it, and the control line
+// that attaches it (extra: further `attach` words, e.g. "loid=L password=P").
+std::string onu_mac(int llid);
+std::string onu_dotted_mac(int llid);
+std::string onu_attach(int llid, const std::string &extra = "");
+
+// The three totals of "show ont register-statistics IFNAME", -1 when the show did not answer.
+struct RegStats {
+    int autofind = -1, authorised = -1, online = -1;
+};
+RegStats reg_stats(Box &box, const std::string &ifname = "pon0/1");
+
 // Polls f every 50 ms until it is true or ms have passed.
 bool eventually(const std::function<bool()> &f, int ms);
 

@@ -29,17 +29,6 @@ std::map<int, double> onu_rows(const std::string &show) {
     return rows;
 }
 
-int online(e2e::Box &box) {
-    auto s = box.cli({"show ont register-statistics pon0/1"});
-    int found = -1, authed = -1, on = -1;
-    if (s.out.size() == 1) {
-        size_t at = s.out[0].find("Total:");
-        if (at != std::string::npos)
-            sscanf(s.out[0].c_str() + at, "Total: %d %d %d", &found, &authed, &on);
-    }
-    return on;
-}
-
 TEST(BoxOnuFacade, OpticalEstimatePerOnuComesFromEachOnlineOnu) {
     e2e::Box box;
     box.start();
@@ -53,7 +42,8 @@ TEST(BoxOnuFacade, OpticalEstimatePerOnuComesFromEachOnlineOnu) {
               "ok");
     EXPECT_EQ(box.ctl("attach 0 0 2 00:11:22:33:44:02 optical=0x1900,0x8000,0x0BB8,0x03E8,0x2710"),
               "ok");
-    ASSERT_TRUE(e2e::eventually([&] { return online(box) == 2; }, 60000)) << box.diagnostics();
+    ASSERT_TRUE(e2e::eventually([&] { return e2e::reg_stats(box).online == 2; }, 60000))
+        << box.diagnostics();
 
     std::map<int, double> rows;
     ASSERT_TRUE(e2e::eventually(

@@ -22,21 +22,6 @@ bool has(const std::string &text, const std::string &what) {
     return n;
 }
 
-// The ONUs boardsim has on chip 0, PON 0 (the box's pon0/1) at LLID n have MAC 00:11:22:33:44:nn.
-std::string mac_of(int n) {
-    char b[32];
-    snprintf(b, sizeof b, "00:11:22:33:44:%02x", n);
-    return b;
-}
-std::string dotted_mac_of(int n) {
-    char b[32];
-    snprintf(b, sizeof b, "0011.2233.44%02x", n);
-    return b;
-}
-std::string attach(int llid, const std::string &extra = "") {
-    return "attach 0 0 " + std::to_string(llid) + " " + mac_of(llid) + (extra.empty() ? "" : " ") +
-           extra;
-}
 // "ONU 0/<slot> <port> <onu> is online" of the daemon's log, ONU numbers 1-based.
 std::string onu_line(int onu, const char *state) {
     char b[64];
@@ -44,39 +29,26 @@ std::string onu_line(int onu, const char *state) {
     return b;
 }
 
-// The three numbers of "show ont register-statistics pon0/1": auto-found, authorised, online.
-struct RegStats {
-    int autofind = -1, authed = -1, online = -1;
-};
-RegStats reg_stats(e2e::Box &box) {
-    RegStats r;
-    auto s = box.cli({"show ont register-statistics pon0/1"});
-    if (s.out.size() != 1) return r;
-    size_t at = s.out[0].find("Total:");
-    if (at != std::string::npos)
-        sscanf(s.out[0].c_str() + at, "Total: %d %d %d", &r.autofind, &r.authed, &r.online);
-    return r;
-}
-
 bool online_count_is(e2e::Box &box, int n, int ms) {
-    return e2e::eventually([&] { return reg_stats(box).online == n; }, ms);
+    return e2e::eventually([&] { return e2e::reg_stats(box).online == n; }, ms);
 }
 
 TEST(BoxOnuLife, AuthorisedByMacLoidAndPasswordComeOnlineOthersAreRefused) {
     e2e::Box box;
     box.start();
     ASSERT_FALSE(HasFatalFailure());
-    auto s = box.cli({"configure terminal", "interface pon0/1", "ont authmode adaptive",
-                      "ont add 1 mac-auth " + dotted_mac_of(1), "ont add 2 loid-auth loid-two",
-                      "ont add 3 loid-auth loid-three password-auth pw3"});
+    auto s =
+        box.cli({"configure terminal", "interface pon0/1", "ont authmode adaptive",
+                 "ont add 1 mac-auth " + e2e::onu_dotted_mac(1), "ont add 2 loid-auth loid-two",
+                 "ont add 3 loid-auth loid-three password-auth pw3"});
     ASSERT_TRUE(s.ok) << s.transcript;
     for (size_t i = 2; i < s.out.size(); i++) EXPECT_EQ(s.out[i], "") << s.transcript;
 
-    EXPECT_EQ(box.ctl(attach(1)), "ok");
-    EXPECT_EQ(box.ctl(attach(2, "loid=loid-two")), "ok");
-    EXPECT_EQ(box.ctl(attach(3, "loid=loid-three password=pw3")), "ok");
-    EXPECT_EQ(box.ctl(attach(4, "loid=loid-three password=wrong")), "ok");
-    EXPECT_EQ(box.ctl(attach(5)), "ok");
+    EXPECT_EQ(box.ctl(e2e::onu_attach(1)), "ok");
+    EXPECT_EQ(box.ctl(e2e::onu_attach(2, "loid=loid-two")), "ok");
+    EXPECT_EQ(box.ctl(e2e::onu_attach(3, "loid=loid-three password=pw3")), "ok");
+    EXPECT_EQ(box.ctl(e2e::onu_attach(4, "loid=loid-three password=wrong")), "ok");
+    EXPECT_EQ(box.ctl(e2e::onu_attach(5)), "ok");
     ASSERT_TRUE(online_count_is(box, 3, 60000)) << box.diagnostics();
     for (int onu = 1; onu <= 3; onu++) {
         EXPECT_TRUE(has(box.pon_log(), onu_line(onu, "online"))) << onu;
@@ -89,7 +61,7 @@ TEST(BoxOnuLife, AuthorisedByMacLoidAndPasswordComeOnlineOthersAreRefused) {
     }
     // The wrong password and the unknown MAC are told they failed, and land in the auto-find
     // list.
-    ASSERT_TRUE(e2e::eventually([&] { return reg_stats(box).autofind == 2; }, 30000))
+    ASSERT_TRUE(e2e::eventually([&] { return e2e::reg_stats(box).autofind == 2; }, 30000))
         << box.diagnostics();
     EXPECT_TRUE(has(box.ctl("onustate 0 0 4"), "auth 4 cause 1")) << box.ctl("onustate 0 0 4");
     EXPECT_TRUE(has(box.ctl("onustate 0 0 5"), "auth 4 cause 1")) << box.ctl("onustate 0 0 5");
@@ -101,8 +73,8 @@ TEST(BoxOnuLife, AuthorisedByMacLoidAndPasswordComeOnlineOthersAreRefused) {
 
     // The unknown ONU confirmed from the auto-find list comes online under the first free id,
     // although it was silenced for its refusal.
-    s = box.cli(
-        {"configure terminal", "interface pon0/1", "ont confirm mac-auth " + dotted_mac_of(5)});
+    s = box.cli({"configure terminal", "interface pon0/1",
+                 "ont confirm mac-auth " + e2e::onu_dotted_mac(5)});
     ASSERT_TRUE(s.ok) << s.transcript;
     EXPECT_TRUE(has(s.out[2], "ONU 4 successfully")) << s.transcript;
     ASSERT_TRUE(online_count_is(box, 4, 60000)) << box.diagnostics();
@@ -114,7 +86,7 @@ TEST(BoxOnuLife, AuthorisedByMacLoidAndPasswordComeOnlineOthersAreRefused) {
     std::string frames = box.ctl("onuframes 0 0 4 0");
     EXPECT_EQ(count(frames, "pairs 3"), 1u) << frames;
     EXPECT_EQ(count(frames, "ctc auth code 4"), 1u) << frames;
-    EXPECT_EQ(reg_stats(box).online, 4);
+    EXPECT_EQ(e2e::reg_stats(box).online, 4);
 }
 
 TEST(BoxOnuLife, DetachDyingGaspFibreCutAndChipResetTakeOnusOffline) {
@@ -123,11 +95,11 @@ TEST(BoxOnuLife, DetachDyingGaspFibreCutAndChipResetTakeOnusOffline) {
     ASSERT_FALSE(HasFatalFailure());
     // ONU n is the one at LLID n.
     auto s = box.cli({"debug pon alarm", "configure terminal", "interface pon0/1",
-                      "ont alarm dying-gasp enable", "ont add 1 mac-auth " + dotted_mac_of(1),
-                      "ont add 2 mac-auth " + dotted_mac_of(2),
-                      "ont add 3 mac-auth " + dotted_mac_of(3)});
+                      "ont alarm dying-gasp enable", "ont add 1 mac-auth " + e2e::onu_dotted_mac(1),
+                      "ont add 2 mac-auth " + e2e::onu_dotted_mac(2),
+                      "ont add 3 mac-auth " + e2e::onu_dotted_mac(3)});
     ASSERT_TRUE(s.ok) << s.transcript;
-    for (int n = 1; n <= 3; n++) EXPECT_EQ(box.ctl(attach(n)), "ok");
+    for (int n = 1; n <= 3; n++) EXPECT_EQ(box.ctl(e2e::onu_attach(n)), "ok");
     ASSERT_TRUE(online_count_is(box, 3, 60000)) << box.diagnostics();
     auto updown = [&] { return box.file("tmp/onu_updown.log"); };
 
@@ -145,7 +117,7 @@ TEST(BoxOnuLife, DetachDyingGaspFibreCutAndChipResetTakeOnusOffline) {
     EXPECT_EQ(box.ctl("detach 0 0 2"), "ok");
     EXPECT_TRUE(e2e::eventually([&] { return has(updown(), "0/1/2 onu is offline!"); }, 20000))
         << updown();
-    EXPECT_EQ(reg_stats(box).online, 1);
+    EXPECT_EQ(e2e::reg_stats(box).online, 1);
 
     // Fibre cut: the PON's loss of signal, its ONU offline; back when the fibre is mended.
     EXPECT_EQ(box.ctl("fibrecut 0 0 on"), "ok");
@@ -162,8 +134,8 @@ TEST(BoxOnuLife, DetachDyingGaspFibreCutAndChipResetTakeOnusOffline) {
         << box.pon_log();
 
     // A chip reset with every ONU online: all offline, then all online again.
-    EXPECT_EQ(box.ctl(attach(1)), "ok");
-    EXPECT_EQ(box.ctl(attach(2)), "ok");
+    EXPECT_EQ(box.ctl(e2e::onu_attach(1)), "ok");
+    EXPECT_EQ(box.ctl(e2e::onu_attach(2)), "ok");
     ASSERT_TRUE(online_count_is(box, 3, 60000)) << box.diagnostics();
     // Three online lines at start, ONU 3 after the fibre, ONUs 1 and 2 attached again.
     ASSERT_TRUE(e2e::eventually([&] { return count(updown(), "online") == 6; }, 20000)) << updown();
@@ -190,9 +162,10 @@ TEST(BoxOnuLife, SilencedOnusStayOutForTheirSilenceAndComeBack) {
     char script[] = "/tmp/onu_life_script.XXXXXX";
     int fd = mkstemp(script);
     ASSERT_GE(fd, 0);
-    std::string lines = attach(1) + "\n" + "knob 0 0 1 op=auth silence next=1\n" + attach(2) +
-                        "\n" + "knob 0 0 2 op=get branch=0xC7 leaf=0x0005 silence next=1\n" +
-                        attach(3, "optical=0x1900,0x8000,0x0BB8,0x3A98,15") + "\n";
+    std::string lines = e2e::onu_attach(1) + "\n" + "knob 0 0 1 op=auth silence next=1\n" +
+                        e2e::onu_attach(2) + "\n" +
+                        "knob 0 0 2 op=get branch=0xC7 leaf=0x0005 silence next=1\n" +
+                        e2e::onu_attach(3, "optical=0x1900,0x8000,0x0BB8,0x3A98,15") + "\n";
     ASSERT_EQ(write(fd, lines.data(), lines.size()), ssize_t(lines.size()));
     close(fd);
     e2e::BoxOptions opts;
@@ -217,7 +190,7 @@ TEST(BoxOnuLife, SilencedOnusStayOutForTheirSilenceAndComeBack) {
     EXPECT_TRUE(has(black.out[0], "0011.2233.4403") || has(black.out[0], "00:11:22:33:44:03"))
         << black.out[0];
     EXPECT_FALSE(has(black.out[0], "4401") || has(black.out[0], "4402")) << black.out[0];
-    EXPECT_EQ(reg_stats(box).online, 2);
+    EXPECT_EQ(e2e::reg_stats(box).online, 2);
 }
 
 TEST(BoxOnuLife, SixtyFourOnusOnOnePonComeOnline) {
@@ -230,8 +203,8 @@ TEST(BoxOnuLife, SixtyFourOnusOnOnePonComeOnline) {
         ASSERT_EQ(box.ctl("attach 0 0 " + std::to_string(llid) + " " + mac), "ok") << llid;
     }
     ASSERT_TRUE(online_count_is(box, 64, 300000)) << box.diagnostics();
-    RegStats r = reg_stats(box);
-    EXPECT_EQ(r.authed, 64);
+    e2e::RegStats r = e2e::reg_stats(box);
+    EXPECT_EQ(r.authorised, 64);
     EXPECT_EQ(r.autofind, 0);
     EXPECT_TRUE(e2e::eventually(
         [&] { return count(box.file("tmp/onu_updown.log"), "onu is online!") == 64; }, 30000))

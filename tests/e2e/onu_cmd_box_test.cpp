@@ -14,38 +14,18 @@ namespace {
     return text.find(what) != std::string::npos;
 }
 
-std::string dotted_mac_of(int n) {
-    char b[32];
-    snprintf(b, sizeof b, "0011.2233.44%02x", n);
-    return b;
-}
-std::string attach(int llid) {
-    char b[64];
-    snprintf(b, sizeof b, "attach 0 0 %d 00:11:22:33:44:%02x", llid, llid);
-    return b;
-}
-
-int online(e2e::Box &box) {
-    auto s = box.cli({"show ont register-statistics pon0/1"});
-    int a = -1, b = -1, c = -1;
-    if (s.out.size() == 1) {
-        size_t at = s.out[0].find("Total:");
-        if (at != std::string::npos) sscanf(s.out[0].c_str() + at, "Total: %d %d %d", &a, &b, &c);
-    }
-    return c;
-}
-
 // Two ONUs of pon0/1 authorised by MAC and online.
 void two_online(e2e::Box &box) {
     box.start();
     ASSERT_FALSE(testing::Test::HasFatalFailure());
-    auto s =
-        box.cli({"configure terminal", "interface pon0/1", "ont add 1 mac-auth " + dotted_mac_of(1),
-                 "ont add 2 mac-auth " + dotted_mac_of(2)});
+    auto s = box.cli({"configure terminal", "interface pon0/1",
+                      "ont add 1 mac-auth " + e2e::onu_dotted_mac(1),
+                      "ont add 2 mac-auth " + e2e::onu_dotted_mac(2)});
     ASSERT_TRUE(s.ok) << s.transcript;
-    ASSERT_EQ(box.ctl(attach(1)), "ok");
-    ASSERT_EQ(box.ctl(attach(2)), "ok");
-    ASSERT_TRUE(e2e::eventually([&] { return online(box) == 2; }, 60000)) << box.diagnostics();
+    ASSERT_EQ(box.ctl(e2e::onu_attach(1)), "ok");
+    ASSERT_EQ(box.ctl(e2e::onu_attach(2)), "ok");
+    ASSERT_TRUE(e2e::eventually([&] { return e2e::reg_stats(box).online == 2; }, 60000))
+        << box.diagnostics();
 }
 
 std::string sets(e2e::Box &box, int llid) {
@@ -99,7 +79,8 @@ TEST(OnuCmdBox, TransmitterRebootAndReRegisterReachTheOnus) {
         << box.pon_log();
     EXPECT_TRUE(e2e::eventually([&] { return has(box.pon_log(), " 1  1 is offline"); }, 20000))
         << box.pon_log();
-    ASSERT_TRUE(e2e::eventually([&] { return online(box) == 2; }, 60000)) << box.diagnostics();
+    ASSERT_TRUE(e2e::eventually([&] { return e2e::reg_stats(box).online == 2; }, 60000))
+        << box.diagnostics();
     EXPECT_EQ(count(box.pon_log(), " 1  2 is online"), 2u) << box.pon_log();
     EXPECT_EQ(count(box.pon_log(), " 1  1 is online"), 2u) << box.pon_log();
 
@@ -108,7 +89,8 @@ TEST(OnuCmdBox, TransmitterRebootAndReRegisterReachTheOnus) {
     ASSERT_TRUE(s.ok) << s.transcript;
     EXPECT_TRUE(said(s.out[2], "Number of ONTs that can be re-register: 2, success: 2"));
     EXPECT_TRUE(said(s.out[3], "Number of ONTs that can be restore default: 2, success: 2"));
-    ASSERT_TRUE(e2e::eventually([&] { return online(box) == 2; }, 60000)) << box.diagnostics();
+    ASSERT_TRUE(e2e::eventually([&] { return e2e::reg_stats(box).online == 2; }, 60000))
+        << box.diagnostics();
     s = box.cli({"configure terminal", "interface pon0/1", "ont reboot all"});
     EXPECT_TRUE(said(s.out[2], "Number of ONTs that can be reboot: 2, success: 2")) << s.transcript;
     EXPECT_TRUE(e2e::eventually([&] { return count(sets(box, 2), "C9/0001=") == 1; }, 20000))

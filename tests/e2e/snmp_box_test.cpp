@@ -28,26 +28,6 @@ std::vector<uint32_t> parse_oid(const std::string &s) {
     return v;
 }
 
-int online(e2e::Box &box) {
-    auto s = box.cli({"show ont register-statistics pon0/1"});
-    int a = -1, b = -1, c = -1;
-    if (s.out.size() == 1) {
-        size_t at = s.out[0].find("Total:");
-        if (at != std::string::npos) sscanf(s.out[0].c_str() + at, "Total: %d %d %d", &a, &b, &c);
-    }
-    return c;
-}
-
-int authorised(e2e::Box &box) {
-    auto s = box.cli({"show ont register-statistics pon0/1"});
-    int a = -1, b = -1, c = -1;
-    if (s.out.size() == 1) {
-        size_t at = s.out[0].find("Total:");
-        if (at != std::string::npos) sscanf(s.out[0].c_str() + at, "Total: %d %d %d", &a, &b, &c);
-    }
-    return b;
-}
-
 struct SnmpBox : ::testing::Test {
     pon2700::Server peer;
     e2e::Box box;
@@ -70,7 +50,8 @@ struct SnmpBox : ::testing::Test {
         ASSERT_TRUE(s.ok) << s.transcript;
         EXPECT_EQ(box.ctl("attach 0 0 1 00:11:22:33:44:01"), "ok");
         EXPECT_EQ(box.ctl("attach 0 0 2 00:11:22:33:44:02"), "ok");
-        ASSERT_TRUE(e2e::eventually([&] { return online(box) == 2; }, 60000)) << box.diagnostics();
+        ASSERT_TRUE(e2e::eventually([&] { return e2e::reg_stats(box).online == 2; }, 60000))
+            << box.diagnostics();
         // The sub-agent finds the master at its next attempt.
         ASSERT_TRUE(master.wait_for(kRoot + ".1.2.1.1.1.1", "INTEGER: 1", 60))
             << master.get(kRoot + ".1.2.1.1.1.1");
@@ -151,7 +132,8 @@ TEST_F(SnmpBox, WritableColumnsChangeWhatTheCliShows) {
     // An ONU offline leaves the information table and stays in the SLA and pre-configuration
     // tables.
     EXPECT_EQ(box.ctl("detach 0 0 2"), "ok");
-    EXPECT_TRUE(e2e::eventually([&] { return online(box) == 1; }, 60000)) << box.diagnostics();
+    EXPECT_TRUE(e2e::eventually([&] { return e2e::reg_stats(box).online == 1; }, 60000))
+        << box.diagnostics();
     EXPECT_TRUE(has(master.get(info + "7." + onu2), "No Such Instance"));
     EXPECT_TRUE(has(master.get(sla + "1." + onu2), "Gauge32"));
     EXPECT_TRUE(has(master.get(pre + "2." + onu2), "Gauge32"));
@@ -173,12 +155,12 @@ TEST_F(SnmpBox, SetWithOneBadVariableChangesNothing) {
     std::string r = master.set(pre + "5." + onu2 + " i 6 " + kRoot + ".4.1.1.2." + onu1 +
                                " s renamed " + sla + "6." + onu1 + " i 300");
     EXPECT_TRUE(has(r, "wrongValue")) << r;
-    EXPECT_EQ(authorised(box), 2);
+    EXPECT_EQ(e2e::reg_stats(box).authorised, 2);
     EXPECT_TRUE(has(master.get(kRoot + ".4.1.1.2." + onu1), "\"onu:1/1:1\""));
     // The same without the bad variable acts.
     r = master.set(pre + "5." + onu2 + " i 6");
     EXPECT_FALSE(has(r, "Error")) << r;
-    EXPECT_TRUE(e2e::eventually([&] { return authorised(box) == 1; }, 30000));
+    EXPECT_TRUE(e2e::eventually([&] { return e2e::reg_stats(box).authorised == 1; }, 30000));
 }
 
 } // namespace
