@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/lyr/log_services.h"
 #include "platform/lyr/lyr_if.h"
 #include "platform/lyr/lyr_sys.h"
 #include "pon/ponVty.h"
@@ -345,9 +346,12 @@ const Show kShows[] = {
     {718, show_pon_onu_registinfo_detail, 2, 1},
 };
 
-// The log codes reach the support library's remote syslog and log-buffer services, which the
-// library does not offer yet: answered as failed.
-const int kAwaitingLogServices[] = {203, 204, 215, 289};
+// 203 and 215: the remote syslog server in argument 0, its port in argument 1.
+int syslog_server(const Request &r, cli_handler f) {
+    char *argv[3] = {const_cast<char *>(r.a[0]), const_cast<char *>("portnum"),
+                     const_cast<char *>(r.a[1])};
+    return f(r.cli, 3, argv);
+}
 
 // Commands run as typed: the node, the line, whether the origin becomes the web's, whether the
 // reply text is the answer.
@@ -416,8 +420,6 @@ int dispatch(Request &r, int code, int *text) {
         *text = s.text;
         return formatter(r, s.f, s.argc);
     }
-    for (int c : kAwaitingLogServices)
-        if (c == code) return -1;
     for (const Line &l : kLines) {
         if (l.code != code) continue;
         if (l.web_origin) r.cli->origin = CLI_ORIGIN_WEB;
@@ -425,6 +427,13 @@ int dispatch(Request &r, int code, int *text) {
         return l.node == 0 ? if_command(r, l.tmpl) : node_command(r, l.node, l.tmpl);
     }
     switch (code) {
+    case 203: return syslog_server(r, config_log_syslog_server);
+    case 204: return clear_log_buf(r.cli, 0, nullptr);
+    case 215: return syslog_server(r, no_config_log_syslog_server);
+    case 289:
+        r.cli->origin = CLI_ORIGIN_WEB;
+        *text = 1;
+        return show_logging_web_sample(r.cli, r.lc->log_default);
     case 673: r.cli->origin = CLI_ORIGIN_WEB; return ring_all(r, " ", g_ring_check_all);
     case 674: return ring_all(r, " auto-shutdown ", g_ring_auto_down_all);
     case 676: {

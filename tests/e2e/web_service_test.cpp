@@ -4,6 +4,9 @@
 // leave the daemon serving; peers other than the web server's user are shut out.
 #include <gtest/gtest.h>
 #include <grp.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -496,4 +499,63 @@ TEST_F(WebService, OnuListVersionAndVlanViews) {
     EXPECT_EQ("ERROR", ask(703, {"pon0/1", "2"}).text);
     EXPECT_EQ("ERROR", ask(707, {"pon0/1", "0"}).text);
     EXPECT_EQ(0u, ask(703, {"pon0/9", "1"}).text.find("% Can't find interface pon0/9"));
+}
+
+TEST_F(WebService, LogBufferAndRemoteSyslog) {
+    // The buffer holds the records of the log file.
+    ASSERT_TRUE(e2e::eventually(
+        [&] { return ask(289).text.find("vty: listening on") != std::string::npos; }, 30000))
+        << ask(289).text;
+    auto r = ask(289);
+    EXPECT_EQ(0, r.status);
+    std::string file = box.pon_log();
+    for (const std::string &l : lines_of(r.text)) {
+        if (l.empty()) continue;
+        EXPECT_NE(std::string::npos, file.find(l)) << l;
+    }
+    EXPECT_EQ(0, ask(204).status);
+    EXPECT_EQ(std::string::npos, ask(289).text.find("vty: listening on")) << "cleared";
+
+    // Only an address and a port are taken.
+    for (auto bad : std::vector<std::vector<std::string>>{{"localhost", "514"},
+                                                          {"127.0.0.1;reboot", "514"},
+                                                          {"", "514"},
+                                                          {"127.0.0.1", "0"},
+                                                          {"127.0.0.1", "65536"},
+                                                          {"127.0.0.1", "x"}})
+        EXPECT_NE(0, ask(203, bad).status) << bad[0] << " " << bad[1];
+
+    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(0, bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a));
+    socklen_t alen = sizeof a;
+    ASSERT_EQ(0, getsockname(fd, reinterpret_cast<sockaddr *>(&a), &alen));
+    timeval tv{0, 200000};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    std::string port = std::to_string(ntohs(a.sin_port));
+    EXPECT_EQ(0, ask(203, {"127.0.0.1", port}).status);
+
+    // A registration logs; its records reach the server.
+    EXPECT_EQ("ok", box.ctl("attach 0 0 1 00:11:22:33:44:01"));
+    std::string got;
+    EXPECT_TRUE(e2e::eventually(
+        [&] {
+            char b[2048];
+            ssize_t n = recv(fd, b, sizeof b, 0);
+            if (n > 0) got.assign(b, size_t(n));
+            return n > 0;
+        },
+        30000))
+        << box.pon_log();
+    EXPECT_EQ(0u, got.find("<")) << got;
+    EXPECT_NE(std::string::npos, got.find(">pon: ")) << got;
+    EXPECT_NE(std::string::npos, box.pon_log().find(got.substr(got.find(": ") + 2))) << got;
+
+    EXPECT_NE(0, ask(215, {"127.0.0.2", port}).status) << "not the server set";
+    EXPECT_EQ(0, ask(215, {"127.0.0.1", port}).status);
+    EXPECT_NE(0, ask(215, {"127.0.0.1", port}).status) << "already removed";
+    close(fd);
 }
