@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/lyr/log_services.h"
 #include "platform/lyr/lyr_if.h"
 #include "platform/lyr/lyr_sys.h"
 #include "pon/ponVty.h"
@@ -323,27 +324,34 @@ const Show kShows[] = {
     {661, show_pon_port_info, 0, 1},
     {662, show_pon_statistics, 0, 1},
     {663, show_pon_optical, 0, 1},
+    {664, show_pon_onu_list_base, 1, 1},
     {665, show_pon_onu_optical_base, 1, 1},
+    {666, show_pon_onu_version_base, 1, 1},
     {667, show_pon_onu_registinfo_base, 1, 1},
     {668, show_pon_onu_cap_base, 1, 1},
+    {669, show_pon_onu_vlan_base, 1, 1},
     {692, show_pon_onu_statics_base, 0, 1},
     {693, show_pon_onu_autofind_list, 1, 1},
     {694, show_pon_onu_black_list, 1, 1},
     {698, show_pon_onu_auth_list, 1, 1},
     {702, show_pon_onu_optical_one, 2, 1},
+    {703, show_pon_onu_vlan_one, 2, 1},
+    {704, show_pon_onu_vlan_config_one, 2, 1},
     {705, show_pon_onu_cap_one, 2, 1},
+    {706, show_pon_onu_version_one, 2, 1},
+    {707, show_pon_onu_vlan_one, 2, 1},
     {708, show_pon_onu_optical_all_refresh, 1, 0},
+    {709, show_pon_onu_version_base2, 1, 1},
     {713, show_pon_onu_upgrade_info, 1, 1},
     {718, show_pon_onu_registinfo_detail, 2, 1},
 };
 
-// Show codes whose formatters are not built yet (the ONU list, version and VLAN views):
-// answered as failed, never as empty.
-const int kAwaitingOnuRecords[] = {664, 666, 669, 703, 704, 706, 707, 709};
-
-// The log codes reach the support library's remote syslog and log-buffer services, which the
-// library does not offer yet: answered as failed.
-const int kAwaitingLogServices[] = {203, 204, 215, 289};
+// 203 and 215: the remote syslog server in argument 0, its port in argument 1.
+int syslog_server(const Request &r, cli_handler f) {
+    char *argv[3] = {const_cast<char *>(r.a[0]), const_cast<char *>("portnum"),
+                     const_cast<char *>(r.a[1])};
+    return f(r.cli, 3, argv);
+}
 
 // Commands run as typed: the node, the line, whether the origin becomes the web's, whether the
 // reply text is the answer.
@@ -412,10 +420,6 @@ int dispatch(Request &r, int code, int *text) {
         *text = s.text;
         return formatter(r, s.f, s.argc);
     }
-    for (int c : kAwaitingOnuRecords)
-        if (c == code) return -1;
-    for (int c : kAwaitingLogServices)
-        if (c == code) return -1;
     for (const Line &l : kLines) {
         if (l.code != code) continue;
         if (l.web_origin) r.cli->origin = CLI_ORIGIN_WEB;
@@ -423,6 +427,13 @@ int dispatch(Request &r, int code, int *text) {
         return l.node == 0 ? if_command(r, l.tmpl) : node_command(r, l.node, l.tmpl);
     }
     switch (code) {
+    case 203: return syslog_server(r, config_log_syslog_server);
+    case 204: return clear_log_buf(r.cli, 0, nullptr);
+    case 215: return syslog_server(r, no_config_log_syslog_server);
+    case 289:
+        r.cli->origin = CLI_ORIGIN_WEB;
+        *text = 1;
+        return show_logging_web_sample(r.cli, r.lc->log_default);
     case 673: r.cli->origin = CLI_ORIGIN_WEB; return ring_all(r, " ", g_ring_check_all);
     case 674: return ring_all(r, " auto-shutdown ", g_ring_auto_down_all);
     case 676: {

@@ -34,5 +34,12 @@ int show_pon_onu_upgrade_info(struct cli_context *cli, int argc, char **argv);
 int show_pon_onu_optical_all_refresh(struct cli_context *cli, int argc, char **argv);
 int show_pon_onu_optical_one(struct cli_context *cli, int argc, char **argv);
 int show_pon_onu_registinfo_detail(struct cli_context *cli, int argc, char **argv);
+int show_pon_onu_list_base(struct cli_context *cli, int argc, char **argv);
+int show_pon_onu_version_base(struct cli_context *cli, int argc, char **argv);
+int show_pon_onu_version_base2(struct cli_context *cli, int argc, char **argv);
+int show_pon_onu_version_one(struct cli_context *cli, int argc, char **argv);
+int show_pon_onu_vlan_base(struct cli_context *cli, int argc, char **argv);
+int show_pon_onu_vlan_one(struct cli_context *cli, int argc, char **argv);
+int show_pon_onu_vlan_config_one(struct cli_context *cli, int argc, char **argv);
 
 } // extern "C"

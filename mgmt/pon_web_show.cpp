@@ -3,6 +3,7 @@
 // box (descriptions, LOIDs) has every character that could end a field, a line or leave its
 // place in the page replaced by '_'; passwords never leave the box.
 #include "mgmt/pon_web.h"
+#include "mgmt/pon_web_records.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -15,12 +16,14 @@
 
 #include "driver/epon_drv_db.h"
 #include "driver/epon_drv_onu_auth.h"
+#include "driver/epon_drv_onu_cfg.h"
 #include "driver/hwAdapter.h"
 #include "onu/onucfg.h"
 #include "platform/lyr/lyr_if.h"
 #include "pon/onura.h"
 #include "pon/poncfg.h"
 #include "pon/ponVty.h"
+#include "profiles/srvProfile.h"
 
 namespace {
 
@@ -120,6 +123,94 @@ int onu_number(int argc, char **argv) {
     char *end = nullptr;
     long v = strtol(argv[1], &end, 10);
     return (*argv[1] && *end == '\0' && v >= 1 && v <= kOnus) ? int(v) : 0;
+}
+
+bool printable(uint8_t c) {
+    return c >= 0x20 && c < 0x7f;
+}
+
+// Characters from the ONU as page text: each one escaped like any outside text.
+std::string chars(const uint8_t *b, size_t n) {
+    char t[8] = {0};
+    memcpy(t, b, n < 7 ? n : 7);
+    return page_text(t, n);
+}
+
+std::string hex4(const uint8_t *b) {
+    char t[16];
+    snprintf(t, sizeof t, "0x%02x%02x%02x%02x", b[0], b[1], b[2], b[3]);
+    return t;
+}
+
+std::string list_vendor(const uint8_t *v) {
+    return printable(v[0]) && printable(v[1]) && printable(v[2]) ? chars(v, 4) : hex4(v);
+}
+
+std::string one_vendor(const uint8_t *v) {
+    if (printable(v[0]) && printable(v[1]) && printable(v[2]) && printable(v[3]))
+        return chars(v, 4);
+    if (!printable(v[0]) || (v[1] && v[2] && v[3])) return hex4(v);
+    return chars(v, 4);
+}
+
+std::string model_text(const uint8_t *m) {
+    if (printable(m[0]) && printable(m[1]) && printable(m[2]) && printable(m[3]))
+        return chars(m, 4) + "(" + hex4(m) + ")";
+    return hex4(m);
+}
+
+const char *ctc_text(uint8_t v) {
+    switch (v) {
+    case 48: return "CTC3.0";
+    case 33: return "CTC2.1";
+    case 32: return "CTC2.0";
+    case 19: return "CTC1.3";
+    case 1: return "CTC1.0";
+    default: return "--";
+    }
+}
+
+std::string fw_text(const char *fw) {
+    const uint8_t *b = reinterpret_cast<const uint8_t *>(fw);
+    char t[8];
+    snprintf(t, sizeof t, "0x%02x", b[0]);
+    std::string out = t;
+    for (int k = 1; k < 32; ++k) {
+        if (!b[k]) continue;
+        snprintf(t, sizeof t, "%02x", b[k]);
+        out += t;
+    }
+    return out;
+}
+
+// The version view; 0 and 18 (the ONU's answer is the stored one) count as read.
+bool version_of(uint8_t port, uint8_t onu, pon_web_version *v) {
+    return pon_web_onu_version(port, onu, v);
+}
+
+// The name of the VLAN views: the description, else "onu:0/port/onu".
+std::string vlan_name(const onu_auth_info &i, uint8_t port) {
+    if (i.description[0]) return page_text(i.description, sizeof i.description);
+    char b[32];
+    snprintf(b, sizeof b, "onu:%d/%d/%d", 0, port + 1, i.onu_id + 1);
+    return b;
+}
+
+void version_list(cli_context *cli, uint8_t p, uint8_t first, uint8_t last) {
+    static onu_load_job job; // large; the event loop's thread is the only caller
+    memset(&job, 0, sizeof job);
+    bool have_job = qel_epon_onucfg_ont_load_state_get(&job) == 0;
+    for (uint8_t id = first; id <= last; ++id) {
+        onu_auth_info i;
+        pon_web_version v;
+        if (!auth_entry(p, id, &i) || i.online != 1 || !version_of(p, id, &v)) continue;
+        cli_out(cli, "%d,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%d\n", id + 1,
+                mac_text(i.mac).c_str(), onu_name(i, 0, p).c_str(),
+                list_vendor(v.vendor_id).c_str(), ctc_text(v.ctc_ver), model_text(v.model).c_str(),
+                "unknown", page_text(v.hw_version, 8).c_str(), page_text(v.sw_version, 16).c_str(),
+                "0-0", "00", "0", "00", fw_text(v.fw_version).c_str(),
+                have_job ? job.state[p * kOnus + id] : 0);
+    }
 }
 
 } // namespace
@@ -452,6 +543,223 @@ int show_pon_onu_upgrade_info(struct cli_context *cli, int argc, char **argv) {
         return 0;
     }
     for (int i = 0; i < kOnus; ++i) cli_out(cli, "%d,", job.state[p * kOnus + i]);
+    return 0;
+}
+
+int show_pon_onu_version_base(struct cli_context *cli, int argc, char **argv) {
+    uint8_t p;
+    if (port_of(cli, argc, argv, &p)) version_list(cli, p, 0, 32);
+    return 0;
+}
+
+int show_pon_onu_version_base2(struct cli_context *cli, int argc, char **argv) {
+    uint8_t p;
+    if (port_of(cli, argc, argv, &p)) version_list(cli, p, 33, kOnus - 1);
+    return 0;
+}
+
+int show_pon_onu_version_one(struct cli_context *cli, int argc, char **argv) {
+    uint8_t p;
+    int onu = onu_number(argc, argv);
+    onu_auth_info i;
+    pon_web_version v;
+    if (!port_of(cli, argc, argv, &p) || onu == 0 || !auth_entry(p, uint8_t(onu - 1), &i) ||
+        !online(i) || !version_of(p, uint8_t(onu - 1), &v)) {
+        cli_out(cli, "ERROR");
+        return 0;
+    }
+    char ext[kPonWebExtModelLen + 1];
+    std::string ext_text =
+        pon_web_ext_model(p, uint8_t(onu - 1), ext) ? page_text(ext, kPonWebExtModelLen) : "--";
+    char ctc[16], chip_vendor[16], chip_model[8], chip_rev[4], chip_date[16];
+    snprintf(ctc, sizeof ctc, "CTC%x.%x", v.ctc_ver >> 4, v.ctc_ver & 0xf);
+    if (printable(v.chip_vendor[0]) && printable(v.chip_vendor[1]))
+        snprintf(chip_vendor, sizeof chip_vendor, "%s", chars(v.chip_vendor, 2).c_str());
+    else
+        snprintf(chip_vendor, sizeof chip_vendor, "%02x%02x", v.chip_vendor[0], v.chip_vendor[1]);
+    snprintf(chip_model, sizeof chip_model, "%02x%02x", v.chip_model[0], v.chip_model[1]);
+    snprintf(chip_rev, sizeof chip_rev, "%02x", v.chip_revision);
+    snprintf(chip_date, sizeof chip_date, "%02d.%02d.%02d", v.chip_date[0], v.chip_date[1],
+             v.chip_date[2]);
+    cli_out(cli, "%d,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s\n", onu, mac_text(i.mac).c_str(),
+            onu_name(i, 0, p).c_str(), one_vendor(v.vendor_id).c_str(), ctc,
+            model_text(v.model).c_str(), ext_text.c_str(), page_text(v.hw_version, 8).c_str(),
+            page_text(v.sw_version, 16).c_str(), chip_vendor, chip_model, chip_rev, chip_date,
+            fw_text(v.fw_version).c_str());
+    return 0;
+}
+
+int show_pon_onu_list_base(struct cli_context *cli, int argc, char **argv) {
+    uint8_t p;
+    if (!port_of(cli, argc, argv, &p)) return 0;
+    static onu_cfg_record rec; // large; the event loop's thread is the only caller
+    int n = 0;
+    for (uint8_t id = 0; id < kOnus; ++id) {
+        onu_auth_info i;
+        if (!auth_entry(p, id, &i)) continue;
+        Cap c;
+        uint8_t type = reported_cap(p, id, &c) ? c.b[0] : 0xFF;
+        pon_web_version v;
+        uint8_t ctc = version_of(p, id, &v) ? v.ctc_ver : 0;
+        int ring = 0, ring_down = 0, ring_deact = 0;
+        memset(&rec, 0, sizeof rec);
+        if (qel_epon_onura_get_onu_cfg_info(0, p, id, &rec) == 0 &&
+            ((rec.profile_items | rec.own_items) & ONU_ITEM_RING_CHECK)) {
+            ring = rec.ring_check;
+            ring_down = rec.ring_auto_shutdown;
+            ring_deact = rec.ring_auto_deactivate;
+        }
+        uint8_t deact = 0;
+        qel_epon_onura_onu_auth_deactive_get(0, p, id, &deact);
+        cli_out(cli, "%d,%s,%s,%s,%s,%s,%d,%d,%d,%d,%d,%d\n", id + 1, mac_text(i.mac).c_str(),
+                online(i) ? "1" : "0", onu_name(i, 0, p).c_str(), type_text(type), ctc_text(ctc),
+                ring, ring_down, deact, ring_deact, i.srv_profile_id, i.line_profile_id);
+        ++n;
+    }
+    if (n == 0) cli_out(cli, "ERROR");
+    return 0;
+}
+
+int show_pon_onu_vlan_base(struct cli_context *cli, int argc, char **argv) {
+    uint8_t p;
+    if (!port_of(cli, argc, argv, &p)) {
+        cli_out(cli, "%% Can't find interface %s\n",
+                argc > 0 ? page_text(argv[0], 64).c_str() : "");
+        return 1;
+    }
+    for (uint8_t id = 0; id < kOnus; ++id) {
+        onu_auth_info i;
+        Cap c;
+        if (!auth_entry(p, id, &i) || !online(i) || !reported_cap(p, id, &c)) continue;
+        int count = c.b[1] + c.b[2];
+        int mode[ONU_ETH_PORT_NUM] = {0};
+        for (int u = 0; u < ONU_ETH_PORT_NUM && u < count; ++u) {
+            onu_eth_port_cfg e{};
+            if (qel_epon_onucfg_eth_cfg_get(0, p, id, uint32_t(u), &e) == 0) mode[u] = e.vlan.mode;
+        }
+        const uint8_t *m = i.mac;
+        cli_out(cli, "%d;%02X%02X.%02x%02X.%02X%02X;%s;%d;%d;%d;%d;%d\n", id + 1, m[0], m[1], m[2],
+                m[3], m[4], m[5], vlan_name(i, p).c_str(), count, mode[0], mode[1], mode[2],
+                mode[3]);
+    }
+    return 0;
+}
+
+int show_pon_onu_vlan_one(struct cli_context *cli, int argc, char **argv) {
+    uint8_t p;
+    if (!port_of(cli, argc, argv, &p)) {
+        cli_out(cli, "%% Can't find interface %s\n",
+                argc > 0 ? page_text(argv[0], 64).c_str() : "");
+        return 1;
+    }
+    int onu = onu_number(argc, argv);
+    onu_auth_info i;
+    onu_port_cap cap{};
+    if (onu == 0 || !auth_entry(p, uint8_t(onu - 1), &i) || !online(i) ||
+        qel_epon_onucfg_onu_config_cap_get(0, p, uint32_t(onu - 1), &cap) != 0) {
+        cli_out(cli, "ERROR");
+        return 0;
+    }
+    char mac[16];
+    const uint8_t *m = i.mac;
+    snprintf(mac, sizeof mac, "%02x%02x.%02x%02x.%02x%02x", m[0], m[1], m[2], m[3], m[4], m[5]);
+    std::string name = vlan_name(i, p);
+    for (int u = 0; u < ONU_ETH_PORT_NUM && u < cap.eth_num; ++u) {
+        uint32_t r[kPonWebVlanWords];
+        if (!pon_web_port_vlan(p, uint8_t(onu - 1), uint8_t(u), r)) continue;
+        uint32_t mode = r[0];
+        if (mode != 13 && mode != 14 && mode != 15 && mode != 17) continue;
+        if (mode == 13) {
+            cli_out(cli, "%d;%d;%s;%s;%d;0\n", 13, onu, mac, name.c_str(), u + 1);
+            continue;
+        }
+        cli_out(cli, "%d;%d;%s;%s;%d;%d", int(mode), onu, mac, name.c_str(), u + 1,
+                int(r[1] & 0xfff));
+        if (mode == 15) {
+            cli_out(cli, ";");
+            for (uint32_t k = 0; k < r[2] && k < 20; ++k)
+                cli_out(cli, "%-4d;%-3d;", int(r[3 + 2 * k] & 0xfff), int(r[4 + 2 * k] & 0xfff));
+        } else if (mode == 17) {
+            cli_out(cli, ";");
+            for (uint32_t k = 0; k < r[2] && k < 40; ++k)
+                cli_out(cli, "%-4d;", int(r[3 + k] & 0xfff));
+        }
+        cli_out(cli, "\n");
+    }
+    return 0;
+}
+
+namespace {
+constexpr int kVlanViewFailed = 6;
+
+void vlan_entries(cli_context *cli, const uint16_t *svlan, const uint16_t *user, int n) {
+    for (int k = 0; k < n; ++k) {
+        if (user[k] == 0)
+            cli_out(cli, "-,-,");
+        else
+            cli_out(cli, "%d,%d,", svlan[k], user[k]);
+    }
+    cli_out(cli, "\n");
+}
+} // namespace
+
+int show_pon_onu_vlan_config_one(struct cli_context *cli, int argc, char **argv) {
+    uint8_t p;
+    if (!port_of(cli, argc, argv, &p)) {
+        cli_out(cli, "ERROR");
+        return 1;
+    }
+    int onu = onu_number(argc, argv);
+    Cap c;
+    if (onu == 0 || !reported_cap(p, uint8_t(onu - 1), &c) || (c.b[1] == 0 && c.b[2] == 0)) {
+        cli_out(cli, "ERROR");
+        return kVlanViewFailed;
+    }
+    uint8_t id = uint8_t(onu - 1);
+    uint16_t srv_id = 0;
+    static srv_profile_cfg prof; // large; the event loop's thread is the only caller
+    memset(&prof, 0, sizeof prof);
+    char pname[17] = {0};
+    if (!pon_web_srv_binding(p, id, &srv_id) ||
+        gax_gpon_srvprofile_get(srv_id, pname, nullptr, &prof) != 0)
+        return kVlanViewFailed;
+    cli_out(cli, "%d,%s\n", srv_id, page_text(pname, 16).c_str());
+    int count = c.b[1] + c.b[2];
+    for (int u = 1; u <= count; ++u) {
+        onu_eth_port_cfg e{};
+        if (qel_epon_onucfg_eth_cfg_get(0, p, id, uint32_t(u - 1), &e) != 0 || e.vlan.mode > 2)
+            return kVlanViewFailed;
+        uint16_t sv[ONU_CFG_VLAN_NUM], uv[ONU_CFG_VLAN_NUM];
+        int mode, pool;
+        if (e.own_items & PORT_ITEM_VLAN) {
+            mode = e.vlan.mode;
+            pool = e.vlan.pool_id;
+            for (int k = 0; k < ONU_CFG_VLAN_NUM; ++k) {
+                sv[k] = e.vlan.entry[k].svlan;
+                uv[k] = e.vlan.entry[k].user_vlan;
+            }
+        } else {
+            if (u > SRV_ETH_PORT_NUM) return kVlanViewFailed;
+            const srv_eth_port &sp = prof.eth_port[u - 1];
+            mode = sp.vlan_mode;
+            pool = sp.vlan_pool;
+            for (int k = 0; k < ONU_CFG_VLAN_NUM; ++k) {
+                sv[k] = sp.vlan_entry[k].svlan;
+                uv[k] = sp.vlan_entry[k].user_vlan;
+            }
+        }
+        if (mode == 0) {
+            cli_out(cli, "transparent,%d,%d\n", onu, u);
+        } else if (mode == 2) {
+            cli_out(cli, "vlanpool,%d,%d,%d\n", onu, u, pool + 1);
+        } else if (mode == 1) {
+            if (e.own_items & PORT_ITEM_VLAN)
+                cli_out(cli, "translation,%d,%d,%d,", onu, u, e.native_vlan & 0xfff);
+            else
+                cli_out(cli, "translation,%d,", prof.eth_port[u - 1].native_vlan & 0xfff);
+            vlan_entries(cli, sv, uv, ONU_CFG_VLAN_NUM);
+        }
+    }
     return 0;
 }
 

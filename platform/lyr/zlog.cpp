@@ -1,6 +1,7 @@
 // Logging: one record per call, written with a single write(2) under a lock, so records of
 // different threads never interleave.
 #include "platform/lyr/lyr.h"
+#include "platform/lyr/log_services.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -120,6 +121,8 @@ void zlog_vlog(struct lyr_ctx *lc, int priority, const char *fmt, va_list ap) {
     if (len > sizeof buf - 2) len = sizeof buf - 2;
     // A record is one line: a message that ends in its own newline does not get another.
     if (len == 0 || buf[len - 1] != '\n') buf[len++] = '\n';
+
+    log_services_record(priority, buf, len - 1);
 
     std::lock_guard<std::mutex> lk(g_log_mu);
     read_env_locked();

@@ -4,6 +4,9 @@
 // leave the daemon serving; peers other than the web server's user are shut out.
 #include <gtest/gtest.h>
 #include <grp.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -436,3 +439,123 @@ TEST(WebServicePeers, OtherUsersAreClosedAndLoggedOnce) {
 }
 
 } // namespace
+
+TEST_F(WebService, OnuListVersionAndVlanViews) {
+    // boardsim's ONUs report vendor BSIM, model ONU1, HW-1.0, SW-1.0.0, firmware FW-1.0.0, CTC 3.0.
+    EXPECT_EQ(0, ask(700, {"pon0/1", "1", "0011.2233.4401", "0", "0"}).status);
+    EXPECT_EQ(0, ask(700, {"pon0/1", "34", "0011.2233.4422", "0", "0"}).status);
+    EXPECT_EQ("ok", box.ctl("attach 0 0 1 00:11:22:33:44:01"));
+    EXPECT_EQ("ok", box.ctl("attach 0 0 2 00:11:22:33:44:22"));
+    ASSERT_TRUE(e2e::eventually(
+        [&] {
+            std::string t = ask(662).text;
+            return t.size() > 8 && t.compare(1, 7, ":02:00\n") == 0;
+        },
+        60000))
+        << ask(662).text << box.diagnostics();
+    EXPECT_EQ(0, ask(687, {"pon0/1", "34", "a,b<c>&d"}).status);
+
+    // The ONU list: the type of the capability view, the CTC version, the profiles.
+    auto cap = words(lines_of(ask(705, {"pon0/1", "1"}).text).at(0), ',');
+    ASSERT_EQ(18u, cap.size());
+    auto list = lines_of(ask(664, {"pon0/1"}).text);
+    ASSERT_GE(list.size(), 2u);
+    EXPECT_EQ("1,0011.2233.4401,1,onu:0/1:1," + cap[3] + ",CTC3.0,0,0,0,0,0,0", list[0]);
+    EXPECT_EQ(0u, list[1].find("34,0011.2233.4422,1,a_b_c__d,")) << "escaped: " << list[1];
+
+    // The version list in two halves: ONU numbers 1-33 and 34-64.
+    const std::string fw = "0x46572d312e302e30"; // "FW-1.0.0"
+    auto half1 = lines_of(ask(666, {"pon0/1"}).text);
+    auto half2 = lines_of(ask(709, {"pon0/1"}).text);
+    ASSERT_EQ(1u, half1.size()) << ask(666, {"pon0/1"}).text;
+    ASSERT_EQ(1u, half2.size()) << ask(709, {"pon0/1"}).text;
+    EXPECT_EQ("1,0011.2233.4401,onu:0/1:1,BSIM,CTC3.0,ONU1(0x4f4e5531),unknown,HW-1.0,SW-1.0.0,"
+              "0-0,00,0,00," +
+                  fw + ",0",
+              half1[0]);
+    EXPECT_EQ(0u, half2[0].find("34,0011.2233.4422,a_b_c__d,BSIM,CTC3.0,")) << half2[0];
+    auto one = words(lines_of(ask(706, {"pon0/1", "1"}).text).at(0), ',');
+    ASSERT_EQ(14u, one.size());
+    EXPECT_EQ("1,0011.2233.4401,onu:0/1:1,BSIM,CTC3.0,ONU1(0x4f4e5531)",
+              join({one.begin(), one.begin() + 6}));
+    EXPECT_EQ("HW-1.0,SW-1.0.0", one[7] + "," + one[8]);
+    EXPECT_EQ(fw, one[13]);
+    EXPECT_EQ("ERROR", ask(706, {"pon0/1", "2"}).text) << "not authorised";
+
+    // VLAN views: the UNI count of the capability view, the modes of the stored port settings.
+    int unis = atoi(cap[6].c_str()) + atoi(cap[7].c_str());
+    auto vl = lines_of(ask(669, {"pon0/1"}).text);
+    ASSERT_GE(vl.size(), 1u);
+    EXPECT_EQ("1;0011.2233.4401;onu:0/1/1;" + std::to_string(unis) + ";0;0;0;0", vl[0]);
+    auto cfg = lines_of(ask(704, {"pon0/1", "1"}).text);
+    ASSERT_EQ(2u, cfg.size());
+    EXPECT_EQ(0u, cfg[0].find("0,")) << cfg[0];
+    EXPECT_NE(std::string::npos, ask(724, {"0"}).text.find(cfg[0].substr(2))) << "profile name";
+    EXPECT_EQ("transparent,1,1", cfg[1]) << "from the service profile";
+    EXPECT_EQ("ERROR", ask(704, {"pon0/9", "1"}).text);
+    // boardsim's ONUs do not answer the port VLAN read: no port line, but no error either.
+    EXPECT_EQ("", ask(703, {"pon0/1", "1"}).text);
+    EXPECT_EQ("", ask(707, {"pon0/1", "1"}).text);
+    EXPECT_EQ("ERROR", ask(703, {"pon0/1", "2"}).text);
+    EXPECT_EQ("ERROR", ask(707, {"pon0/1", "0"}).text);
+    EXPECT_EQ(0u, ask(703, {"pon0/9", "1"}).text.find("% Can't find interface pon0/9"));
+}
+
+TEST_F(WebService, LogBufferAndRemoteSyslog) {
+    // The buffer holds the records of the log file.
+    ASSERT_TRUE(e2e::eventually(
+        [&] { return ask(289).text.find("vty: listening on") != std::string::npos; }, 30000))
+        << ask(289).text;
+    auto r = ask(289);
+    EXPECT_EQ(0, r.status);
+    std::string file = box.pon_log();
+    for (const std::string &l : lines_of(r.text)) {
+        if (l.empty()) continue;
+        EXPECT_NE(std::string::npos, file.find(l)) << l;
+    }
+    EXPECT_EQ(0, ask(204).status);
+    EXPECT_EQ(std::string::npos, ask(289).text.find("vty: listening on")) << "cleared";
+
+    // Only an address and a port are taken.
+    for (auto bad : std::vector<std::vector<std::string>>{{"localhost", "514"},
+                                                          {"127.0.0.1;reboot", "514"},
+                                                          {"", "514"},
+                                                          {"127.0.0.1", "0"},
+                                                          {"127.0.0.1", "65536"},
+                                                          {"127.0.0.1", "x"}})
+        EXPECT_NE(0, ask(203, bad).status) << bad[0] << " " << bad[1];
+
+    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(0, bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a));
+    socklen_t alen = sizeof a;
+    ASSERT_EQ(0, getsockname(fd, reinterpret_cast<sockaddr *>(&a), &alen));
+    timeval tv{0, 200000};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    std::string port = std::to_string(ntohs(a.sin_port));
+    EXPECT_EQ(0, ask(203, {"127.0.0.1", port}).status);
+
+    // A registration logs; its records reach the server.
+    EXPECT_EQ("ok", box.ctl("attach 0 0 1 00:11:22:33:44:01"));
+    std::string got;
+    EXPECT_TRUE(e2e::eventually(
+        [&] {
+            char b[2048];
+            ssize_t n = recv(fd, b, sizeof b, 0);
+            if (n > 0) got.assign(b, size_t(n));
+            return n > 0;
+        },
+        30000))
+        << box.pon_log();
+    EXPECT_EQ(0u, got.find("<")) << got;
+    EXPECT_NE(std::string::npos, got.find(">pon: ")) << got;
+    EXPECT_NE(std::string::npos, box.pon_log().find(got.substr(got.find(": ") + 2))) << got;
+
+    EXPECT_NE(0, ask(215, {"127.0.0.2", port}).status) << "not the server set";
+    EXPECT_EQ(0, ask(215, {"127.0.0.1", port}).status);
+    EXPECT_NE(0, ask(215, {"127.0.0.1", port}).status) << "already removed";
+    close(fd);
+}
