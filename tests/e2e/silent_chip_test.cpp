@@ -11,9 +11,16 @@ TEST(SilentChip, ShowsSayWhatTheyCouldNotReadAndTheChipIsFoundAgain) {
     e2e::Box box;
     box.start();
     ASSERT_FALSE(HasFatalFailure());
-    auto healthy = box.cli({"show pon-port state all"});
-    ASSERT_EQ(healthy.out.size(), 1u);
-    EXPECT_EQ(healthy.out[0].find("did not answer"), std::string::npos) << healthy.out[0];
+    // Both chips answer once the second one is configured too.
+    std::string healthy;
+    EXPECT_TRUE(e2e::eventually(
+        [&] {
+            auto r = box.cli({"show pon-port state all"});
+            healthy = r.out.empty() ? "" : r.out[0];
+            return r.out.size() == 1 && healthy.find("did not answer") == std::string::npos;
+        },
+        60000))
+        << healthy;
 
     for (int chip : {0, 1})
         ASSERT_EQ(box.ctl("policy " + std::to_string(chip) + " any drop=-1"), "ok");
