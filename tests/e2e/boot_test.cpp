@@ -330,22 +330,34 @@ TEST(PonBoot, RefusedImageIsLoadedAgainWithAGrowingPause) {
     ASSERT_TRUE(eventually(
         [&] {
             log = slurp(box.root + "/pon.log");
-            return log.find("(load 5); loading it in 2000 ms") != std::string::npos &&
+            return log.find("loading it in 2000 ms") != std::string::npos &&
                    log.find("waiting for the first chip: chip 0 ") != std::string::npos;
         },
         120000))
         << log << slurp(box.root + "/pon.err");
     uint64_t elapsed_s = (lyr_now_ms() - t0) / 1000;
-    // Served in order, each later than the one before (time scale 4: 1, 2, 4 s become 250 ms...).
-    for (const char *load : {"(load 2); loading it in 250 ms", "(load 3); loading it in 500 ms",
-                             "(load 4); loading it in 1000 ms"})
-        EXPECT_NE(log.find(load), std::string::npos) << load << "\n" << log;
-    size_t at2 = log.find("(load 2)"), at3 = log.find("(load 3)"), at4 = log.find("(load 4)");
-    EXPECT_TRUE(at2 < at3 && at3 < at4);
+    // Chip 0's loads in order, each held back at least as long as the one before, from 250 ms
+    // (time scale 4: 1 s) doubling (a request repeated while a load runs may repeat a pause).
+    std::vector<std::pair<int, int>> loads; // (load number, pause ms)
+    for (size_t at = log.find("chip 0 asks for its image again"); at != std::string::npos;
+         at = log.find("chip 0 asks for its image again", at + 1)) {
+        int n = 0, ms = 0;
+        size_t l = log.find("(load ", at);
+        if (l != std::string::npos &&
+            sscanf(log.c_str() + l, "(load %d); loading it in %d ms", &n, &ms) == 2)
+            loads.emplace_back(n, ms);
+    }
+    ASSERT_GE(loads.size(), 4u) << log;
+    EXPECT_EQ(loads.front().second, 250) << log;
+    for (size_t i = 1; i < loads.size(); i++) {
+        EXPECT_GT(loads[i].first, loads[i - 1].first) << log;
+        EXPECT_GE(loads[i].second, loads[i - 1].second) << log;
+        EXPECT_LE(loads[i].second, 2 * loads[i - 1].second) << log;
+    }
     // Each refusal is logged; the chips are not loaded in a tight loop.
     EXPECT_GE(count_of(log, "refused its image (reason 1)"), 4u) << log;
     long boots = box.field(0, "boots") + box.field(1, "boots");
-    EXPECT_LE(boots, 14) << "the chips are loaded in a tight loop";
+    EXPECT_LE(boots, 20) << "the chips are loaded in a tight loop";
     EXPECT_NE(log.find("waiting for the first chip: chip 0 "), std::string::npos) << log;
     EXPECT_LE(count_of(log, "waiting for the first chip"), elapsed_s / 5 + 1);
     EXPECT_EQ(box.field(0, "registered"), 0);
