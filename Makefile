@@ -2,6 +2,9 @@
 # The test build (sanitizers, warnings as errors) is what CI runs; the release build serves
 # `make run` and `make bench`.
 JOBS    ?= $(shell nproc)
+# The end-to-end tests each run a daemon, boardsim and peers with timed exchanges: run half as
+# many at once as there are cores, so an overloaded machine does not fail them.
+TEST_JOBS ?= $(shell n=$$(nproc); echo $$(( n > 3 ? n / 2 : 2 )))
 ASAN    ?= build/asan
 RELEASE ?= build/release
 CMAKE_COMMON = -G Ninja -DPON_STRICT_SOURCES=ON
@@ -20,7 +23,7 @@ build-release: deps
 	cmake --build $(RELEASE) -j $(JOBS)
 
 test: build check-format
-	cd $(ASAN) && ctest -j $(JOBS) --output-on-failure --no-tests=error
+	cd $(ASAN) && ctest -j $(TEST_JOBS) --output-on-failure --no-tests=error
 
 run: build-release
 	@scripts/run

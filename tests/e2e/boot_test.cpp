@@ -298,9 +298,10 @@ TEST(PonBoot, ChipsComeUpThenRestoreAndTerminate) {
         EXPECT_GE(box.requests(c, 270), 1);
         EXPECT_TRUE(eventually(
             [&] {
-                return box.requests(c, 69) == mac_before[c] + 4 &&
-                       box.requests(c, 81) == laser_before[c] + 4 &&
-                       box.requests(c, 169) == psg_before[c] + 8;
+                // At least: a chip that came up again meanwhile is configured again too.
+                return box.requests(c, 69) >= mac_before[c] + 4 &&
+                       box.requests(c, 81) >= laser_before[c] + 4 &&
+                       box.requests(c, 169) >= psg_before[c] + 8;
             },
             60000))
             << box.requests(c, 69) << " " << box.requests(c, 81) << " " << box.requests(c, 169);

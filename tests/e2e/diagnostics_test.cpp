@@ -18,7 +18,23 @@ TEST(Diagnostics, OneRegistrationLinePerChipAndWrongSendersLoggedAtALimitedRate)
     box.start();
     ASSERT_FALSE(HasFatalFailure());
     std::string log = box.pon_log();
-    EXPECT_EQ(count_of(log, "OLT registration: Device ID"), 2u) << log;
+    // Each registration is said once: a chip's line comes again only after its record went
+    // (the transfer frees it, or the chip left).
+    for (const char *id : {"0x00000001", "0x00000002"}) {
+        const std::string reg = std::string("OLT registration: Device ID ") + id;
+        size_t at = log.find(reg);
+        EXPECT_NE(at, std::string::npos) << log;
+        while (at != std::string::npos) {
+            size_t next = log.find(reg, at + 1);
+            if (next == std::string::npos) break;
+            std::string between = log.substr(at, next - at);
+            EXPECT_TRUE(between.find("free olt") != std::string::npos ||
+                        between.find("deregistration") != std::string::npos)
+                << "registration of " << id << " said twice:\n"
+                << log;
+            at = next;
+        }
+    }
     // The registration lines are in the log, not on standard output.
     EXPECT_EQ(box.file("pon.out").find("OLT registration"), std::string::npos)
         << box.file("pon.out");
