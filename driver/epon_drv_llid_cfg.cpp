@@ -87,37 +87,22 @@ uint32_t qel_epon_drv_llid_set_sip_digit_map(uint8_t dev, uint8_t pon, uint8_t l
     return ret;
 }
 
-uint32_t qel_epon_drv_llid_set_sip_para(uint8_t dev, uint8_t pon, uint8_t llid,
-                                        const voip_sip_cfg *cfg) {
-    CHECK(cfg);
-    uint32_t ret = (uint32_t)qel_epon_onu_voip_sip_para_config(dev, pon, llid, cfg);
-    LLID_DEBUG("sip_para set, ret %d", ret);
-    return ret;
-}
-
-uint32_t qel_epon_drv_llid_set_global_para(uint8_t dev, uint8_t pon, uint8_t llid,
-                                           const voip_global_cfg *cfg) {
-    CHECK(cfg);
-    uint32_t ret = (uint32_t)qel_epon_onu_voip_global_para(dev, pon, llid, cfg);
-    LLID_DEBUG("global_para set, ret %d", ret);
-    return ret;
-}
-
-uint32_t qel_epon_drv_llid_set_h248_para(uint8_t dev, uint8_t pon, uint8_t llid,
-                                         const voip_h248_cfg *cfg) {
-    CHECK(cfg);
-    uint32_t ret = (uint32_t)qel_epon_onu_voip_h248_para_config(dev, pon, llid, cfg);
-    LLID_DEBUG("h248_para set, ret %d", ret);
-    return ret;
-}
-
-uint32_t qel_epon_drv_llid_set_h248_rtp_rid(uint8_t dev, uint8_t pon, uint8_t llid,
-                                            const voip_rtp_tid_cfg *cfg) {
-    CHECK(cfg);
-    uint32_t ret = (uint32_t)qel_epon_onu_voip_h248_rip_tid_config(dev, pon, llid, cfg);
-    LLID_DEBUG("h248_rtp_tid set, ret %d", ret);
-    return ret;
-}
+// The VoIP records go to the ONU as they are stored.
+#define LLID_VOIP_SET(fn, rec, builder, what)                                                      \
+    uint32_t fn(uint8_t dev, uint8_t pon, uint8_t llid, const rec *cfg) {                          \
+        CHECK(cfg);                                                                                \
+        uint32_t ret = (uint32_t)builder(dev, pon, llid, cfg);                                     \
+        LLID_DEBUG(what " set, ret %d", ret);                                                      \
+        return ret;                                                                                \
+    }
+LLID_VOIP_SET(qel_epon_drv_llid_set_sip_para, voip_sip_cfg, qel_epon_onu_voip_sip_para_config,
+              "sip_para")
+LLID_VOIP_SET(qel_epon_drv_llid_set_global_para, voip_global_cfg, qel_epon_onu_voip_global_para,
+              "global_para")
+LLID_VOIP_SET(qel_epon_drv_llid_set_h248_para, voip_h248_cfg, qel_epon_onu_voip_h248_para_config,
+              "h248_para")
+LLID_VOIP_SET(qel_epon_drv_llid_set_h248_rtp_rid, voip_rtp_tid_cfg,
+              qel_epon_onu_voip_h248_rip_tid_config, "h248_rtp_tid")
 
 uint32_t qel_epon_drv_llid_set_fax_modem(uint8_t dev, uint8_t pon, uint8_t llid,
                                          const voip_fax_modem_cfg *cfg) {

@@ -126,8 +126,9 @@ TEST(LinkBringUp, TwoChipsComeUpEventsFlowAndASilentChipIsDeregisteredAndReturns
     // Hello silence: Link-Down, CTC slot removed, record freed; the other chip stays.
     board().pause_hello(1, true);
     ASSERT_TRUE(g_drv->wait([] { return g_drv->count_status(1, 0) >= 1; }));
-    EXPECT_EQ(epon_device_id_find_by_index(1), -1);
-    EXPECT_EQ(cs_ctc_oam_find_device(2), nullptr);
+    // Link-Down is reported before the record is freed, a moment later.
+    EXPECT_TRUE(eventually([] { return epon_device_id_find_by_index(1) == -1; }));
+    EXPECT_TRUE(eventually([] { return cs_ctc_oam_find_device(2) == nullptr; }));
     EXPECT_EQ(dev_of(0), 1u);
     uint16_t v;
     EXPECT_EQ(mdio_get(2, 0, 0, &v), 2); // no record: refused without sending
