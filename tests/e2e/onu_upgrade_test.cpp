@@ -303,7 +303,10 @@ TEST(OnuUpgrade, FaultsEndWithTheirAlarmAndNoStuckWorker) {
     ASSERT_TRUE(load_done(120000)) << "the load never finished";
 
     EXPECT_EQ(state_of(0), ONU_LOAD_WAIT_COMMIT);
-    EXPECT_EQ(alarms_of(0, ONU_ALARM_UPGRADE_SUCCESS), 1);
+    // The alarms are raised as each job ends, a moment behind the end of the load.
+    EXPECT_TRUE(eventually([] { return alarms_of(0, ONU_ALARM_UPGRADE_SUCCESS) == 1; }, 10000));
+    for (uint8_t n : {1, 2, 3})
+        EXPECT_TRUE(eventually([n] { return alarms_of(n, ONU_ALARM_UPGRADE_FAILED) >= 1; }, 10000));
     EXPECT_EQ(frames_with(1, "op 6"), 4); // three "still writing", then done
     for (uint8_t n : {1, 2, 3}) {
         EXPECT_EQ(state_of(n), ONU_LOAD_FAILED) << int(n);
