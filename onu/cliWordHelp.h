@@ -12,8 +12,10 @@ struct cli_word_text {
     const char *text;
 };
 
-// The NULL-ended help array for `grammar`; it lives as long as the process.
-inline const char **cli_word_help(const char *grammar, const cli_word_text *table) {
+// The NULL-ended help array for `grammar`; it lives as long as the process. A word missing from
+// `table` is looked up in `fallback` when one is given.
+inline const char **cli_word_help(const char *grammar, const cli_word_text *table,
+                                  const cli_word_text *fallback = nullptr) {
     static std::deque<std::string> texts;
     static std::deque<std::vector<const char *>> arrays;
     std::vector<const char *> out;
@@ -22,6 +24,8 @@ inline const char **cli_word_help(const char *grammar, const cli_word_text *tabl
         if (word.empty()) return;
         const char *t = nullptr;
         for (const cli_word_text *e = table; e->word; e++)
+            if (word == e->word) t = e->text;
+        for (const cli_word_text *e = fallback; !t && e && e->word; e++)
             if (word == e->word) t = e->text;
         if (!t) {
             texts.push_back(prev.empty() ? "Value" : "Value of " + prev);

@@ -144,12 +144,6 @@ int vty_interface_epon_ont_tx_supply_dis_tm_all(cli_context *cli, int, char **ar
 
 namespace {
 
-struct OnuForm {
-    int node;
-    const char *grammar;
-    cli_handler func;
-};
-
 constexpr int N = INTERFACE_EPON_MODE;
 constexpr int C = CONFIG_MODE;
 constexpr int E = EXEC_MODE;
@@ -160,94 +154,101 @@ constexpr int E = EXEC_MODE;
 // Every form of the set, in installation order.
 const OnuForm kForms[] = {
     // UNI port attributes
-    {N, ATTR "multicast-tagstrip (tag|untag)", vty_interface_epon_ont_eth_mc_vlan_tag_strip},
+    {N, ATTR "multicast-tagstrip (tag|untag)", vty_interface_epon_ont_eth_mc_vlan_tag_strip, 0},
     {N, ATTR "multicast-tagstrip translation <1-4094> <1-4094>",
-     vty_interface_epon_ont_eth_mc_vlan_translation},
+     vty_interface_epon_ont_eth_mc_vlan_translation, 0},
     {N, "no " ATTR "multicast-tagstrip translation <1-4094>",
-     vty_interface_epon_ont_eth_mc_vlan_translation_del},
-    {N, "no " ATTR "multicast-tagstrip", vty_interface_epon_ont_eth_mc_vlan_clear},
-    {N, ATTR "multicast-max-group-num <0-255>", vty_interface_epon_ont_eth_mc_max_group},
-    {N, "no " ATTR "multicast-max-group-num", vty_interface_epon_ont_eth_mc_max_group_clear},
-    {N, ATTR "auto-neg", vty_interface_epon_ont_eth_auto_neg},
-    {N, ATTR "auto-neg restart", vty_interface_epon_ont_eth_auto_neg_restart},
-    {N, ATTR "speed (10|100|1000) duplex (full|half)", vty_interface_epon_ont_eth_speed},
-    {N, ATTR "flow-control (on|off)", vty_interface_epon_ont_eth_flow_ctrl},
-    {N, ATTR "operational-state (on|off)", vty_interface_epon_ont_eth_op_state},
+     vty_interface_epon_ont_eth_mc_vlan_translation_del, 0},
+    {N, "no " ATTR "multicast-tagstrip", vty_interface_epon_ont_eth_mc_vlan_clear, 0},
+    {N, ATTR "multicast-max-group-num <0-255>", vty_interface_epon_ont_eth_mc_max_group, 0},
+    {N, "no " ATTR "multicast-max-group-num", vty_interface_epon_ont_eth_mc_max_group_clear, 0},
+    {N, ATTR "auto-neg", vty_interface_epon_ont_eth_auto_neg, 0},
+    {N, ATTR "auto-neg restart", vty_interface_epon_ont_eth_auto_neg_restart, 0},
+    {N, ATTR "speed (10|100|1000) duplex (full|half)", vty_interface_epon_ont_eth_speed, 0},
+    {N, ATTR "flow-control (on|off)", vty_interface_epon_ont_eth_flow_ctrl, 0},
+    {N, ATTR "operational-state (on|off)", vty_interface_epon_ont_eth_op_state, 0},
     {N, "ont port attribute <1-64> catv <1-1> operational-state (on|off)",
-     vty_interface_epon_ont_catv_op_state},
+     vty_interface_epon_ont_catv_op_state, 0},
     {N,
      ATTR "storm-ctrl admin enable type (broadcast|multicast|bcmc|unicast|bcuc|mcuc|all) rate "
           "<8-16777215>",
-     vty_interface_epon_ont_eth_storm_ctrl_enable_set},
-    {N, ATTR "storm-ctrl admin disable", vty_interface_epon_ont_eth_storm_ctrl_disable_set},
-    {N, ATTR "max-mac-count (<1-254>|unlimited|no-learning)", vty_interface_epon_ont_eth_max_mac},
-    {N, "no " ATTR "max-mac-count", vty_interface_epon_ont_eth_max_mac_clear},
-    {N, "ont port learned-mac-clear <1-64> eth <1-24> ", vty_interface_epon_ont_eth_mac_clear},
-    {N, ATTR "up-policing unconcern", vty_interface_epon_ont_eth_up_car_unconcern_set},
+     vty_interface_epon_ont_eth_storm_ctrl_enable_set, 0},
+    {N, ATTR "storm-ctrl admin disable", vty_interface_epon_ont_eth_storm_ctrl_disable_set, 0},
+    {N, ATTR "max-mac-count (<1-254>|unlimited|no-learning)", vty_interface_epon_ont_eth_max_mac,
+     0},
+    {N, "no " ATTR "max-mac-count", vty_interface_epon_ont_eth_max_mac_clear, 0},
+    {N, "ont port learned-mac-clear <1-64> eth <1-24> ", vty_interface_epon_ont_eth_mac_clear, 0},
+    {N, ATTR "up-policing unconcern", vty_interface_epon_ont_eth_up_car_unconcern_set, 0},
     {N, ATTR "up-policing cir <64-1024000> cbs <64-1024000> ebs <2000-1024000>",
-     vty_interface_epon_ont_eth_up_car_concern_set},
-    {N, "no " ATTR "up-policing", vty_interface_epon_ont_eth_up_car_clear},
-    {N, ATTR "ds-policing unconcern", vty_interface_epon_ont_eth_ds_car_unconcern_set},
+     vty_interface_epon_ont_eth_up_car_concern_set, 0},
+    {N, "no " ATTR "up-policing", vty_interface_epon_ont_eth_up_car_clear, 0},
+    {N, ATTR "ds-policing unconcern", vty_interface_epon_ont_eth_ds_car_unconcern_set, 0},
     {N, ATTR "ds-policing cir <64-1024000> pir <64-1024000>",
-     vty_interface_epon_ont_eth_ds_car_concern_set},
-    {N, "no " ATTR "ds-policing", vty_interface_epon_ont_eth_ds_car_clear},
+     vty_interface_epon_ont_eth_ds_car_concern_set, 0},
+    {N, "no " ATTR "ds-policing", vty_interface_epon_ont_eth_ds_car_clear, 0},
     // UNI VLANs
     {N, PVLAN "translation <1-4094> <0-7> user-vlan <1-4094> <0-7>",
-     vty_interface_epon_ont_eth_vlan_translation_sp_cp},
+     vty_interface_epon_ont_eth_vlan_translation_sp_cp, 0},
     {N, PVLAN "translation <1-4094> <0-7> user-vlan <1-4094>",
-     vty_interface_epon_ont_eth_vlan_translation_sp_ncp},
+     vty_interface_epon_ont_eth_vlan_translation_sp_ncp, 0},
     {N, PVLAN "translation <1-4094> user-vlan <1-4094> <0-7>",
-     vty_interface_epon_ont_eth_vlan_translation_nsp_cp},
+     vty_interface_epon_ont_eth_vlan_translation_nsp_cp, 0},
     {N, PVLAN "translation <1-4094> user-vlan <1-4094>",
-     vty_interface_epon_ont_eth_vlan_translation_nsp_ncp},
-    {N, PVLAN "transparent", vty_interface_epon_ont_eth_vlan_transparent},
-    {N, PVLAN "<1-4094>", vty_interface_epon_ont_eth_vlan_trunk},
-    {N, PVLAN "<1-4094> <0-7>", vty_interface_epon_ont_eth_vlan_trunk},
-    {N, "no " PVLAN "<1-4094>", vty_interface_epon_ont_eth_vlan_del_ncp},
-    {N, "no " PVLAN, vty_interface_epon_ont_eth_vlan_clear},
-    {N, PVLAN "vlan-pool <1-128>", vty_interface_epon_ont_eth_vlan_vlan_pool},
-    {N, "no " PVLAN "vlan-pool", vty_interface_epon_ont_eth_vlan_vlan_pool_del},
+     vty_interface_epon_ont_eth_vlan_translation_nsp_ncp, 0},
+    {N, PVLAN "transparent", vty_interface_epon_ont_eth_vlan_transparent, 0},
+    {N, PVLAN "<1-4094>", vty_interface_epon_ont_eth_vlan_trunk, 0},
+    {N, PVLAN "<1-4094> <0-7>", vty_interface_epon_ont_eth_vlan_trunk, 0},
+    {N, "no " PVLAN "<1-4094>", vty_interface_epon_ont_eth_vlan_del_ncp, 0},
+    {N, "no " PVLAN, vty_interface_epon_ont_eth_vlan_clear, 0},
+    {N, PVLAN "vlan-pool <1-128>", vty_interface_epon_ont_eth_vlan_vlan_pool, 0},
+    {N, "no " PVLAN "vlan-pool", vty_interface_epon_ont_eth_vlan_vlan_pool_del, 0},
     {N, "ont port native-vlan <1-64> eth <1-24> vlan <1-4094>",
-     vty_interface_epon_ont_eth_native_vlan},
+     vty_interface_epon_ont_eth_native_vlan, 0},
     {N, "ont port native-vlan <1-64> eth <1-24> vlan <1-4094> priority <0-7>",
-     vty_interface_epon_ont_eth_native_vlan},
+     vty_interface_epon_ont_eth_native_vlan, 0},
     // reboot, re-register, default setting, transmitter power
-    {N, "ont reboot all", vty_interface_epon_ont_reboot_all},
-    {N, "ont reboot <1-64>", vty_interface_epon_ont_reboot},
-    {N, "ont re-register all", vty_interface_epon_ont_reregister_all},
-    {N, "ont re-register <1-64>", vty_interface_epon_ont_reregister},
-    {N, "ont default-setting all", vty_interface_epon_ont_def_setting_all},
-    {N, "ont default-setting <1-64>", vty_interface_epon_ont_def_setting},
-    {N, "ont tx-power-supply ONT-LIST enable", vty_interface_epon_ont_tx_supply_en},
-    {N, "ont tx-power-supply all enable", vty_interface_epon_ont_tx_supply_en_all},
-    {N, "ont tx-power-supply ONT-LIST disable forever", vty_interface_epon_ont_tx_supply_dis},
-    {N, "ont tx-power-supply all disable forever", vty_interface_epon_ont_tx_supply_dis_all},
-    {N, "ont tx-power-supply ONT-LIST disable <1-65534>", vty_interface_epon_ont_tx_supply_dis_tm},
-    {N, "ont tx-power-supply all disable <1-65534>", vty_interface_epon_ont_tx_supply_dis_tm_all},
+    {N, "ont reboot all", vty_interface_epon_ont_reboot_all, 0},
+    {N, "ont reboot <1-64>", vty_interface_epon_ont_reboot, 0},
+    {N, "ont re-register all", vty_interface_epon_ont_reregister_all, 0},
+    {N, "ont re-register <1-64>", vty_interface_epon_ont_reregister, 0},
+    {N, "ont default-setting all", vty_interface_epon_ont_def_setting_all, 0},
+    {N, "ont default-setting <1-64>", vty_interface_epon_ont_def_setting, 0},
+    {N, "ont tx-power-supply ONT-LIST enable", vty_interface_epon_ont_tx_supply_en, 0},
+    {N, "ont tx-power-supply all enable", vty_interface_epon_ont_tx_supply_en_all, 0},
+    {N, "ont tx-power-supply ONT-LIST disable forever", vty_interface_epon_ont_tx_supply_dis, 0},
+    {N, "ont tx-power-supply all disable forever", vty_interface_epon_ont_tx_supply_dis_all, 0},
+    {N, "ont tx-power-supply ONT-LIST disable <1-65534>", vty_interface_epon_ont_tx_supply_dis_tm,
+     0},
+    {N, "ont tx-power-supply all disable <1-65534>", vty_interface_epon_ont_tx_supply_dis_tm_all,
+     0},
     // VLAN pools
     {C, "vlan-pool add <1-128> start-vid <1-4094> end-vid <1-4094>",
-     vty_interface_epon_vlan_pool_add},
+     vty_interface_epon_vlan_pool_add, 0},
     {C, "vlan-pool add <1-128> start-vid <1-4094> end-vid <1-4094> (reused | no-reused)",
-     vty_interface_epon_vlan_pool_add},
+     vty_interface_epon_vlan_pool_add, 0},
     {C, "vlan-pool modify <1-128> start-vid <1-4094> end-vid <1-4094>",
-     vty_interface_epon_vlan_pool_mod},
+     vty_interface_epon_vlan_pool_mod, 0},
     {C, "vlan-pool modify <1-128> start-vid <1-4094> end-vid <1-4094> (reused | no-reused)",
-     vty_interface_epon_vlan_pool_mod},
-    {C, "no vlan-pool <1-128>", vty_interface_epon_vlan_pool_del},
-    {E, "show vlan-pool <1-128>", vty_interface_epon_vlan_pool_show},
-    {E, "show vlan-pool all", vty_interface_epon_vlan_pool_show_all},
+     vty_interface_epon_vlan_pool_mod, 0},
+    {C, "no vlan-pool <1-128>", vty_interface_epon_vlan_pool_del, 0},
+    {E, "show vlan-pool <1-128>", vty_interface_epon_vlan_pool_show, 0},
+    {E, "show vlan-pool all", vty_interface_epon_vlan_pool_show_all, 0},
     {E, "show ont port attribute IFNAME <1-64> eth <1-24> multicast-tagstrip",
-     vty_interface_epon_ont_eth_mc_vlan_show},
+     vty_interface_epon_ont_eth_mc_vlan_show, 0},
     {E, "show ont port attribute IFNAME <1-64> eth <1-24> policing",
-     vty_interface_epon_ont_eth_car_show},
-    {E, "show ont port attribute IFNAME <1-64> eth all", vty_interface_epon_show_ont_eth_port_attr},
-    {E, "show ont port vlan IFNAME <1-64> eth <1-24>", vty_interface_epon_show_ont_eth_port_vlan},
+     vty_interface_epon_ont_eth_car_show, 0},
+    {E, "show ont port attribute IFNAME <1-64> eth all", vty_interface_epon_show_ont_eth_port_attr,
+     0},
+    {E, "show ont port vlan IFNAME <1-64> eth <1-24>", vty_interface_epon_show_ont_eth_port_vlan,
+     0},
 };
 
 #undef ATTR
 #undef PVLAN
 
-const cli_word_text kHelp[] = {
+} // namespace
+
+const cli_word_text onuvty::kCommonHelp[] = {
     {"ont", "<Group> ont command group"},
     {"<1-64>", "ONT ID. <U><1-64>"},
     {"no", "Negate a command or set its defaults"},
@@ -330,15 +331,27 @@ const cli_word_text kHelp[] = {
     {"no-reused", "VLANs of the pool are not reused"},
     {nullptr, nullptr}};
 
+const OnuFormSet onuvty::kUniFormSet = form_set(kForms, kCommonHelp);
+
+namespace {
+
+// Every group of the command set, in installation order.
+const OnuFormSet *const kFormSets[] = {
+    &kUniFormSet,
+};
+
 std::deque<cli_command> g_commands;
 
 } // namespace
 
 extern "C" void GponVty_OnuCfg_install(lyr_ctx *lc) {
     if (!lc || !lc->ctree) return;
-    for (const OnuForm &f : kForms) {
-        g_commands.push_back(
-            cli_command{f.grammar, f.func, cli_word_help(f.grammar, kHelp), 0, 0, 0});
-        cli_install(lc->ctree, f.node, &g_commands.back());
-    }
+    for (const OnuFormSet *set : kFormSets)
+        for (size_t i = 0; i < set->count; i++) {
+            const OnuForm &f = set->forms[i];
+            g_commands.push_back(cli_command{f.grammar, f.func,
+                                             cli_word_help(f.grammar, set->help, kCommonHelp),
+                                             f.layout, 0, 0});
+            cli_install(lc->ctree, f.node, &g_commands.back());
+        }
 }

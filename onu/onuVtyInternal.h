@@ -2,8 +2,10 @@
 // helpers, the error printer and the handlers the installer's table names.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "onu/cliWordHelp.h"
 #include "platform/lyr/cli.h"
 
 namespace onuvty {
@@ -28,6 +30,34 @@ bool port_list(cli_context *cli, const char *text, uint32_t *ids, uint32_t &coun
 bool ont_list(cli_context *cli, const char *text, uint32_t *ids, uint32_t &count);
 
 extern const char kRestore[];
+
+// One command form: the node it is installed at (the PON interface node, the configuration node
+// for the flat `epon port <1-8> onu <1-64> ...` forms, the exec node for shows), its grammar and
+// handler, and the cli layout flags.
+struct OnuForm {
+    int node;
+    const char *grammar;
+    cli_handler func;
+    int layout;
+};
+
+// The forms of one group of commands with the help texts of their words; a word missing from
+// `help` takes the common text of the set (kCommonHelp).
+struct OnuFormSet {
+    const OnuForm *forms;
+    size_t count;
+    const cli_word_text *help;
+};
+
+template <size_t N>
+constexpr OnuFormSet form_set(const OnuForm (&forms)[N], const cli_word_text *help) {
+    return OnuFormSet{forms, N, help};
+}
+
+extern const cli_word_text kCommonHelp[];
+
+// The groups the installer walks, in installation order; each lives in the file of its commands.
+extern const OnuFormSet kUniFormSet;
 
 } // namespace onuvty
 
