@@ -1,5 +1,6 @@
 // The ONU port facade: the Ethernet, POTS and CATV port operations of the table (onucfgOps.h)
-// and the Ethernet operational state, which clears the port's alarms first.
+// the Ethernet operational state, which clears the port's alarms first, and the statistics alarm
+// read the alarm processing calls.
 #include "core/onuAlarm.h"
 #include "driver/eponCmdId.h"
 #include "onu/onucfg.h"
@@ -41,6 +42,13 @@ uint32_t gax_gpon_onucfg_eth_op_state_config(uint32_t slot, uint32_t port, uint3
     gax_onu_eth_admin_disable_alarm(slot, port, onu_id, uni);
     uint8_t v = static_cast<uint8_t>(state);
     return port_op(PS, ONU_PORT_SET_ETH_OP_STATE, ETH, slot, port, onu_id, uni, &v);
+}
+
+// The alarm processing reads at most the four blocks a record holds.
+uint32_t gax_gpon_onucfg_alarm_eth_stat_get(uint32_t slot, uint32_t port, uint32_t onu_id,
+                                            uint32_t eth_port, struct onu_eth_stat_alarm *block) {
+    if (eth_port >= ONU_ETH_PORT_NUM) return kBadArg;
+    return port_op(PG, ONU_PORT_GET_DISP_STAT_ALARM, ETH, slot, port, onu_id, eth_port, block);
 }
 
 } // extern "C"

@@ -239,8 +239,18 @@ const OnuForm kForms[] = {
      vty_interface_epon_ont_eth_car_show, 0},
     {E, "show ont port attribute IFNAME <1-64> eth all", vty_interface_epon_show_ont_eth_port_attr,
      0},
+    {E, "show ont port state IFNAME <1-64> eth <1-24>", vty_interface_epon_show_ont_eth_port_state,
+     0},
+    {E, "show ont port state IFNAME <1-64> eth all", vty_interface_epon_show_ont_eth_port_state_all,
+     0},
+    {E, "show ont port learned-mac IFNAME <1-64> eth <1-24>",
+     vty_interface_epon_show_ont_eth_port_mac, 0},
+    {E, "show ont port state IFNAME <1-64> catv <1-1>", vty_interface_epon_show_ont_catv_port_state,
+     0},
     {E, "show ont port vlan IFNAME <1-64> eth <1-24>", vty_interface_epon_show_ont_eth_port_vlan,
      0},
+    {E, "show ont port vlan remote IFNAME <1-64> eth <1-24>",
+     vty_interface_epon_show_ont_eth_port_vlan_remote, 0},
 };
 
 #undef ATTR
@@ -303,6 +313,9 @@ const cli_word_text onuvty::kCommonHelp[] = {
     {"up-policing", "Upstream policing"},
     {"ds-policing", "Downstream policing"},
     {"policing", "Policing in both directions"},
+    {"state", "State of the port as the ONT reports it"},
+    {"learned-mac", "MAC addresses the ONT learned on the port"},
+    {"remote", "VLAN setting as the ONT reports it"},
     {"unconcern", "No policing"},
     {"cir", "Committed information rate"},
     {"cbs", "Committed burst size"},

@@ -123,12 +123,17 @@ extern const OnuFormSet kUniFormSet;
     X(vty_interface_epon_vlan_pool_show)                                                           \
     X(vty_interface_epon_vlan_pool_show_all)
 
-// Shows of what is stored for the UNIs.
+// Shows of what is stored for the UNIs and of what the ONU reports.
 #define ONUVTY_SHOW_HANDLERS(X)                                                                    \
     X(vty_interface_epon_show_ont_eth_port_attr)                                                   \
     X(vty_interface_epon_show_ont_eth_port_vlan)                                                   \
     X(vty_interface_epon_ont_eth_car_show)                                                         \
-    X(vty_interface_epon_ont_eth_mc_vlan_show)
+    X(vty_interface_epon_ont_eth_mc_vlan_show)                                                     \
+    X(vty_interface_epon_show_ont_eth_port_state)                                                  \
+    X(vty_interface_epon_show_ont_eth_port_state_all)                                              \
+    X(vty_interface_epon_show_ont_eth_port_mac)                                                    \
+    X(vty_interface_epon_show_ont_catv_port_state)                                                 \
+    X(vty_interface_epon_show_ont_eth_port_vlan_remote)
 
 extern "C" {
 ONUVTY_LIFE_HANDLERS(ONUVTY_HANDLER)

@@ -1,9 +1,13 @@
-// The show commands of the exec node that print what is stored for an ONU's UNIs: the attribute
-// table of every Ethernet UNI and the VLAN setting of one UNI.
+// The show commands of the exec node for an ONU's UNIs: what is stored (the attribute table of
+// every Ethernet UNI, the VLAN, policing and multicast tag settings of one UNI) and what the ONU
+// reports (port state, learned MAC addresses, CATV state, the VLAN setting it holds).
 #include <memory>
+#include <vector>
 
 #include "core/eponDevError.h"
+#include "core/ponStart.h"
 #include "driver/epon_drv_onu_db.h"
+#include "oam/olt_oam.h"
 #include "onu/onuVtyInternal.h"
 #include "onu/onucfg.h"
 #include "platform/lyr/lyr_if.h"
@@ -100,6 +104,45 @@ void uni_heading(cli_context *cli, int number, uint8_t onu, uint8_t uni) {
 }
 
 constexpr uint32_t kNotSet = 10;
+constexpr uint32_t kNoSuchPort = 29;
+
+const char *on_off(uint32_t v) {
+    return v ? "on" : "off";
+}
+
+// The stored block of one Ethernet UNI; false when it cannot be read (rc says why).
+bool stored_block(uint8_t port, uint8_t onu, uint32_t uni, onu_eth_port_cfg &cfg, uint32_t &rc) {
+    rc = qel_epon_onucfg_eth_cfg_get(kSlot, port, onu, uni, &cfg);
+    return rc == 0;
+}
+
+// The ONU's configured Ethernet UNI count; false after the code's text or the no-port text.
+bool eth_ports(cli_context *cli, uint8_t port, uint8_t onu, const char *none, uint32_t &count) {
+    onu_port_cap cap{};
+    if (uint32_t rc = qel_epon_onucfg_onu_config_cap_get(kSlot, port, onu, &cap)) {
+        print_rc(cli, rc);
+        return false;
+    }
+    if (cap.eth_num == 0) {
+        cli_out(cli, "%s", none);
+        return false;
+    }
+    count = cap.eth_num < ONU_ETH_PORT_NUM ? cap.eth_num : ONU_ETH_PORT_NUM;
+    return true;
+}
+
+struct Tag {
+    unsigned tpid, pri, vid;
+};
+Tag tag_of(uint32_t w) {
+    return {w >> 16, (w >> 13) & 7, w & 0xfff};
+}
+
+void vlan_remote_pair(cli_context *cli, int row, uint32_t s_tag, uint32_t c_tag) {
+    Tag s = tag_of(s_tag), c = tag_of(c_tag);
+    cli_out(cli, "  %-5d  0x%04x %-3d  %-3d  %-4d    0x%04x  %-3d  %-3d  %-3d\r\n", row, s.tpid,
+            s.pri, 0, s.vid, c.tpid, c.pri, 0, c.vid);
+}
 
 } // namespace
 
@@ -296,6 +339,191 @@ int vty_interface_epon_ont_eth_mc_vlan_show(cli_context *cli, int, char **argv) 
         cli_out(cli, "%s", kFrame);
         for (auto &pr : pairs)
             if (pr[0]) cli_out(cli, "  %-13d %d\r\n", pr[0], pr[1]);
+    }
+    cli_out(cli, "%s", kFrame);
+    return 0;
+}
+
+int vty_interface_epon_show_ont_eth_port_state(cli_context *cli, int, char **argv) {
+    uint8_t port;
+    int number;
+    if (!lookup(cli, argv[0], port, number)) return 1;
+    uint8_t onu = onu_of(argv[1]), uni = uni_of(argv[2]);
+    // The driver's port information record: the state, then the PHY read.
+    auto st = std::make_unique<onu_port_phy_info>();
+    if (uint32_t rc = qel_epon_onucfg_eth_port_state_get(kSlot, port, onu, uni, st.get()))
+        return print_rc(cli, rc);
+    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "  Frame/Slot                      : %d/%d\r\n", 0, 0);
+    cli_out(cli, "  Port                            : %d\r\n", number);
+    cli_out(cli, "  ONT ID                          : %d\r\n", onu + 1);
+    cli_out(cli, "  Port ID                         : %d\r\n", uni + 1);
+    cli_out(cli, "  ONT Port-type                   : eth\r\n");
+    cli_out(cli, "  ONT port switch                 : %s\r\n", on_off(st->phy_admin));
+    cli_out(cli, "  ONT port flow control           : %s\r\n", on_off(st->pause));
+    cli_out(cli, " \r\n");
+    cli_out(cli, "  UP-Policing switch              : %s\r\n", on_off(st->us_op));
+    cli_out(cli, "  UP-Policing CIR(kbps)           : %d\r\n", static_cast<int>(st->us_cir));
+    cli_out(cli, "  UP-Policing CBS(bytes)          : %d\r\n", static_cast<int>(st->us_cbs));
+    cli_out(cli, "  UP-Policing EBS(bytes)          : %d\r\n", static_cast<int>(st->us_ebs));
+    cli_out(cli, " \r\n");
+    cli_out(cli, "  Ds-policing switch              : %s\r\n", on_off(st->ds_op));
+    cli_out(cli, "  Ds-policing CIR(kbps)           : %d\r\n", static_cast<int>(st->ds_cir));
+    cli_out(cli, "  Ds-policing PIR(kbps)           : %d\r\n", static_cast<int>(st->ds_pir));
+    cli_out(cli, " \r\n");
+    auto cfg = std::make_unique<onu_eth_port_cfg>();
+    uint32_t rc;
+    if (!stored_block(port, onu, uni, *cfg, rc)) return print_rc(cli, rc);
+    if (cfg->max_mac == 255 && qel_epon_customer_mode() != 1)
+        cli_out(cli, "  ONT port max mac count          : no-learning\r\n");
+    else if (cfg->max_mac == 0)
+        cli_out(cli, "  ONT port max mac count          : unlimit\r\n");
+    else
+        cli_out(cli, "  ONT port max mac count          : %d\r\n", cfg->max_mac);
+    cli_out(cli, "  ONT port auto-neg               : %s\r\n",
+            st->autoneg_admin ? "enable" : "disable");
+    cli_out(cli, "%s", kFrame);
+    return 0;
+}
+
+int vty_interface_epon_show_ont_eth_port_state_all(cli_context *cli, int, char **argv) {
+    uint8_t port;
+    int number;
+    if (!lookup(cli, argv[0], port, number)) return 1;
+    uint8_t onu = onu_of(argv[1]);
+    uint32_t count = 0;
+    if (!eth_ports(cli, port, onu, "No ethernet port configured on this onu.\r\n", count)) return 0;
+    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "  Port Type Port-switch Link     Flow-control Auto-neg Max-MAC\r\n");
+    cli_out(cli, "%s", kFrame);
+    auto st = std::make_unique<onu_port_phy_info>();
+    auto cfg = std::make_unique<onu_eth_port_cfg>();
+    for (uint32_t uni = 0; uni < count; uni++) {
+        int n = static_cast<int>(uni + 1);
+        uint32_t rc = qel_epon_onucfg_eth_port_state_get(kSlot, port, onu, uni, st.get());
+        if (rc == kNoSuchPort) continue;
+        if (rc != 0) {
+            cli_out(cli, "  %-4d %-4s %-7s     %-8s      %-7s %-8s %s", n, "eth", "--", "--", "--",
+                    "--", "--");
+            continue;
+        }
+        cli_out(cli, "  %-4d %-4s %-7s     %-8s      %-7s %-8s", n, "eth", on_off(st->phy_admin),
+                on_off(st->link), on_off(st->pause), st->autoneg_admin ? "enable" : "disable");
+        if (!stored_block(port, onu, uni, *cfg, rc))
+            cli_out(cli, " --");
+        else if (cfg->max_mac == 0)
+            cli_out(cli, " unlimit\r\n");
+        else if (cfg->max_mac == 255 && qel_epon_customer_mode() == 2)
+            cli_out(cli, " no-learning\r\n");
+        else
+            cli_out(cli, " %-7d\r\n", cfg->max_mac);
+    }
+    cli_out(cli, "%s", kFrame);
+    return 0;
+}
+
+int vty_interface_epon_show_ont_eth_port_mac(cli_context *cli, int, char **argv) {
+    uint8_t port;
+    int number;
+    if (!lookup(cli, argv[0], port, number)) return 1;
+    uint8_t onu = onu_of(argv[1]), uni = uni_of(argv[2]);
+    // u8 count, a byte, then 16-byte entries with the MAC address at 4-9; the count is a byte,
+    // so the record holds every entry it can name.
+    std::vector<uint8_t> rec(ONU_MAC_TABLE_LEN);
+    if (uint32_t rc = qel_epon_onucfg_learned_mac_get(kSlot, port, onu, uni, rec.data()))
+        return print_rc(cli, rc);
+    uint32_t count = rec[0];
+    if (count == 0) {
+        cli_out(cli, "There is not any MAC address record!");
+        return 0;
+    }
+    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "  Index  MAC\r\n");
+    cli_out(cli, "%s", kFrame);
+    for (uint32_t i = 0; i < count; i++) {
+        const uint8_t *m = rec.data() + 2 + 16 * i + 4;
+        cli_out(cli, "  %-5d  %02X:%02X:%02X:%02X:%02X:%02X\r\n", static_cast<int>(i + 1), m[0],
+                m[1], m[2], m[3], m[4], m[5]);
+    }
+    cli_out(cli, "%s", kFrame);
+    return 0;
+}
+
+int vty_interface_epon_show_ont_catv_port_state(cli_context *cli, int, char **argv) {
+    uint8_t port;
+    int number;
+    if (!lookup(cli, argv[0], port, number)) return 1;
+    uint8_t onu = onu_of(argv[1]), uni = uni_of(argv[2]);
+    uint8_t st[2] = {}; // the off flag, the received-power class
+    if (uint32_t rc = qel_epon_onucfg_catv_op_state_get(kSlot, port, onu, uni, st))
+        return print_rc(cli, rc);
+    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "  Port  Type  Operational-State  Rx-Power\r\n");
+    cli_out(cli, "%s", kFrame);
+    if (st[0]) {
+        cli_out(cli, "  %-4d  CATV  Off                -\r\n", uni + 1);
+    } else {
+        const char *power = st[1] == 0   ? "P0<=-9dBm"
+                            : st[1] == 1 ? "-9dBm<=P0<-6dBm"
+                            : st[1] == 2 ? "-6dBm<=P0<-3dBm"
+                            : st[1] == 7 ? "-3dBm<=P0<0dBm"
+                                         : "P0>=0dBm";
+        cli_out(cli, "  %-4d  CATV  On                 %s\r\n", uni + 1, power);
+    }
+    cli_out(cli, "%s", kFrame);
+    return 0;
+}
+
+int vty_interface_epon_show_ont_eth_port_vlan_remote(cli_context *cli, int, char **argv) {
+    static const char *const kTypes[] = {"Transparent", "Tag", "Translation", "Aggregation",
+                                         "Trunk"};
+    uint8_t port;
+    int number;
+    if (!lookup(cli, argv[0], port, number)) return 1;
+    uint8_t onu = onu_of(argv[1]), uni = uni_of(argv[2]);
+    uint32_t eth = 0;
+    if (!eth_ports(cli, port, onu, kNoEth, eth)) return 0;
+    onu_vlan_remote r{};
+    if (uint32_t rc = qel_epon_onucfg_eth_port_vlan_remote_get(kSlot, port, onu, uni, &r))
+        return print_rc(cli, rc);
+    if (r.mode < 13 || r.mode > 17) return print_rc(cli, 1);
+    uni_heading(cli, number, onu, uni);
+    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "  VLAN type              : %s\r\n", kTypes[r.mode - 13]);
+    if (r.mode != 13) {
+        Tag d = tag_of(r.default_tag);
+        cli_out(cli, "  Default VLAN TPID      : 0x%04x\r\n", d.tpid);
+        cli_out(cli, "  Default VLAN PRI       : %d\r\n", d.pri);
+        cli_out(cli, "  Default VLAN CFI       : %d\r\n", 0);
+        cli_out(cli, "  Default VLAN VID       : %d\r\n", d.vid);
+    }
+    // The lists end where the record does, whatever count the ONU reported.
+    if (r.mode == 15 || r.mode == 16) {
+        cli_out(cli, "%s", kFrame);
+        cli_out(cli, "  Index  S-VLAN                   C-VLAN");
+        cli_out(cli, "         TPID   PRI  CFI  VID     TPID    PRI  CFI  VID\r\n");
+        cli_out(cli, "%s", kFrame);
+        int row = 0;
+        if (r.mode == 15) {
+            for (uint32_t i = 0; i < r.count && 2 * i + 1 < ONU_VLAN_REMOTE_WORDS; i++)
+                vlan_remote_pair(cli, ++row, r.entry[2 * i + 1], r.entry[2 * i]);
+        } else {
+            constexpr uint32_t kGroup = 10; // number of C tags, S tag, eight C tags
+            for (uint32_t g = 0; g < r.count && (g + 1) * kGroup <= ONU_VLAN_REMOTE_WORDS; g++) {
+                const uint32_t *grp = r.entry + g * kGroup;
+                for (uint32_t c = 0; c < grp[0] && c < 8; c++)
+                    vlan_remote_pair(cli, ++row, grp[1], grp[2 + c]);
+            }
+        }
+    } else if (r.mode == 17) {
+        cli_out(cli, "%s", kFrame);
+        cli_out(cli, "  Index  TPID   PRI  CFI  VID\r\n");
+        cli_out(cli, "%s", kFrame);
+        for (uint32_t i = 0; i < r.count && i < ONU_VLAN_REMOTE_WORDS; i++) {
+            Tag t = tag_of(r.entry[i]);
+            cli_out(cli, "  %-5d  0x%04x %-3d  %-3d  %-4d\r\n", static_cast<int>(i + 1), t.tpid,
+                    t.pri, 0, t.vid);
+        }
     }
     cli_out(cli, "%s", kFrame);
     return 0;

@@ -1,7 +1,8 @@
 /* ONU configuration facade: what the front ends and the daemon core read or change of an ONU, of
  * one of its UNI ports, of the VLAN pools and of the ONU software-load job. Each operation is one
  * adapter call with a fixed identifier; its arguments are checked here first (slot 0, port 0-7,
- * ONU id 0-63, UNI port 0-3 Ethernet, 0-1 POTS, 0 CATV, a value that fits its width: else 4),
+ * ONU id 0-63, UNI port 0-255 Ethernet (the adapter answers 29 for a port the ONU does not
+ * have), 0-1 POTS, 0 CATV, a value that fits its width: else 4),
  * then the adapter's result is returned unchanged. Results are app_return_code values (0
  * success). */
 #ifndef PON_ONU_ONUCFG_H
@@ -52,7 +53,21 @@ struct onu_ddm_info {
     uint8_t reserved[4];
 };
 
+/* A UNI's VLAN setting as the ONU reports it: mode 13 transparent, 14 tag, 15 translation
+ * (count pairs {C tag, S tag}), 16 aggregation (count groups {number of C tags, S tag, C tags[8]}),
+ * 17 trunk (count tags); a tag word holds the TPID in bits 16-31, the priority in bits 13-15 and
+ * the VLAN id in bits 0-11. */
+#define ONU_VLAN_REMOTE_WORDS 40
+struct onu_vlan_remote {
+    uint8_t mode;
+    uint8_t reserved[3];
+    uint32_t default_tag;
+    uint32_t count;
+    uint32_t entry[ONU_VLAN_REMOTE_WORDS];
+};
+
 #ifdef __cplusplus
+static_assert(sizeof(onu_vlan_remote) == 172, "onu_vlan_remote: the driver's 43 words");
 static_assert(sizeof(onu_ddm_info) == 24, "onu_ddm_info");
 static_assert(sizeof(onu_ip_cfg) == 17, "onu_ip_cfg");
 static_assert(sizeof(onu_port_cap) == 7, "onu_port_cap");
@@ -68,7 +83,7 @@ uint32_t qel_epon_onucfg_ipconfig_get(uint32_t slot, uint32_t port, uint32_t onu
 /* The ONU's configured capability from its service profile (cap untouched on failure). */
 uint32_t qel_epon_onucfg_onu_config_cap_get(uint32_t slot, uint32_t port, uint32_t onu_id,
                                             struct onu_port_cap *cap);
-/* Copies the statistics alarm settings of Ethernet port 0-3 of the ONU. */
+/* Copies the statistics alarm settings of Ethernet port 0-3 of the ONU (4 beyond). */
 uint32_t gax_gpon_onucfg_alarm_eth_stat_get(uint32_t slot, uint32_t port, uint32_t onu_id,
                                             uint32_t eth_port, struct onu_eth_stat_alarm *block);
 /* Reads the ONU's optical diagnostics over OAM; the ONU must be online. */

@@ -34,7 +34,9 @@ bool onu_ok(uint32_t onu_id) {
 
 bool uni_ok(Kind kind, uint32_t uni) {
     switch (kind) {
-    case ETH: return uni < ONU_CFG_ETH_NUM;
+    // Any Ethernet UNI number that fits the adapter's byte goes on: the adapter answers 29 for
+    // one the ONU does not have, as the commands' 1-24 range needs.
+    case ETH: return uni <= UINT8_MAX;
     case POTS: return uni < ONU_CFG_POTS_NUM;
     default: return uni < 1;
     }

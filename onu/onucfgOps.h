@@ -12,8 +12,9 @@
  *   PORT_BUF(name, call, cmd, kind, type)    (slot, port, ONU id, UNI port, type *buf)
  *   PORT_IDBUF(name, call, cmd, kind, type)  (port id, ONU id, UNI port, type *buf)
  *
- * call: S/G ONU set/get, PS/PG ONU-port set/get. kind: ETH (UNI ports 0-3), POTS (0-1),
- * CATV (0). Identifiers without a name in eponCmdId.h have no case in the adapter. */
+ * call: S/G ONU set/get, PS/PG ONU-port set/get. kind: ETH (UNI ports 0-255, the adapter answers
+ * 29 beyond the ONU's ports), POTS (0-1), CATV (0). Identifiers without a name in eponCmdId.h have
+ * no case in the adapter. */
 #ifndef PON_ONU_ONUCFGOPS_H
 #define PON_ONU_ONUCFGOPS_H
 
@@ -200,8 +201,6 @@
     PORT_BUF(qel_epon_onucfg_eth_port_vlan_remote_get, PG, ONU_PORT_GET_VLAN_CTC, ETH, void)       \
     PORT_BUF(qel_epon_onucfg_eth_cfg_get, PG, ONU_PORT_GET_ETH_CFG, ETH, struct onu_eth_port_cfg)  \
     PORT_BUF(gax_gpon_onucfg_alarm_eth_stat_set, PS, ONU_PORT_SET_DISP_STAT_ALARM, ETH,            \
-             struct onu_eth_stat_alarm)                                                            \
-    PORT_BUF(gax_gpon_onucfg_alarm_eth_stat_get, PG, ONU_PORT_GET_DISP_STAT_ALARM, ETH,            \
              struct onu_eth_stat_alarm)                                                            \
     PORT_BUF(gax_gpon_onucfg_alarm_eth_stat_get_remote, PG, ONU_PORT_GET_ALARM_CFG, ETH, void)     \
     /* CATV ports */                                                                               \

@@ -491,8 +491,6 @@ TEST(OnuCfgFacade, OutOfRangeArgumentsChangeNothing) {
              dba_queue_set qs{1, {5}};
              return qel_epon_onucfg_dba_threshold_config_set(0, kPort, kStore, 4, &qs);
          }},
-        {"UNI port 4",
-         [] { return qel_epon_onucfg_port_flow_control_config(0, kPort, kStore, 4, 1); }},
         {"UNI port wrapping",
          [] { return qel_epon_onucfg_port_flow_control_config(0, kPort, kStore, 256, 1); }},
         {"port value",
@@ -507,6 +505,9 @@ TEST(OnuCfgFacade, OutOfRangeArgumentsChangeNothing) {
     };
     size_t clears = count(g_alarm_clears);
     for (const auto &[name, call] : calls) EXPECT_EQ(call(), 4u) << name;
+    // The Ethernet UNI numbers the commands take (1-24) are the adapter's to refuse.
+    for (uint32_t uni : {4u, 23u, 255u})
+        EXPECT_EQ(qel_epon_onucfg_port_flow_control_config(0, kPort, kStore, uni, 1), 29u) << uni;
     auto after = record(kStore);
     EXPECT_EQ(memcmp(before.get(), after.get(), sizeof *before), 0);
     auto port1 = record(kOnline[0]);
@@ -596,8 +597,8 @@ TEST(OnuCfgFacade, LiveReadsAnswerFromTheOnu) {
     EXPECT_EQ(qel_epon_onucfg_eth_port_state_get(0, kPort, onu, 2, info.get()), 29u);
     uint32_t vlan[ONU_PORT_VLAN_WORDS];
     EXPECT_EQ(qel_epon_onucfg_eth_port_vlan_remote_get(0, kPort, onu, 0, vlan), 0u);
-    uint8_t catv = 0;
-    EXPECT_EQ(qel_epon_onucfg_catv_op_state_get(0, kPort, onu, 0, &catv) & ~1u, 0u);
+    uint8_t catv[2] = {}; // the off flag and the received-power class
+    EXPECT_EQ(qel_epon_onucfg_catv_op_state_get(0, kPort, onu, 0, catv) & ~1u, 0u);
     std::vector<uint8_t> macs(ONU_MAC_TABLE_LEN);
     EXPECT_EQ(qel_epon_onucfg_learned_mac_get(0, kPort, onu, 0, macs.data()) & ~1u, 0u);
 
