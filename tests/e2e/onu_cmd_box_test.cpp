@@ -3,8 +3,12 @@
 // UNI ports and VLANs set in the PON interface node and by the flat forms of the configure node.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdarg>
 #include <cstdio>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "box_fixture.h"
 
@@ -246,6 +250,258 @@ TEST(OnuCmdBox, VlanPoolsAndTheFormsEachNodeLists) {
     for (const char *w : {"auto-neg ", "speed ", "flow-control ", "operational-state ",
                           "max-mac-count ", "up-policing ", "ds-policing "})
         EXPECT_TRUE(has(h.out[10], w)) << w << h.out[10];
+}
+
+} // namespace
+
+namespace {
+
+// printf into a string, for the padded columns of a show.
+std::string fmt(const char *f, ...) __attribute__((format(printf, 1, 2)));
+std::string fmt(const char *f, ...) {
+    char b[512];
+    va_list ap;
+    va_start(ap, f);
+    vsnprintf(b, sizeof b, f, ap);
+    va_end(ap);
+    return b;
+}
+
+// The sets boardsim's ONU at LLID llid stored, oldest first.
+std::vector<std::string> set_words(e2e::Box &box, int llid) {
+    std::istringstream in(sets(box, llid));
+    std::vector<std::string> out;
+    std::string w;
+    in >> w >> w; // "ok", count
+    while (in >> w) out.push_back(w);
+    return out;
+}
+
+// ONU 1 (two GE ports, one CATV port) and ONU 2 (one GE port, no CATV) online on pon0/1 with
+// service profile 0 giving four Ethernet ports, two POTS and one CATV port; ONU 3 authorised
+// with service profile 1 (one Ethernet port, nothing else) and away. Returns once the push has
+// given both online ONUs their first configuration.
+void three_onus(e2e::Box &box) {
+    box.start();
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    auto s = box.cli({"configure terminal", "ont-srvprofile profile-id 0",
+                      "ont-port eth 4 pots 2 catv 1", "commit", "exit",
+                      "ont-srvprofile profile-id 1", "ont-port eth 1 pots 0 catv 0", "commit",
+                      "exit", "interface pon0/1", "ont add 1 mac-auth " + e2e::onu_dotted_mac(1),
+                      "ont add 2 mac-auth " + e2e::onu_dotted_mac(2),
+                      "ont add 3 mac-auth " + e2e::onu_dotted_mac(3) +
+                          " ont-lineprofile-id 0 ont-srvprofile-id 1"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    ASSERT_EQ(box.ctl(e2e::onu_attach(1, "ge=2 fe=0 catv=1")), "ok");
+    ASSERT_EQ(box.ctl(e2e::onu_attach(2)), "ok");
+    // The last item of a first push is the classification of the ONU's last port.
+    ASSERT_TRUE(e2e::eventually(
+        [&] {
+            return has(sets(box, 1), "ctc:C7/0031@01000002=") &&
+                   has(sets(box, 2), "ctc:C7/0031@01000001=");
+        },
+        60000))
+        << sets(box, 1) << sets(box, 2) << box.diagnostics();
+}
+
+TEST(OnuCmdBox, UniSettingsReachTheOnuByThePush) {
+    e2e::Box box;
+    three_onus(box);
+    ASSERT_FALSE(HasFatalFailure());
+    size_t before = set_words(box, 1).size();
+    auto s = box.cli(
+        {"configure terminal", "interface pon0/1",
+         "ont port attribute 1 eth 1 speed 1000 duplex half",
+         "ont port attribute 1 eth 1 flow-control on",
+         "ont port attribute 1 eth 2 operational-state off",
+         "ont port attribute 1 eth 1 storm-ctrl admin enable type bcmc rate 800",
+         "ont port attribute 1 eth 1 max-mac-count 8",
+         "ont port attribute 1 eth 1 multicast-tagstrip translation 10 20",
+         "ont port attribute 1 eth 1 up-policing cir 640 cbs 640 ebs 2000",
+         "ont port attribute 1 eth 1 ds-policing cir 640 pir 1280",
+         "ont port attribute 1 catv 1 operational-state off",
+         "ont port attribute 1 eth 2 auto-neg restart", "ont port learned-mac-clear 1 eth 1 ",
+         "ont port vlan 1 eth 1 translation 100 3 user-vlan 200 4", "ont port vlan 1 eth 2 300",
+         "ont port native-vlan 1 eth 2 vlan 300 priority 5",
+         // UNI numbers the grammar takes and the ONU's profile has not
+         "ont port attribute 1 eth 5 flow-control on",
+         "ont port attribute 1 eth 24 max-mac-count 8",
+         // ONU 3 is away: its settings are stored, within its profile's ports
+         "ont port attribute 3 eth 1 flow-control on", "ont port attribute 3 eth 2 flow-control on",
+         "ont port attribute 3 catv 1 operational-state off",
+         "ont port attribute 3 eth 1 auto-neg restart", "exit",
+         "epon port 1 onu 2 eth 1 config flow-control on"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    ASSERT_EQ(s.out.size(), 24u) << s.transcript;
+    for (int i = 2; i <= 15; i++) EXPECT_EQ(s.out[i], "") << i << s.transcript;
+    const std::string no_eth = "The ONT ethernet port does not exist";
+    EXPECT_TRUE(said(s.out[16], no_eth)) << s.out[16];
+    EXPECT_TRUE(said(s.out[17], no_eth)) << s.out[17];
+    EXPECT_EQ(s.out[18], "") << s.out[18];
+    EXPECT_TRUE(said(s.out[19], no_eth)) << s.out[19];
+    EXPECT_TRUE(said(s.out[20], "The ONT catv port does not exist")) << s.out[20];
+    EXPECT_TRUE(said(s.out[21], "The ONT is offline")) << s.out[21];
+    EXPECT_EQ(s.out[23], "") << s.out[23];
+
+    // Each setting as the ONU got it, by the next passes of the push; the restart and the MAC
+    // clearing were sent at once.
+    const std::vector<std::string> want = {
+        "ctc:09/000B@01000002=",                           // auto-negotiation restart
+        "nscrtv:C7/2002=0101",                             // learned MACs cleared
+        "ctc:09/000C@01000001=00000001",                   // auto-negotiation off ...
+        "maker:C7/0104@01000001=05",                       // ... for 1000 Mbit/s half duplex
+        "ctc:C7/0012@01000001=01",                         // flow control
+        "ctc:09/0005@01000002=00000001",                   // UNI 2 switched off
+        "maker:C7/0013@01000001=4003000320",               // storm control, 800 kbit/s
+        "nscrtv:C7/2003=0108",                             // at most 8 MAC addresses
+        "ctc:C7/0042@01000001=0201000a0014",               // multicast VLAN 10 as 20
+        "ctc:C7/0013@01000001=010002800002800007d0",       // upstream policing
+        "ctc:C7/0016@01000001=01000280000500",             // downstream policing
+        "ctc:C7/0021@01000001=0281000001810080c881006064", // translation 200/4 to 100/3
+        "ctc:C7/0021@01000002=018100a12c",                 // tagged, VLAN 300 priority 5
+        "nscrtv:C7/004B=02",                               // CATV off
+    };
+    std::vector<std::string> got;
+    auto arrived = [&] {
+        auto all = set_words(box, 1);
+        got.assign(all.begin() + static_cast<long>(std::min(before, all.size())), all.end());
+        for (const std::string &w : want)
+            if (std::find(got.begin(), got.end(), w) == got.end()) return false;
+        return true;
+    };
+    ASSERT_TRUE(e2e::eventually(arrived, 20000)) << sets(box, 1);
+    for (const std::string &w : got)
+        EXPECT_NE(std::find(want.begin(), want.end(), w), want.end()) << "unasked: " << w;
+    EXPECT_TRUE(
+        e2e::eventually([&] { return has(sets(box, 2), "ctc:C7/0012@01000001=01"); }, 20000))
+        << sets(box, 2);
+
+    // ONU 3 comes: it gets what was stored for it while away.
+    ASSERT_EQ(box.ctl(e2e::onu_attach(3)), "ok");
+    EXPECT_TRUE(
+        e2e::eventually([&] { return has(sets(box, 3), "ctc:C7/0012@01000001=01"); }, 60000))
+        << sets(box, 3) << box.diagnostics();
+}
+
+TEST(OnuCmdBox, WhatTheOnuReportsOfItsUnis) {
+    e2e::Box box;
+    three_onus(box);
+    ASSERT_FALSE(HasFatalFailure());
+    auto s = box.cli(
+        {"configure terminal", "interface pon0/1", "ont port attribute 1 eth 1 flow-control on",
+         "ont port attribute 1 eth 1 max-mac-count 8",
+         "ont port attribute 1 eth 1 up-policing cir 640 cbs 640 ebs 2000",
+         "ont port attribute 1 eth 1 ds-policing cir 640 pir 1280",
+         "ont port vlan 1 eth 1 translation 100 3 user-vlan 200 4", "ont port vlan 1 eth 2 300",
+         "ont port native-vlan 1 eth 2 vlan 300 priority 5"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    ASSERT_TRUE(e2e::eventually(
+        [&] { return has(sets(box, 1), "ctc:C7/0021@01000002=018100a12c"); }, 20000))
+        << sets(box, 1);
+    // What boardsim's ONU 1 holds beyond what the push gave it: UNI 1's link, PHY switches and
+    // abilities, two learned MAC addresses, its CATV receiver on at class 3.
+    const std::string onu1 = "store 0 0 1 ";
+    for (const char *v :
+         {"ctc 0xC7 0x0011 01000001 01", "ctc 0x07 0x0025 01000001 00000002",
+          "ctc 0x07 0x004F 01000001 00000002", "ctc 0x07 0x0052 01000001 0000000100000028",
+          "ctc 0x07 0x0053 01000001 0000000100000028", "maker 0xC7 0x0101 - 0103"})
+        ASSERT_EQ(box.ctl(onu1 + v), "ok") << v;
+    // A byte, the count, then 16-byte entries with the MAC address at 4-9.
+    auto entry = [](const char *mac) { return fmt("00000000%s000000000000", mac); };
+    ASSERT_EQ(box.ctl(onu1 + "maker 0xC7 0x0103 01000001 0002" + entry("0a0b0c0d0e01") +
+                      entry("0a0b0c0d0eff")),
+              "ok");
+
+    auto v = box.cli(
+        {"show ont port state pon0/1 1 eth 1", "show ont port state pon0/1 1 eth all",
+         "show ont port learned-mac pon0/1 1 eth 1", "show ont port learned-mac pon0/1 1 eth 2",
+         "show ont port state pon0/1 1 catv 1", "show ont port vlan remote pon0/1 1 eth 1",
+         "show ont port vlan remote pon0/1 1 eth 2", "show ont port vlan remote pon0/1 1 eth 3",
+         "show ont port state pon0/1 2 eth 2", "show ont port state pon0/1 2 catv 1",
+         "show ont port state pon0/1 3 eth 1", "show ont port state pon0/1 9 eth 1",
+         "show ont port state pon0/9 1 eth 1", "show ont port state pon0/1 1 eth 5"});
+    ASSERT_TRUE(v.ok) << v.transcript;
+    ASSERT_EQ(v.out.size(), 14u) << v.transcript;
+    const std::string frame =
+        "==================================================================\n";
+
+    EXPECT_EQ(v.out[0], frame +
+                            "  Frame/Slot                      : 0/0\n"
+                            "  Port                            : 1\n"
+                            "  ONT ID                          : 1\n"
+                            "  Port ID                         : 1\n"
+                            "  ONT Port-type                   : eth\n"
+                            "  ONT port switch                 : on\n"
+                            "  ONT port flow control           : on\n"
+                            " \n"
+                            "  UP-Policing switch              : on\n"
+                            "  UP-Policing CIR(kbps)           : 640\n"
+                            "  UP-Policing CBS(bytes)          : 640\n"
+                            "  UP-Policing EBS(bytes)          : 2000\n"
+                            " \n"
+                            "  Ds-policing switch              : on\n"
+                            "  Ds-policing CIR(kbps)           : 640\n"
+                            "  Ds-policing PIR(kbps)           : 1280\n"
+                            " \n"
+                            "  ONT port max mac count          : 8\n"
+                            "  ONT port auto-neg               : enable\n" +
+                            frame)
+        << v.out[0];
+    // UNI 2 reports no link state: its row has no values.
+    EXPECT_EQ(v.out[1], frame + "  Port Type Port-switch Link     Flow-control Auto-neg Max-MAC\n" +
+                            frame +
+                            fmt("  %-4d %-4s %-7s     %-8s      %-7s %-8s", 1, "eth", "on", "on",
+                                "on", "enable") +
+                            " 8      \n" +
+                            fmt("  %-4d %-4s %-7s     %-8s      %-7s %-8s %s", 2, "eth", "--", "--",
+                                "--", "--", "--") +
+                            frame)
+        << v.out[1];
+    EXPECT_EQ(v.out[2], frame + "  Index  MAC\n" + frame + "  1      0A:0B:0C:0D:0E:01\n" +
+                            "  2      0A:0B:0C:0D:0E:FF\n" + frame)
+        << v.out[2];
+    EXPECT_TRUE(said(v.out[3], "There is not any MAC address record!")) << v.out[3];
+    EXPECT_EQ(v.out[4], frame + "  Port  Type  Operational-State  Rx-Power\n" + frame +
+                            "  1     CATV  On                 P0>=0dBm\n" + frame)
+        << v.out[4];
+    const std::string uni_head = frame + "  Frame/Slot             : 0/0\n"
+                                         "  Port                   : 1\n"
+                                         "  ONT ID                 : 1\n";
+    // The VLAN settings the push gave the ONU, as it reports them.
+    EXPECT_EQ(v.out[5], uni_head + "  Port ID                : 1\n" + frame +
+                            "  VLAN type              : Translation\n"
+                            "  Default VLAN TPID      : 0x8100\n"
+                            "  Default VLAN PRI       : 0\n"
+                            "  Default VLAN CFI       : 0\n"
+                            "  Default VLAN VID       : 1\n" +
+                            frame + "  Index  S-VLAN                   C-VLAN" +
+                            "         TPID   PRI  CFI  VID     TPID    PRI  CFI  VID\n" + frame +
+                            "  1      0x8100 3    0    100     0x8100  4    0    200\n" + frame)
+        << v.out[5];
+    EXPECT_EQ(v.out[6], uni_head + "  Port ID                : 2\n" + frame +
+                            "  VLAN type              : Tag\n"
+                            "  Default VLAN TPID      : 0x8100\n"
+                            "  Default VLAN PRI       : 5\n"
+                            "  Default VLAN CFI       : 0\n"
+                            "  Default VLAN VID       : 300\n" +
+                            frame)
+        << v.out[6];
+    // UNI 3 is in the profile, not in the ONU; ONU 2 has one GE port and no CATV receiver;
+    // ONU 3 is away, ONU 9 not authorised.
+    EXPECT_TRUE(said(v.out[7], "The ONT ethernet port does not exist")) << v.out[7];
+    EXPECT_TRUE(said(v.out[8], "The ONT ethernet port does not exist")) << v.out[8];
+    EXPECT_TRUE(said(v.out[9], "The ONT catv port does not exist")) << v.out[9];
+    EXPECT_TRUE(said(v.out[10], "The ONT is offline")) << v.out[10];
+    EXPECT_TRUE(said(v.out[11], "The ONT is not exist")) << v.out[11];
+    EXPECT_TRUE(said(v.out[12], "% Can't find interface pon0/9")) << v.out[12];
+    EXPECT_TRUE(said(v.out[13], "The ONT ethernet port does not exist")) << v.out[13];
+
+    auto h = box.cli({"show ont port ?", "show ont port state pon0/1 1 ?", "show ont port vlan ?"});
+    ASSERT_TRUE(h.ok) << h.transcript;
+    for (const char *w : {"state ", "learned-mac ", "vlan ", "attribute "})
+        EXPECT_TRUE(has(h.out[0], w)) << w << h.out[0];
+    EXPECT_TRUE(has(h.out[1], "eth ") && has(h.out[1], "catv ")) << h.out[1];
+    EXPECT_TRUE(has(h.out[2], "remote ") && has(h.out[2], "IFNAME ")) << h.out[2];
 }
 
 } // namespace
