@@ -376,6 +376,33 @@ TEST(OnuCmdBox, UniSettingsReachTheOnuByThePush) {
         e2e::eventually([&] { return has(sets(box, 2), "ctc:C7/0012@01000001=01"); }, 20000))
         << sets(box, 2);
 
+    // Cleared items go back to the service profile's values, a pool gives UNI 1 its first VLAN.
+    before = set_words(box, 1).size();
+    s = box.cli({"configure terminal", "vlan-pool add 3 start-vid 100 end-vid 200",
+                 "interface pon0/1", "no ont port attribute 1 eth 1 up-policing",
+                 "no ont port attribute 1 eth 1 ds-policing",
+                 "no ont port attribute 1 eth 1 max-mac-count",
+                 "no ont port attribute 1 eth 1 multicast-tagstrip", "no ont port vlan 1 eth 2 ",
+                 // a tagged UNI takes no pool: it goes transparent first
+                 "ont port vlan 1 eth 1 transparent", "ont port vlan 1 eth 1 vlan-pool 3", "exit",
+                 "epon port 1 onu 1 catv enable"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    const std::string restored = "Restore to the profile configuration successfully";
+    for (int i = 3; i <= 7; i++) EXPECT_TRUE(said(s.out[i], restored)) << i << s.transcript;
+    for (int i : {8, 9, 11}) EXPECT_EQ(s.out[i], "") << i << s.transcript;
+    const std::vector<std::string> again = {
+        "ctc:C7/0013@01000001=00", "ctc:C7/0016@01000001=00", "nscrtv:C7/2003=01ff",
+        "ctc:C7/0042@01000001=00", "ctc:C7/0021@01000002=00", "ctc:C7/0021@01000001=0181000064",
+        "nscrtv:C7/004B=01"};
+    auto arrived_again = [&] {
+        auto all = set_words(box, 1);
+        got.assign(all.begin() + static_cast<long>(std::min(before, all.size())), all.end());
+        for (const std::string &w : again)
+            if (std::find(got.begin(), got.end(), w) == got.end()) return false;
+        return true;
+    };
+    EXPECT_TRUE(e2e::eventually(arrived_again, 20000)) << sets(box, 1);
+
     // ONU 3 comes: it gets what was stored for it while away.
     ASSERT_EQ(box.ctl(e2e::onu_attach(3)), "ok");
     EXPECT_TRUE(
