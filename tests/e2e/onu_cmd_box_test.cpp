@@ -529,6 +529,19 @@ TEST(OnuCmdBox, WhatTheOnuReportsOfItsUnis) {
         EXPECT_TRUE(has(h.out[0], w)) << w << h.out[0];
     EXPECT_TRUE(has(h.out[1], "eth ") && has(h.out[1], "catv ")) << h.out[1];
     EXPECT_TRUE(has(h.out[2], "remote ") && has(h.out[2], "IFNAME ")) << h.out[2];
+
+    // What is stored is read while the ONU is away (ONU 3's profile has one Ethernet port);
+    // what acts at once needs the ONU online, and the whole port counts only the authorised.
+    auto a =
+        box.cli({"show ont port attribute pon0/1 3 eth all", "configure terminal",
+                 "interface pon0/1", "ont reboot 3", "ont default-setting 3", "ont reboot all"});
+    ASSERT_TRUE(a.ok) << a.transcript;
+    EXPECT_TRUE(has(a.out[0], "\n  3   1    Enable ") && !has(a.out[0], "\n  3   2 ")) << a.out[0];
+    EXPECT_TRUE(said(a.out[3], "The ONT is offline")) << a.out[3];
+    EXPECT_EQ(a.out[4], "") << a.out[4];
+    EXPECT_TRUE(said(a.out[5], "Number of ONTs that can be reboot: 3, success: 2")) << a.out[5];
+    EXPECT_TRUE(has(sets(box, 1), "ctc:C9/0001=")) << sets(box, 1);
+    EXPECT_TRUE(has(sets(box, 2), "ctc:C9/0001=")) << sets(box, 2);
 }
 
 } // namespace
