@@ -7,6 +7,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <initializer_list>
+
 #include "core/ponDaemon.h"
 #include "core/ponStart.h"
 #include "core/utilities.h"
@@ -22,6 +24,7 @@
 #include "sdk/api/sc_api.h"
 #include "sdk/api/sc_fields.h"
 #include "sdk/link/link.h"
+#include "sdk/runtime/sdk_runtime.h"
 
 namespace {
 
@@ -71,6 +74,34 @@ bool ctc_ver(uint8_t dev, uint8_t pon, uint8_t llid, uint8_t *ver) {
 
 uint16_t vlan_tag(uint16_t vlan, uint8_t priority) {
     return priority <= 7 ? (uint16_t)(vlan | priority << 13) : vlan;
+}
+
+// The driver's own classification rules: what a cfg leaves out, and the console lines of a
+// refused argument as the switch services print them.
+constexpr uint8_t kAbsent = 255;
+constexpr uint16_t kWholePort = 65535;
+constexpr uint8_t kKeyUnused = 5;
+
+void assert_fail(const char *fn, int line) {
+    cs_printf("%s() _%d_: assert fail\n", fn, line);
+}
+void range_fail(const char *fn, const char *name, uint32_t v, int lo, int hi) {
+    cs_printf("%s()  check parameter %s failed, %s = %d, valid range(%d - %d)\n", fn, name, name,
+              (int)v, lo, hi);
+}
+void llid_fail(const char *fn, const char *name, uint32_t v) {
+    cs_printf("%s() check parameter %s failed, %s = %d ,valid range (0 - %d) \n", fn, name, name,
+              (int)v, 127);
+}
+void flag_fail(const char *fn, const char *name, uint32_t v) {
+    cs_printf("%s() check parameter %s failed, %s = %d ,valid vlaue [%d, %d] \n", fn, name, name,
+              (int)v, 1, 0);
+}
+void put16(uint8_t *r, uint32_t at, uint16_t v) {
+    memcpy(r + at, &v, 2);
+}
+void put32(uint8_t *r, uint32_t at, uint32_t v) {
+    memcpy(r + at, &v, 4);
 }
 
 } // namespace
@@ -866,6 +897,173 @@ uint32_t qel_epon_drv_onu_db_onu_cfg_set_vlan_mode_release_cls(uint32_t device_i
                                                                uint8_t llid) {
     return (uint32_t)(ess_vlan_op_flush_llid((uint16_t)device_id, pon, llid) |
                       ess_cls_flush_llid((uint16_t)device_id, pon, llid));
+}
+
+/* ---- the driver's own classification rules ---- */
+
+int qel_epon_drv_llid_cls_type_judge(const ess_cls_cfg *c, uint8_t *type) {
+    if (!c || !type) return 0;
+    // The key types a match allows: one key half, the whole rule in its first or second form.
+    enum : uint8_t { HALF = 1, WHOLE_A = 2, WHOLE_B = 4 };
+    uint8_t s = HALF | WHOLE_A | WHOLE_B;
+    if (c->mac_match <= 2)
+        s = HALF;
+    else if (c->mac_match == 3 || c->mac_match == 4)
+        s = WHOLE_B;
+    for (uint8_t kind : {c->vlan_match, c->pri_match}) {
+        if (kind <= 2) s &= HALF | WHOLE_A;
+        if (kind == 3) s &= WHOLE_B;
+    }
+    if (c->ip_match <= 2) s &= WHOLE_A;
+    if (c->ip_match == 5 || c->ip_match == 6) s &= WHOLE_B;
+    if (c->l4_match <= 2) s &= HALF | WHOLE_A;
+    if (c->dscp_flag != kAbsent || c->proto_flag != kAbsent || c->extra_match_1 != kAbsent ||
+        c->extra_match_2 != kAbsent || c->extra_match_3 != kAbsent || c->extra_match_4 != kAbsent)
+        s &= WHOLE_B;
+    if (s == 0) return 0;
+    namespace kf = scf::cls_key;
+    // One half wherever it fits (also when nothing narrowed the choice).
+    *type = (s & HALF) ? kf::T_HALF : s == WHOLE_A ? kf::T_WHOLE_A : kf::T_WHOLE_B;
+    return 1;
+}
+
+int32_t qel_epon_drv_llid_cls_add(uint32_t device_id, uint32_t index, uint32_t slot,
+                                  ess_cls_cfg *c) {
+    static const char fn[] = "qel_epon_drv_llid_cls_add";
+    if (!c) {
+        assert_fail(fn, __LINE__);
+        return 2;
+    }
+    if (c->bind_port > 7) {
+        range_fail(fn, "cfg->bind_port", c->bind_port, 0, 7);
+        return 2;
+    }
+    if (c->bind_llid > 127 && c->bind_llid != kWholePort) {
+        llid_fail(fn, "cfg->bind_llid", c->bind_llid);
+        return 2;
+    }
+    if (c->set_vlan_id < 1 || c->set_vlan_id > 4094) {
+        range_fail(fn, "cfg->set_vlan_id", c->set_vlan_id, 1, 4094);
+        return 2;
+    }
+    if (c->direction > 1) {
+        flag_fail(fn, "cfg->direction", c->direction);
+        return 2;
+    }
+    // The block holds two rules; any other slot would write past it.
+    if (slot > 1) {
+        range_fail(fn, "slot", slot, 0, 1);
+        return 2;
+    }
+    // Matches that no key type holds together are refused before the chip is asked anything.
+    uint8_t type = 0;
+    if (!qel_epon_drv_llid_cls_type_judge(c, &type)) return 2;
+
+    namespace rf = scf::cls_rule;
+    namespace kf = scf::cls_key;
+    namespace af = scf::cls_fib;
+    uint32_t key_word = ((uint32_t)c->bind_port << 9) + c->bind_llid;
+    uint8_t rule[rf::size] = {};
+    if (olt_cls_s_rule_get(device_id, key_word, c->direction, index, rule) != 0) return -1;
+    uint8_t *key = rule + rf::key_at(slot);
+    uint8_t *act = rule + rf::fib_at(slot);
+    // The slot is built afresh: nothing of the rule it held before (a remark, a VLAN action)
+    // goes on applying to the new one.
+    memset(key, 0, rf::key_size);
+    memset(act, 0, rf::fib_size);
+
+    key[kf::precedence] = c->precedence;
+    uint32_t items = 0;
+    if (c->mac_match != kAbsent) {
+        key[kf::mac_kind] = c->mac_match;
+        memcpy(key + kf::mac1, c->mac_addr_a, 6);
+        memcpy(key + kf::mac2, c->mac_addr_b, 6);
+        items |= kf::M_MAC;
+    }
+    if (c->tag_num != kAbsent) {
+        key[kf::tag_count] = c->tag_num;
+        items |= kf::M_TAGS;
+    }
+    if (c->vlan_match != kAbsent) {
+        key[kf::vlan_kind] = c->vlan_match;
+        key[kf::vlan_flag1] = c->vlan_opt1;
+        key[kf::vlan_flag2] = c->vlan_opt2;
+        put16(key, kf::vid_top, c->vid_high);
+        put16(key, kf::vid_inner, c->vid_low);
+        items |= kf::M_VLAN;
+    }
+    if (c->pri_match != kAbsent) {
+        key[kf::pri_kind] = c->pri_match;
+        key[kf::pri_top] = c->pri_high;
+        key[kf::pri_inner] = c->pri_low;
+        items |= kf::M_PRI;
+    }
+    if (c->dscp_flag != kAbsent) key[kf::dscp] = c->dscp, items |= kf::M_DSCP;
+    if (c->proto_flag != kAbsent) key[kf::ip_proto] = c->proto, items |= kf::M_PROTO;
+    if (c->extra_match_1 != kAbsent) key[kf::extra1] = c->extra_match_1, items |= kf::M_EXTRA1;
+    if (c->ip_match != kAbsent) {
+        key[kf::ip_kind] = c->ip_match;
+        memcpy(key + kf::ip1, c->ip_addr_a, 16);
+        memcpy(key + kf::ip2, c->ip_addr_b, 16);
+        key[kf::prefix1] = c->ip_prefix_a;
+        key[kf::prefix2] = c->ip_prefix_b;
+        items |= kf::M_IP;
+    }
+    if (c->extra_match_2 != kAbsent) key[kf::extra2] = c->extra_match_2, items |= kf::M_EXTRA2;
+    if (c->extra_match_3 != kAbsent) key[kf::extra3] = c->extra_match_3, items |= kf::M_EXTRA3;
+    if (c->l4_match != kAbsent) {
+        key[kf::l4_kind] = c->l4_match;
+        for (int i = 0; i < 4; ++i) put16(key, kf::l4_ports + 2 * i, c->l4_ports[i]);
+        items |= kf::M_L4;
+    }
+    if (c->extra_match_4 != kAbsent) key[kf::extra4] = c->extra_match_4, items |= kf::M_EXTRA4;
+    key[kf::type] = type;
+    if (c->ethtype_flag != kAbsent) {
+        uint8_t ether = ess_ether_type_id_get((uint16_t)device_id, c->ethtype);
+        if (ether == 31) return -1; // no free Ethertype slot
+        key[kf::ether_slot] = ether;
+        items |= kf::M_ETHER;
+    }
+    put32(key, kf::mask, items);
+
+    act[af::valid] = act[af::enable] = 1;
+    if (c->set_8021p < 8) act[af::pri] = c->set_8021p, act[af::pri_en] = 1;
+    if (c->act_prio < 8) act[af::cos] = c->act_prio, act[af::cos_en] = 1;
+    if (c->act_value <= 255) act[af::dscp] = (uint8_t)c->act_value, act[af::dscp_en] = 1;
+    act[af::pass] = c->act_code == 254 ? 0 : 1; // 254 discards
+    if (c->vid_act_top < 4) act[af::top_act] = c->vid_act_top, act[af::top_en] = 1;
+    if (c->vid_act_inner < 4) act[af::inner_act] = c->vid_act_inner, act[af::inner_en] = 1;
+    put16(act, af::set_vid, c->set_vlan_id);
+    // A rule of the whole port has no LLID block to go to.
+    if (c->bind_llid == kWholePort) return 0;
+    return olt_cls_s_rule_set(device_id, key_word, c->direction, index, 0xFFFFFFFFu, rule);
+}
+
+int32_t qel_epon_drv_llid_cls_delete(uint32_t device_id, uint32_t pon, uint32_t llid,
+                                     uint32_t direction, uint32_t index, uint32_t slot) {
+    static const char fn[] = "qel_epon_drv_llid_cls_delete";
+    if (pon > 7) {
+        range_fail(fn, "pon_id", pon, 0, 7);
+        return 2;
+    }
+    if (llid > 127) {
+        llid_fail(fn, "llid_id", llid);
+        return 2;
+    }
+    if (direction > 1) {
+        flag_fail(fn, "direction", direction);
+        return 2;
+    }
+    if (slot > 1) {
+        range_fail(fn, "slot", slot, 0, 1);
+        return 2;
+    }
+    uint32_t key_word = (pon << 9) + llid;
+    uint8_t rule[scf::cls_rule::size] = {};
+    int32_t rc = olt_cls_s_rule_get(device_id, key_word, direction, index, rule);
+    if (rc != 0) return rc;
+    rule[scf::cls_rule::key_at(slot) + scf::cls_key::type] = kKeyUnused;
+    return olt_cls_s_rule_set(device_id, key_word, direction, index, 0xFFFFFFFFu, rule);
 }
 
 } // extern "C"

@@ -176,6 +176,18 @@ uint32_t qel_epon_drv_llid_set_vlan_mode(uint8_t dev, uint8_t pon, uint8_t llid,
 uint32_t qel_epon_drv_onu_db_onu_cfg_set_vlan_mode_release_cls(uint32_t device_id, uint8_t pon,
                                                                uint8_t llid);
 
+/* The driver's own rules of an LLID's subscriber classification block (nothing calls them):
+ * add programs rule slot 0 or 1 of block `index` from cfg (2 for a refused cfg, -1 when the
+ * block cannot be read or no Ethertype slot is free, else the chip's result); delete marks the
+ * slot unused; type_judge gives the key type the cfg's matches need (2 one half, 3 or 4 the whole
+ * rule), 0 when no type fits them all. */
+struct ess_cls_cfg;
+int32_t qel_epon_drv_llid_cls_add(uint32_t device_id, uint32_t index, uint32_t slot,
+                                  struct ess_cls_cfg *cfg);
+int32_t qel_epon_drv_llid_cls_delete(uint32_t device_id, uint32_t pon, uint32_t llid,
+                                     uint32_t direction, uint32_t index, uint32_t slot);
+int qel_epon_drv_llid_cls_type_judge(const struct ess_cls_cfg *cfg, uint8_t *type);
+
 #ifdef __cplusplus
 }
 #endif
