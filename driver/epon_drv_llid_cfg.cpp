@@ -110,10 +110,16 @@ extern "C" {
 
 /* ---- VoIP and POTS ---- */
 
+// The store keeps the map as its text; the ONU gets the digit map record made of it (two bytes
+// not read, the map, its length), so that no character of the text is lost on the way.
 uint32_t qel_epon_drv_llid_set_sip_digit_map(uint8_t dev, uint8_t pon, uint8_t llid,
                                              const char *map) {
     CHECK(map);
-    uint32_t ret = (uint32_t)qel_epon_onu_voip_sip_digit_map(dev, pon, llid, (const uint8_t *)map);
+    uint8_t rec[ONU_DIGIT_MAP_RECORD] = {};
+    uint32_t len = (uint32_t)strnlen(map, ONU_DIGIT_MAP_MAX);
+    memcpy(rec + ONU_DIGIT_MAP_OFFSET, map, len);
+    memcpy(rec + ONU_DIGIT_MAP_LEN_OFFSET, &len, sizeof len);
+    uint32_t ret = (uint32_t)qel_epon_onu_voip_sip_digit_map(dev, pon, llid, rec);
     LLID_DEBUG("sip_digit_map set, ret %d", ret);
     return ret;
 }

@@ -351,6 +351,9 @@ namespace {
 // Every group of the command set, in installation order.
 const OnuFormSet *const kFormSets[] = {
     &kUniFormSet,
+    &kDhcpFormSet,
+    &kVoipFormSet,
+    &kHgwFormSet,
 };
 
 std::deque<cli_command> g_commands;

@@ -58,6 +58,9 @@ extern const cli_word_text kCommonHelp[];
 
 // The groups the installer walks, in installation order; each lives in the file of its commands.
 extern const OnuFormSet kUniFormSet;
+extern const OnuFormSet kDhcpFormSet; // DHCP server, MAC limit
+extern const OnuFormSet kVoipFormSet; // VoIP
+extern const OnuFormSet kHgwFormSet;  // home-gateway WAN and Wi-Fi
 
 } // namespace onuvty
 
