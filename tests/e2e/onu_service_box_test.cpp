@@ -43,7 +43,7 @@ std::string hex_of(const std::string &s) {
     return h;
 }
 // A text right-aligned in a zero-padded field of n bytes, as hex.
-[[maybe_unused]] std::string right(const std::string &s, size_t n) {
+std::string right(const std::string &s, size_t n) {
     return std::string(2 * (n - s.size()), '0') + hex_of(s);
 }
 
@@ -77,8 +77,7 @@ std::string dumped_bytes(const std::string &log) {
 
 // Every file of the run but the session's own transcript, the saved configuration (which keeps
 // the values its commands read back) and the captures of the wire.
-[[maybe_unused]] void expect_no_secret_logged(e2e::Box &box,
-                                              const std::vector<std::string> &secrets) {
+void expect_no_secret_logged(e2e::Box &box, const std::vector<std::string> &secrets) {
     int logs = 0;
     for (const auto &e : std::filesystem::recursive_directory_iterator(box.root())) {
         if (!e.is_regular_file()) continue;
@@ -189,6 +188,342 @@ TEST(OnuServiceBox, DhcpServerAndMacLimit) {
     EXPECT_EQ(s.out[1], "") << "a name not of a PON interface prints nothing";
     EXPECT_TRUE(has(s.out[2], "% Can't find interface pon0/9")) << s.out[2];
     EXPECT_TRUE(said(s.out[3], "Error: There is no ONT available.")) << s.out[3];
+}
+
+TEST(OnuServiceBox, VoipSettingsAreStoredPushedAndShownWithPasswordsMasked) {
+    const std::string sip_pw = "SipPw7Kq", ppp_pw = "VoPpp9Zx2";
+    const std::string mid64(64, 'm'), map = "123X.T|#X.*.X.##";
+    e2e::Box box;
+    online(box, {{1, "pots=2"}});
+    ASSERT_FALSE(HasFatalFailure());
+    auto s = box.cli(
+        {"debug oam packet", "configure terminal", "interface pon0/1",
+         "ont voip sip-user-config 1 pots 1 acct1001 alice " + sip_pw,
+         "ont voip sip-user-config 1 pots 2 " + std::string(17, 'a') + " bob pw",
+         "ont voip sip-user-config 1 pots 2 acct " + std::string(33, 'n') + " pw",
+         "ont voip sip-user-config 1 pots 2 acct bob " + std::string(17, 'p'),
+         "ont voip global-config pppoe-mode 1 chap voiceuser " + ppp_pw + " tag 100 0 5",
+         "ont voip global-config pppoe-mode 1 pap " + std::string(33, 'u') +
+             " pw "
+             "tag 1 2 3",
+         "ont voip sip-config 1 5060 10.1.2.3 5060 10.1.2.4 5061 10.1.2.5 5062 "
+         "10.1.2.6 5063 10.1.2.7 5064",
+         "ont voip h248-config 1 2944 10.2.0.1 2944 ip-addr " + std::string(65, 'm') +
+             " 10.2.0.2 2945",
+         "ont voip h248-config 1 2944 10.2.0.1 2944 domain-name " + mid64 + " 10.2.0.2 2945",
+         "ont voip h248-rtp-tid 1 4 " + std::string(17, 'r') + " 100 alignment 4",
+         "ont voip h248-rtp-tid 1 4 RTP/ 12345678 no-alignment 8",
+         "ont voip fax-modem 1 t38 auto-vbd", "ont voip pots-admin 1 pots 2 enable",
+         "ont voip h248-user-tid 1 pots 1 " + std::string(33, 't'),
+         "ont voip h248-user-tid 1 pots 1 A0/1", "ont voip sip-digitmap 1 " + map});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    ASSERT_EQ(s.out.size(), 19u) << s.transcript;
+    EXPECT_EQ(s.out[3], "") << s.transcript;
+    EXPECT_TRUE(said(s.out[4], "ERROR: user account is too long")) << s.out[4];
+    EXPECT_TRUE(said(s.out[5], "ERROR: username is too long")) << s.out[5];
+    EXPECT_TRUE(said(s.out[6], "ERROR: passwd is too long")) << s.out[6];
+    EXPECT_EQ(s.out[7], "") << s.out[7];
+    EXPECT_TRUE(said(s.out[8], "ERROR: username is too long")) << s.out[8];
+    EXPECT_EQ(s.out[9], "") << s.out[9];
+    EXPECT_TRUE(said(s.out[10], "ERROR: mid is too long")) << s.out[10];
+    EXPECT_EQ(s.out[11], "") << s.out[11];
+    EXPECT_TRUE(said(s.out[12], "ERROR: prefix is too long")) << s.out[12];
+    for (int i : {13, 14, 15, 17, 18}) EXPECT_EQ(s.out[i], "") << i << ": " << s.out[i];
+    EXPECT_TRUE(said(s.out[16], "ERROR: user tid is too long")) << s.out[16];
+
+    // What the driver pushed to the online ONU, each setting once; the refused lines sent nothing.
+    const std::string sip =
+        "ctc:C7/0067=13c40a01020313c40a01020413c5000000000a01020513c60a01020613c70a01020713c8"
+        "00000e1000003c0003";
+    const std::string global = "ctc:C7/0062=02" + std::string(24, '0') + "01" +
+                               right("voiceuser", 32) + right(ppp_pw, 32) + "01006400000" + "5";
+    const std::string h248 = "ctc:C7/0063=0b800a0200010b800a0200020b8100"
+                             "01" +
+                             hex_of(mid64) + "01003c03";
+    const std::string rtp = "ctc:C7/0065=04" + right("RTP/", 16) + "0000000000bc614e0108";
+    const std::string user = right("acct1001", 16) + right("alice", 32) + right(sip_pw, 16);
+    const std::string digits =
+        "ctc:C9/006D=0100" + hex_of(map) + std::string(2 * (125 - map.size()), '0');
+    std::string one;
+    ASSERT_TRUE(e2e::eventually(
+        [&] {
+            one = sets(box, 1);
+            return has(one, sip) && has(one, global) && has(one, h248) && has(one, rtp) &&
+                   has(one, "ctc:C7/0069=0101") && has(one, "=" + user) && has(one, digits) &&
+                   has(one, "=" + right("A0/1", 32));
+        },
+        20000))
+        << one;
+    EXPECT_EQ(count(one, "ctc:C7/0062="), 1u) << one;
+    EXPECT_EQ(count(one, "ctc:C7/0063="), 1u) << one;
+    EXPECT_EQ(count(one, "ctc:C7/0065="), 1u) << one;
+    EXPECT_EQ(count(one, "ctc:C7/0068"), 1u) << one;
+    EXPECT_EQ(count(one, "ctc:C7/0064"), 1u) << one;
+    EXPECT_TRUE(e2e::eventually([&] { return has(sets(box, 1), "ctc:C7/0014@"); }, 20000))
+        << sets(box, 1);
+
+    // The restore sends the default map at once; the IAD operation goes at once too.
+    const std::string def =
+        "X*.X.#|#X.*.X.##|#X.*.X.T|#X.*.X.#T|X*.X.T|**.X.*.X.*.X.##|**.X.*.X.*.X.#T|#X.*.X.*.X.##";
+    ASSERT_EQ(box.ctl("store 0 0 1 ctc 0xC7 0x006A - 01"), "ok");
+    ASSERT_EQ(box.ctl("store 0 0 1 ctc 0xC7 0x0061 - 0a0b0c0d0e0f00" + right("V1.2", 32) +
+                      right("2026-12-19", 32) + "02"),
+              "ok");
+    ASSERT_EQ(box.ctl("store 0 0 1 ctc 0xC7 0x0066 - 04" + right("RTP/00001", 32)), "ok");
+    s = box.cli({"configure terminal", "interface pon0/1", "ont voip sip-digitmap restore 1",
+                 "ont voip iad-operation 1 reset", "show ont voip sip-user-config 1 pots 1",
+                 "show ont voip global-config 1", "show ont voip sip-config 1",
+                 "show ont voip h248-config 1", "show ont voip h248-rtp-tid 1",
+                 "show ont voip fax-modem 1", "show ont voip iad-info 1",
+                 "show ont voip iad-status 1", "show ont voip h248-user-tid 1 pots 1",
+                 "show ont voip h248-rtp-tid-info 1", "end", "show ont voip fax-modem 1"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    ASSERT_EQ(s.out.size(), 16u) << s.transcript;
+    EXPECT_EQ(s.out[2], "");
+    EXPECT_EQ(s.out[3], "");
+    one = sets(box, 1);
+    EXPECT_TRUE(has(one, "ctc:C9/006D=0100" + hex_of(def) + std::string(2 * 37, '0'))) << one;
+    EXPECT_TRUE(has(one, "ctc:C9/006C=00000002")) << one;
+    struct Show {
+        int at;
+        std::vector<std::string> lines;
+    } shows[] = {
+        {4,
+         {"  POTS-ID                : 1", "  SipUser-account        : acct1001        ",
+          "  SipUser-user           : alice", "  SipUser-password       : ********        "}},
+        {5,
+         {"  Voice ip mode                  : pppoe", "  Pppoe mode                     : CHAP",
+          "  Pppoe username                 : voiceuser",
+          "  Pppoe password                 : ********", "  Voice tag-mode                 : tag",
+          "  Cvlan                          : 100", "  Priority                       : 5"}},
+        {6,
+         {"  Frame/Slot                     : 0/0", "  SipConfig-MGPortNo             : 5060",
+          "  SipConfig-proxyIp              : 10.1.2.3",
+          "  SipConfig-outBoundIp           : 10.1.2.7", "  SipConfig-regInterval          : 3600s",
+          "  SipConfig-backupRegPort        : 5063", "  SipConfig-Heartbeatmode        : enable",
+          "  SipConfig-Heartbeatcycle       : 60", "  SipConfig-Heartbeatcount       : 3"}},
+        {7,
+         {"  H248Param-MGCIP                 : 10.2.0.1",
+          "  H248Param-regMode               : domain-name",
+          "  H248Param-mid                   : " + mid64,
+          "  H248Param-MGCBackupComPortNo    : 2945",
+          "  H248Param-Heartbeatmode         : china-CTC",
+          "  H248Param-Heartbeatcycle        : 60"}},
+        {8,
+         {"  H248RtpTid-num                 : 4", "  H248RtpTid-prefix              : RTP/",
+          "  H248RtpTid-digit               : 12345678",
+          "  H248RtpTid-mode                : no-alignment",
+          "  H248RtpTid-length              : 8"}},
+        {9, {"  FaxModem-Mode      : T38", "  FaxModem-Control   : Auto-VBD"}},
+        {10,
+         {"  iad mac-address    : 0A:0B:0C:0D:0E:0F", "  protocolSupported  : H248",
+          "  software-version   : V1.2", "  voip-pots-num      : 2"}},
+        {11, {"  iad state          : registed"}},
+        {12, {"  H248-UserTid           : A0/1"}},
+        {13, {"  H248RtpTid-num             : 4", "  H248RtpTid-firstname       : RTP/00001"}},
+    };
+    for (const Show &sh : shows) {
+        const std::string &out = s.out[sh.at];
+        EXPECT_EQ(count(out, kFrame), 2u) << out;
+        EXPECT_TRUE(has(out, "  ONT-ID")) << out;
+        for (const std::string &l : sh.lines) EXPECT_TRUE(has(out, l)) << l << "\n" << out;
+        EXPECT_FALSE(has(out, sip_pw) || has(out, ppp_pw)) << out;
+    }
+    EXPECT_TRUE(said(s.out[15], "Error: Enter a PON interface first.")) << s.out[15];
+
+    // Registering again, the ONU gets its stored map back.
+    s = box.cli({"configure terminal", "interface pon0/1", "ont re-register 1"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    ASSERT_TRUE(e2e::eventually(
+        [&] {
+            one = sets(box, 1);
+            return one.rfind(digits) != std::string::npos &&
+                   one.rfind(digits) > one.rfind("ctc:C9/006D=0100" + hex_of(def));
+        },
+        30000))
+        << one;
+
+    // Saved: the configuration file is for its owner only.
+    s = box.cli({"write"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    struct stat st {};
+    ASSERT_EQ(stat(box.config_path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    expect_no_secret_logged(box, {sip_pw, ppp_pw});
+}
+
+TEST(OnuServiceBox, WanAndWifiReachTheOnuAndShowsMaskTheirSecrets) {
+    const std::string wan_pw = "WanPp4Rt", key = "WiKey8Mn3Lp", ftp_pw = "UpgPw5Hd";
+    e2e::Box box;
+    online(box, {{1, "wlan=1"}, {2, ""}});
+    ASSERT_FALSE(HasFatalFailure());
+    // The ONU has no WAN connection yet.
+    ASSERT_EQ(box.ctl("store 0 0 1 nscrtv 0xC7 0x1003 - 00"), "ok");
+    const std::string head = "ont wan config 1 ";
+    auto s = box.cli(
+        {"debug oam packet",
+         "configure terminal",
+         "interface pon0/1",
+         head + "br0 vlan disable connection-mode bridge service-type internet mtu 1500 bind-if "
+                "not-bind",
+         head + "dh0 vlan enable 100 3 connection-mode route service-type vod ip-mode dhcp mtu "
+                "1400 bind-if 1,5",
+         head +
+             "pp0 vlan enable 200 0 connection-mode route service-type voip ip-mode pppoe "
+             "wanuser " +
+             wan_pw + " mtu 1492 bind-if 2-3,8",
+         head + "st0 vlan disable connection-mode route service-type mgmt ip-mode static "
+                "ip-address 10.9.8.7 mask 255.255.255.0 gateway 10.9.8.1 dns 1.1.1.1 backup-dns "
+                "9.9.9.9 mtu 1500 bind-if 4",
+         head + "xx0 vlan disable connection-mode bridge service-type tr069 mtu 1500 bind-if 9",
+         "ont wan clear 1 dh0",
+         "ont wan clear 1 all",
+         "ont wifi 1 admin enable",
+         "ont wifi attribute 1 channel-id 6 wlan-standard 802.11bgn channel-bandwidth "
+         "forty-plus txpower-mode standard",
+         "ont wifi 1 ssid 2 admin enable broadcast-admin disable home wpa2 " + key,
+         "ont wifi 1 ssid 3 admin enable broadcast-admin enable guest none",
+         "ont wifi 1 ssid 4 admin disable",
+         "ont wifi 1 ssid 2 max-user-count 32",
+         "ont wifi default-setting 1",
+         "ont wifi upgrade 1 gw.bin file-type image server-ip 10.0.0.9 server-port 21 ftpuser " +
+             ftp_pw + " clear-flag no",
+         "ont wifi 2 admin enable",
+         "ont wifi 3 admin enable"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    ASSERT_EQ(s.out.size(), 20u) << s.transcript;
+    for (int i = 3; i <= 17; i++) {
+        if (i == 7) continue;
+        EXPECT_EQ(s.out[i], "") << i << ": " << s.out[i];
+    }
+    EXPECT_TRUE(said(s.out[7], "Error: Invalid port list.")) << s.out[7];
+    EXPECT_TRUE(said(s.out[18], "The ONT wifi does not exist")) << s.out[18];
+    EXPECT_TRUE(said(s.out[19], "The ONT is not exist")) << s.out[19];
+
+    std::string one = sets(box, 1);
+    // Each connection: the right-aligned name, VLAN, priority, modes, service, bound interfaces,
+    // PPPoE user and password, the static addresses; then its MTU.
+    auto conn = [&](const std::string &name, const std::string &body) {
+        return "nscrtv:C7/1001@" + right(name, 32) + "=" + right(name, 32) + body;
+    };
+    auto mtu = [&](const std::string &name, const std::string &v) {
+        return "nscrtv:C7/1002@" + right(name, 32) + "=" + right(name, 32) + v;
+    };
+    const std::string none(2 * 68, '0');
+    EXPECT_TRUE(has(one, conn("br0", "000000020001"
+                                     "00000000" +
+                                         none)))
+        << one;
+    EXPECT_TRUE(has(one, conn("dh0", "006403010102"
+                                     "00000011" +
+                                         none)))
+        << one;
+    EXPECT_TRUE(
+        has(one, conn("pp0", "00c800010303"
+                             "00000086" +
+                                 right("wanuser", 32) + right(wan_pw, 16) + std::string(40, '0'))))
+        << one;
+    EXPECT_TRUE(has(one, conn("st0", "000000010204"
+                                     "00000008" +
+                                         std::string(2 * 48, '0') +
+                                         "0a090807ffffff000a0908010101010109090909")))
+        << one;
+    EXPECT_TRUE(has(one, mtu("br0", "05dc")) && has(one, mtu("dh0", "0578")) &&
+                has(one, mtu("pp0", "05d4")) && has(one, mtu("st0", "05dc")))
+        << one;
+    EXPECT_FALSE(has(one, right("xx0", 32))) << "a bad bind list sends nothing";
+    EXPECT_TRUE(has(one, "nscrtv:C7/1005=" + right("dh0", 32))) << one;
+    EXPECT_TRUE(has(one, "nscrtv:C7/1008=")) << one;
+    EXPECT_TRUE(has(one, "nscrtv:C7/1009=01")) << one;
+    EXPECT_TRUE(has(one, "nscrtv:C7/100E=06050302")) << one;
+    EXPECT_TRUE(has(one, "nscrtv:C7/100C@02=020100" + right("home", 32) + "03" + right(key, 64)))
+        << one;
+    EXPECT_TRUE(
+        has(one, "nscrtv:C7/100C@03=030101" + right("guest", 32) + "00" + std::string(128, '0')))
+        << one;
+    EXPECT_TRUE(has(one, "nscrtv:C7/100C@04=04" + std::string(2 * 99, '0'))) << one;
+    EXPECT_TRUE(has(one, "nscrtv:C7/100B=04000000020020000000000000")) << one;
+    EXPECT_TRUE(has(one, "nscrtv:C7/1004=")) << one;
+    EXPECT_TRUE(has(one, "nscrtv:C7/1006=0000" + right("gw.bin", 32) + "00000a0000090015" +
+                             right("ftpuser", 32) + right(ftp_pw, 16)))
+        << one;
+    EXPECT_EQ(sets(box, 2).find("nscrtv:"), std::string::npos) << "ONU 2 has no Wi-Fi";
+
+    // The shows read the ONU: connections by name, the SSIDs, the radio, the versions, states.
+    ASSERT_EQ(
+        box.ctl("store 0 0 1 nscrtv 0xC7 0x100D - " + right("HW-3", 32) + right("SW-4.1", 32)),
+        "ok");
+    ASSERT_EQ(box.ctl("store 0 0 1 nscrtv 0xC7 0x100A - " + std::string(64, '0') +
+                      "0301002a0a090807ffffff000a090801010101010909090"
+                      "9"),
+              "ok");
+    s = box.cli({"show ont wan name pon0/1 1 pp0", "show ont wan name pon0/1 1 st0",
+                 "show ont wifi pon0/1 1 ssid 2", "show ont wifi pon0/1 1 ssid all",
+                 "show ont wifi info pon0/1 1", "show ont wifi version pon0/1 1",
+                 "show ont wan status pon0/1 1 pp0", "show ont wifi version pon0/1 2",
+                 "show ont wan name pon0/9 1 pp0"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    ASSERT_EQ(s.out.size(), 9u) << s.transcript;
+    struct Show {
+        int at;
+        std::vector<std::string> lines;
+    } shows[] = {
+        {0,
+         {" WAN-Name             : pp0", " Connection Mode      : route",
+          " IP Mode              : Pppoe", " Pppoe User           : wanuser",
+          " Pppoe Password       : ********", " Mtu                  : 1492",
+          " VLAN ID              : 200", " 802.1P               : 0",
+          " Service Type         : VoIP", " Bind Interface       : SSID-2 SSID-3 LAN4  "}},
+        {1,
+         {" IP Mode              : Static", " IP Addr              : 10.9.8.7",
+          " Secondary DNS        : 9.9.9.9", " VLAN ID              : -",
+          " Service Type         : Mgmt", " Bind Interface       : SSID-4  "}},
+        {2,
+         {" SSID-ID              : 2", " SSID-Name            : home",
+          " SSID Admin           : enable", " Broadcast Admin      : disable",
+          " Encrypt Mode         : wpa2", " Encrypt Key          : ********",
+          " Max Users(0:unlimit) : 32"}},
+        {3,
+         {"  2    home               enable    disable    wpa2       ********                32",
+          "  3    guest              enable    enable     none                               0",
+          "  4                       disable   disable    none "}},
+        {4,
+         {"  Wifi state         : enable", "  Channel ID         : 6",
+          "  Wlan Standard      : 802.11b/g/n", "  Channel Bandwidth  : 40MHz+",
+          "  TxPower Mode       : standard"}},
+        {5, {"  Wifi hardware Ver  : HW-3", "  Wifi software Ver  : SW-4.1"}},
+        {6,
+         {" WAN-Name             : pp0", " IP Mode              : pppoe", " Pppoe Error code : 42",
+          " IP Addr              : 10.9.8.7", " Connect state        : Connect"}},
+    };
+    for (const Show &sh : shows) {
+        const std::string &out = s.out[sh.at];
+        for (const std::string &l : sh.lines) EXPECT_TRUE(has(out, l)) << l << "\n" << out;
+        EXPECT_FALSE(has(out, wan_pw) || has(out, key) || has(out, ftp_pw)) << out;
+    }
+    EXPECT_TRUE(said(s.out[7], "The ONT wifi does not exist")) << s.out[7];
+    EXPECT_TRUE(has(s.out[8], "% Can't find interface pon0/9")) << s.out[8];
+
+    // Eight connections fill the ONU's table: a ninth and a change of one of the eight are both
+    // refused, and nothing is sent.
+    std::string table = "08";
+    for (int i = 0; i < 8; i++) table += right("w" + std::to_string(i), 32);
+    ASSERT_EQ(box.ctl("store 0 0 1 nscrtv 0xC7 0x1003 - " + table), "ok");
+    size_t before = count(sets(box, 1), "nscrtv:C7/1001=");
+    s = box.cli({"configure terminal", "interface pon0/1",
+                 head + "w8 vlan disable connection-mode bridge service-type internet mtu 1500 "
+                        "bind-if not-bind",
+                 head + "w3 vlan disable connection-mode bridge service-type internet mtu 1400 "
+                        "bind-if not-bind"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    EXPECT_TRUE(said(s.out[2], "ERROR: the wan num is full!")) << s.out[2];
+    EXPECT_TRUE(said(s.out[3], "ERROR: the wan num is full!")) << s.out[3];
+    EXPECT_EQ(count(sets(box, 1), "nscrtv:C7/1001="), before);
+    ASSERT_EQ(box.ctl("store 0 0 1 nscrtv 0xC7 0x1003 - 00"), "ok");
+    s = box.cli({"show ont wan status pon0/1 1 all"});
+    EXPECT_TRUE(said(s.out[0], "ONT wan is not exist!")) << s.out[0];
+
+    expect_no_secret_logged(box, {wan_pw, key, ftp_pw});
 }
 
 } // namespace
