@@ -194,7 +194,7 @@ TEST(OnuServiceBox, VoipSettingsAreStoredPushedAndShownWithPasswordsMasked) {
     const std::string sip_pw = "SipPw7Kq", ppp_pw = "VoPpp9Zx2";
     const std::string mid64(64, 'm'), map = "123X.T|#X.*.X.##";
     e2e::Box box;
-    online(box, {{1, "pots=2"}});
+    online(box, {{1, "pots=2"}, {2, "pots=0"}});
     ASSERT_FALSE(HasFatalFailure());
     auto s = box.cli(
         {"debug oam packet", "configure terminal", "interface pon0/1",
@@ -270,15 +270,32 @@ TEST(OnuServiceBox, VoipSettingsAreStoredPushedAndShownWithPasswordsMasked) {
                       right("2026-12-19", 32) + "02"),
               "ok");
     ASSERT_EQ(box.ctl("store 0 0 1 ctc 0xC7 0x0066 - 04" + right("RTP/00001", 32)), "ok");
-    s = box.cli({"configure terminal", "interface pon0/1", "ont voip sip-digitmap restore 1",
-                 "ont voip iad-operation 1 reset", "show ont voip sip-user-config 1 pots 1",
-                 "show ont voip global-config 1", "show ont voip sip-config 1",
-                 "show ont voip h248-config 1", "show ont voip h248-rtp-tid 1",
-                 "show ont voip fax-modem 1", "show ont voip iad-info 1",
-                 "show ont voip iad-status 1", "show ont voip h248-user-tid 1 pots 1",
-                 "show ont voip h248-rtp-tid-info 1", "end", "show ont voip fax-modem 1"});
+    s = box.cli({"configure terminal",
+                 "interface pon0/1",
+                 "ont voip sip-digitmap restore 1",
+                 "ont voip iad-operation 1 reset",
+                 "show ont voip sip-user-config 1 pots 1",
+                 "show ont voip global-config 1",
+                 "show ont voip sip-config 1",
+                 "show ont voip h248-config 1",
+                 "show ont voip h248-rtp-tid 1",
+                 "show ont voip fax-modem 1",
+                 "show ont voip iad-info 1",
+                 "show ont voip iad-status 1",
+                 "show ont voip h248-user-tid 1 pots 1",
+                 "show ont voip h248-rtp-tid-info 1",
+                 "ont add 3 mac-auth " + e2e::onu_dotted_mac(3),
+                 "ont voip fax-modem 3 t30 negotiation",
+                 "show ont voip fax-modem 3",
+                 "show ont voip fax-modem 2",
+                 "end",
+                 "show ont voip fax-modem 1"});
     ASSERT_TRUE(s.ok) << s.transcript;
-    ASSERT_EQ(s.out.size(), 16u) << s.transcript;
+    ASSERT_EQ(s.out.size(), 20u) << s.transcript;
+    // An offline ONU keeps what it is set; the reads need it online and with POTS ports.
+    EXPECT_EQ(s.out[15], "") << s.out[15];
+    EXPECT_TRUE(said(s.out[16], "ERROR: The ONT is offline")) << s.out[16];
+    EXPECT_TRUE(said(s.out[17], "ERROR: The ONT voip does not exist")) << s.out[17];
     EXPECT_EQ(s.out[2], "");
     EXPECT_EQ(s.out[3], "");
     one = sets(box, 1);
@@ -329,7 +346,7 @@ TEST(OnuServiceBox, VoipSettingsAreStoredPushedAndShownWithPasswordsMasked) {
         for (const std::string &l : sh.lines) EXPECT_TRUE(has(out, l)) << l << "\n" << out;
         EXPECT_FALSE(has(out, sip_pw) || has(out, ppp_pw)) << out;
     }
-    EXPECT_TRUE(said(s.out[15], "Error: Enter a PON interface first.")) << s.out[15];
+    EXPECT_TRUE(said(s.out[19], "Error: Enter a PON interface first.")) << s.out[19];
 
     // Registering again, the ONU gets its stored map back.
     s = box.cli({"configure terminal", "interface pon0/1", "ont re-register 1"});
