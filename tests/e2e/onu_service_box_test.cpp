@@ -360,6 +360,73 @@ TEST(OnuServiceBox, VoipSettingsAreStoredPushedAndShownWithPasswordsMasked) {
         30000))
         << one;
 
+    // The other forms replace what is stored, and the ONU gets each of them.
+    s = box.cli({"configure terminal", "interface pon0/1",
+                 "ont voip global-config static-mode 1 10.5.0.2 255.255.0.0 10.5.0.1 stacking 10 "
+                 "20 6",
+                 "ont voip sip-config 1 5070 10.1.2.3 5060 10.1.2.4 5061 10.1.2.5 5062 10.1.2.6 "
+                 "5063 10.1.2.7 5064 600 disable 30 5",
+                 "ont voip h248-config 1 2944 10.2.0.1 2944 device-name mg1 10.2.0.2 2945 closed "
+                 "120 4"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    for (int i : {2, 3, 4}) EXPECT_EQ(s.out[i], "") << s.out[i];
+    const std::string global_static =
+        "ctc:C7/0062=000a050002ffff00000a050001" + std::string(2 * 65, '0') + "02000a001406";
+    const std::string sip_long =
+        "ctc:C7/0067=13ce0a01020313c40a01020413c5000000000a01020513c60a01020613c70a01020713c8"
+        "0000025801001e0005";
+    const std::string h248_closed =
+        "ctc:C7/0063=0b800a0200010b800a0200020b810002" + right("mg1", 64) + "00007804";
+    ASSERT_TRUE(e2e::eventually(
+        [&] {
+            one = sets(box, 1);
+            return has(one, global_static) && has(one, sip_long) && has(one, h248_closed);
+        },
+        20000))
+        << one;
+    // POTS 2's line as the ONU reports it, under the instance its admin state went with.
+    size_t at = one.find("ctc:C7/0014@");
+    ASSERT_NE(at, std::string::npos) << one;
+    std::string inst = one.substr(at + 12, one.find('=', at) - at - 12);
+    ASSERT_EQ(box.ctl("store 0 0 1 ctc 0xC7 0x006B " + inst + " 000000070000000300000001"), "ok");
+    s = box.cli({"configure terminal", "interface pon0/1", "show ont voip global-config 1",
+                 "show ont voip sip-config 1", "show ont voip h248-config 1",
+                 "show ont voip pots-status 1 pots 2",
+                 "ont voip global-config dhcp-mode 1 transparent 0 0 0"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    ASSERT_EQ(s.out.size(), 7u) << s.transcript;
+    for (const char *l : {"  Voice ip mode                  : static",
+                          "  Ip address                     : 10.5.0.2",
+                          "  Netmask                        : 255.255.0.0",
+                          "  Default gateway                : 10.5.0.1",
+                          "  Voice tag-mode                 : vlan-stacking",
+                          "  Svlan                          : 20"})
+        EXPECT_TRUE(has(s.out[2], l)) << l << "\n" << s.out[2];
+    EXPECT_FALSE(has(s.out[2], "Pppoe")) << s.out[2];
+    for (const char *l :
+         {"  SipConfig-MGPortNo             : 5070", "  SipConfig-regInterval          : 600s",
+          "  SipConfig-Heartbeatmode        : disable", "  SipConfig-Heartbeatcycle       : 30",
+          "  SipConfig-Heartbeatcount       : 5"})
+        EXPECT_TRUE(has(s.out[3], l)) << l << "\n" << s.out[3];
+    for (const char *l :
+         {"  H248Param-regMode               : device-name",
+          "  H248Param-mid                   : mg1", "  H248Param-Heartbeatmode         : close",
+          "  H248Param-Heartbeatcycle        : 120", "  H248Param-Heartbeatcount        : 4"})
+        EXPECT_TRUE(has(s.out[4], l)) << l << "\n" << s.out[4];
+    for (const char *l :
+         {"  POTS-ID                    : 2", "  Admin-State                : Enable",
+          "  IADPots-State              : Connected", "  IADPots-ServiceState       : Normal",
+          "  IADPots-CodeMode           : G729"})
+        EXPECT_TRUE(has(s.out[5], l)) << l << "\n" << s.out[5];
+    EXPECT_EQ(s.out[6], "");
+    ASSERT_TRUE(e2e::eventually(
+        [&] { return has(sets(box, 1), "ctc:C7/0062=01" + std::string(2 * 83, '0')); }, 20000))
+        << sets(box, 1);
+    s = box.cli({"configure terminal", "interface pon0/1", "show ont voip global-config 1"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    EXPECT_TRUE(has(s.out[2], "  Voice ip mode                  : dhcp")) << s.out[2];
+    EXPECT_FALSE(has(s.out[2], "Ip address") || has(s.out[2], "Pppoe")) << s.out[2];
+
     // Saved: the configuration file is for its owner only.
     s = box.cli({"write"});
     ASSERT_TRUE(s.ok) << s.transcript;
@@ -520,6 +587,18 @@ TEST(OnuServiceBox, WanAndWifiReachTheOnuAndShowsMaskTheirSecrets) {
     }
     EXPECT_TRUE(said(s.out[7], "The ONT wifi does not exist")) << s.out[7];
     EXPECT_TRUE(has(s.out[8], "% Can't find interface pon0/9")) << s.out[8];
+
+    // Every connection of the ONU's table with its state.
+    ASSERT_EQ(box.ctl("store 0 0 1 nscrtv 0xC7 0x1003 - 01" + right("pp0", 32)), "ok");
+    s = box.cli({"show ont wan status pon0/1 1 all"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    EXPECT_TRUE(has(
+        s.out[0], "  1    pp0                   pppoe           10.  9.  8.  7   255.255.255.  0"))
+        << s.out[0];
+    EXPECT_TRUE(
+        has(s.out[0], "  1       10.  9.  8.  1      1.  1.  1.  1     9.  9.  9.  9   Connect"))
+        << s.out[0];
+    EXPECT_EQ(count(s.out[0], kFrame), 5u) << s.out[0];
 
     // Eight connections fill the ONU's table: a ninth and a change of one of the eight are both
     // refused, and nothing is sent.
