@@ -427,6 +427,24 @@ TEST(OnuServiceBox, VoipSettingsAreStoredPushedAndShownWithPasswordsMasked) {
     EXPECT_TRUE(has(s.out[2], "  Voice ip mode                  : dhcp")) << s.out[2];
     EXPECT_FALSE(has(s.out[2], "Ip address") || has(s.out[2], "Pppoe")) << s.out[2];
 
+    // A map of 300 characters reaches the ONU whole, in three blocks.
+    std::string longmap;
+    for (int i = 0; i < 30; i++) longmap += "X.*" + std::to_string(10000000 + i).substr(1);
+    ASSERT_EQ(longmap.size(), 300u);
+    s = box.cli({"configure terminal", "interface pon0/1", "ont voip sip-digitmap 1 " + longmap});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    EXPECT_EQ(s.out[2], "");
+    ASSERT_TRUE(e2e::eventually(
+        [&] {
+            one = sets(box, 1);
+            return has(one, "ctc:C9/006D=0300" + hex_of(longmap.substr(0, 125))) &&
+                   has(one, "ctc:C9/006D=0301" + hex_of(longmap.substr(125, 125))) &&
+                   has(one,
+                       "ctc:C9/006D=0302" + hex_of(longmap.substr(250)) + std::string(2 * 75, '0'));
+        },
+        20000))
+        << one;
+
     // Saved: the configuration file is for its owner only.
     s = box.cli({"write"});
     ASSERT_TRUE(s.ok) << s.transcript;
