@@ -233,8 +233,12 @@ const struct {
      }},
     {HW_ONU_GET, ONU_GET_WIFI_ADMIN,
      [](const hw_onu_req *r) {
-         return (uint32_t)qel_epon_onu_wifi_nscrtv_admin_get(r->dev_id, r->pon_id, r->llid,
-                                                             rec<onu_wifi_info>(r));
+         // The caller's buffer is the u8 state; the builder fills a whole Wi-Fi record.
+         if (!r->buf) return (uint32_t)-1;
+         onu_wifi_info info{};
+         int32_t rc = qel_epon_onu_wifi_nscrtv_admin_get(r->dev_id, r->pon_id, r->llid, &info);
+         if (rc == 0) *rec<uint8_t>(r) = info.admin;
+         return (uint32_t)rc;
      }},
     {HW_ONU_GET, ONU_GET_WIFI_VER,
      [](const hw_onu_req *r) {

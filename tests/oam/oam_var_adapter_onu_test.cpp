@@ -211,6 +211,9 @@ TEST(OamVarAdapterOnu, GatewayVoipDhcpAndCatvCasesAskTheOnu) {
     onu_wifi_info wi{};
     EXPECT_EQ(qel_epon_hw_onu_get(kPort, kOnu, ONU_GET_WIFI_ADMIN, &wi), 0u);
     EXPECT_EQ(wi.admin, 1);
+    uint8_t wifi_on = 0; // the state alone: nothing is written beyond it
+    EXPECT_EQ(qel_epon_hw_onu_get(kPort, kOnu, ONU_GET_WIFI_ADMIN, &wifi_on), 0u);
+    EXPECT_EQ(wifi_on, 1);
     wi.channel = 3;
     EXPECT_EQ(qel_epon_hw_onu_set(kPort, kOnu, ONU_SET_WIFI_PARA, &wi), 0u);
     wi.channel = 0;
