@@ -350,7 +350,7 @@ namespace {
 
 // Every group of the command set, in installation order.
 const OnuFormSet *const kFormSets[] = {
-    &kUniFormSet,
+    &kUniFormSet, &kMgmtFormSet, &kLoadFormSet, &kStatsFormSet, &kCatvFormSet,
 };
 
 std::deque<cli_command> g_commands;

@@ -58,6 +58,7 @@ extern const cli_word_text kCommonHelp[];
 
 // The groups the installer walks, in installation order; each lives in the file of its commands.
 extern const OnuFormSet kUniFormSet;
+extern const OnuFormSet kMgmtFormSet, kLoadFormSet, kStatsFormSet, kCatvFormSet;
 
 } // namespace onuvty
 
