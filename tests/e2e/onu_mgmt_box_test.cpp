@@ -464,6 +464,14 @@ TEST(OnuMgmtBox, SoftwareLoadStartedFromTheCliEndsWithTheOnusRunningTheImage) {
         << box.cli({"show ont load select"}).transcript << onustate(box, 2);
     EXPECT_TRUE(has(onustate(box, 2), " sw onu-v3.bin ")) << onustate(box, 2);
     EXPECT_TRUE(has(onustate(box, 2), " committed 0 ")) << onustate(box, 2);
+    // It restarts into the image and registers again, still waiting.
+    ASSERT_TRUE(e2e::eventually(
+        [&] {
+            return has(onustate(box, 2), "ok registered 1 ") && e2e::reg_stats(box).online == 2;
+        },
+        60000))
+        << onustate(box, 2);
+    EXPECT_TRUE(has(onustate(box, 2), " committed 0 ")) << onustate(box, 2);
     s = box.cli({"configure terminal", "interface pon0/1", "ont load commit 1", "ont load commit 2",
                  "ont load commit all", "show ont load info"});
     ASSERT_TRUE(s.ok) << s.transcript;
