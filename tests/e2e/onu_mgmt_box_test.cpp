@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "box_fixture.h"
@@ -181,15 +182,20 @@ TEST(OnuMgmtBox, ManagementAddressAndSnmpReachTheOnusAndTheCommunitiesStaySecret
         e2e::eventually([&] { return has(sets(box, 2), "ctc:C7/000A=02ac10000908720871"); }, 20000))
         << sets(box, 2);
 
-    // No log of the run holds a community, in text or as the bytes sent.
-    for (const auto &e : std::filesystem::directory_iterator(box.root())) {
+    // The driver's trace of the push is in the log, without the communities.
+    EXPECT_TRUE(has(box.pon_log(), "snmp trap host 0a000005")) << box.pon_log();
+    // No log of the run holds a community, in text or as the bytes sent (the session's own
+    // transcript and boardsim's captures of the fibre aside).
+    for (const auto &e : std::filesystem::recursive_directory_iterator(box.root())) {
         std::string name = e.path().filename().string();
-        if (name.rfind("session", 0) == 0 || name.find(".pcap") != std::string::npos) continue;
-        if (!e.is_regular_file()) continue;
-        std::string text = box.file(name);
+        if (!e.is_regular_file() || name.rfind("session", 0) == 0 ||
+            name.find(".pcap") != std::string::npos)
+            continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         for (const std::string &secret : {std::string(kRead), std::string(kWrite)}) {
-            EXPECT_FALSE(has(text, secret)) << name;
-            EXPECT_FALSE(has(text, hex_of(secret))) << name;
+            EXPECT_FALSE(has(text, secret)) << e.path();
+            EXPECT_FALSE(has(text, hex_of(secret))) << e.path();
         }
     }
 }
@@ -361,9 +367,18 @@ TEST(OnuMgmtBox, CatvThresholdsAndGainControlAreSetAndReadOnTheOnu) {
     EXPECT_TRUE(said(v.out[0], "Invalid parameter")) << v.out[0];
 }
 
-void write_image(const std::string &path, size_t size) {
+// Writes an image file of the size; its FNV-1a sum in boardsim's " sum %08x" form.
+std::string write_image(const std::string &path, size_t size) {
     std::ofstream f(path, std::ios::binary);
-    for (size_t i = 0; i < size; i++) f.put(static_cast<char>((i * 7 + i / 251) & 0xff));
+    uint32_t sum = 2166136261u;
+    for (size_t i = 0; i < size; i++) {
+        auto byte = static_cast<uint8_t>((i * 7 + i / 251) & 0xff);
+        f.put(static_cast<char>(byte));
+        sum = (sum ^ byte) * 16777619u;
+    }
+    char b[16];
+    snprintf(b, sizeof b, " sum %08x", sum);
+    return b;
 }
 
 // boardsim's view of the ONU's download: "sw NAME file NAME image N ... committed C".
@@ -377,8 +392,8 @@ TEST(OnuMgmtBox, SoftwareLoadStartedFromTheCliEndsWithTheOnusRunningTheImage) {
     ASSERT_FALSE(HasFatalFailure());
     const std::string dir = box.root() + "/tmp/onu";
     std::filesystem::create_directories(dir);
-    write_image(dir + "/onu-v2.bin", 5000);
-    write_image(dir + "/onu-v3.bin", 3000);
+    const std::string v2_sum = write_image(dir + "/onu-v2.bin", 5000);
+    const std::string v3_sum = write_image(dir + "/onu-v3.bin", 3000);
     write_image(box.root() + "/outside.bin", 3000);
     ASSERT_EQ(symlink("onu-v2.bin", (dir + "/link.bin").c_str()), 0);
     std::filesystem::create_directories(dir + "/sub");
@@ -433,7 +448,7 @@ TEST(OnuMgmtBox, SoftwareLoadStartedFromTheCliEndsWithTheOnusRunningTheImage) {
         EXPECT_TRUE(e2e::eventually(
             [&] {
                 std::string st = onustate(box, llid);
-                return has(st, " sw onu-v2.bin ") && has(st, " image 5000 ") &&
+                return has(st, " sw onu-v2.bin ") && has(st, " image 5000 ") && has(st, v2_sum) &&
                        has(st, " committed 1 ");
             },
             120000))
@@ -463,6 +478,7 @@ TEST(OnuMgmtBox, SoftwareLoadStartedFromTheCliEndsWithTheOnusRunningTheImage) {
         120000))
         << box.cli({"show ont load select"}).transcript << onustate(box, 2);
     EXPECT_TRUE(has(onustate(box, 2), " sw onu-v3.bin ")) << onustate(box, 2);
+    EXPECT_TRUE(has(onustate(box, 2), v3_sum)) << onustate(box, 2);
     EXPECT_TRUE(has(onustate(box, 2), " committed 0 ")) << onustate(box, 2);
     // It restarts into the image and registers again, still waiting.
     ASSERT_TRUE(e2e::eventually(
