@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "box_fixture.h"
 
@@ -500,6 +502,85 @@ TEST(OnuMgmtBox, SoftwareLoadStartedFromTheCliEndsWithTheOnusRunningTheImage) {
     EXPECT_TRUE(has(s.out[5], "  Commit mode    : manual\n")) << s.out[5];
     EXPECT_TRUE(has(onustate(box, 2), " committed 1 ")) << onustate(box, 2);
     EXPECT_TRUE(has(onustate(box, 1), " sw onu-v2.bin ")) << onustate(box, 1);
+}
+
+// When boardsim saw the ONU's download begin (the write request), its last data block and its
+// activation, in ms of board time; -1 when not seen. A worker of the load holds the ONU from the
+// write request to the last block.
+struct Download {
+    long start = -1, last_block = -1, activate = -1;
+};
+Download download_of(e2e::Box &box, int llid) {
+    Download d;
+    std::string frames = box.ctl("onuframes 0 0 " + std::to_string(llid) + " 0");
+    for (size_t at = frames.find(" | "); at != std::string::npos; at = frames.find(" | ", at + 1)) {
+        long t = 0;
+        if (sscanf(frames.c_str() + at + 3, "%ld", &t) != 1) continue;
+        size_t end = frames.find(" | ", at + 1);
+        size_t sw = frames.find("swdl type ", at);
+        if (sw == std::string::npos || (end != std::string::npos && sw > end)) continue;
+        unsigned type = 0, op = 0;
+        if (sscanf(frames.c_str() + sw, "swdl type %u op %u", &type, &op) != 2) continue;
+        if (op == 2 && d.start < 0) d.start = t;
+        if (op == 3) d.last_block = t;
+        if (op == 8 && d.activate < 0) d.activate = t;
+    }
+    return d;
+}
+
+TEST(OnuMgmtBox, EightOnusSelectedFromTheCliLoadSevenAtOnce) {
+    e2e::Box box;
+    box.start();
+    ASSERT_FALSE(HasFatalFailure());
+    std::vector<std::string> lines = {"configure terminal", "interface pon0/1"};
+    for (int n = 1; n <= 8; n++)
+        lines.push_back("ont add " + std::to_string(n) + " mac-auth " + e2e::onu_dotted_mac(n));
+    auto s = box.cli(lines);
+    ASSERT_TRUE(s.ok) << s.transcript;
+    for (int n = 1; n <= 8; n++) ASSERT_EQ(box.ctl(e2e::onu_attach(n)), "ok");
+    ASSERT_TRUE(e2e::eventually([&] { return e2e::reg_stats(box).online == 8; }, 60000))
+        << box.diagnostics();
+    const std::string dir = box.root() + "/tmp/onu";
+    std::filesystem::create_directories(dir);
+    const std::string sum = write_image(dir + "/onu-big.bin", 1000000);
+
+    s = box.cli({"configure terminal", "ont load select all", "ont load start onu-big.bin"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    EXPECT_EQ(s.out[1], "") << s.transcript;
+    EXPECT_EQ(s.out[2], "") << s.transcript;
+    for (int n = 1; n <= 8; n++)
+        EXPECT_TRUE(e2e::eventually(
+            [&] {
+                std::string st = onustate(box, n);
+                return has(st, " sw onu-big.bin ") && has(st, sum) && has(st, " committed 1 ");
+            },
+            180000))
+            << n << ": " << onustate(box, n);
+
+    // No more than seven downloads ran at once, and seven did.
+    std::vector<Download> d;
+    for (int n = 1; n <= 8; n++) {
+        d.push_back(download_of(box, n));
+        ASSERT_GE(d.back().start, 0) << n;
+        ASSERT_GT(d.back().last_block, d.back().start) << n;
+        ASSERT_GT(d.back().activate, d.back().last_block) << n;
+    }
+    int most = 0;
+    for (const Download &a : d) {
+        int running = 0;
+        for (const Download &b : d) running += b.start <= a.start && a.start < b.last_block;
+        most = std::max(most, running);
+    }
+    std::string spans;
+    for (const Download &a : d)
+        spans += std::to_string(a.start) + "-" + std::to_string(a.last_block) + " ";
+    EXPECT_EQ(most, 7) << spans;
+    auto v = box.cli({"show ont load select"});
+    for (int n = 1; n <= 8; n++) {
+        char row[64];
+        snprintf(row, sizeof row, "  0/0 1  %-3d     success      -\n", n);
+        EXPECT_TRUE(has(v.out[0], row)) << v.transcript;
+    }
 }
 
 } // namespace
