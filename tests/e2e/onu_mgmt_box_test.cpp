@@ -1,7 +1,7 @@
 // The ONU management, statistics, CATV and software-load commands as the operator types them
 // into pon, against boardsim's ONUs on pon0/1: what each form leaves on the ONU (boardsim's
-// `sets`) or in the store, what the shows read back, the refusals, and a software load started
-// from the CLI that ends with the ONUs running the new image.
+// `sets`) or in the store, what the shows read back, the refusals, and software loads started
+// from the CLI that end with the ONUs running the exact image (eight ONUs, seven at once).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
