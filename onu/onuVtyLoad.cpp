@@ -334,20 +334,21 @@ const OnuForm kForms[] = {
     {E, "show ont load select", vty_interface_epon_ont_load_show_select, 0},
 };
 
-const cli_word_text kHelp[] = {{"load", "ONT software load"},
-                               {"select", "ONTs to be loaded"},
-                               {"model", "ONTs of one model"},
-                               {"MODEL-ID", "Model ID such as 0x00001234"},
-                               {"all", "All ONTs"},
-                               {"commit", "Make the loaded software permanent"},
-                               {"start", "Start the load"},
-                               {"FILENAME", "Name of the software file in /tmp/onu/"},
-                               {"commit-mode", "How the loaded software is committed"},
-                               {"auto", "Committed when the ONT registers again"},
-                               {"manual", "Committed by ont load commit"},
-                               {"stop", "Stop the load"},
-                               {"info", "The load job"},
-                               {nullptr, nullptr}};
+const cli_word_text kHelp[] = {
+    {"load", "ONT software load"},
+    {"select", "ONTs to be loaded"},
+    {"model", "ONTs of one model"},
+    {"MODEL-ID", "Model ID such as 0x00001234"},
+    {"all", "All ONTs"},
+    {"commit", "Make the loaded software permanent"},
+    {"start", "Start the load"},
+    {"FILENAME", "Name of the software file in /tmp/onu/, up to 127 characters"},
+    {"commit-mode", "How the loaded software is committed"},
+    {"auto", "Committed when the ONT registers again"},
+    {"manual", "Committed by ont load commit"},
+    {"stop", "Stop the load"},
+    {"info", "The load job"},
+    {nullptr, nullptr}};
 
 } // namespace
 
