@@ -581,6 +581,33 @@ TEST(OnuMgmtBox, EightOnusSelectedFromTheCliLoadSevenAtOnce) {
         snprintf(row, sizeof row, "  0/0 1  %-3d     success      -\n", n);
         EXPECT_TRUE(has(v.out[0], row)) << v.transcript;
     }
+
+    // A load stopped midway ends the job; the ONUs then take the next load whole.
+    write_image(dir + "/onu-stopped.bin", 1000000);
+    const std::string next = write_image(dir + "/onu-next.bin", 2000);
+    s = box.cli({"configure terminal", "ont load select all", "ont load start onu-stopped.bin",
+                 "ont load stop"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    EXPECT_EQ(s.out[3], "") << s.transcript;
+    ASSERT_TRUE(e2e::eventually(
+        [&] {
+            auto i = box.cli({"show ont load info"});
+            return i.out.size() == 1 && has(i.out[0], "  Load state     : stop\n");
+        },
+        60000));
+    s = box.cli({"configure terminal", "ont load stop", "ont load select all",
+                 "ont load start onu-next.bin"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    EXPECT_TRUE(said(s.out[1], "The ONT load process not start")) << s.out[1];
+    EXPECT_EQ(s.out[3], "") << s.transcript;
+    for (int n = 1; n <= 8; n++)
+        EXPECT_TRUE(e2e::eventually(
+            [&] {
+                std::string st = onustate(box, n);
+                return has(st, " sw onu-next.bin ") && has(st, next) && has(st, " committed 1 ");
+            },
+            180000))
+            << n << ": " << onustate(box, n);
 }
 
 } // namespace
