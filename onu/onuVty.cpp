@@ -350,10 +350,8 @@ namespace {
 
 // Every group of the command set, in installation order.
 const OnuFormSet *const kFormSets[] = {
-    &kUniFormSet,
-    &kDhcpFormSet,
-    &kVoipFormSet,
-    &kHgwFormSet,
+    &kUniFormSet,  &kDhcpFormSet, &kVoipFormSet,  &kHgwFormSet,
+    &kMgmtFormSet, &kLoadFormSet, &kStatsFormSet, &kCatvFormSet,
 };
 
 std::deque<cli_command> g_commands;

@@ -58,9 +58,13 @@ extern const cli_word_text kCommonHelp[];
 
 // The groups the installer walks, in installation order; each lives in the file of its commands.
 extern const OnuFormSet kUniFormSet;
-extern const OnuFormSet kDhcpFormSet; // DHCP server, MAC limit
-extern const OnuFormSet kVoipFormSet; // VoIP
-extern const OnuFormSet kHgwFormSet;  // home-gateway WAN and Wi-Fi
+extern const OnuFormSet kDhcpFormSet;  // DHCP server, MAC limit
+extern const OnuFormSet kVoipFormSet;  // VoIP
+extern const OnuFormSet kHgwFormSet;   // home-gateway WAN and Wi-Fi
+extern const OnuFormSet kMgmtFormSet;  // management address and SNMP
+extern const OnuFormSet kLoadFormSet;  // software load
+extern const OnuFormSet kStatsFormSet; // performance statistics
+extern const OnuFormSet kCatvFormSet;  // CATV
 
 } // namespace onuvty
 

@@ -292,13 +292,16 @@ std::string Board::control(const std::string &line) {
         if (c == "onustate") {
             std::string out;
             with_onu(ch, pon, llid, [&](const Onu &o) {
-                char b[200];
+                // FNV-1a of the reassembled image, for a test that knows the file.
+                uint32_t sum = 2166136261u;
+                for (uint8_t byte : o.image) sum = (sum ^ byte) * 16777619u;
+                char b[320];
                 snprintf(b, sizeof(b),
                          "ok registered %d version 0x%02x auth %d cause %d sw %s file %s "
-                         "image %zu blocks %zu activated %d committed %d sets %zu",
+                         "image %zu blocks %zu activated %d committed %d sets %zu sum %08x",
                          o.registered, o.version, o.auth_result, o.auth_cause, o.id.sw.c_str(),
                          o.file.c_str(), o.image.size(), o.blocks.size(), o.activated, o.committed,
-                         o.sets.size());
+                         o.sets.size(), sum);
                 out = b;
             });
             return out;
