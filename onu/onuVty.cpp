@@ -350,8 +350,8 @@ namespace {
 
 // Every group of the command set, in installation order.
 const OnuFormSet *const kFormSets[] = {
-    &kUniFormSet,  &kDhcpFormSet, &kVoipFormSet,  &kHgwFormSet,
-    &kMgmtFormSet, &kLoadFormSet, &kStatsFormSet, &kCatvFormSet,
+    &kUniFormSet, &kMcastFormSet, &kWideFormSet, &kProfileFormSet, &kDhcpFormSet, &kVoipFormSet,
+    &kHgwFormSet, &kMgmtFormSet,  &kLoadFormSet, &kStatsFormSet,   &kCatvFormSet,
 };
 
 std::deque<cli_command> g_commands;

@@ -26,6 +26,8 @@ int print_rc(cli_context *cli, uint32_t rc);
 int print_restore(cli_context *cli, uint32_t rc);
 // A UNI list parsed (capacity 4, 1-4) into ids; false after "Error: Invalid port list.".
 bool port_list(cli_context *cli, const char *text, uint32_t *ids, uint32_t &count);
+// The PON port id and number (1-8) of the interface a show names; false after its not-found text.
+bool show_port(cli_context *cli, const char *name, uint8_t &port, int &number);
 // An ONU list parsed (capacity 64, 1-64); false after its error.
 bool ont_list(cli_context *cli, const char *text, uint32_t *ids, uint32_t &count);
 
@@ -58,6 +60,8 @@ extern const cli_word_text kCommonHelp[];
 
 // The groups the installer walks, in installation order; each lives in the file of its commands.
 extern const OnuFormSet kUniFormSet;
+// Multicast; ONU-wide settings and bandwidth; profile bindings.
+extern const OnuFormSet kMcastFormSet, kWideFormSet, kProfileFormSet;
 extern const OnuFormSet kDhcpFormSet;  // DHCP server, MAC limit
 extern const OnuFormSet kVoipFormSet;  // VoIP
 extern const OnuFormSet kHgwFormSet;   // home-gateway WAN and Wi-Fi

@@ -23,6 +23,7 @@ void dba_initial(dba_profile_record *r, uint32_t) {
 }
 
 constexpr uint32_t kOnusPerPort = 64;
+constexpr app_return_code kNoBandwidth = 28;
 
 } // namespace
 
@@ -79,7 +80,13 @@ app_return_code gax_gpon_dbaprofile_enter(uint16_t *number, const char *name) {
 
 app_return_code gax_gpon_dbaprofile_set(uint16_t number, const struct dba_bw_cfg *block) {
     if (!g_dba.in_table(number) || !block) return 4;
-    if (block->type == 5 && uint64_t{block->fix} + block->assure > block->max) return 4;
+    uint64_t want = uint64_t{block->fix} + block->assure;
+    if (block->type == 5 && want > block->max) return 4;
+    // SNMP and the web service commit without the node's check: a raise must fit every port.
+    // Checked before our semaphore is taken, as the walk takes the line store's first.
+    uint32_t over = 0;
+    if (gax_gpon_dbaprofile_bw_fits(number, want > UINT32_MAX ? UINT32_MAX : uint32_t(want), &over))
+        return kNoBandwidth;
     {
         profile::guard g(g_dba.sem());
         if (!g.held()) return 5;
@@ -115,6 +122,13 @@ int gax_gpon_dbaprofile_bw_fits(uint16_t number, uint32_t want, uint32_t *port) 
         }
     }
     return 0;
+}
+
+int gax_gpon_dbaprofile_onu_bw_fits(uint32_t port_id, uint32_t current, uint32_t want) {
+    if (want <= current) return 0;
+    uint32_t used = 0;
+    qel_epon_epon_port_bw_calculate_without_sem(port_id, &used);
+    return uint64_t{used} + want - current > PON_PORT_BW_MAX ? 1 : 0;
 }
 
 app_return_code qel_epon_epon_port_bw_calculate_without_sem(uint32_t port_id, uint32_t *bw) {

@@ -41,7 +41,8 @@ app_return_code gax_gpon_dbaprofile_delete_by_id(uint16_t number);
 int gax_gpon_dbaprofile0_alter(void);
 /* number in/out (65535: none), name or NULL. 0 or 48: *number is the profile to edit. */
 app_return_code gax_gpon_dbaprofile_enter(uint16_t *number, const char *name);
-/* The commit: stores the block and has the driver mark the ONUs that follow the profile. */
+/* The commit: stores the block and has the driver mark the ONUs that follow the profile; 28 when
+ * a raise of fix + assure would take a PON port beyond its budget (nothing stored). */
 app_return_code gax_gpon_dbaprofile_set(uint16_t number, const struct dba_bw_cfg *block);
 /* fix + assure of the profile. */
 app_return_code gax_gpon_dbaprofile_calculate_bw(uint16_t number, uint32_t *bw);
@@ -50,6 +51,10 @@ app_return_code gax_gpon_dbaprofile_calculate_bw(uint16_t number, uint32_t *bw);
  * PON port within PON_PORT_BW_MAX with the ONUs that use the profile: 0, or 1 with *port the
  * first port (1-8) that would go over. Lowering it always fits. */
 int gax_gpon_dbaprofile_bw_fits(uint16_t number, uint32_t want, uint32_t *port);
+/* Whether an ONU of PON port port_id (0-7) whose guaranteed bandwidth is `current` may be
+ * granted `want` of its own: 0 when the port's bandwidth in use, less current, plus want stays
+ * within PON_PORT_BW_MAX, else 1. Lowering it always fits. */
+int gax_gpon_dbaprofile_onu_bw_fits(uint32_t port_id, uint32_t current, uint32_t want);
 
 /* Guaranteed bandwidth in use on a PON port (0-7), summed over its authorised ONUs. Always 0.
  * The caller holds no profile semaphore. */

@@ -57,7 +57,7 @@ std::string Board::control(const std::string &line) {
     if (c == "help")
         return "ok reset off id hello flags spoofhost event policy loader attach detach gasp "
                "packet inject state sends frames requests blacklist cls onu knob onuevent onusend "
-               "store macs alert sets onuframes onustate onureset lao overlap fibrecut now";
+               "store macs alert sets alarms onuframes onustate onureset lao overlap fibrecut now";
     if (c == "reset" || c == "off") {
         int ch = chip(1);
         if (!ok) return "err chip";
@@ -182,8 +182,9 @@ std::string Board::control(const std::string &line) {
         return "ok";
     }
     // Per-ONU commands: VERB CHIP PON LLID ...
-    static const char *onu_verbs[] = {"onu",   "knob", "onuevent",  "onusend",  "store",   "macs",
-                                      "alert", "sets", "onuframes", "onustate", "onureset"};
+    static const char *onu_verbs[] = {"onu",       "knob",     "onuevent", "onusend",
+                                      "store",     "macs",     "alert",    "sets",
+                                      "onuframes", "onustate", "onureset", "alarms"};
     bool onu_verb = false;
     for (const char *v : onu_verbs) onu_verb = onu_verb || c == v;
     if (onu_verb && w.size() >= 4) {
@@ -276,6 +277,20 @@ std::string Board::control(const std::string &line) {
                     }
                 }
             }
+            return out;
+        }
+        if (c == "alarms") { // the bulk alarm entries: (object, instance, id)=state/raise/clear
+            std::string out;
+            with_onu(ch, pon, llid, [&](const Onu &o) {
+                out = "ok " + std::to_string(o.bulk.size());
+                for (auto &[key, b] : o.bulk) {
+                    char e[64];
+                    snprintf(e, sizeof(e), " %02x%02x/%02x%02x%02x%02x/%02x%02x=%u/%u/%u", key[0],
+                             key[1], key[2], key[3], key[4], key[5], key[6], key[7], b.state,
+                             b.raise, b.clear);
+                    out += e;
+                }
+            });
             return out;
         }
         if (c == "onuframes") {

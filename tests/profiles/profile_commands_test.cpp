@@ -294,6 +294,45 @@ TEST_F(ProfileCommands, RaisingAProfileMustFitEveryPort) {
     EXPECT_EQ("", run("type2 assure 230000"));
 }
 
+// The commit is also called by SNMP and the web service, without the node's check: it makes the
+// check itself. And an ONU's own bandwidth must fit its port beside the others'.
+TEST_F(ProfileCommands, CommitAndOwnBandwidthKeepEachPortWithinItsBudget) {
+    lines({"dba-profile profile-id 4", "type2 assure 200000", "commit",
+           "ont-lineprofile profile-id 1", "llid 1 dba-profile-id 4", "commit"});
+    g_onus.clear();
+    for (uint8_t id = 0; id < 3; ++id) add_onu(5, id, 1);
+    add_onu(5, 10, 0, 300000, 0, true);
+    dba_bw_cfg got{};
+    struct {
+        uint32_t assure;
+        app_return_code rc;
+        uint32_t stored;
+    } commits[] = {
+        {300000, 28, 200000}, // 3 x 300000 + 300000 of its own
+        {233334, 28, 200000}, // 1000002
+        {233333, 0, 233333},  // 999999
+        {100000, 0, 100000},  // lowering
+        {900000, 28, 100000},
+    };
+    for (auto &c : commits) {
+        dba_bw_cfg bw{2, {}, 0, c.assure, 0};
+        EXPECT_EQ(c.rc, gax_gpon_dbaprofile_set(4, &bw)) << c.assure;
+        ASSERT_EQ(0u, gax_gpon_dbaprofile_get(4, nullptr, nullptr, &got));
+        EXPECT_EQ(c.stored, got.assure) << c.assure;
+    }
+    // Port 5 now uses 3 x 100000 + 300000 = 600000.
+    struct {
+        uint32_t port, current, want;
+        int over;
+    } own[] = {
+        {5, 0, 400000, 0},   {5, 0, 400001, 1},  {5, 300000, 700000, 0}, {5, 300000, 700001, 1},
+        {5, 300000, 100, 0}, {6, 0, 1000000, 0}, {6, 0, 1000001, 1},     {5, 0, UINT32_MAX, 1},
+    };
+    for (auto &c : own)
+        EXPECT_EQ(c.over, gax_gpon_dbaprofile_onu_bw_fits(c.port, c.current, c.want))
+            << c.port << " " << c.current << " " << c.want;
+}
+
 TEST_F(ProfileCommands, LineProfileNodeRulesAndCommitMovesReferences) {
     lines({"traffic-profile profile-id 7 profile-name car7 cir 1000 pir 2000 cbs 2000 pbs 2000",
            "dba-profile profile-id 5", "commit", "ont-lineprofile profile-id 1"});
