@@ -57,7 +57,8 @@ std::string Board::control(const std::string &line) {
     if (c == "help")
         return "ok reset off id hello flags spoofhost event policy loader attach detach gasp "
                "packet inject state sends frames requests blacklist cls onu knob onuevent onusend "
-               "store macs alert sets alarms onuframes onustate onureset lao overlap fibrecut now";
+               "store macs alert sets alarms dba onuframes onustate onureset lao overlap fibrecut "
+               "now";
     if (c == "reset" || c == "off") {
         int ch = chip(1);
         if (!ok) return "err chip";
@@ -182,9 +183,9 @@ std::string Board::control(const std::string &line) {
         return "ok";
     }
     // Per-ONU commands: VERB CHIP PON LLID ...
-    static const char *onu_verbs[] = {"onu",       "knob",     "onuevent", "onusend",
-                                      "store",     "macs",     "alert",    "sets",
-                                      "onuframes", "onustate", "onureset", "alarms"};
+    static const char *onu_verbs[] = {"onu",      "knob",   "onuevent", "onusend",   "store",
+                                      "macs",     "alert",  "sets",     "onuframes", "onustate",
+                                      "onureset", "alarms", "dba"};
     bool onu_verb = false;
     for (const char *v : onu_verbs) onu_verb = onu_verb || c == v;
     if (onu_verb && w.size() >= 4) {
@@ -277,6 +278,17 @@ std::string Board::control(const std::string &line) {
                     }
                 }
             }
+            return out;
+        }
+        if (c == "dba") { // the queue sets of the last DBA set, as it came (padding included)
+            std::string out = "ok ";
+            with_onu(ch, pon, llid, [&](const Onu &o) {
+                char h[3];
+                for (uint8_t b : o.dba) {
+                    snprintf(h, sizeof(h), "%02x", b);
+                    out += h;
+                }
+            });
             return out;
         }
         if (c == "alarms") { // the bulk alarm entries: (object, instance, id)=state/raise/clear

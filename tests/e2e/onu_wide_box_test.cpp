@@ -176,56 +176,57 @@ TEST(OnuWideBox, OnuWideSettingsBandwidthAndTheBudget) {
     two_online(box);
     ASSERT_FALSE(HasFatalFailure());
     int dba = requests(box, 198), shaping = requests(box, 167), crypt = requests(box, 184);
-    auto s = box.cli({"configure terminal",
-                      "interface pon0/1",
-                      "ont mac-aging 1 aging-time 600",
-                      "ont port-isolate 1 enable",
-                      "ont ring check 1 enable",
+    auto s = box.cli({"configure terminal", "interface pon0/1", "ont mac-aging 1 aging-time 600",
+                      "ont port-isolate 1 enable", "ont ring check 1 enable",
                       "ont ring check 1 auto-shutdown no-recovery",
-                      "ont ring check 1 auto-deactivate enable",
-                      "ont encrypt 1 enable",
-                      "ont fec 1 enable",
-                      "ont dba-threshold 1 1 q1 100 q3 300",
-                      "ont dba-threshold 1 3 q1 1",
-                      "ont dba-threshold 1 2 q8 65535",
-                      "no ont dba-threshold 1 1",
-                      "no ont dba-threshold 1 2",
-                      "no ont dba-threshold 1",
-                      "no ont encrypt 1",
-                      "ont sla 1 upstream fix 100 assure 50",
-                      "ont sla 1 upstream assure 700 max 600",
-                      "ont sla 1 upstream max 600",
-                      "ont sla 1 upstream fix 600000",
-                      "ont sla 2 upstream fix 100000 assure 300001 max 1000000",
-                      "ont sla 2 upstream fix 100000 assure 300000 max 1000000",
-                      "ont sla 1 downstream max 20000",
-                      "no ont sla 2 downstream",
-                      "ont sla 9 upstream fix 10",
-                      "ont mac-aging 9 aging-time 60"});
+                      "ont ring check 1 auto-deactivate enable", "ont encrypt 1 enable",
+                      "ont fec 1 enable", "ont dba-threshold 1 1 q1 100 q3 300",
+                      "ont dba-threshold 1 3 q1 1", "ont dba-threshold 1 2 q8 65535"});
     ASSERT_TRUE(s.ok) << s.transcript;
-    ASSERT_EQ(s.out.size(), 26u) << s.transcript;
-    for (int i : {2, 3, 4, 5, 6, 7, 8, 9, 11, 13, 18, 19, 21, 22})
-        EXPECT_EQ(s.out[i], "") << i << s.transcript;
+    ASSERT_EQ(s.out.size(), 12u) << s.transcript;
+    for (int i : {2, 3, 4, 5, 6, 7, 8, 9, 11}) EXPECT_EQ(s.out[i], "") << i << s.transcript;
     EXPECT_TRUE(said(s.out[10], "Error: The previous DBA queue set does not exist.")) << s.out[10];
-    EXPECT_TRUE(said(s.out[12], "Error: The next DBA queue set already exists.")) << s.out[12];
-    EXPECT_TRUE(said(s.out[14], "Restore to the profile configuration successfully"));
-    EXPECT_TRUE(said(s.out[15], "Restore to the profile configuration successfully"));
-    // Assure below fix, and assure above max.
-    EXPECT_TRUE(said(s.out[16], "ERROR: Invalid parameter")) << s.out[16];
-    EXPECT_TRUE(said(s.out[17], "ERROR: Invalid parameter")) << s.out[17];
-    // ONU 1 holds 600000 of its own: 400001 more takes the port past 1000000; 400000 fits.
-    EXPECT_TRUE(said(s.out[20], "Error: port 0/0 1 has no enought bandwidth.")) << s.out[20];
-    EXPECT_TRUE(said(s.out[23], "ERROR: The configuration does not exist")) << s.out[23];
-    EXPECT_TRUE(said(s.out[24], "ERROR: The ONT is not exist")) << s.out[24];
-    EXPECT_TRUE(said(s.out[25], "The ONT is not exist")) << s.out[25];
-
-    // The ONU-wide switches reached ONU 1; encryption, upstream and downstream bandwidth went to
-    // the chip (encryption on, then back to the profile's).
+    // The switches reached ONU 1; its two queue sets went in a DBA exchange (two sets and the
+    // closing one: queues 1 and 3 at 100 and 300, queue 8 at 65535); encryption went to the
+    // chip.
     EXPECT_TRUE(holds(box, 1, "ctc:C7/00A4", "00000258")) << box.ctl("sets 0 0 1");
     EXPECT_TRUE(holds(box, 1, "nscrtv:C7/2001", "01")) << box.ctl("sets 0 0 1");
     EXPECT_TRUE(holds(box, 1, "ctc:C7/0017@01000001", "00000002")) << box.ctl("sets 0 0 1");
     EXPECT_TRUE(holds(box, 1, "ctc:07/013A", "00000002")) << box.ctl("sets 0 0 1");
+    const std::string own_sets = "ok 03050064012c80ffff";
+    EXPECT_TRUE(
+        e2e::eventually([&] { return box.ctl("dba 0 0 1").rfind(own_sets, 0) == 0; }, 15000))
+        << box.ctl("dba 0 0 1");
     EXPECT_TRUE(e2e::eventually([&] { return requests(box, 184) > crypt; }, 15000));
+
+    s = box.cli({"configure terminal", "interface pon0/1", "no ont dba-threshold 1 1",
+                 "no ont dba-threshold 1 2", "no ont dba-threshold 1", "no ont encrypt 1",
+                 "ont sla 1 upstream fix 100 assure 50", "ont sla 1 upstream assure 700 max 600",
+                 "ont sla 1 upstream max 600", "ont sla 1 upstream fix 600000",
+                 "ont sla 2 upstream fix 100000 assure 300001 max 1000000",
+                 "ont sla 2 upstream fix 100000 assure 300000 max 1000000",
+                 "ont sla 1 downstream max 20000", "no ont sla 2 downstream",
+                 "ont sla 9 upstream fix 10", "ont mac-aging 9 aging-time 60"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    ASSERT_EQ(s.out.size(), 16u) << s.transcript;
+    for (int i : {3, 8, 9, 11, 12}) EXPECT_EQ(s.out[i], "") << i << s.transcript;
+    EXPECT_TRUE(said(s.out[2], "Error: The next DBA queue set already exists.")) << s.out[2];
+    EXPECT_TRUE(said(s.out[4], "Restore to the profile configuration successfully"));
+    EXPECT_TRUE(said(s.out[5], "Restore to the profile configuration successfully"));
+    // Assure below fix, and assure above max.
+    EXPECT_TRUE(said(s.out[6], "ERROR: Invalid parameter")) << s.out[6];
+    EXPECT_TRUE(said(s.out[7], "ERROR: Invalid parameter")) << s.out[7];
+    // ONU 1 holds 600000 of its own: 400001 more takes the port past 1000000; 400000 fits.
+    EXPECT_TRUE(said(s.out[10], "Error: port 0/0 1 has no enought bandwidth.")) << s.out[10];
+    EXPECT_TRUE(said(s.out[13], "ERROR: The configuration does not exist")) << s.out[13];
+    EXPECT_TRUE(said(s.out[14], "ERROR: The ONT is not exist")) << s.out[14];
+    EXPECT_TRUE(said(s.out[15], "The ONT is not exist")) << s.out[15];
+    // The ONU follows its line profile's queue sets again; encryption goes back to the
+    // profile's (off); its own upstream and downstream bandwidth went to the chip.
+    EXPECT_TRUE(
+        e2e::eventually([&] { return box.ctl("dba 0 0 1").rfind(own_sets, 0) != 0; }, 15000))
+        << box.ctl("dba 0 0 1");
+    EXPECT_TRUE(e2e::eventually([&] { return requests(box, 184) > crypt + 1; }, 15000));
     EXPECT_TRUE(e2e::eventually([&] { return requests(box, 198) > dba; }, 15000));
     EXPECT_TRUE(e2e::eventually([&] { return requests(box, 167) > shaping; }, 15000));
 
