@@ -44,42 +44,54 @@ int print_error(cli_context *cli, uint32_t rc) {
 }
 
 // The ONU's own upstream bandwidth from the given fix, assure and max ("" when not given).
-// 0 once stored; otherwise the refusal has been printed.
-uint32_t sla_upstream(cli_context *cli, uint8_t port, uint8_t onu, const char *fix,
-                      const char *assure, const char *max) {
+dba_bw_cfg upstream_of(const char *fix, const char *assure, const char *max) {
     dba_bw_cfg cfg{};
     bool f = fix[0], a = assure[0], m = max[0];
     cfg.fix = f ? num(fix) : 0;
     cfg.assure = a ? num(assure) : 0;
     cfg.max = m ? num(max) : 0;
-    if (f && a && m)
+    if (f && (a || m)) {
         cfg.type = 5;
-    else if (f && a)
-        cfg.type = 5, cfg.max = cfg.assure;
-    else if (f && m)
-        cfg.type = 5, cfg.assure = cfg.fix;
-    else if (a && m)
-        cfg.type = 3;
-    else
-        cfg.type = f ? 1 : a ? 2 : 4;
-    constexpr uint32_t kInvalid = 4;
-    if (cfg.max != 0 && cfg.assure > cfg.max) return print_error(cli, kInvalid), kInvalid;
-    if (cfg.assure != 0 || cfg.fix != 0) {
-        if (cfg.assure != 0 && cfg.assure < cfg.fix) return print_error(cli, kInvalid), kInvalid;
-        // What the ONU is granted now: its own setting, else its line profile's DBA profile.
-        llid_bw_info info{};
-        info.onu_id = onu;
-        uint32_t rc = qel_epon_onucfg_ont_dba_config_get(kSlot, port, &info);
-        uint32_t current = 0;
-        if (rc == 0 && info.own_dba)
-            current = info.dba.fix + info.dba.assure;
-        else if (rc == 0)
-            rc = gax_gpon_lineprofile_calculate_bw(info.line_profile_id, nullptr, &current);
-        if (rc != 0) return print_error(cli, rc), rc;
-        uint32_t want = cfg.fix + cfg.assure;
+        if (!m) cfg.max = cfg.assure; // fix and assure
+        if (!a) cfg.assure = cfg.fix; // fix and max
+    } else {
+        cfg.type = a && m ? 3 : f ? 1 : a ? 2 : 4;
+    }
+    return cfg;
+}
+
+// What the ONU is granted now (fix + assure): its own setting, else its line profile's DBA
+// profile's.
+uint32_t granted(uint8_t port, uint8_t onu, uint32_t &bw) {
+    llid_bw_info info{};
+    info.onu_id = onu;
+    uint32_t rc = qel_epon_onucfg_ont_dba_config_get(kSlot, port, &info);
+    if (rc != 0) return rc;
+    if (!info.own_dba) return gax_gpon_lineprofile_calculate_bw(info.line_profile_id, nullptr, &bw);
+    bw = info.dba.fix + info.dba.assure;
+    return 0;
+}
+
+// Stores the ONU's own upstream bandwidth when it is consistent and, if it grants more than
+// now, fits the PON port's budget. 0 once stored; otherwise the refusal has been printed.
+uint32_t sla_upstream(cli_context *cli, uint8_t port, uint8_t onu, const char *fix,
+                      const char *assure, const char *max) {
+    constexpr uint32_t kInvalid = 4, kNoBandwidth = 28;
+    dba_bw_cfg cfg = upstream_of(fix, assure, max);
+    bool max_only = cfg.assure == 0 && cfg.fix == 0;
+    if ((cfg.max != 0 && cfg.assure > cfg.max) || (cfg.assure != 0 && cfg.assure < cfg.fix)) {
+        print_error(cli, kInvalid);
+        return kInvalid;
+    }
+    if (!max_only) {
+        uint32_t current = 0, want = cfg.fix + cfg.assure;
+        if (uint32_t rc = granted(port, onu, current)) {
+            print_error(cli, rc);
+            return rc;
+        }
         if (want > current && gax_gpon_dbaprofile_onu_bw_fits(port, current, want) != 0) {
             cli_out(cli, "Error: port %d/%d %d has no enought bandwidth.\r\n", 0, 0, port + 1);
-            return 28;
+            return kNoBandwidth;
         }
     }
     uint32_t rc = qel_epon_onucfg_ont_dba_config_set(kSlot, port, onu, &cfg);
