@@ -5,11 +5,14 @@
 // get them when they come online, and a binding changed at the CLI arrives within one pass.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "box_fixture.h"
+#include "web_client.h"
 
 namespace {
 
@@ -426,3 +429,33 @@ TEST(OnuWideBox, BoundProfilesArePushedAndABindingChangeArrivesWithinOnePass) {
 }
 
 } // namespace
+
+// The web service commits DBA profiles straight into the store: the store refuses a raise that
+// takes a PON port beyond its budget there too, and the ONU's own bandwidth is held to the same
+// budget at the CLI.
+TEST(OnuWideBox, TheBudgetHoldsForTheWebServicesCommitToo) {
+    e2e::Box box;
+    e2e::BoxOptions o;
+    o.pon_env = {{"PON_WEB_USER", std::to_string(getuid())}};
+    box.start(o);
+    ASSERT_FALSE(HasFatalFailure());
+    auto s = box.cli({"configure terminal", "interface pon0/1",
+                      "ont add 1 mac-auth " + e2e::onu_dotted_mac(1),
+                      "ont add 2 mac-auth " + e2e::onu_dotted_mac(2)});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    e2e::WebClient web(box.root() + "/tmp/pon_web");
+    ASSERT_TRUE(e2e::eventually([&] { return web.connect(); }, 30000)) << box.diagnostics();
+    // Both ONUs follow DBA profile 0 (through line profile 0): 2 x 500001 is too much.
+    auto r = web.request(720, {"0", "", "type1", "500001"});
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.status, 28) << r.text;
+    r = web.request(720, {"0", "", "type1", "500000"});
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.status, 0) << r.text;
+    s = box.cli({"show dba-profile profile-id 0", "configure terminal", "interface pon0/1",
+                 "ont sla 1 upstream fix 500001", "ont sla 1 upstream fix 100000 assure 400000"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    EXPECT_TRUE(has(s.out[0], "  Type          :  1\n  Fix(kbps)     :  500000\n")) << s.out[0];
+    EXPECT_TRUE(said(s.out[3], "Error: port 0/0 1 has no enought bandwidth.")) << s.out[3];
+    EXPECT_EQ(s.out[4], "") << s.transcript;
+}
