@@ -52,8 +52,10 @@ dba_bw_cfg upstream_of(const char *fix, const char *assure, const char *max) {
     cfg.max = m ? num(max) : 0;
     if (f && (a || m)) {
         cfg.type = 5;
-        if (!m) cfg.max = cfg.assure; // fix and assure
-        if (!a) cfg.assure = cfg.fix; // fix and max
+        // Fix and assure: the least maximum the chip takes with them (it grants fix + assure
+        // within the maximum). Fix and max: assure as much as fix.
+        if (!m) cfg.max = cfg.fix + cfg.assure;
+        if (!a) cfg.assure = cfg.fix;
     } else {
         cfg.type = a && m ? 3 : f ? 1 : a ? 2 : 4;
     }
@@ -79,7 +81,10 @@ uint32_t sla_upstream(cli_context *cli, uint8_t port, uint8_t onu, const char *f
     constexpr uint32_t kInvalid = 4, kNoBandwidth = 28;
     dba_bw_cfg cfg = upstream_of(fix, assure, max);
     bool max_only = cfg.assure == 0 && cfg.fix == 0;
-    if ((cfg.max != 0 && cfg.assure > cfg.max) || (cfg.assure != 0 && cfg.assure < cfg.fix)) {
+    // A maximum below fix + assure would be stored and then refused by the chip at every push.
+    bool over_max = cfg.type == 5 && cfg.fix + cfg.assure > cfg.max;
+    if ((cfg.max != 0 && cfg.assure > cfg.max) || (cfg.assure != 0 && cfg.assure < cfg.fix) ||
+        over_max) {
         print_error(cli, kInvalid);
         return kInvalid;
     }

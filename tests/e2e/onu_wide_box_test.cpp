@@ -209,9 +209,14 @@ TEST(OnuWideBox, OnuWideSettingsBandwidthAndTheBudget) {
                  "ont sla 2 upstream fix 100000 assure 300001 max 1000000",
                  "ont sla 2 upstream fix 100000 assure 300000 max 1000000",
                  "ont sla 1 downstream max 20000", "no ont sla 2 downstream",
-                 "ont sla 9 upstream fix 10", "ont mac-aging 9 aging-time 60"});
+                 "ont sla 9 upstream fix 10", "ont mac-aging 9 aging-time 60",
+                 "ont sla 1 upstream fix 300000 assure 400000 max 500000",
+                 "ont sla 1 upstream fix 300000 max 500000"});
     ASSERT_TRUE(s.ok) << s.transcript;
-    ASSERT_EQ(s.out.size(), 16u) << s.transcript;
+    ASSERT_EQ(s.out.size(), 18u) << s.transcript;
+    // A maximum below fix + assure (given, or assure taken as much as fix) is refused too.
+    EXPECT_TRUE(said(s.out[16], "ERROR: Invalid parameter")) << s.out[16];
+    EXPECT_TRUE(said(s.out[17], "ERROR: Invalid parameter")) << s.out[17];
     for (int i : {3, 8, 9, 11, 12}) EXPECT_EQ(s.out[i], "") << i << s.transcript;
     EXPECT_TRUE(said(s.out[2], "Error: The next DBA queue set already exists.")) << s.out[2];
     EXPECT_TRUE(said(s.out[4], "Restore to the profile configuration successfully"));
@@ -263,20 +268,33 @@ TEST(OnuWideBox, OnuWideSettingsBandwidthAndTheBudget) {
                  "epon port 1 onu 1 sla downstream max 30000", "epon port 1 onu 2 fec enable",
                  "epon port 1 onu 2 encrypt enable", "epon port 1 onu 2 mac-aging aging-time 0",
                  "epon port 1 onu 9 fec enable", "epon port 1 onu 9 sla downstream max 64",
-                 "epon port 1 onu 2 sla upstream assure 1000 max 900", "end",
-                 "show ont sla pon0/1 1 upstream", "show ont sla pon0/1 1 downstream"});
+                 "epon port 1 onu 2 sla upstream assure 1000 max 900",
+                 "epon port 1 onu 2 sla upstream fix 1000 assure 2000", "end",
+                 "show ont sla pon0/1 1 upstream", "show ont sla pon0/1 1 downstream",
+                 "show ont sla pon0/1 2 upstream"});
     ASSERT_TRUE(f.ok) << f.transcript;
-    ASSERT_EQ(f.out.size(), 13u) << f.transcript;
+    ASSERT_EQ(f.out.size(), 15u) << f.transcript;
+    EXPECT_EQ(f.out[10], "") << f.transcript;
+    // Fix and assure: the maximum is their sum.
+    EXPECT_TRUE(has(f.out[14], "  1000            2000            3000           \n")) << f.out[14];
     EXPECT_TRUE(said(f.out[1], "Error: port 0/0 1 has no enought bandwidth.")) << f.out[1];
     for (int i : {2, 3, 4, 5, 6}) EXPECT_EQ(f.out[i], "") << i << f.transcript;
     EXPECT_TRUE(said(f.out[7], "The ONT is not exist")) << f.out[7];
     EXPECT_TRUE(said(f.out[8], "ERROR: The ONT is not exist")) << f.out[8];
     EXPECT_TRUE(said(f.out[9], "ERROR: Invalid parameter")) << f.out[9];
     // Fix and max: assure takes the fixed value.
-    EXPECT_TRUE(has(f.out[11], "  300000          300000          900000         \n")) << f.out[11];
-    EXPECT_TRUE(has(f.out[12], "  Max bandwidth(kbps)  : 30000 *\n")) << f.out[12];
+    EXPECT_TRUE(has(f.out[12], "  300000          300000          900000         \n")) << f.out[12];
+    EXPECT_TRUE(has(f.out[13], "  Max bandwidth(kbps)  : 30000 *\n")) << f.out[13];
     EXPECT_TRUE(holds(box, 2, "ctc:07/013A", "00000002")) << box.ctl("sets 0 0 2");
     EXPECT_TRUE(holds(box, 2, "ctc:C7/00A4", "00000000")) << box.ctl("sets 0 0 2");
+
+    // Fix and assure alone reach the chip: their maximum is no less than their sum.
+    int before = requests(box, 198);
+    s = box.cli(
+        {"configure terminal", "interface pon0/1", "ont sla 2 upstream fix 2000 assure 3000"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    EXPECT_EQ(s.out[2], "") << s.transcript;
+    EXPECT_TRUE(e2e::eventually([&] { return requests(box, 198) > before; }, 15000));
 
     // The help of the forms.
     auto h = box.cli({"configure terminal", "interface pon0/1", "ont sla 1 ?", "ont ring check 1 ?",
