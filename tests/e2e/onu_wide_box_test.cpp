@@ -172,6 +172,22 @@ TEST(OnuWideBox, MulticastModeFastLeaveAndUniVlans) {
     EXPECT_TRUE(holds(box, 2, "ctc:C7/0042@01000001", "01")) << box.ctl("sets 0 0 2");
     EXPECT_TRUE(holds(box, 2, "ctc:C7/0042@01000002", "0201012c001e")) << box.ctl("sets 0 0 2");
     EXPECT_TRUE(holds(box, 2, "ctc:C7/0045@01000001", "10")) << box.ctl("sets 0 0 2");
+
+    auto h = box.cli({"configure terminal", "interface pon0/1", "ont multicast ?",
+                      "ont multicast-mode 1 ?", "exit", "epon port 1 onu 1 eth 1 config ?",
+                      "epon port 1 onu 1 ?", "show ont ?"});
+    ASSERT_TRUE(h.ok) << h.transcript;
+    EXPECT_TRUE(has(h.out[2], "fast-leave ")) << h.out[2];
+    for (const char *w : {"igmp-snooping ", "ctc ", "transparent "})
+        EXPECT_TRUE(has(h.out[3], w)) << w << h.out[3];
+    for (const char *w : {"multicast-tagstrip ", "multicast-max-group-num "})
+        EXPECT_TRUE(has(h.out[5], w)) << w << h.out[5];
+    for (const char *w : {"multicast-mode ", "multicast ", "sla ", "fec ", "encrypt ", "mac-aging ",
+                          "service-sla "})
+        EXPECT_TRUE(has(h.out[6], w)) << w << h.out[6];
+    for (const char *w : {"multicast-mode ", "multicast-group ", "sla ", "service-sla ",
+                          "alarm-config ", "optical-alarm-profile "})
+        EXPECT_TRUE(has(h.out[7], w)) << w << h.out[7];
 }
 
 TEST(OnuWideBox, OnuWideSettingsBandwidthAndTheBudget) {
