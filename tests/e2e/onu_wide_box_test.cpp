@@ -393,7 +393,11 @@ TEST(OnuWideBox, BoundProfilesArePushedAndABindingChangeArrivesWithinOnePass) {
     EXPECT_TRUE(has(box.ctl("alarms 0 0 1"), " 0004/00000000/0101=1/3163/2512"))
         << box.ctl("alarms 0 0 1");
 
-    // A binding changed at the CLI arrives within one dispatcher pass (2 s), once.
+    // A binding changed at the CLI arrives within one dispatcher pass (2 s), once. The first
+    // push ends with the second UNI's classification.
+    ASSERT_TRUE(
+        e2e::eventually([&] { return last_value(box, 1, "ctc:C7/0031@01000002") != ""; }, 15000))
+        << box.ctl("sets 0 0 1");
     size_t before = sets_of(box, 1).size();
     s = box.cli({"configure terminal", "interface pon0/1", "ont service-sla 1 profile-id 4"});
     ASSERT_TRUE(s.ok) << s.transcript;
@@ -460,6 +464,14 @@ TEST(OnuWideBox, BoundProfilesArePushedAndABindingChangeArrivesWithinOnePass) {
     EXPECT_TRUE(has(f.out[8], "  Profile-ID         : 3\n  Profile-name       : sla_3\n"))
         << f.out[8];
     EXPECT_TRUE(holds(box, 2, "ctc:C7/0006", "01000000000fa000")) << box.ctl("sets 0 0 2");
+
+    // Profile 0 is the SLA store's default profile, bound like any other.
+    s = box.cli({"configure terminal", "interface pon0/1", "ont service-sla 2 profile-id 0", "end",
+                 "show ont service-sla pon0/1 2"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    EXPECT_EQ(s.out[2], "") << s.transcript;
+    EXPECT_TRUE(has(s.out[4], "  Profile-ID         : 0\n  Profile-name       : sla_0\n"))
+        << s.out[4];
 }
 
 } // namespace
