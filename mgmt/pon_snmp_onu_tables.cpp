@@ -797,7 +797,7 @@ int write_preconfig(int action, uint8_t *val, uint8_t type, size_t len, uint8_t 
         }
         if (act) {
             onu_locate_req req{};
-            memcpy(req.key, s.mac, 6);
+            memcpy(req.mac, s.mac, 6);
             qel_epon_onura_onu_info_check_by_mac(&req);
             if (s.action == 2) {
                 uint32_t rc = qel_epon_onura_onu_auth_deactive_set(0, static_cast<uint32_t>(pon),

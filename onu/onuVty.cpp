@@ -350,8 +350,9 @@ namespace {
 
 // Every group of the command set, in installation order.
 const OnuFormSet *const kFormSets[] = {
-    &kUniFormSet, &kMcastFormSet, &kWideFormSet, &kProfileFormSet, &kDhcpFormSet, &kVoipFormSet,
-    &kHgwFormSet, &kMgmtFormSet,  &kLoadFormSet, &kStatsFormSet,   &kCatvFormSet,
+    &kUniFormSet,  &kMcastFormSet, &kWideFormSet,       &kProfileFormSet, &kDhcpFormSet,
+    &kVoipFormSet, &kHgwFormSet,   &kMgmtFormSet,       &kLoadFormSet,    &kStatsFormSet,
+    &kCatvFormSet, &kInfoFormSet,  &kFlatSwitchFormSet,
 };
 
 std::deque<cli_command> g_commands;

@@ -62,13 +62,15 @@ extern const cli_word_text kCommonHelp[];
 extern const OnuFormSet kUniFormSet;
 // Multicast; ONU-wide settings and bandwidth; profile bindings.
 extern const OnuFormSet kMcastFormSet, kWideFormSet, kProfileFormSet;
-extern const OnuFormSet kDhcpFormSet;  // DHCP server, MAC limit
-extern const OnuFormSet kVoipFormSet;  // VoIP
-extern const OnuFormSet kHgwFormSet;   // home-gateway WAN and Wi-Fi
-extern const OnuFormSet kMgmtFormSet;  // management address and SNMP
-extern const OnuFormSet kLoadFormSet;  // software load
-extern const OnuFormSet kStatsFormSet; // performance statistics
-extern const OnuFormSet kCatvFormSet;  // CATV
+extern const OnuFormSet kDhcpFormSet;       // DHCP server, MAC limit
+extern const OnuFormSet kVoipFormSet;       // VoIP
+extern const OnuFormSet kHgwFormSet;        // home-gateway WAN and Wi-Fi
+extern const OnuFormSet kMgmtFormSet;       // management address and SNMP
+extern const OnuFormSet kLoadFormSet;       // software load
+extern const OnuFormSet kStatsFormSet;      // performance statistics
+extern const OnuFormSet kCatvFormSet;       // CATV
+extern const OnuFormSet kInfoFormSet;       // ONU information and record shows
+extern const OnuFormSet kFlatSwitchFormSet; // flat loopback, isolation and UNI-list VLAN pool
 
 } // namespace onuvty
 

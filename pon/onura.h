@@ -37,17 +37,21 @@ struct blacklist_entry {
     uint32_t expiry; /* 0 for static entries */
 };
 
-/* Key lookups (OLT get 115, 116 at port id 0). */
+/* Key lookups (OLT get 115, 116 at port id 0): the key where the driver reads it, the MAC at
+ * byte 5 and the LOID at byte 11. */
 struct onu_locate_req {
     uint8_t port_id; /* in: the port to search, out: the port found */
     uint8_t slot;
     uint8_t port;
     uint8_t onu_id;
-    uint8_t key[24]; /* MAC in the first 6 bytes, or the LOID */
+    uint8_t unused;
+    uint8_t mac[6];
+    char loid[24];
 };
 
 #ifdef __cplusplus
 static_assert(sizeof(blacklist_entry) == 16 && offsetof(blacklist_entry, cursor) == 8, "cursor");
+static_assert(offsetof(onu_locate_req, mac) == 5 && offsetof(onu_locate_req, loid) == 11, "keys");
 #endif
 
 /* Authorisation table. */
