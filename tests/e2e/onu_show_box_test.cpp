@@ -1,0 +1,222 @@
+// The ONU information and record shows as the operator reads them over telnet: boardsim ONUs of
+// pon0/1 online, one authorised by LOID that never came, one that went away and came back.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "box_fixture.h"
+
+namespace {
+
+bool has(const std::string &text, const std::string &what) {
+    return text.find(what) != std::string::npos;
+}
+size_t count(const std::string &text, const std::string &what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+    return n;
+}
+// The line of `text` that begins with `start`, empty when none does.
+std::string line_of(const std::string &text, const std::string &start) {
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        std::string l = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (l.rfind(start, 0) == 0) return l;
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return "";
+}
+
+class OnuShowBox : public testing::Test {
+  protected:
+    void SetUp() override {
+        box.start();
+        ASSERT_FALSE(HasFatalFailure());
+        auto s = box.cli({"configure terminal", "interface pon0/1",
+                          "ont add 1 mac-auth " + e2e::onu_dotted_mac(1),
+                          "ont add 2 mac-auth " + e2e::onu_dotted_mac(2),
+                          "ont authmode mac-or-loid-password",
+                          "ont add 3 loid-auth LOIDX password-auth secret1",
+                          "ont description 1 abcdefghijkl", "ont port vlan 1 eth 1 transparent",
+                          "ont port attribute 1 eth 1 up-policing cir 640 cbs 640 ebs 2000"});
+        ASSERT_TRUE(s.ok) << s.transcript;
+        for (size_t i = 2; i < s.out.size(); i++) EXPECT_EQ(s.out[i], "") << s.transcript;
+        ASSERT_EQ(box.ctl(e2e::onu_attach(1)), "ok");
+        ASSERT_EQ(box.ctl(e2e::onu_attach(2)), "ok");
+        ASSERT_TRUE(e2e::eventually([&] { return e2e::reg_stats(box).online == 2; }, 60000))
+            << box.diagnostics();
+        // The configuration pushed: both ONUs in config state success.
+        ASSERT_TRUE(e2e::eventually(
+            [&] {
+                auto r = box.cli({"show ont info pon0/1 all"});
+                return r.out.size() == 1 && count(r.out[0], " success ") == 2;
+            },
+            60000))
+            << box.cli({"show ont info pon0/1 all"}).transcript;
+    }
+    e2e::Box box;
+};
+
+TEST_F(OnuShowBox, ListsShowOnlineAndOfflineOnusOfThePort) {
+    auto s = box.cli({"show ont info pon0/1 all", "show ont basic-info pon0/1 all",
+                      "show ont version pon0/1 all", "show ont optical-info pon0/1 all",
+                      "show ont info pon0/2 all", "show ont version pon0/9 all"});
+    ASSERT_EQ(s.out.size(), 6u) << s.transcript;
+    EXPECT_TRUE(has(s.out[0],
+                    "PORT   ONT MAC            Control  Run     Config  Match    Desc\n"
+                    "       ID                 flag     state   state   state\n"
+                    "====== === ============== ======== ======= ======= ======== ======\n"
+                    "pon0/1 1   0011.2233.4401 active   online  success match    abcdefghij.\n"
+                    "pon0/1 2   0011.2233.4402 active   online  success match    \n"
+                    "pon0/1 3   --                active   offline initial initial  \n"))
+        << s.out[0];
+    EXPECT_TRUE(has(s.out[0], "Total: 3, online 2\n")) << s.out[0];
+    // Type, distance, time online and extended model of the online ONUs; the offline one "--".
+    EXPECT_TRUE(has(s.out[1], "=== ============== ======= ======== =========== ========\n"))
+        << s.out[1];
+    EXPECT_TRUE(has(line_of(s.out[1], "1   "), "1   0011.2233.4401 HGU     ")) << s.out[1];
+    EXPECT_TRUE(has(line_of(s.out[1], "1   "), " 00:00:")) << s.out[1];
+    EXPECT_EQ(line_of(s.out[1], "3   "), "3   --                --") << s.out[1];
+    EXPECT_TRUE(has(s.out[1], "Total: 3, online 2\n")) << s.out[1];
+    EXPECT_TRUE(has(s.out[2], "=== ============== ======== ========== ======== ==========\n"
+                              "1   0011.2233.4401 BSIM     0x4f4e5531 HW-1.0   SW-1.0.0  \n"
+                              "2   0011.2233.4402 BSIM     0x4f4e5531 HW-1.0   SW-1.0.0  \n"
+                              "3   --\n"
+                              "==========================================================\n"))
+        << s.out[2];
+    EXPECT_TRUE(has(line_of(s.out[3], "1    0011.2233.4401  "), "3.28      ")) << s.out[3];
+    EXPECT_EQ(line_of(s.out[3], "3    "), "3    0000.0000.0000") << s.out[3];
+    EXPECT_TRUE(has(s.out[3], "====\n")) << s.out[3];
+    EXPECT_TRUE(has(s.out[4], "Error: There is no ONT available.\n")) << s.out[4];
+    EXPECT_TRUE(has(s.out[5], "% Can't find interface pon0/9")) << s.out[5];
+}
+
+TEST_F(OnuShowBox, OneOnuShowsItsVersionsReadingsAndCapabilities) {
+    auto s = box.cli({"show ont version pon0/1 1", "show ont optical-info pon0/1 2",
+                      "show ont capability pon0/1 1", "show ont config-capability pon0/1 1",
+                      "show ont version pon0/1 3", "show ont capability pon0/1 5"});
+    ASSERT_EQ(s.out.size(), 6u) << s.transcript;
+    EXPECT_TRUE(has(s.out[0], "  Port                       : pon0/1\n"
+                              "  ONT-ID                     : 1\n"
+                              "  Vendor-ID                  : BSIM(BSIM)\n"
+                              "  OUI Version                : CTC3.0\n"
+                              "  ONT model                  : ONU1(0x4f4e5531)\n"))
+        << s.out[0];
+    EXPECT_TRUE(has(s.out[0], "  ONT mac address            : 0011.2233.4401\n"
+                              "  ONT hardware version       : HW-1.0\n"
+                              "  ONT software version       : SW-1.0.0\n"
+                              "  ONT chipset vendor ID      : BS\n"))
+        << s.out[0];
+    EXPECT_TRUE(has(s.out[0], "  ONT firmware version       : 0x46572d312e302e30\n")) << s.out[0];
+    EXPECT_TRUE(has(s.out[1], "  ONT-MAC                    : 0011.2233.4402\n"
+                              "  Voltage(V)                 : 3.28\n"))
+        << s.out[1];
+    EXPECT_TRUE(has(s.out[2], "  Type                           : HGU\n")) << s.out[2];
+    EXPECT_TRUE(has(s.out[2], "  Number of ETH ports            : 1(0FE+1GE)\n"
+                              "  Number of POTS ports           : 2\n"))
+        << s.out[2];
+    EXPECT_TRUE(has(s.out[2], "  Fast leave ability             : non-fast-leave in snooping mode\n"
+                              "                                   fast-leave in snooping mode\n"))
+        << s.out[2];
+    EXPECT_TRUE(has(s.out[3], "  Number of ETH ports            : adaptive\n"
+                              "  Number of POTS ports           : adaptive\n"
+                              "  Number of CATV ports           : adaptive\n"))
+        << s.out[3];
+    EXPECT_TRUE(has(s.out[4], "The ONT is offline")) << s.out[4];
+    EXPECT_TRUE(has(s.out[5], "The ONT is not exist")) << s.out[5];
+}
+
+TEST_F(OnuShowBox, RecordShowsOwnSettingsMarkedAndNoSecret) {
+    auto s = box.cli({"show ont info pon0/1 1", "show ont info pon0/1 3"});
+    ASSERT_EQ(s.out.size(), 2u) << s.transcript;
+    const std::string &one = s.out[0], &three = s.out[1];
+    EXPECT_TRUE(has(one, "  Port                 : pon0/1\n  ONT-ID               : 1\n"
+                         "  Control flag         : active\n  Run state            : online\n"
+                         "  Config state         : success\n  Match state          : match\n"))
+        << one;
+    EXPECT_TRUE(has(one, "  Discovery mode       : always\n  Auth mode            : mac-auth\n"
+                         "  MAC                  : 0011.2233.4401\n"))
+        << one;
+    EXPECT_TRUE(has(one, "  Description          : abcdefghijkl\n")) << one;
+    EXPECT_TRUE(has(one, "  Multicast mode       : Transparent *\n")) << one;
+    EXPECT_TRUE(has(one, "  Mac aging(s)         : 300 *\n")) << one;
+    EXPECT_TRUE(has(one, "  Line profile ID      : 0\n")) << one;
+    EXPECT_TRUE(has(one, "  Service profile ID  : 0\n")) << one;
+    EXPECT_TRUE(has(one, "  ETH             adaptive\n")) << one;
+    // UNI 1's own policing and VLAN are starred; UNI 2 follows the profile.
+    EXPECT_TRUE(has(one, "  ETH   1    cir:640 cbs:640 ebs:2000 *             unconcern\n")) << one;
+    EXPECT_TRUE(has(one, "  ETH   2    unconcern                              unconcern\n")) << one;
+    EXPECT_TRUE(
+        has(one, "  ETH   1    Transparent  -     -      -     -      -     -      -      *\n"))
+        << one;
+    EXPECT_TRUE(has(one, "  Service sla profile ID   : 0\n")) << one;
+    EXPECT_TRUE(
+        has(one, "  Note:  * means private configurations, @ means remote configurations\n"))
+        << one;
+    EXPECT_FALSE(has(one, "Failed reason")) << one;
+    // The LOID ONU that never came: no MAC, initial states, the password masked.
+    EXPECT_TRUE(has(three, "  Run state            : offline\n  Config state         : initial\n"
+                           "  Match state          : initial\n  LLID                 : -\n"
+                           "  ONT distance         : -\n"))
+        << three;
+    EXPECT_FALSE(has(three, "  MAC  ")) << three;
+    EXPECT_TRUE(has(three, "  Auth mode            : loid-password-auth\n"
+                           "  Loid                 : LOIDX\n"
+                           "  Password             : ******\n"))
+        << three;
+    EXPECT_FALSE(has(three, "secret1")) << three;
+}
+
+TEST_F(OnuShowBox, KeyLookupsFindTheOnuOnAnyPort) {
+    auto s = box.cli({"show ont info by-mac " + e2e::onu_dotted_mac(2),
+                      "show ont info by-loid LOIDX", "show ont info by-mac 0011.2233.44ff",
+                      "show ont info by-mac 01zz.2233.4455", "show ont info by-loid NOSUCH"});
+    ASSERT_EQ(s.out.size(), 5u) << s.transcript;
+    EXPECT_TRUE(has(s.out[0], "p1     2   0011.2233.4402 active    online   success  match     \n"))
+        << s.out[0];
+    EXPECT_TRUE(has(s.out[0], "Total: 1, online 1\n")) << s.out[0];
+    EXPECT_TRUE(
+        has(s.out[1], "   p1 3   --                active    offline  initial  initial   \n"))
+        << s.out[1];
+    EXPECT_TRUE(has(s.out[1], "  Total: 1, online 0\n")) << s.out[1];
+    EXPECT_TRUE(has(s.out[2], "Error: There is no ONT available.\n")) << s.out[2];
+    EXPECT_TRUE(has(s.out[3], "% Unable to translate mac address")) << s.out[3];
+    EXPECT_TRUE(has(s.out[4], "Error: There is no ONT available.\n")) << s.out[4];
+}
+
+TEST_F(OnuShowBox, HistoryNumbersRowsFromNowWhileOnline) {
+    // ONU 2 goes away and comes back: its earlier stay is row 2 while it is online, row 1 after
+    // it went away again.
+    ASSERT_EQ(box.ctl("detach 0 0 2"), "ok");
+    ASSERT_TRUE(e2e::eventually([&] { return e2e::reg_stats(box).online == 1; }, 60000));
+    ASSERT_EQ(box.ctl(e2e::onu_attach(2)), "ok");
+    ASSERT_TRUE(e2e::eventually([&] { return e2e::reg_stats(box).online == 2; }, 60000));
+    auto s = box.cli({"show ont up-down-log pon0/1 2", "show ont offline-list pon0/1 all"});
+    ASSERT_EQ(s.out.size(), 2u) << s.transcript;
+    const std::string &log = s.out[0];
+    EXPECT_TRUE(has(log, "  The current time   : 20")) << log;
+    EXPECT_TRUE(has(log, "  Seq  Up Time              Down Time            Down Reason\n")) << log;
+    const std::string now = line_of(log, "  1    20"), before = line_of(log, "  2    20");
+    EXPECT_EQ(now.size(), 2 + 3 + 2 + 19 + 2 + 19 + 2 + 11u) << log;
+    EXPECT_FALSE(before.empty()) << log;
+    EXPECT_TRUE(line_of(log, "  3    ").empty()) << log;
+    const std::string &all = s.out[1];
+    EXPECT_TRUE(has(all, "  Ont  id : 2  Mac : 00:11:22:33:44:02\n")) << all;
+    EXPECT_TRUE(has(all, "  Ont  id : 3  Mac : 00:00:00:00:00:00\n"
+                         "  Seq  Up Time              Down Time            Down Reason\n"
+                         "==========================================================\n"))
+        << all;
+    ASSERT_EQ(box.ctl("detach 0 0 2"), "ok");
+    ASSERT_TRUE(e2e::eventually([&] { return e2e::reg_stats(box).online == 1; }, 60000));
+    auto off = box.cli({"show ont up-down-log pon0/1 2", "show ont info pon0/1 2"});
+    ASSERT_EQ(off.out.size(), 2u) << off.transcript;
+    EXPECT_FALSE(line_of(off.out[0], "  1    20").empty()) << off.out[0];
+    EXPECT_FALSE(line_of(off.out[0], "  2    20").empty()) << off.out[0];
+    EXPECT_TRUE(line_of(off.out[0], "  3    ").empty()) << off.out[0];
+    // Offline, an ONU authorised by MAC still shows its MAC.
+    EXPECT_TRUE(has(off.out[1], "  MAC                  : 0011.2233.4402\n")) << off.out[1];
+    EXPECT_TRUE(has(off.out[1], "  Last down time       : 20")) << off.out[1];
+}
+
+} // namespace
