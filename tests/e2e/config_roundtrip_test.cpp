@@ -5,8 +5,10 @@
 
 #include <crypt.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "box_fixture.h"
@@ -190,6 +192,171 @@ TEST(ConfigRoundTrip, EveryWriterReadsBackByteForByte) {
                std::string(refusals[i].out).back() != '\n')
             out.pop_back();
         EXPECT_EQ(out, refusals[i].out);
+    }
+}
+
+// ---- The ONUs' own settings ----
+
+// Every kind of ONU setting whose command exists, typed in the PON interface node for ONUs of
+// boardsim online on pon0/1, and the line each writes into the running configuration.
+const struct {
+    const char *command, *written;
+} kOnuSettings[] = {
+    {"ont port vlan 1 eth 1 translation 100 3 user-vlan 200 4",
+     "    ont port vlan 1 eth 1 translation 100 3 user-vlan 200 4 \n"},
+    {"ont port vlan 1 eth 1 translation 101 user-vlan 201",
+     "    ont port vlan 1 eth 1 translation 101 user-vlan 201 \n"},
+    {"ont port native-vlan 1 eth 1 vlan 10 priority 5",
+     "    ont port native-vlan 1 eth 1 vlan 10 priority 5\n"},
+    {"ont port vlan 1 eth 2 transparent", "    ont port vlan 1 eth 2 transparent\n"},
+    {"ont port attribute 1 eth 1 up-policing cir 640 cbs 640 ebs 2000",
+     "    ont port attribute 1 eth 1 up-policing cir 640 cbs 640 ebs 2000\n"},
+    {"ont port attribute 1 eth 2 up-policing unconcern",
+     "    ont port attribute 1 eth 2 up-policing unconcern\n"},
+    {"ont port attribute 1 eth 1 ds-policing cir 640 pir 1280",
+     "    ont port attribute 1 eth 1 ds-policing cir 640 pir 1280\n"},
+    {"ont port attribute 1 eth 2 ds-policing unconcern",
+     "    ont port attribute 1 eth 2 ds-policing unconcern\n"},
+    {"ont port attribute 1 eth 2 operational-state off",
+     "    ont port attribute 1 eth 2 operational-state off\n"},
+    {"ont port attribute 1 eth 1 flow-control on",
+     "    ont port attribute 1 eth 1 flow-control on\n"},
+    {"ont port attribute 1 eth 1 storm-ctrl admin enable type bcmc rate 800",
+     "    ont port attribute 1 eth 1 storm-ctrl admin enable type bcmc rate 800\n"},
+    {"ont port attribute 1 eth 1 speed 1000 duplex half",
+     "    ont port attribute 1 eth 1 speed 1000 duplex half\n"},
+    {"ont port attribute 1 eth 2 speed 100 duplex full",
+     "    ont port attribute 1 eth 2 speed 100 duplex full\n"},
+    {"ont port attribute 1 eth 1 multicast-max-group-num 8",
+     "    ont port attribute 1 eth 1 multicast-max-group-num 8\n"},
+    {"ont port attribute 1 eth 1 multicast-tagstrip translation 10 20",
+     "    ont port attribute 1 eth 1 multicast-tagstrip translation 10 20\n"},
+    {"ont port attribute 1 eth 2 multicast-tagstrip untag",
+     "    ont port attribute 1 eth 2 multicast-tagstrip untag\n"},
+    {"ont port attribute 2 eth 1 multicast-tagstrip tag",
+     "    ont port attribute 2 eth 1 multicast-tagstrip tag\n"},
+    {"ont port attribute 1 eth 1 max-mac-count 20",
+     "    ont port attribute 1 eth 1 max-mac-count 20\n"},
+    {"ont port attribute 1 eth 2 max-mac-count no-learning",
+     "    ont port attribute 1 eth 2 max-mac-count no-learning\n"},
+    {"ont port attribute 2 eth 1 max-mac-count unlimited",
+     "    ont port attribute 2 eth 1 max-mac-count unlimited\n"},
+    {"ont port attribute 2 catv 1 operational-state off",
+     "    ont port attribute 2 catv 1 operational-state off\n"},
+};
+
+// Settings whose commands are not built yet, so their lines cannot be read back: written by the
+// writer, left out of the round trip until their commands exist.
+[[maybe_unused]] const char *const kPending[] = {
+    "ont ipconfig",
+    "ont port-isolate",
+    "ont mac-aging",
+    "ont snmp-config",
+    "ont multicast-mode",
+    "ont service-sla",
+    "ont alarm-config",
+    "ont optical-alarm-profile",
+    "ont sla upstream",
+    "ont sla downstream",
+    "ont fec",
+    "ont dba-threshold",
+    "ont encrypt",
+    "ont multicast fast-leave",
+    "ont ring check",
+    "ont voip",
+    "ont port multicast-vlan",
+    "ont statistics",
+    "ont mac-limit",
+    "ont port classification",
+};
+
+// boardsim's stored sets of an ONU of pon0/1, oldest first.
+std::vector<std::string> sets_of(e2e::Box &box, int llid) {
+    std::istringstream in(box.ctl("sets 0 0 " + std::to_string(llid)));
+    std::vector<std::string> out;
+    std::string w;
+    in >> w >> w; // "ok", count
+    while (in >> w) out.push_back(w);
+    return out;
+}
+// The sets once no more arrive for about three seconds (60 polls).
+std::vector<std::string> settled_sets(e2e::Box &box, int llid, size_t at_least) {
+    std::vector<std::string> last = sets_of(box, llid);
+    int quiet = 0;
+    e2e::eventually(
+        [&] {
+            std::vector<std::string> now = sets_of(box, llid);
+            quiet = now == last && now.size() >= at_least ? quiet + 1 : 0;
+            last = now;
+            return quiet >= 60;
+        },
+        120000);
+    return last;
+}
+
+TEST(ConfigRoundTrip, OnuSettingsComeBackAndReachTheOnusAgain) {
+    e2e::Box box;
+    box.start();
+    ASSERT_FALSE(HasFatalFailure());
+    auto s = box.cli({"configure terminal", "interface pon0/1",
+                      "ont add 1 mac-auth " + e2e::onu_dotted_mac(1),
+                      "ont add 2 mac-auth " + e2e::onu_dotted_mac(2)});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    ASSERT_EQ(box.ctl(e2e::onu_attach(1, "ge=2 fe=0")), "ok");
+    ASSERT_EQ(box.ctl(e2e::onu_attach(2, "ge=1 fe=0 catv=1")), "ok");
+    ASSERT_TRUE(e2e::eventually([&] { return e2e::reg_stats(box).online == 2; }, 60000))
+        << box.diagnostics();
+    const size_t fresh1 = settled_sets(box, 1, 1).size(), fresh2 = settled_sets(box, 2, 1).size();
+
+    std::vector<std::string> lines = {"configure terminal", "interface pon0/1"};
+    for (auto &o : kOnuSettings) lines.push_back(o.command);
+    s = box.cli(lines);
+    ASSERT_TRUE(s.ok) << s.transcript;
+    ASSERT_EQ(s.out.size(), lines.size()) << s.transcript;
+    for (size_t i = 2; i < lines.size(); i++) EXPECT_EQ(s.out[i], "") << lines[i];
+    // What the ONUs hold once the settings were pushed.
+    const std::vector<std::string> one = settled_sets(box, 1, fresh1 + 1),
+                                   two = settled_sets(box, 2, fresh2 + 1);
+
+    auto saved = box.cli({"write", "show running-config"});
+    ASSERT_EQ(saved.out.size(), 2u) << saved.transcript;
+    const std::string before = saved.out[1], file = box.file("etc/pon.conf");
+    for (auto &o : kOnuSettings)
+        EXPECT_NE(before.find(o.written), std::string::npos) << o.written << before;
+    for (const char *p : kPending)
+        EXPECT_EQ(before.find(std::string("    ") + p), std::string::npos) << p;
+
+    box.restart_pon();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(complaints(box.pon_log(), box.config_path()), "");
+    auto again = box.cli({"show running-config"});
+    ASSERT_EQ(again.out.size(), 1u) << again.transcript;
+    EXPECT_EQ(again.out[0], before);
+    ASSERT_TRUE(e2e::eventually([&] { return e2e::reg_stats(box).online == 2; }, 60000))
+        << box.diagnostics();
+    // Each ONU gets its configuration once more: the value each variable last got is the one it
+    // had before pon restarted.
+    auto last = [](const std::vector<std::string> &v) {
+        std::vector<std::string> keys, out;
+        for (auto it = v.rbegin(); it != v.rend(); ++it) {
+            std::string key = it->substr(0, it->find('='));
+            if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
+            keys.push_back(key);
+            out.push_back(*it);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    for (int llid : {1, 2}) {
+        SCOPED_TRACE(llid);
+        const std::vector<std::string> &had = llid == 1 ? one : two;
+        const size_t fresh = llid == 1 ? fresh1 : fresh2;
+        std::vector<std::string> now = settled_sets(box, llid, had.size() + fresh);
+        // The sets from before the restart come first; the push after it follows.
+        ASSERT_GT(now.size(), had.size()) << box.ctl("sets 0 0 " + std::to_string(llid));
+        ASSERT_TRUE(std::equal(had.begin(), had.end(), now.begin()));
+        now.erase(now.begin(), now.begin() + long(had.size()));
+        EXPECT_EQ(last(now), last(had)) << box.ctl("sets 0 0 " + std::to_string(llid));
     }
 }
 
