@@ -7,6 +7,7 @@
 #include "onu/onuVty.h"
 #include "onu/onuWriter.h"
 #include "onu/onucfg.h"
+#include "onu/vlanpool.h"
 #include "pon/onura.h"
 
 extern "C" int vty_epon_onu_cfg_write(cli_context *cli, uint32_t slot, uint8_t port_id,
@@ -26,5 +27,18 @@ extern "C" int vty_epon_onu_cfg_write(cli_context *cli, uint32_t slot, uint8_t p
         },
         [](uint16_t id, classif_entry *out) { return qel_epon_classif_entry_get(id, out); }};
     onuwriter::write_onu(cli, onu_id, cap, *copy, classif);
+    return 0;
+}
+
+// The pools come before the interface blocks whose UNIs name them, each line a command of the
+// configure node.
+extern "C" int qel_epon_vlanpool_cfg_write(cli_context *cli, uint32_t, uint32_t, uint32_t) {
+    for (uint32_t pool = 0; pool < 128; pool++) {
+        vlan_pool_entry e{};
+        e.pool = static_cast<uint8_t>(pool);
+        if (qel_epon_poncfg_vlanpool_get(&e) != 0) continue;
+        cli_out(cli, "vlan-pool add %d start-vid %d end-vid %d\n", e.pool + 1, e.start_vid + 1,
+                e.end_vid + 1);
+    }
     return 0;
 }

@@ -215,6 +215,8 @@ int vty_epon_port_config_write(cli_context *cli) {
     // The system admission settings: after the profiles their rules name, before the ports whose
     // admission they govern.
     vty_epon_onura_autoauth_cfg_write(cli);
+    // VLAN pools before the ONU UNIs that name them.
+    qel_epon_vlanpool_cfg_write(cli, 0, 0, 0);
     bool first = true;
     listnode *n;
     interface *ifp;

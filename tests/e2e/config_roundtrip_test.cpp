@@ -243,6 +243,7 @@ const struct {
      "    ont port attribute 2 eth 1 max-mac-count unlimited\n"},
     {"ont port attribute 2 catv 1 operational-state off",
      "    ont port attribute 2 catv 1 operational-state off\n"},
+    {"ont port vlan 2 eth 1 vlan-pool 3", "    ont port vlan 2 eth 1 vlan-pool 3\n"},
 };
 
 // Settings whose commands are not built yet, so their lines cannot be read back: written by the
@@ -308,12 +309,13 @@ TEST(ConfigRoundTrip, OnuSettingsComeBackAndReachTheOnusAgain) {
         << box.diagnostics();
     const size_t fresh1 = settled_sets(box, 1, 1).size(), fresh2 = settled_sets(box, 2, 1).size();
 
-    std::vector<std::string> lines = {"configure terminal", "interface pon0/1"};
+    std::vector<std::string> lines = {
+        "configure terminal", "vlan-pool add 3 start-vid 100 end-vid 200", "interface pon0/1"};
     for (auto &o : kOnuSettings) lines.push_back(o.command);
     s = box.cli(lines);
     ASSERT_TRUE(s.ok) << s.transcript;
     ASSERT_EQ(s.out.size(), lines.size()) << s.transcript;
-    for (size_t i = 2; i < lines.size(); i++) EXPECT_EQ(s.out[i], "") << lines[i];
+    for (size_t i = 1; i < lines.size(); i++) EXPECT_EQ(s.out[i], "") << lines[i];
     // What the ONUs hold once the settings were pushed.
     const std::vector<std::string> one = settled_sets(box, 1, fresh1 + 1),
                                    two = settled_sets(box, 2, fresh2 + 1);
@@ -321,6 +323,10 @@ TEST(ConfigRoundTrip, OnuSettingsComeBackAndReachTheOnusAgain) {
     auto saved = box.cli({"write", "show running-config"});
     ASSERT_EQ(saved.out.size(), 2u) << saved.transcript;
     const std::string before = saved.out[1], file = box.file("etc/pon.conf");
+    // The pool comes before the interface block whose UNI names it.
+    EXPECT_LT(before.find("vlan-pool add 3 start-vid 100 end-vid 200\n"),
+              before.find("interface pon0/1\n"))
+        << before;
     for (auto &o : kOnuSettings)
         EXPECT_NE(before.find(o.written), std::string::npos) << o.written << before;
     for (const char *p : kPending)
@@ -329,9 +335,10 @@ TEST(ConfigRoundTrip, OnuSettingsComeBackAndReachTheOnusAgain) {
     box.restart_pon();
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(complaints(box.pon_log(), box.config_path()), "");
-    auto again = box.cli({"show running-config"});
-    ASSERT_EQ(again.out.size(), 1u) << again.transcript;
+    auto again = box.cli({"show running-config", "write"});
+    ASSERT_EQ(again.out.size(), 2u) << again.transcript;
     EXPECT_EQ(again.out[0], before);
+    EXPECT_EQ(box.file("etc/pon.conf"), file);
     ASSERT_TRUE(e2e::eventually([&] { return e2e::reg_stats(box).online == 2; }, 60000))
         << box.diagnostics();
     // Each ONU gets its configuration once more: the value each variable last got is the one it
