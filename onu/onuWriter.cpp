@@ -92,15 +92,15 @@ void onu_wide(cli_context *cli, int n, const onu_cfg_record &c) {
     if (own & ONU_ITEM_SNMP) {
         const onu_snmp_cfg &s = c.snmp_cfg;
         Ip host(s.trap_host);
-        cli_out(cli, "    ont snmp-config %d v2c %.*s %.*s " IP4, n, bound(s.read_community),
-                s.read_community, bound(s.write_community), s.write_community, IP4_(host));
+        // The texts hold 32 characters and their terminator.
+        cli_out(cli, "    ont snmp-config %d v2c %.32s %.32s " IP4, n, s.read_community,
+                s.write_community, IP4_(host));
         // Each optional word only behind the one before it, as the grammar takes them.
         if (s.snmp_port) {
             cli_out(cli, " %d", s.snmp_port);
             if (s.trap_port) {
                 cli_out(cli, " %d", s.trap_port);
-                if (s.security_name[0])
-                    cli_out(cli, " %.*s", bound(s.security_name), s.security_name);
+                if (s.security_name[0]) cli_out(cli, " %.32s", s.security_name);
             }
         }
         cli_out(cli, " \n");

@@ -106,12 +106,12 @@ TEST(OnuWriter, SnmpOptionalWordsFollowEachOther) {
     memset(c.snmp_cfg.read_community, 'r', sizeof c.snmp_cfg.read_community);
     memset(c.snmp_cfg.write_community, 'w', sizeof c.snmp_cfg.write_community);
     Writer w;
-    EXPECT_EQ(w.write(c), "    ont snmp-config 5 v2c " + std::string(33, 'r') + " " +
-                              std::string(33, 'w') + " 0.0.0.0 161 162 " + std::string(33, 'n') +
+    EXPECT_EQ(w.write(c), "    ont snmp-config 5 v2c " + std::string(32, 'r') + " " +
+                              std::string(32, 'w') + " 0.0.0.0 161 162 " + std::string(32, 'n') +
                               " \n");
     c.snmp_cfg.trap_port = 0;
-    EXPECT_EQ(w.write(c), "    ont snmp-config 5 v2c " + std::string(33, 'r') + " " +
-                              std::string(33, 'w') + " 0.0.0.0 161 \n");
+    EXPECT_EQ(w.write(c), "    ont snmp-config 5 v2c " + std::string(32, 'r') + " " +
+                              std::string(32, 'w') + " 0.0.0.0 161 \n");
 }
 
 TEST(OnuWriter, VoipOnlyWithPotsPortsAndTextsBoundedByTheirFields) {
