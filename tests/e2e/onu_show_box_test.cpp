@@ -219,4 +219,43 @@ TEST_F(OnuShowBox, HistoryNumbersRowsFromNowWhileOnline) {
     EXPECT_TRUE(has(off.out[1], "  Last down time       : 20")) << off.out[1];
 }
 
+TEST_F(OnuShowBox, FlatSwitchFormsReachTheRecordAndTheRunningConfiguration) {
+    auto s = box.cli(
+        {"configure terminal", "epon port 1 onu 1 loopback detect enable",
+         "epon port 1 onu all loopback detect auto-shutdown enable",
+         "epon port 1 onu 2 port-isolate enable", "epon port 1 onu 2 eth 1,2 vlan-pool 3",
+         "vlan-pool add 3 start-vid 100 end-vid 200", "epon port 1 onu 2 eth 1,5 vlan-pool 3",
+         "epon port 1 onu 2 eth 1,2 vlan-pool 3", "epon port 1 onu 9 loopback detect enable",
+         "epon port 1 onu 9 port-isolate enable"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    ASSERT_EQ(s.out.size(), 10u) << s.transcript;
+    for (int i : {1, 2, 3, 5, 7}) EXPECT_EQ(s.out[i], "") << i << s.transcript;
+    EXPECT_TRUE(has(s.out[4], "Error: The VLAN pool does not exists")) << s.out[4];
+    EXPECT_TRUE(has(s.out[6], "Error: Invalid port list.")) << s.out[6];
+    EXPECT_TRUE(has(s.out[8], "The ONT is not exist")) << s.out[8];
+    EXPECT_TRUE(has(s.out[9], "The ONT is not exist")) << s.out[9];
+    auto r = box.cli({"show ont info pon0/1 1", "show ont info pon0/1 2", "show running-config"});
+    ASSERT_EQ(r.out.size(), 3u) << r.transcript;
+    EXPECT_TRUE(has(r.out[0], "  Ring check switch           : enable *\n"
+                              "  Ring check auto-shutdown    : enable *\n"))
+        << r.out[0];
+    EXPECT_TRUE(has(r.out[1], "  Port isolate         : enable *\n")) << r.out[1];
+    // The switch it had from its profile becomes its own beside the auto-shutdown.
+    EXPECT_TRUE(has(r.out[1], "  Ring check switch           : enable *\n"
+                              "  Ring check auto-shutdown    : enable *\n"))
+        << r.out[1];
+    EXPECT_TRUE(has(r.out[1],
+                    "  ETH   2    VlanPool(3)  -     -      -     -      -     -      -      *\n"))
+        << r.out[1];
+    const std::string &run = r.out[2];
+    EXPECT_TRUE(has(run, "    ont ring check 1 enable\n    ont ring check 1 auto-shutdown enable\n"
+                         "    ont ring check 1 auto-deactivate disable\n"))
+        << run;
+    EXPECT_TRUE(has(run, " ont port-isolate 2 enable\n")) << run;
+    EXPECT_TRUE(
+        has(run, "    ont port vlan 2 eth 1 vlan-pool 3\n    ont port vlan 2 eth 2 vlan-pool 3\n"))
+        << run;
+    EXPECT_TRUE(has(run, "vlan-pool add 3 start-vid 100 end-vid 200\n")) << run;
+}
+
 } // namespace
