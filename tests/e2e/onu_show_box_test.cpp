@@ -2,6 +2,7 @@
 // pon0/1 online, one authorised by LOID that never came, one that went away and came back.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "box_fixture.h"
@@ -256,6 +257,43 @@ TEST_F(OnuShowBox, FlatSwitchFormsReachTheRecordAndTheRunningConfiguration) {
         has(run, "    ont port vlan 2 eth 1 vlan-pool 3\n    ont port vlan 2 eth 2 vlan-pool 3\n"))
         << run;
     EXPECT_TRUE(has(run, "vlan-pool add 3 start-vid 100 end-vid 200\n")) << run;
+}
+
+TEST_F(OnuShowBox, RecordNamesTheItemsTheOnuRefusedAndTheTimeLeftOfAOnceAgingOnu) {
+    // ONU 1 refuses MAC aging from now on and registers again: the item is given up after its
+    // tries and the record names it.
+    ASSERT_EQ(box.ctl("knob 0 0 1 op=set branch=0xC7 leaf=0x00A4 refuse=0x86"), "ok");
+    ASSERT_EQ(box.ctl("onureset 0 0 1"), "ok");
+    std::string record;
+    EXPECT_TRUE(e2e::eventually(
+        [&] {
+            auto r = box.cli({"show ont info pon0/1 1"});
+            record = r.out.empty() ? "" : r.out[0];
+            return has(record, "  Config state         : failed\n");
+        },
+        60000))
+        << record;
+    EXPECT_TRUE(has(record, "  Service sla profile name : sla_0\n"
+                            "   Failed reason   ONU    : mac-aging,"))
+        << record;
+    // The backspace and blank that cover the last comma (the session shows the backspace
+    // escaped).
+    EXPECT_TRUE(has(record, "mac-aging,\b =====") || has(record, "mac-aging,\\x08 ====="))
+        << record;
+    auto s = box.cli({"configure terminal", "interface pon0/1",
+                      "ont add 4 mac-auth 0011.2233.4409 ont-lineprofile-id 0 ont-srvprofile-id 0 "
+                      "once-aging 10",
+                      "end", "show ont info pon0/1 4", "show ont info pon0/1 2"});
+    ASSERT_EQ(s.out.size(), 6u) << s.transcript;
+    EXPECT_EQ(s.out[2], "") << s.transcript;
+    EXPECT_TRUE(has(s.out[4], "  Discovery mode       : once-aging\n")) << s.out[4];
+    const std::string remain = line_of(s.out[4], "  Discovery remain     : ");
+    ASSERT_FALSE(remain.empty()) << s.out[4];
+    EXPECT_GT(atoi(remain.substr(25).c_str()), 0) << remain;
+    EXPECT_EQ(remain.back(), 's') << remain;
+    // An ONU whose configuration all arrived shows no failed items.
+    EXPECT_FALSE(has(s.out[5], "Failed reason")) << s.out[5];
+    EXPECT_FALSE(has(s.out[5], "Discovery remain")) << s.out[5];
 }
 
 } // namespace
