@@ -367,6 +367,10 @@ void qel_epon_drv_llid_record_flush(uint8_t dev, uint8_t pon, uint8_t llid) {
 uint32_t _qel_pon_onucfg_onu_auth_hook(uint8_t port_id, uint8_t onu_id, uint8_t llid) {
     if (port_id >= g_drv_dim.auth_port_num || onu_id >= g_drv_dim.port_onu_num) return 4;
     if (gax_customer_code == 4) qel_epon_hw_onu_alarm_process(port_id, onu_id, 0x0605000B, 0, 0, 0);
+    // The fresh record is in place before the authorisation returns to its caller: what is
+    // stored for the ONU right after (the lines of the saved configuration that follow its add
+    // line) must not be wiped by an initialisation that a worker runs later.
+    qel_epon_drv_onu_db_onu_cfg_init(port_id, onu_id);
     qel_pon_thread_pool_add_worker(&phy_key_thread_pool, _qel_pon_onucfg_worker_cb_auth, 0,
                                    ONU_CFG_AUTH_KEY, unit_arg(ONU_ID_2_ONU_UNIT(port_id, onu_id)));
     return 0;
@@ -409,8 +413,8 @@ int _qel_pon_onucfg_worker_cb_auth(uint32_t, void *arg) {
     switch (state) {
     case NANR:
     case NAR:
+        // The authorisation hook made the record fresh already.
         qel_pon_drv_onu_db_onu_auth_info_tbl_set_ar_state(port, onu, state == NANR ? ANR : AR);
-        qel_epon_drv_onu_db_onu_cfg_init(port, onu);
         break;
     case ANR:
     case AR:

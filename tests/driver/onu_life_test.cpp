@@ -556,3 +556,28 @@ TEST_F(OnuLifeCycle, ConfigurationStateSteps) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OnuLifeCycle, WhatIsStoredRightAfterTheAuthorisationSurvivesItsStateStep) {
+    ASSERT_EQ(0u, qel_pon_drv_onu_db_onu_auth_info_tbl_add_mac(1, 7, kMac, 0, 0, 0, 0));
+    // The hook makes the record fresh at once; a setting stored before the worker's step runs
+    // (the next line of a saved configuration) is still there after it.
+    ASSERT_EQ(0u, _qel_pon_onucfg_onu_auth_hook(1, 7, 255));
+    onu_cfg_record c{};
+    ASSERT_EQ(0u, qel_pon_drv_onu_db_onu_auth_info_tbl_get_cfg_info(1, 7, &c));
+    EXPECT_EQ(c.mc_mode, 127);
+    EXPECT_EQ(c.mac_aging, 300);
+    ASSERT_EQ(0u, qel_epon_drv_onu_db_onu_cfg_set_dn_bw(1, 7, 5000));
+    _qel_pon_onucfg_worker_cb_auth(ONU_CFG_AUTH_KEY,
+                                   reinterpret_cast<void *>(uintptr_t(ONU_ID_2_ONU_UNIT(1, 7))));
+    uint8_t state = 99;
+    ASSERT_EQ(0u, qel_pon_drv_onu_db_onu_auth_info_tbl_get_cfg_state(1, 7, &state));
+    EXPECT_EQ(state, ANR);
+    ASSERT_EQ(0u, qel_pon_drv_onu_db_onu_auth_info_tbl_get_cfg_info(1, 7, &c));
+    EXPECT_EQ(c.dn_bw, 5000u);
+    EXPECT_TRUE(c.own_items & ONU_ITEM_DN_BW);
+    qel_pon_drv_onu_db_onu_auth_info_tbl_del(1, 7, 1);
+}
+
+} // namespace
