@@ -247,8 +247,9 @@ const struct {
 };
 
 // Settings whose commands are not built yet, so their lines cannot be read back: written by the
-// writer, left out of the round trip until their commands exist.
-[[maybe_unused]] const char *const kPending[] = {
+// writer, left out of the round trip until their commands exist. Each is the line's words
+// before the ONU number.
+const char *const kPending[] = {
     "ont ipconfig",
     "ont port-isolate",
     "ont mac-aging",
@@ -257,8 +258,7 @@ const struct {
     "ont service-sla",
     "ont alarm-config",
     "ont optical-alarm-profile",
-    "ont sla upstream",
-    "ont sla downstream",
+    "ont sla",
     "ont fec",
     "ont dba-threshold",
     "ont encrypt",
@@ -269,7 +269,20 @@ const struct {
     "ont statistics",
     "ont mac-limit",
     "ont port classification",
+    "ont alarm port",
+    "ont alarm optical",
 };
+// The running configuration's lines that begin with one of the pending commands.
+std::string pending_lines(const std::string &config) {
+    std::istringstream in(config);
+    std::string line, out;
+    while (std::getline(in, line)) {
+        std::string words = line.substr(std::min(line.find_first_not_of(' '), line.size()));
+        for (const char *p : kPending)
+            if (words.rfind(std::string(p) + " ", 0) == 0) out += line + "\n";
+    }
+    return out;
+}
 
 // boardsim's stored sets of an ONU of pon0/1, oldest first.
 std::vector<std::string> sets_of(e2e::Box &box, int llid) {
@@ -329,8 +342,7 @@ TEST(ConfigRoundTrip, OnuSettingsComeBackAndReachTheOnusAgain) {
         << before;
     for (auto &o : kOnuSettings)
         EXPECT_NE(before.find(o.written), std::string::npos) << o.written << before;
-    for (const char *p : kPending)
-        EXPECT_EQ(before.find(std::string("    ") + p), std::string::npos) << p;
+    EXPECT_EQ(pending_lines(before), "");
 
     box.restart_pon();
     ASSERT_FALSE(HasFatalFailure());
