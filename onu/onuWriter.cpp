@@ -234,11 +234,9 @@ void voip(cli_context *cli, int n, const onu_cfg_record &c) {
                 s.heartbeat_cycle, s.heartbeat_count);
     }
     if (own & ONU_ITEM_DIGIT_MAP) {
-        uint32_t len = 0;
-        memcpy(&len, c.voip_digit_map + ONU_DIGIT_MAP_LEN_OFFSET, sizeof len);
-        const char *map = c.voip_digit_map + ONU_DIGIT_MAP_OFFSET;
-        int shown = int(strnlen(map, len < ONU_DIGIT_MAP_MAX ? len : ONU_DIGIT_MAP_MAX));
-        cli_out(cli, "    ont voip sip-digitmap %d %.*s\n", n, shown, map);
+        // The map is kept as its text, at most the 1000 characters the ONU takes.
+        const int shown = int(strnlen(c.voip_digit_map, ONU_DIGIT_MAP_MAX));
+        cli_out(cli, "    ont voip sip-digitmap %d %.*s\n", n, shown, c.voip_digit_map);
     }
 }
 

@@ -244,33 +244,67 @@ const struct {
     {"ont port attribute 2 catv 1 operational-state off",
      "    ont port attribute 2 catv 1 operational-state off\n"},
     {"ont port vlan 2 eth 1 vlan-pool 3", "    ont port vlan 2 eth 1 vlan-pool 3\n"},
+    // ONU-wide settings, bandwidth and profile bindings
+    {"ont ipconfig 1 ip-address 10.0.0.2 mask 255.255.255.0 gateway 10.0.0.1 manage-vlan 100 "
+     "priority 3",
+     " ont ipconfig 1 ip-address 10.0.0.2 mask 255.255.255.0 gateway 10.0.0.1 manage-vlan 100 "
+     "priority 3\n"},
+    {"ont port-isolate 1 enable", " ont port-isolate 1 enable\n"},
+    {"ont mac-aging 1 aging-time 0", " ont mac-aging 1 aging-time 0\n"},
+    {"ont snmp-config 1 v2c pub priv 10.0.0.9 1161 1162 body",
+     "    ont snmp-config 1 v2c pub priv 10.0.0.9 1161 1162 body \n"},
+    {"ont snmp-config 2 v2c pub2 priv2 10.0.0.10",
+     "    ont snmp-config 2 v2c pub2 priv2 10.0.0.10 161 162 \n"},
+    {"ont multicast-mode 1 igmp-snooping", "    ont multicast-mode 1 igmp-snooping\n"},
+    {"ont multicast-mode 2 ctc", "    ont multicast-mode 2 ctc\n"},
+    {"ont port multicast-vlan 1 eth 1 300", "    ont port multicast-vlan 1 eth 1 300\n"},
+    {"ont port multicast-vlan 1 eth 1 301", "    ont port multicast-vlan 1 eth 1 301\n"},
+    {"ont service-sla 1 profile-id 0", "    ont service-sla 1 profile-id 0\n"},
+    {"ont alarm-config 1 alarm-profile profile-id 4",
+     "    ont alarm-config 1 alarm-profile profile-id 4\n"},
+    {"ont optical-alarm-profile 1 profile-id 6", "    ont optical-alarm-profile 1 profile-id 6\n"},
+    {"ont sla 1 upstream fix 256 assure 512 max 1024",
+     "    ont sla 1 upstream fix 256 assure 512 max 1024  \n"},
+    {"ont sla 1 downstream max 2048", "    ont sla 1 downstream max 2048\n"},
+    {"ont fec 1 enable", "    ont fec 1 enable\n"},
+    {"ont fec 2 disable", "    ont fec 2 disable\n"},
+    {"ont dba-threshold 1 1 q1 100 q3 300", "    ont dba-threshold 1 1 q1 100 q3 300 \n"},
+    {"ont dba-threshold 1 2 q8 800", "    ont dba-threshold 1 2 q8 800 \n"},
+    {"ont encrypt 1 enable", "    ont encrypt 1 enable\n"},
+    {"ont multicast fast-leave 1 enable", "    ont multicast fast-leave 1 enable\n"},
+    {"ont ring check 1 disable", "    ont ring check 1 disable\n"},
+    {"ont ring check 1 auto-shutdown no-recovery",
+     "    ont ring check 1 auto-shutdown no-recovery\n"},
+    {"ont ring check 1 auto-deactivate enable", "    ont ring check 1 auto-deactivate enable\n"},
+    {"ont mac-limit 1 100", "    ont mac-limit 1 100\n"},
+    // VoIP
+    {"ont voip fax-modem 1 t38 auto-vbd", "    ont voip fax-modem 1 t38 auto-vbd\n"},
+    {"ont voip h248-rtp-tid 1 5 RTP 100 alignment 4",
+     "    ont voip h248-rtp-tid 1 5 RTP 100 alignment 4\n"},
+    {"ont voip global-config static-mode 1 10.0.0.5 255.255.255.0 10.0.0.1 tag 100 0 5",
+     "    ont voip global-config static-mode 1 10.0.0.5 255.255.255.0 10.0.0.1 tag 100 0 5\n"},
+    {"ont voip global-config dhcp-mode 2 stacking 10 20 6",
+     "    ont voip global-config dhcp-mode 2 stacking 10 20 6\n"},
+    {"ont voip h248-config 1 2944 10.0.0.7 2944 ip-addr mid1 10.0.0.8 2945 china-ctc 60 3",
+     "    ont voip h248-config 1 2944 10.0.0.7 2944 ip-addr mid1 10.0.0.8 2945 china-ctc 60 3\n"},
+    {"ont voip sip-config 1 5060 10.0.0.11 5060 10.0.0.12 5061 10.0.0.13 5062 10.0.0.14 5063 "
+     "10.0.0.15 5064 3600 enable 60 3",
+     "    ont voip sip-config 1 5060 10.0.0.11 5060 10.0.0.12 5061 10.0.0.13 5062 10.0.0.14 5063 "
+     "10.0.0.15 5064 3600 enable 60 3\n"},
+    {"ont voip sip-digitmap 1 x.T|[2-9]xxxxxxx", "    ont voip sip-digitmap 1 x.T|[2-9]xxxxxxx\n"},
+    {"ont voip pots-admin 1 pots 1 disable", "    ont voip pots-admin 1 pots 1 disable\n"},
+    {"ont voip h248-user-tid 1 pots 1 TID1", "    ont voip h248-user-tid 1 pots 1 TID1\n"},
+    {"ont voip sip-user-config 1 pots 2 acc1 user1 pw1",
+     "    ont voip sip-user-config 1 pots 2 acc1 user1 pw1\n"},
 };
 
-// Settings whose commands are not built yet, so their lines cannot be read back: written by the
-// writer, left out of the round trip until their commands exist. Each is the line's words
-// before the ONU number.
+// Settings whose lines the writer writes but no installed command reads back, so left out of the
+// round trip. Each is the line's words before the ONU number.
 const char *const kPending[] = {
-    "ont ipconfig",
-    "ont port-isolate",
-    "ont mac-aging",
-    "ont snmp-config",
-    "ont multicast-mode",
-    "ont service-sla",
-    "ont alarm-config",
-    "ont optical-alarm-profile",
-    "ont sla",
-    "ont fec",
-    "ont dba-threshold",
-    "ont encrypt",
-    "ont multicast fast-leave",
-    "ont ring check",
-    "ont voip",
-    "ont port multicast-vlan",
-    "ont statistics",
-    "ont mac-limit",
-    "ont port classification",
-    "ont alarm port",
-    "ont alarm optical",
+    "ont statistics",          // its enable form is not installed
+    "ont port classification", // classifications are not saved
+    "ont alarm port",          // own thresholds: no command sets them
+    "ont alarm optical",       // likewise
 };
 // The running configuration's lines that begin with one of the pending commands.
 std::string pending_lines(const std::string &config) {
@@ -323,7 +357,10 @@ TEST(ConfigRoundTrip, OnuSettingsComeBackAndReachTheOnusAgain) {
     const size_t fresh1 = settled_sets(box, 1, 1).size(), fresh2 = settled_sets(box, 2, 1).size();
 
     std::vector<std::string> lines = {
-        "configure terminal", "vlan-pool add 3 start-vid 100 end-vid 200", "interface pon0/1"};
+        "configure terminal", "vlan-pool add 3 start-vid 100 end-vid 200",
+        "alarm-profile epon profile-id 4 profile-name al4 rx-crcerrors-alarm 10 5",
+        "optical-alarm-profile profile-id 6 profile-name opt6 rx-power-high-alarm -10 -11",
+        "interface pon0/1"};
     for (auto &o : kOnuSettings) lines.push_back(o.command);
     s = box.cli(lines);
     ASSERT_TRUE(s.ok) << s.transcript;
@@ -353,8 +390,9 @@ TEST(ConfigRoundTrip, OnuSettingsComeBackAndReachTheOnusAgain) {
     EXPECT_EQ(box.file("etc/pon.conf"), file);
     ASSERT_TRUE(e2e::eventually([&] { return e2e::reg_stats(box).online == 2; }, 60000))
         << box.diagnostics();
-    // Each ONU gets its configuration once more: the value each variable last got is the one it
-    // had before pon restarted.
+    // Each ONU gets its configuration once more: every variable it held before pon restarted gets
+    // the value it last had again (the whole push may also send a profile's value that the
+    // changes before did not need to).
     auto last = [](const std::vector<std::string> &v) {
         std::vector<std::string> keys, out;
         for (auto it = v.rbegin(); it != v.rend(); ++it) {
@@ -363,19 +401,26 @@ TEST(ConfigRoundTrip, OnuSettingsComeBackAndReachTheOnusAgain) {
             keys.push_back(key);
             out.push_back(*it);
         }
-        std::sort(out.begin(), out.end());
         return out;
     };
     for (int llid : {1, 2}) {
         SCOPED_TRACE(llid);
         const std::vector<std::string> &had = llid == 1 ? one : two;
-        const size_t fresh = llid == 1 ? fresh1 : fresh2;
-        std::vector<std::string> now = settled_sets(box, llid, had.size() + fresh);
-        // The sets from before the restart come first; the push after it follows.
-        ASSERT_GT(now.size(), had.size()) << box.ctl("sets 0 0 " + std::to_string(llid));
-        ASSERT_TRUE(std::equal(had.begin(), had.end(), now.begin()));
-        now.erase(now.begin(), now.begin() + long(had.size()));
-        EXPECT_EQ(last(now), last(had)) << box.ctl("sets 0 0 " + std::to_string(llid));
+        std::string missing;
+        auto again_given = [&] {
+            std::vector<std::string> now = sets_of(box, llid);
+            if (now.size() <= had.size() || !std::equal(had.begin(), had.end(), now.begin()))
+                return false;
+            std::vector<std::string> got =
+                last(std::vector<std::string>(now.begin() + long(had.size()), now.end()));
+            missing.clear();
+            for (const std::string &v : last(had))
+                if (std::find(got.begin(), got.end(), v) == got.end()) missing += v + "\n";
+            return missing.empty();
+        };
+        EXPECT_TRUE(e2e::eventually(again_given, 60000))
+            << "not given again:\n"
+            << missing << box.ctl("sets 0 0 " + std::to_string(llid));
     }
 }
 

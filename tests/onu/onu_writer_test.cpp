@@ -126,9 +126,8 @@ TEST(OnuWriter, VoipOnlyWithPotsPortsAndTextsBoundedByTheirFields) {
     c.voip_global.voice_cvlan = 10;
     c.voip_global.voice_svlan = 20;
     c.voip_global.voice_priority = 3;
-    uint32_t len = 5;
-    memcpy(c.voip_digit_map + 2, "x.T|yz", 6);
-    memcpy(c.voip_digit_map + 1002, &len, 4);
+    // A map of the whole field without a terminator stops at the 1000 characters kept.
+    memset(c.voip_digit_map, 'x', sizeof c.voip_digit_map);
     c.pots[1].own_items = POTS_ITEM_ADMIN | POTS_ITEM_SIP_USER;
     c.pots[1].admin = 1;
     memset(c.pots[1].sip_user.account, 'a', sizeof c.pots[1].sip_user.account);
@@ -139,7 +138,9 @@ TEST(OnuWriter, VoipOnlyWithPotsPortsAndTextsBoundedByTheirFields) {
                           "    ont voip global-config pppoe-mode 5 chap " +
                               std::string(32, 'u') +
                               " pw stacking 10 20 3\n"
-                              "    ont voip sip-digitmap 5 x.T|y\n"
+                              "    ont voip sip-digitmap 5 " +
+                              std::string(1000, 'x') +
+                              "\n"
                               "    ont voip pots-admin 5 pots 2 enable\n"
                               "    ont voip sip-user-config 5 pots 2 " +
                               std::string(16, 'a') + " name secret\n");
