@@ -1,0 +1,666 @@
+// 512 ONUs (64 on each of the eight PON ports) attach to boardsim at once, in front of the real
+// daemon on its real timers (time scale 1). Reported: the time until every ONU is online and
+// until every ONU's configuration push is complete, each against its floor, and the daemon's
+// CPU and resident memory once all are online and idle.
+//
+// The floors are what the daemon's own rules leave no way around, with the round trips measured
+// in the same run (boardsim's capture of the management link gives the times to the microsecond):
+//  - one request in flight per LLID, and the LLID worker pool runs 8 jobs at once: until the last
+//    ONU is online, the requests the host made (discovery and LLID set-up of every ONU, pushes
+//    that passes started meanwhile) took at least their number / 8 round trips;
+//  - each chip sends one sequenced event at a time and the next once the host acknowledged it:
+//    two registration events an ONU, 256 ONUs a chip, then the last ONU's discovery;
+//  - the dispatcher visits each port once every 2 s: a port's ONUs are pushed at its first visit
+//    after the last of them came online, 8 at a time.
+// The round trip is that of an OAM request on the idle box, one ONU of each port reset at once
+// (as many as the pool runs together); their pushes also show when the dispatcher visits each
+// port. A chip event's round trip is that of a run of events nobody handles.
+//
+//   bench_scale [--onus N] [--idle-s S] [--keep] [--frames] [--hold]
+//     N ONUs a PON (64); S seconds of idle measurement (20); --keep leaves the runtime root with
+//     the logs and the capture; --frames adds boardsim's frame log; --hold waits, once the box is
+//     ready and again once it is idle, for a file in the runtime root (for a profiler).
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/lyr/lyr_sys.h"
+#include "sim/boardsim/boardsim.h"
+
+namespace {
+
+std::string g_bin; // the build tree (the directory above bench/)
+std::string g_root;
+bool g_keep = false, g_frames = false;
+std::vector<pid_t> g_pids;
+
+[[noreturn]] void die(const std::string &why) {
+    fprintf(stderr, "scale: %s\n", why.c_str());
+    for (auto it = g_pids.rbegin(); it != g_pids.rend(); ++it) kill(*it, SIGTERM);
+    if (!g_root.empty()) fprintf(stderr, "scale: runtime root kept in %s\n", g_root.c_str());
+    exit(1);
+}
+
+std::string slurp(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_file(const std::string &path, const std::string &s) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(s.data(), std::streamsize(s.size()));
+}
+
+pid_t spawn(const std::string &name, std::vector<std::string> argv,
+            const std::vector<std::pair<std::string, std::string>> &env) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        setenv("PON_ROOT", g_root.c_str(), 1);
+        for (auto &e : env) setenv(e.first.c_str(), e.second.c_str(), 1);
+        int o = open((g_root + "/" + name + ".out").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        dup2(o, 1);
+        dup2(o, 2);
+        std::vector<char *> args;
+        for (auto &a : argv) args.push_back(a.data());
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    g_pids.push_back(pid);
+    return pid;
+}
+
+uint16_t free_tcp_port() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof sa;
+    uint16_t port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr *>(&sa), &len) == 0)
+        port = ntohs(sa.sin_port);
+    close(fd);
+    return port;
+}
+
+// The vty over plain TCP: telnet negotiation is skipped, a command's answer ends at the prompt.
+class Vty {
+  public:
+    bool open_to(uint16_t port) {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        sa.sin_port = htons(port);
+        if (connect(fd_, reinterpret_cast<sockaddr *>(&sa), sizeof sa) != 0) return false;
+        timeval tv{0, 200000};
+        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        return !until_prompt(3000).empty();
+    }
+    ~Vty() {
+        if (fd_ >= 0) close(fd_);
+    }
+    std::string cmd(const std::string &line, int ms = 10000) {
+        std::string l = line + "\r\n";
+        lyr_write_all(fd_, l.data(), l.size());
+        return until_prompt(ms);
+    }
+
+  private:
+    std::string until_prompt(int ms) {
+        std::string got;
+        uint64_t end = lyr_now_ms() + uint64_t(ms);
+        char b[4096];
+        while (lyr_now_ms() < end) {
+            ssize_t n = read(fd_, b, sizeof b);
+            if (n == 0) break;
+            for (ssize_t i = 0; i < n; i++) {
+                unsigned char c = (unsigned char)b[i];
+                if (iac_ > 0) { // IAC, then a verb, then (for options) one more byte
+                    iac_ = (iac_ == 1 && c >= 251 && c <= 254) ? 2 : 0;
+                    continue;
+                }
+                if (c == 255) {
+                    iac_ = 1;
+                    continue;
+                }
+                if (c != '\r') got += char(c);
+            }
+            size_t nl = got.rfind('\n');
+            std::string last = nl == std::string::npos ? got : got.substr(nl + 1);
+            if (last.size() >= 2 && (last.back() == ' ') &&
+                (last[last.size() - 2] == '#' || last[last.size() - 2] == '>'))
+                return got;
+        }
+        return "";
+    }
+    int fd_ = -1;
+    int iac_ = 0;
+};
+
+class Ctl {
+  public:
+    bool open_to(const std::string &path) {
+        sockaddr_un sa{};
+        sa.sun_family = AF_UNIX;
+        snprintf(sa.sun_path, sizeof sa.sun_path, "%s", path.c_str());
+        fd_ = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (connect(fd_, reinterpret_cast<sockaddr *>(&sa), sizeof sa) == 0) return true;
+        close(fd_);
+        fd_ = -1;
+        return false;
+    }
+    std::string operator()(const std::string &line) {
+        std::string l = line + "\n", out;
+        lyr_write_all(fd_, l.data(), l.size());
+        char b[65536];
+        for (;;) {
+            ssize_t n = lyr_read(fd_, b, sizeof b);
+            if (n <= 0) break;
+            out.append(b, size_t(n));
+            if (out.back() == '\n') break;
+        }
+        if (!out.empty()) out.pop_back();
+        return out;
+    }
+
+    // Lines written in one go, then their answers read: the board takes them back to back.
+    std::vector<std::string> batch(const std::vector<std::string> &lines) {
+        std::string all;
+        for (const std::string &l : lines) all += l + "\n";
+        lyr_write_all(fd_, all.data(), all.size());
+        std::vector<std::string> out;
+        std::string cur;
+        char b[65536];
+        while (out.size() < lines.size()) {
+            ssize_t n = lyr_read(fd_, b, sizeof b);
+            if (n <= 0) break;
+            for (ssize_t i = 0; i < n; i++) {
+                if (b[i] != '\n') {
+                    cur += b[i];
+                    continue;
+                }
+                out.push_back(cur);
+                cur.clear();
+            }
+        }
+        return out;
+    }
+
+  private:
+    int fd_ = -1;
+};
+
+struct Proc {
+    double cpu_s = 0; // user + system
+    long rss_kib = 0;
+    long hwm_kib = 0;
+};
+
+Proc proc_of(pid_t pid) {
+    Proc p;
+    std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
+    size_t rp = stat.rfind(')');
+    if (rp != std::string::npos) {
+        std::istringstream in(stat.substr(rp + 2));
+        std::string w;
+        unsigned long long ut = 0, st = 0;
+        for (int i = 3; i <= 15 && in >> w; i++) {
+            if (i == 14) ut = strtoull(w.c_str(), nullptr, 10);
+            if (i == 15) st = strtoull(w.c_str(), nullptr, 10);
+        }
+        p.cpu_s = double(ut + st) / double(sysconf(_SC_CLK_TCK));
+    }
+    std::istringstream st(slurp("/proc/" + std::to_string(pid) + "/status"));
+    std::string line;
+    while (std::getline(st, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) p.rss_kib = atol(line.c_str() + 6);
+        if (line.rfind("VmHWM:", 0) == 0) p.hwm_kib = atol(line.c_str() + 6);
+    }
+    return p;
+}
+
+struct Onu {
+    int chip, pon, llid;
+    std::string mac;    // boardsim's form
+    std::string dotted; // the CLI's form
+};
+
+std::string where(const Onu &o) {
+    return std::to_string(o.chip) + " " + std::to_string(o.pon) + " " + std::to_string(o.llid);
+}
+
+// One frame of boardsim's log of an ONU: board ms and summary.
+struct Frame {
+    long t;
+    std::string s;
+};
+std::vector<Frame> frames(Ctl &ctl, const Onu &o, long since, bool from) {
+    std::string r =
+        ctl("onuframes " + where(o) + " " + std::to_string(since) + (from ? " from" : ""));
+    std::vector<Frame> v;
+    size_t at = r.find(" | ");
+    while (at != std::string::npos) {
+        size_t next = r.find(" | ", at + 3);
+        std::string f =
+            r.substr(at + 3, next == std::string::npos ? std::string::npos : next - at - 3);
+        Frame fr{atol(f.c_str()), ""};
+        size_t sp = f.find(' ');
+        sp = f.find(' ', f.find(' ', sp + 1) + 1); // "<t> tx <n> "
+        fr.s = sp == std::string::npos ? "" : f.substr(sp + 1);
+        v.push_back(fr);
+        at = next;
+    }
+    return v;
+}
+
+// An ONU's way online and through its push, in board ms, from its log since a moment: its first
+// request (the discovery begins), the daemon telling it it is authenticated (online), the push's
+// first request and the answer to its last (the push is the run of requests after the online
+// that ends at a lull of 500 ms). -1 where it did not happen.
+struct Life {
+    long disc = -1, online = -1, push = -1, pushed = -1;
+    int disc_requests = 0, push_requests = 0;
+};
+Life life_of(Ctl &ctl, const Onu &o, long since) {
+    Life l;
+    std::vector<Frame> to = frames(ctl, o, since, false), from = frames(ctl, o, since, true);
+    long last = -1;
+    for (const Frame &f : to) {
+        if (l.online < 0) {
+            if (l.disc < 0) l.disc = f.t;
+            l.disc_requests++;
+            if (f.s.find("auth code 3") != std::string::npos) l.online = f.t;
+            continue;
+        }
+        if (last >= 0 && f.t - last > 500) break;
+        if (l.push < 0) l.push = f.t;
+        l.push_requests++;
+        last = f.t;
+    }
+    for (const Frame &f : from)
+        if (l.push >= 0 && f.t >= l.push && f.t <= last + 500) l.pushed = f.t;
+    return l;
+}
+
+long now_board(Ctl &ctl) {
+    std::string r = ctl("now");
+    return r.rfind("ok ", 0) == 0 ? atol(r.c_str() + 3) : -1;
+}
+
+int sets_count(Ctl &ctl, const Onu &o) {
+    std::string r = ctl("sets " + where(o));
+    return r.rfind("ok ", 0) == 0 ? atoi(r.c_str() + 3) : -1;
+}
+
+// boardsim's capture of the management link: every datagram with its time.
+struct Datagram {
+    uint64_t us;
+    bool up;  // from a chip
+    int chip; // 0 or 1
+    std::vector<uint8_t> f;
+};
+uint16_t be16(const uint8_t *p) {
+    return uint16_t(p[0] << 8 | p[1]);
+}
+uint32_t be32(const uint8_t *p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+std::vector<Datagram> read_capture(const std::string &path) {
+    std::string all = slurp(path);
+    std::vector<Datagram> v;
+    const uint8_t chip_mac[2][6] = {{0x02, 0x13, 0x25, 0, 0, 0}, {0x02, 0x13, 0x25, 0, 1, 0}};
+    for (size_t at = 24; at + 16 <= all.size();) {
+        uint32_t h[4];
+        memcpy(h, all.data() + at, 16);
+        at += 16;
+        if (at + h[2] > all.size()) break;
+        Datagram d{uint64_t(h[0]) * 1000000 + h[1], false, -1, {}};
+        d.f.assign(all.begin() + long(at), all.begin() + long(at + h[2]));
+        at += h[2];
+        if (d.f.size() < 28) continue;
+        for (int c = 0; c < 2; c++) {
+            if (memcmp(d.f.data() + 6, chip_mac[c], 6) == 0) d.up = true, d.chip = c;
+            if (memcmp(d.f.data(), chip_mac[c], 6) == 0) d.chip = c;
+        }
+        if (d.chip >= 0) v.push_back(std::move(d));
+    }
+    return v;
+}
+// A request of the host: an OAM frame to one LLID (packet frame) or a chip request.
+bool is_request(const Datagram &d) {
+    if (d.up) return false;
+    uint16_t type = be16(&d.f[26]);
+    if (type == 5) return d.f.size() >= 37 && be16(&d.f[32]) != 0xFFFF;
+    return type == 3 && d.f.size() >= 32 && be32(&d.f[28]) == 0x04000001;
+}
+// The OAM frame of a packet frame to an LLID: (chip, PON, LLID) as one number, -1 otherwise.
+long oam_to(const Datagram &d) {
+    if (d.up || be16(&d.f[26]) != 5 || d.f.size() < 37 + 23) return -1;
+    return long(d.chip) << 16 | long(be16(&d.f[30])) << 8 | be16(&d.f[32]);
+}
+bool tells_online(const Datagram &d) {
+    const uint8_t *o = &d.f[37];
+    return oam_to(d) >= 0 && o[17] == 0xFE && o[21] == 0x05 && o[22] == 3;
+}
+long key_of(const Onu &o) {
+    return long(o.chip) << 16 | long(o.pon) << 8 | o.llid;
+}
+uint64_t epoch_us() {
+    return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(
+                        std::chrono::system_clock::now().time_since_epoch())
+                        .count());
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    int per_pon = 64, idle_s = 20;
+    bool hold = false;
+    for (int i = 1; i < argc; i++) {
+        std::string a = argv[i];
+        if (a == "--onus" && i + 1 < argc)
+            per_pon = std::clamp(atoi(argv[++i]), 1, 64);
+        else if (a == "--idle-s" && i + 1 < argc)
+            idle_s = std::max(2, atoi(argv[++i]));
+        else if (a == "--keep")
+            g_keep = true;
+        else if (a == "--frames")
+            g_frames = true;
+        else if (a == "--hold")
+            hold = true;
+        else
+            die("usage: bench_scale [--onus N] [--idle-s S] [--keep]");
+    }
+    g_bin = std::filesystem::canonical("/proc/self/exe").parent_path().parent_path().string();
+    char t[] = "/tmp/pon_scale.XXXXXX";
+    if (!mkdtemp(t)) die("no runtime root");
+    g_root = t;
+    for (const char *d : {"/mnt/app", "/var/run", "/tmp/onu", "/dev", "/etc"})
+        std::filesystem::create_directories(g_root + d);
+    boardsim::Bytes img = boardsim::Board::make_test_image(65536, 1);
+    write_file(g_root + "/mnt/app/olc4_img_4.2.7.58.mif",
+               std::string(reinterpret_cast<const char *>(img.data()), img.size()));
+    write_file(g_root + "/mnt/app/cfg_ge64_320M", std::string(2048, '\x5a'));
+
+    // Every ONU admitted by its MAC address in the saved configuration.
+    std::vector<Onu> onus;
+    std::string cfg;
+    for (int port = 0; port < 8; port++) {
+        cfg += "interface pon0/" + std::to_string(port + 1) + "\n";
+        for (int l = 0; l < per_pon; l++) {
+            Onu o{port / 4, port % 4, l, "", ""};
+            char m[32], d[32];
+            snprintf(m, sizeof m, "00:11:22:%02x:%02x:%02x", o.chip, o.pon, l);
+            snprintf(d, sizeof d, "0011.22%02x.%02x%02x", o.chip, o.pon, l);
+            o.mac = m;
+            o.dotted = d;
+            cfg += " ont add " + std::to_string(l + 1) + " mac-auth " + o.dotted + "\n";
+            onus.push_back(o);
+        }
+        cfg += "!\n";
+    }
+    std::string config = g_root + "/etc/pon.conf";
+    write_file(config, cfg);
+
+    spawn("nsmpeer",
+          {g_bin + "/sim/nsmpeer/nsmpeer", "-r", g_root + "/nsm.record",
+           std::string(PON_SOURCE_DIR) + "/sim/nsmpeer/box.script"},
+          {});
+    std::vector<std::string> bargs{
+        g_bin + "/sim/boardsim/boardsim", "--hello-ms", "1000", "--rrq-ms", "200", "--pcap",
+        g_root + "/frames.pcap"};
+    if (g_frames) bargs.insert(bargs.end(), {"--log", g_root + "/frames.log"});
+    spawn("boardsim", bargs, {});
+    Ctl ctl;
+    uint64_t end = lyr_now_ms() + 10000;
+    while (!ctl.open_to(g_root + "/var/run/boardsim.ctl")) {
+        if (lyr_now_ms() > end) die("boardsim did not open its control socket");
+        lyr_sleep_ms(20);
+    }
+    uint16_t port = free_tcp_port();
+    pid_t pon = spawn("pon", {g_bin + "/core/pon", "-P", std::to_string(port), "-f", config},
+                      {{"PON_LOG_FILE", g_root + "/pon.log"}});
+    Vty vty;
+    end = lyr_now_ms() + 120000;
+    while (!vty.open_to(port)) {
+        if (lyr_now_ms() > end || waitpid(pon, nullptr, WNOHANG) == pon)
+            die("pon did not answer on its vty:\n" + slurp(g_root + "/pon.out"));
+        lyr_sleep_ms(50);
+    }
+    kill(pon, SIGCONT);
+    end = lyr_now_ms() + 120000;
+    while (slurp(g_root + "/pon.log").find("Configuration restored: the chips") ==
+           std::string::npos) {
+        if (lyr_now_ms() > end) die("the chips were not enabled");
+        lyr_sleep_ms(50);
+    }
+    // Both chips registered with nothing left in their event queues: the box is ready.
+    end = lyr_now_ms() + 60000;
+    auto ready = [&](int c) {
+        std::string s = ctl("state " + std::to_string(c));
+        return s.find(" registered 1 ") != std::string::npos &&
+               s.find(" enabled 1 ") != std::string::npos &&
+               s.find(" events 0") != std::string::npos;
+    };
+    while (!ready(0) || !ready(1)) {
+        if (lyr_now_ms() > end)
+            die("the chips are not ready: " + ctl("state 0") + " / " + ctl("state 1"));
+        lyr_sleep_ms(50);
+    }
+    if (hold) {
+        printf("ready: pon %d; attaches once %s/attach exists\n", int(pon), g_root.c_str());
+        fflush(stdout);
+        while (access((g_root + "/attach").c_str(), F_OK) != 0) lyr_sleep_ms(20);
+    }
+
+    // All at once: the attach lines follow each other on the control socket.
+    long t0 = now_board(ctl);
+    uint64_t wall0 = lyr_now_ms(), t0_us = epoch_us();
+    std::vector<std::string> attach;
+    for (const Onu &o : onus) attach.push_back("attach " + where(o) + " " + o.mac + " ge=2 fe=0");
+    for (const std::string &r : ctl.batch(attach))
+        if (r != "ok") die("attach: " + r);
+    uint64_t attach_ms = lyr_now_ms() - wall0;
+
+    // Until every ONU has its configuration: the two GE ports on the default profiles make 19
+    // stored sets. The exact times come from the ONUs' logs afterwards.
+    const int kPushSets = 19;
+    // One ONU asked at a time, so that the asking hardly loads the board.
+    size_t n_done = 0;
+    end = lyr_now_ms() + 300000;
+    while (n_done < onus.size()) {
+        if (lyr_now_ms() > end) die(std::to_string(n_done) + " ONUs configured after 300 s");
+        if (sets_count(ctl, onus[n_done]) >= kPushSets)
+            n_done++;
+        else
+            lyr_sleep_ms(100);
+    }
+    lyr_sleep_ms(600); // the lull that ends the last push
+    std::vector<Life> lives;
+    long online_all = 0, pushed_all = 0;
+    std::vector<long> port_online(8, 0); // per port: when its last ONU came online
+    for (const Onu &o : onus) {
+        Life l = life_of(ctl, o, t0);
+        if (l.online < 0 || l.pushed < 0) die("no way online and through the push for " + o.mac);
+        online_all = std::max(online_all, l.online - t0);
+        pushed_all = std::max(pushed_all, l.pushed - t0);
+        int p = o.chip * 4 + o.pon;
+        port_online[p] = std::max(port_online[p], l.online);
+        lives.push_back(l);
+    }
+
+    // Idle: every ONU online with its configuration.
+    lyr_sleep_ms(3000);
+    Proc a = proc_of(pon);
+    uint64_t w0 = lyr_now_ms();
+    lyr_sleep_ms(uint64_t(idle_s) * 1000);
+    Proc b = proc_of(pon);
+    double idle_cpu = 100.0 * (b.cpu_s - a.cpu_s) / (double(lyr_now_ms() - w0) / 1000.0);
+    std::string stats;
+    int online_shown = 0;
+    for (int p = 1; p <= 8; p++) {
+        std::string r = vty.cmd("show ont register-statistics pon0/" + std::to_string(p));
+        int af = 0, au = 0, on = 0;
+        size_t at = r.find("Total:");
+        if (at != std::string::npos &&
+            sscanf(r.c_str() + at, "Total: %d %d %d", &af, &au, &on) == 3)
+            online_shown += on;
+    }
+
+    if (hold) {
+        printf("holding: root %s pon %d; goes on once %s/go exists\n", g_root.c_str(), int(pon),
+               g_root.c_str());
+        fflush(stdout);
+        while (access((g_root + "/go").c_str(), F_OK) != 0) lyr_sleep_ms(200);
+    }
+
+    // The chips' event channel: one sequenced event outstanding per chip, the next sent once
+    // the host acknowledged it. A run of events nobody handles gives its pace.
+    const int kEvents = 256;
+    std::vector<std::string> evs;
+    for (int i = 0; i < kEvents; i++) evs.push_back("event 0 40 -"), evs.push_back("event 1 40 -");
+    uint64_t e0 = lyr_now_us();
+    ctl.batch(evs);
+    end = lyr_now_ms() + 30000;
+    auto queued = [&](int c) {
+        std::string s = ctl("state " + std::to_string(c));
+        size_t at = s.find(" events ");
+        return at == std::string::npos ? -1 : atoi(s.c_str() + at + 8);
+    };
+    while (queued(0) != 0 || queued(1) != 0) {
+        if (lyr_now_ms() > end) die("the chips' events were not acknowledged");
+        lyr_sleep_ms(1);
+    }
+    double event_ms = double(lyr_now_us() - e0) / 1000.0 / kEvents;
+
+    // The pace with nothing else to do: one ONU of each port reset at once (as many as the
+    // worker pool runs together). Each registers again, is discovered and is pushed at its
+    // port's next pass, which gives the dispatcher's visits of each port.
+    long since = now_board(ctl);
+    uint64_t since_us = epoch_us();
+    std::vector<const Onu *> probes;
+    for (int p = 0; p < 8; p++) probes.push_back(&onus[size_t(p * per_pon + per_pon - 1)]);
+    for (const Onu *o : probes) ctl("onureset " + where(*o));
+    std::vector<Life> pl(probes.size());
+    end = lyr_now_ms() + 60000;
+    for (size_t i = 0; i < probes.size();) {
+        if (lyr_now_ms() > end) die("a reset ONU was not configured again");
+        pl[i] = life_of(ctl, *probes[i], since);
+        if (pl[i].pushed >= 0 && now_board(ctl) - pl[i].pushed > 600) {
+            pl[i] = life_of(ctl, *probes[i], since);
+            i++;
+        } else {
+            lyr_sleep_ms(100);
+        }
+    }
+    double disc_ms = 0, push_ms = 0;
+    int disc_n = 0, push_n = 0;
+    std::vector<long> visit(8);
+    for (size_t i = 0; i < probes.size(); i++) {
+        disc_ms += double(pl[i].online - pl[i].disc) / double(probes.size());
+        push_ms += double(pl[i].pushed - pl[i].push) / double(probes.size());
+        disc_n = std::max(disc_n, pl[i].disc_requests);
+        push_n = std::max(push_n, pl[i].push_requests);
+        visit[i] = pl[i].push;
+    }
+
+    // The floors. Online: 512 discoveries, 8 at a time, each at the pace above. Configured: a
+    // port's ONUs are pushed at its first visit after the last of them came online (its visits
+    // are 2 s apart), those that came online since the visit before, 8 at a time.
+    const double pool = 8;
+    // From the capture: when each ONU was told it is online, the requests the host made until
+    // the last was (discoveries, LLID set-ups, pushes of passes meanwhile), and the round trip
+    // of one request on the idle box (the probes' OAM requests that follow each other).
+    std::vector<Datagram> cap = read_capture(g_root + "/frames.pcap");
+    std::map<long, uint64_t> told;
+    for (const Datagram &d : cap)
+        if (d.us >= t0_us && d.us < since_us && tells_online(d) && !told.count(oam_to(d)))
+            told[oam_to(d)] = d.us;
+    uint64_t last_us = 0;
+    for (const Onu &o : onus) {
+        if (!told.count(key_of(o))) die("the capture lacks the online of " + o.mac);
+        last_us = std::max(last_us, told[key_of(o)]);
+    }
+    long ramp_oam = 0, ramp_chip = 0;
+    for (const Datagram &d : cap)
+        if (d.us >= t0_us && d.us <= last_us && is_request(d))
+            (be16(&d.f[26]) == 5 ? ramp_oam : ramp_chip)++;
+    std::vector<double> gaps;
+    for (const Onu *o : probes) {
+        uint64_t prev = 0;
+        for (const Datagram &d : cap) {
+            if (d.us < since_us || oam_to(d) != key_of(*o)) continue;
+            if (prev && d.us - prev < 5000) gaps.push_back(double(d.us - prev) / 1000.0);
+            prev = d.us;
+        }
+    }
+    std::sort(gaps.begin(), gaps.end());
+    double rtt = gaps.empty() ? 0 : gaps[gaps.size() / 2];
+    // Online: each chip's ONUs register by two sequenced events each, one after the other, and
+    // the last one's discovery follows; and the 8 workers carry one request each at a time.
+    double chain = 2.0 * double(onus.size() / 2) * event_ms + disc_ms;
+    double floor_online = std::max(chain, double(ramp_oam + ramp_chip) / pool * rtt);
+    double floor_pushed = 0;
+    for (int p = 0; p < 8; p++) {
+        long v = visit[size_t(p)];
+        while (v - 2000 >= port_online[size_t(p)]) v -= 2000;
+        while (v < port_online[size_t(p)]) v += 2000;
+        int late = 0;
+        for (size_t i = 0; i < onus.size(); i++)
+            if (onus[i].chip * 4 + onus[i].pon == p && lives[i].online > v - 2000) late++;
+        floor_pushed =
+            std::max(floor_pushed, double(v - t0) + std::ceil(double(late) / pool) * push_ms);
+    }
+
+    auto verdict = [](bool ok) { return ok ? "goal met" : "goal MISSED"; };
+    printf("ONUs: %zu (%d a PON), attached in %llu ms; %d shown online\n", onus.size(), per_pon,
+           (unsigned long long)attach_ms, online_shown);
+    printf("one ONU on the idle box (8 at once): discovery %.1f ms (%d OAM requests), push %.1f "
+           "ms (%d OAM requests)\n",
+           disc_ms, disc_n, push_ms, push_n);
+    printf("OAM round trip on the idle box: %.3f ms (median of %zu)\n", rtt, gaps.size());
+    printf("chip events: %.3f ms each, one outstanding per chip\n", event_ms);
+    printf("requests until the last ONU was online: %ld OAM, %ld chip (%.1f and %.1f an ONU)\n",
+           ramp_oam, ramp_chip, double(ramp_oam) / double(onus.size()),
+           double(ramp_chip) / double(onus.size()));
+    printf("all online:     %6ld ms, floor %6.0f ms, %.2f x (%s: 1.2 x)\n", online_all,
+           floor_online, double(online_all) / floor_online,
+           verdict(double(online_all) <= 1.2 * floor_online));
+    printf("all configured: %6ld ms, floor %6.0f ms, %.2f x (%s: 1.2 x)\n", pushed_all,
+           floor_pushed, double(pushed_all) / floor_pushed,
+           verdict(double(pushed_all) <= 1.2 * floor_pushed));
+    printf("idle: CPU %.2f%% of a core over %d s (%s: 2%%), resident %.1f MiB (%s: 64 MiB), "
+           "peak %.1f MiB\n",
+           idle_cpu, idle_s, verdict(idle_cpu < 2.0), double(b.rss_kib) / 1024.0,
+           verdict(b.rss_kib < 64 * 1024), double(b.hwm_kib) / 1024.0);
+
+    for (auto it = g_pids.rbegin(); it != g_pids.rend(); ++it) kill(*it, SIGTERM);
+    for (pid_t p : g_pids) waitpid(p, nullptr, 0);
+    if (!g_keep)
+        std::filesystem::remove_all(g_root);
+    else
+        printf("runtime root: %s\n", g_root.c_str());
+    return 0;
+}
