@@ -84,9 +84,11 @@ int gax_gpon_lineprofile0_alter(void) {
     profile::guard g(g_line.sem());
     const line_profile_record *r = g_line.at(0);
     if (!g.held() || !r) return 0;
-    const line_profile_cfg &c = r->cfg;
-    return !(g_line.is_default_name(r, 0) && c.fec == 0 && c.dba_profile_id == 0 &&
-             c.encrypt == 0 && c.traffic_profile_id == 0 && c.queue_set[0].queue_mask == 0);
+    // A profile 0 left out of the running configuration comes back at the next start as
+    // start-up creates it, with queue set 1 holding queue 1. The state without any queue set,
+    // which a commit without a DBA threshold gives, is not that one: it is written too, or the
+    // saved configuration would not give it again. Start-up's own state is written as well.
+    return 1;
 }
 
 app_return_code gax_gpon_lineprofile_enter(uint16_t *number, const char *name) {

@@ -633,6 +633,20 @@ TEST_F(ProfileCommands, AlarmAddModifyAndRefusals) {
 
 // The writers' exact lines for a small set, and their read-back into fresh stores in a child
 // process giving the same lines and bind counts.
+// A commit states the whole profile, so profile 0 committed without a DBA threshold has no
+// queue set, unlike the profile 0 that start-up makes: it is written all the same, since left
+// out it would come back with queue set 1 at the next start.
+TEST_F(ProfileCommands, LineProfileZeroWithoutAQueueSetIsWritten) {
+    const std::string fresh = "ont-lineprofile profile-id 0 profile-name lineprofile_0\n"
+                              " dba-threshold 1 q1 0 \n llid 1 dba-profile-id 0\n commit\n!\n";
+    EXPECT_EQ(fresh, written(gax_gpon_line_profile_config_write).substr(0, fresh.size()));
+    for (const char *fec : {"fec enable", "fec disable"})
+        lines({"ont-lineprofile profile-id 0", fec, "commit", "exit"});
+    const std::string edited = "ont-lineprofile profile-id 0 profile-name lineprofile_0\n"
+                               " llid 1 dba-profile-id 0\n commit\n!\n";
+    EXPECT_EQ(edited, written(gax_gpon_line_profile_config_write).substr(0, edited.size()));
+}
+
 TEST_F(ProfileCommands, RunningConfigurationReadsBackToTheSameStores) {
     lines({"traffic-profile profile-id 4 profile-name car cir 64 pir 128 cbs 2000 pbs 4000",
            "dba-profile profile-id 0 profile-name dba0",
