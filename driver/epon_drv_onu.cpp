@@ -205,7 +205,9 @@ int qel_epon_drv_llid_lost_handle(uint32_t unit, void *) {
     LLID_DEBUG("start to handle lost");
     uint8_t status = 0;
     qel_pon_drv_onu_db_llid_info_tbl_get_status(dev, pon, llid, &status);
-    if (status == 0 || (status & LLID_STATUS_DISCOVERED)) {
+    // A link that came back before this job ran still ended the ONU's session: the discovery
+    // queued behind this job would find the ONU online on the LLID and refuse it.
+    if (status == 0) {
         LLID_DEBUG("lost abort, but record status is %x", status);
         return 0;
     }

@@ -274,23 +274,36 @@ TEST_F(OnuLifeCycle, OamLinkEventsMoveTheStatusAndQueueOnce) {
     EXPECT_EQ(info.autofind_ts, 777u);
 }
 
-TEST_F(OnuLifeCycle, LostJobTakesTheOnuOfflineOnlyWhileTheLinkIsLost) {
-    online(4, 12, kMac);
-    steps();
+// The lost job ends the ONU's session whether the link is still lost or came back before the
+// job ran (the new discovery is queued behind it and must not find the ONU online); an LLID
+// without a record has nothing to end.
+TEST_F(OnuLifeCycle, LostJobTakesTheOnuOfflineAlsoWhenTheLinkCameBack) {
     uint32_t unit = LLID_2_PHY_UNIT(0, 1, 12);
-    // Back to discovered before the job ran: nothing.
+    online(4, 12, kMac);
+    auto again = [] {
+        discovered(1, 12, kMac);
+        ASSERT_EQ(0u, qel_pon_drv_onu_db_onu_auth_info_tbl_set_online_flag(1, 4, 12, 1));
+    };
+    for (uint8_t status : {LLID_STATUS_LOST, LLID_STATUS_DISCOVERED}) {
+        SCOPED_TRACE(int(status));
+        if (status == LLID_STATUS_DISCOVERED) again();
+        steps();
+        qel_pon_drv_onu_db_llid_info_tbl_set_status(0, 1, 12, status);
+        qel_epon_drv_llid_lost_handle(unit, nullptr);
+        auto s = steps();
+        ASSERT_EQ(s.size(), 3u);
+        EXPECT_EQ(s[0], "alarm 1/4 06050006 0 0 0");
+        EXPECT_EQ(s[1], "ingress 12 mask 420 00");
+        EXPECT_EQ(s[2], "job cfg-dereg " + std::to_string(unit) + " " +
+                            std::to_string(ONU_ID_2_ONU_UNIT(1, 4)));
+        uint8_t onu = 0;
+        EXPECT_NE(0u, qel_pon_drv_onu_db_onu_auth_info_tbl_get_onu_id_by_llid(1, 12, &onu));
+    }
+    again();
+    steps();
+    qel_pon_drv_onu_db_llid_info_tbl_set_status(0, 1, 12, 0);
     qel_epon_drv_llid_lost_handle(unit, nullptr);
     EXPECT_TRUE(steps().empty());
-    qel_pon_drv_onu_db_llid_info_tbl_set_status(0, 1, 12, LLID_STATUS_LOST);
-    qel_epon_drv_llid_lost_handle(unit, nullptr);
-    auto s = steps();
-    ASSERT_EQ(s.size(), 3u);
-    EXPECT_EQ(s[0], "alarm 1/4 06050006 0 0 0");
-    EXPECT_EQ(s[1], "ingress 12 mask 420 00");
-    EXPECT_EQ(s[2], "job cfg-dereg " + std::to_string(unit) + " " +
-                        std::to_string(ONU_ID_2_ONU_UNIT(1, 4)));
-    uint8_t onu = 0;
-    EXPECT_NE(0u, qel_pon_drv_onu_db_onu_auth_info_tbl_get_onu_id_by_llid(1, 12, &onu));
 }
 
 TEST_F(OnuLifeCycle, LlidOperationsRetryAsTheirTriesAllow) {
