@@ -10,6 +10,7 @@
 //   PON_SOAK_SEED     seed of the churn (from the clock; printed)
 #include <gtest/gtest.h>
 
+#include <ctype.h>
 #include <dirent.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -249,9 +250,22 @@ class Soak : public ::testing::Test {
     }
     void wait_settled(int ms, const char *when) {
         std::string why;
+        uint64_t t0 = lyr_now_ms(), said = t0;
         bool ok = e2e::eventually(
             [&] {
                 why = settled();
+                if (!why.empty() && lyr_now_ms() - said >= 5000) {
+                    said = lyr_now_ms();
+                    printf("soak: %s, %.0f s: %s\n", when, double(said - t0) / 1000.0, why.c_str());
+                    if (isdigit((unsigned char)why[0])) {
+                        Unit u{why[0] - '0', why[2] - '0', atoi(why.c_str() + 4)};
+                        auto f = frames_to(box, u, 0);
+                        printf("  %s\n", box.ctl("onustate " + u.where()).c_str());
+                        for (size_t i = f.size() > 8 ? f.size() - 8 : 0; i < f.size(); i++)
+                            printf("  %ld %s\n", f[i].first, f[i].second.c_str());
+                    }
+                    fflush(stdout);
+                }
                 return why.empty();
             },
             ms);
@@ -296,8 +310,8 @@ TEST_F(Soak, FlappingOnusEndOnlineConfiguredAndTheBoxIntact) {
     // The line profile's two states as the running configuration shows them (once changed, the
     // profile is written with either).
     set_fec(true);
-    ASSERT_TRUE(e2e::eventually(
-        [&] { return last_value(box, ref, "ctc:07/013A") != fec_off; }, 30000));
+    ASSERT_TRUE(
+        e2e::eventually([&] { return last_value(box, ref, "ctc:07/013A") != fec_off; }, 30000));
     fec_on = last_value(box, ref, "ctc:07/013A");
     const std::string config_on = running_config(box);
     set_fec(false);
@@ -459,8 +473,8 @@ TEST_F(Soak, FlappingOnusEndOnlineConfiguredAndTheBoxIntact) {
 
     // tshark reads the fibre capture: every frame an OAMPDU, none marked malformed.
     std::string out = box.root() + "/tshark.txt";
-    std::string cmd = "tshark -r '" + pcap_ + "' -T fields -e frame.protocols -e _ws.malformed > '" +
-                      out + "' 2>/dev/null";
+    std::string cmd = "tshark -r '" + pcap_ +
+                      "' -T fields -e frame.protocols -e _ws.malformed > '" + out + "' 2>/dev/null";
     ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
     std::ifstream in(out);
     std::string line;
