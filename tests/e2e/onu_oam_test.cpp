@@ -591,9 +591,18 @@ TEST(OnuLife, ChipEventsDeregistrationRequestsFibreCutAndCapacity) {
                llid_status(0, 3, 2) == LLID_STATUS_DISCOVERED;
     }));
     // Detach: lost and deregistered for good.
+    regs = count(g_drv->reg);
     EXPECT_EQ(ctl("detach 0 3 2"), "ok");
     ASSERT_TRUE(eventually([] { return llid_status(0, 3, 2) == LLID_STATUS_LOST; }));
     EXPECT_EQ(ctl("onustate 0 3 2"), "err no such onu");
+    // The deregistration record can come after the status: wait for it so that it is not taken
+    // for the first record after the chip's reboot.
+    ASSERT_TRUE(g_drv->wait([&] {
+        for (size_t i = regs; i < g_drv->reg.size(); i++)
+            if (u16_at(g_drv->reg[i].second, 8) == 2 && u32_at(g_drv->reg[i].second, 16) == 0)
+                return true;
+        return false;
+    }));
 
     // A rebooted chip knows no ONU: those still attached register again once it runs.
     regs = count(g_drv->reg);
