@@ -292,16 +292,22 @@ void Box::start_pon() {
 }
 
 void Box::wait_prompt() {
+    pon_status_ = -1;
     bool up = eventually(
         [&] {
             int st;
             if (waitpid(pon_, &st, WNOHANG) == pon_) {
                 pon_ = -1;
+                pon_status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
                 return true;
             }
-            return vty_prompts(port_);
+            return !opts_.start_fails && vty_prompts(port_);
         },
         opts_.boot_ms);
+    if (opts_.start_fails) {
+        ASSERT_TRUE(up) << "pon did not end\n" << diagnostics();
+        return;
+    }
     ASSERT_TRUE(up && pon_ > 0) << "pon did not answer on its vty\n" << diagnostics();
     if (opts_.restore) {
         ASSERT_EQ(kill(pon_, SIGCONT), 0);

@@ -32,7 +32,8 @@ struct BoxOptions {
     std::string config;  // the saved configuration pon starts from (empty: none)
     std::vector<std::string> boardsim_args;                   // extra boardsim options
     std::vector<std::pair<std::string, std::string>> pon_env; // extra settings of pon
-    int boot_ms = 120000; // bound on the wait for the vty prompt
+    int boot_ms = 120000;     // bound on the wait for the vty prompt
+    bool start_fails = false; // pon is to end during start-up: start() waits for its end
 };
 
 struct Session {
@@ -80,6 +81,7 @@ class Box {
     const std::string &config_path() const { return config_; }
     uint16_t port() const { return port_; }
     pid_t pon_pid() const { return pon_; }
+    int pon_exit_status() const { return pon_status_; } // -1 while pon runs or was killed
     pid_t boardsim_pid() const { return board_; }
 
   private:
@@ -90,6 +92,7 @@ class Box {
     int ctl_ = -1;
     uint16_t port_ = 0;
     int pon_starts_ = 0;
+    int pon_status_ = -1;
 };
 
 // boardsim's ONUs of chip 0, PON 0 (the box's pon0/1) that the tests attach: the one at LLID n
