@@ -9,6 +9,7 @@
 #include "platform/board/board.h"
 #include "platform/lyr/lyr_sys.h"
 #include "sdk/link/link_internal.h"
+#include "sdk/runtime/cs_spin.h"
 
 using namespace sdk_link;
 
@@ -85,11 +86,22 @@ void cs_pkt_tx_thread_entry(void *) {
 void cs_pkt_rx_thread_entry(void *) {
     lyr_thread_set_name("pkt_rx_thread");
     int fd = mport[0].fd;
-    for (;;) {
+    auto readable = [fd](timeval *tv) {
         fd_set rd;
         FD_ZERO(&rd);
         FD_SET(fd, &rd);
-        int n = select(fd + 1, &rd, nullptr, nullptr, nullptr);
+        return select(fd + 1, &rd, nullptr, nullptr, tv);
+    };
+    for (;;) {
+        // The next answer usually follows within a round trip: look for it that long before
+        // sleeping, so the chip's send finds this side awake.
+        int n = 0;
+        cs_spin_wait(kCsSpinRoundTripUs, [&] {
+            timeval now{0, 0};
+            n = readable(&now);
+            return n != 0;
+        });
+        if (n == 0) n = readable(nullptr);
         if (n <= 0) continue;
         auto *b = static_cast<sc_mgmt_frame *>(
             pool_alloc(CS_MOD_SC, SC_MGMT_BLOCK_SIZE, __func__, __LINE__));
@@ -171,6 +183,10 @@ uint32_t cs_pkt_init(uint32_t, uint32_t) {
         cs_diag("Rx q create failed, 0x%x\n", rc);
         return uint32_t(rc);
     }
+    // A request goes out through SC_Q_TX and its answer comes back through SC_Q_RX: their
+    // consumers watch a round trip long before sleeping.
+    cs_queue_spin_set(sc_q_tx, kCsSpinRoundTripUs);
+    cs_queue_spin_set(sc_q_rx, kCsSpinRoundTripUs);
     uint32_t tid;
     if ((rc = cs_thread_create(&tid, "SC_CORE", cs_hello_rx_thread_entry, nullptr, 8192, 8)) != 0 ||
         (rc = cs_thread_create(&tid, "SC_CORE", cs_sc_core_thread_entry, nullptr, 8192, 8)) != 0) {

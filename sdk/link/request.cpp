@@ -1,10 +1,9 @@
 // Chip requests and responses.
 #include <errno.h>
 
-#include <chrono>
-
 #include "platform/lyr/lyr_sys.h"
 #include "sdk/link/link_internal.h"
+#include "sdk/runtime/cs_spin.h"
 
 using namespace sdk_link;
 
@@ -19,18 +18,10 @@ uint64_t unreachable_probe_ms() {
     return lyr_scaled(3000, 20);
 }
 
-// The answer usually comes within tens of microseconds: watch for it that long before sleeping,
-// so the core thread's post finds no sleeper to wake and this side does not wait for a wake-up.
+// The answer usually comes within a round trip: watch for it that long before sleeping, so the
+// core thread's post finds no sleeper to wake and this side does not wait for a wake-up.
 int wait_answer(sem_t *s, uint64_t timeout_ms) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(150);
-    do {
-        for (int i = 0; i < 32; i++) {
-            if (sem_trywait(s) == 0) return 0;
-#if defined(__x86_64__) || defined(__i386__)
-            __builtin_ia32_pause();
-#endif
-        }
-    } while (std::chrono::steady_clock::now() < end);
+    if (cs_spin_wait(kCsSpinRoundTripUs, [s] { return sem_trywait(s) == 0; })) return 0;
     return lyr_sem_timedwait_ms(s, timeout_ms);
 }
 

@@ -98,6 +98,9 @@ int cs_queue_put(uint32_t id, const void *msg, uint32_t size, uint32_t wait);
  * and gives CS_E_OSAL_QUEUE_TIMEOUT. */
 int cs_queue_get(uint32_t id, void *buf, uint32_t size, uint32_t *len, int32_t timeout_ms);
 int cs_queue_delete(uint32_t id);
+/* A consumer of the queue about to sleep on it first watches it up to `us` microseconds (0, the
+ * default: it sleeps at once). */
+int cs_queue_spin_set(uint32_t id, uint32_t us);
 int32_t cs_queue_count(uint32_t id);
 uint32_t cs_queue_type_get(uint32_t id);
 int cs_queue_number(void);

@@ -3,8 +3,8 @@
 #include "sdk/runtime/cs_osal.h"
 #include "sdk/runtime/cs_mempool.h"
 #include "sdk/runtime/runtime_internal.h"
+#include "sdk/runtime/cs_spin.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -68,27 +68,6 @@ bool wait_until(pthread_cond_t *cv, pthread_mutex_t *mu, const timespec *dl, Pre
     return true;
 }
 
-inline void cpu_relax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
-
-// How long a consumer about to sleep on an empty queue first watches it. A message that follows
-// closely (the next step of a round trip) is then taken with no sleep on this side and no
-// wake-up call on the producer's; a longer lull costs this much spinning once.
-constexpr auto kSpinBeforeSleep = std::chrono::microseconds(60);
-
-void spin_while_empty(const osal_msg_store *s) {
-    auto end = std::chrono::steady_clock::now() + kSpinBeforeSleep;
-    do {
-        for (int i = 0; i < 32; ++i) {
-            if (__atomic_load_n(&s->n, __ATOMIC_ACQUIRE)) return;
-            cpu_relax();
-        }
-    } while (std::chrono::steady_clock::now() < end);
-}
-
 bool msg_queue_valid(uint32_t id) {
     return id < CS_OSAL_MAX_QUEUE && !osal_queue_table[id].free.load() &&
            osal_queue_table[id].kind == CS_OSAL_MSG_QUEUE;
@@ -126,6 +105,7 @@ void clear_rec(osal_queue_rec &r) {
     r.put_err = r.put_full = r.put_timeout = r.put_nodata = r.put_toolong = 0;
     r.get_err = r.get_timeout = r.get_nodata = r.get_toolong = 0;
     r.held = 0;
+    r.spin_us = 0;
     r.store = nullptr;
 }
 
@@ -254,7 +234,10 @@ int cs_queue_get(uint32_t id, void *buf, uint32_t size, uint32_t *len, int32_t t
     }
     osal_queue_rec &r = osal_queue_table[id];
     osal_msg_store *s = r.store;
-    if (timeout_ms != CS_OSAL_NO_WAIT && timeout_ms >= -1) spin_while_empty(s);
+    // A queue on the request path is watched a while before its consumer sleeps.
+    uint32_t spin = r.spin_us.load(std::memory_order_relaxed);
+    if (spin && timeout_ms != CS_OSAL_NO_WAIT && timeout_ms >= -1)
+        cs_spin_wait(spin, [s] { return __atomic_load_n(&s->n, __ATOMIC_ACQUIRE) != 0; });
     Guard g(&s->mu);
     if (!buf || !len) {
         OSAL_DBG("\r\n get msg failed cause some parameter is NULL");
@@ -315,6 +298,12 @@ int cs_queue_delete(uint32_t id) {
     r.creator = 0;
     r.sys_id = -1;
     r.free.store(1);
+    return CS_E_OSAL_OK;
+}
+
+int cs_queue_spin_set(uint32_t id, uint32_t us) {
+    if (!msg_queue_valid(id)) return CS_E_OSAL_ERR_INVALID_ID;
+    osal_queue_table[id].spin_us.store(us, std::memory_order_relaxed);
     return CS_E_OSAL_OK;
 }
 
