@@ -95,13 +95,18 @@ void cs_pkt_rx_thread_entry(void *) {
     for (;;) {
         // The next answer usually follows within a round trip: look for it that long before
         // sleeping, so the chip's send finds this side awake.
+        static cs_spin_place watch(kCsSpinRoundTripUs);
         int n = 0;
-        cs_spin_wait(kCsSpinRoundTripUs, [&] {
+        uint64_t from = cs_spin_clock_us();
+        cs_spin_wait(watch, [&] {
             timeval now{0, 0};
             n = readable(&now);
             return n != 0;
         });
-        if (n == 0) n = readable(nullptr);
+        if (n == 0) {
+            n = readable(nullptr);
+            cs_spin_waited(watch, from);
+        }
         if (n <= 0) continue;
         auto *b = static_cast<sc_mgmt_frame *>(
             pool_alloc(CS_MOD_SC, SC_MGMT_BLOCK_SIZE, __func__, __LINE__));

@@ -21,8 +21,12 @@ uint64_t unreachable_probe_ms() {
 // The answer usually comes within a round trip: watch for it that long before sleeping, so the
 // core thread's post finds no sleeper to wake and this side does not wait for a wake-up.
 int wait_answer(sem_t *s, uint64_t timeout_ms) {
-    if (cs_spin_wait(kCsSpinRoundTripUs, [s] { return sem_trywait(s) == 0; })) return 0;
-    return lyr_sem_timedwait_ms(s, timeout_ms);
+    static cs_spin_place watch(kCsSpinRoundTripUs);
+    uint64_t from = cs_spin_clock_us();
+    if (cs_spin_wait(watch, [s] { return sem_trywait(s) == 0; })) return 0;
+    int rc = lyr_sem_timedwait_ms(s, timeout_ms);
+    if (rc == 0) cs_spin_waited(watch, from);
+    return rc;
 }
 
 void unlock_channel(uint32_t device_id) {

@@ -105,7 +105,8 @@ void clear_rec(osal_queue_rec &r) {
     r.put_err = r.put_full = r.put_timeout = r.put_nodata = r.put_toolong = 0;
     r.get_err = r.get_timeout = r.get_nodata = r.get_toolong = 0;
     r.held = 0;
-    r.spin_us = 0;
+    r.spin.max_us = 0;
+    r.spin.now_us = 0;
     r.store = nullptr;
 }
 
@@ -235,9 +236,12 @@ int cs_queue_get(uint32_t id, void *buf, uint32_t size, uint32_t *len, int32_t t
     osal_queue_rec &r = osal_queue_table[id];
     osal_msg_store *s = r.store;
     // A queue on the request path is watched a while before its consumer sleeps.
-    uint32_t spin = r.spin_us.load(std::memory_order_relaxed);
-    if (spin && timeout_ms != CS_OSAL_NO_WAIT && timeout_ms >= -1)
-        cs_spin_wait(spin, [s] { return __atomic_load_n(&s->n, __ATOMIC_ACQUIRE) != 0; });
+    uint64_t slept_from = 0;
+    if (r.spin.max_us && timeout_ms != CS_OSAL_NO_WAIT && timeout_ms >= -1) {
+        uint64_t from = cs_spin_clock_us();
+        if (!cs_spin_wait(r.spin, [s] { return __atomic_load_n(&s->n, __ATOMIC_ACQUIRE) != 0; }))
+            slept_from = from;
+    }
     Guard g(&s->mu);
     if (!buf || !len) {
         OSAL_DBG("\r\n get msg failed cause some parameter is NULL");
@@ -266,6 +270,7 @@ int cs_queue_get(uint32_t id, void *buf, uint32_t size, uint32_t *len, int32_t t
             return CS_E_OSAL_QUEUE_TIMEOUT;
         }
     }
+    if (slept_from) cs_spin_waited(r.spin, slept_from);
     uint32_t at = s->head;
     uint32_t n = s->lens[at];
     long type = s->types[at];
@@ -303,7 +308,9 @@ int cs_queue_delete(uint32_t id) {
 
 int cs_queue_spin_set(uint32_t id, uint32_t us) {
     if (!msg_queue_valid(id)) return CS_E_OSAL_ERR_INVALID_ID;
-    osal_queue_table[id].spin_us.store(us, std::memory_order_relaxed);
+    Guard g(&osal_queue_table[id].store->mu);
+    osal_queue_table[id].spin.max_us = us;
+    osal_queue_table[id].spin.now_us.store(us, std::memory_order_relaxed);
     return CS_E_OSAL_OK;
 }
 

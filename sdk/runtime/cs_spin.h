@@ -3,42 +3,106 @@
 // runs to tens of microseconds, more on a busy one; a receiver that is still watching takes the
 // hand-over at once. The watch does not yield between looks: on a busy machine a yield hands
 // the processor to another process for a whole time slice, far longer than the watch. It is
-// left out where the process has a single processor: the watcher, often of a higher priority,
-// would only keep the thread it waits for from running.
+// left out while no processor is free (a single one, or all taken): the watcher, often of a
+// higher priority, would only keep the thread it waits for from running. Each place halves its
+// watch after a wait longer than the full watch (a lull, or a round trip so slow that the watch
+// would only add its own time) and goes back to the full watch after a wait it would have
+// covered.
 #ifndef SDK_RUNTIME_CS_SPIN_H
 #define SDK_RUNTIME_CS_SPIN_H
 
+#include <fcntl.h>
 #include <sched.h>
 #include <stdint.h>
+#include <stdio.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 
 // Longer than a whole chip round trip of the emulated link (about 40-100 us when no hand-over
 // sleeps), so that in a stream of requests no side of it sleeps; a shorter watch ends before
 // the next hand-over comes and only adds its own time.
 constexpr uint32_t kCsSpinRoundTripUs = 300;
+// The shortest watch a place comes down to.
+constexpr uint32_t kCsSpinShortestUs = 20;
 
-inline bool cs_spin_worthwhile() {
-    static const bool several = [] {
-        cpu_set_t set;
-        return sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 1;
-    }();
-    return several;
+inline uint64_t cs_spin_clock_us() {
+    return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count());
 }
 
-// Looks at ready() for up to `us` microseconds; true when it held.
-template <class Ready> bool cs_spin_wait(uint32_t us, Ready ready) {
+// Threads ready to run right now, machine-wide (the kernel's count in /proc/loadavg); -1 when
+// it cannot be read.
+inline int cs_spin_running_now() {
+    int fd = open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    char b[128];
+    ssize_t n = read(fd, b, sizeof b - 1);
+    close(fd);
+    if (n <= 0) return -1;
+    b[n] = '\0';
+    double l1, l5, l15;
+    int running = -1, all;
+    if (sscanf(b, "%lf %lf %lf %d/%d", &l1, &l5, &l15, &running, &all) != 5) return -1;
+    return running;
+}
+
+// A watch pays only while a processor is free: with every processor taken, a watcher takes a
+// processor from the very thread it waits for. A single processor is never free for it. The
+// machine's count is looked at every few milliseconds.
+inline bool cs_spin_worthwhile() {
+    static const int cpus = [] {
+        cpu_set_t set;
+        return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+    }();
+    if (cpus < 2) return false;
+    static std::atomic<uint64_t> looked_us{0};
+    static std::atomic<bool> free_cpu{true};
+    uint64_t now = cs_spin_clock_us(), last = looked_us.load(std::memory_order_relaxed);
+    if (now - last > 5000 && looked_us.compare_exchange_strong(last, now)) {
+        int running = cs_spin_running_now();
+        free_cpu.store(running < 0 || running < cpus, std::memory_order_relaxed);
+    }
+    return free_cpu.load(std::memory_order_relaxed);
+}
+
+// One place that watches before it sleeps; the threads waiting there share it.
+struct cs_spin_place {
+    uint32_t max_us;
+    std::atomic<uint32_t> now_us;
+    explicit constexpr cs_spin_place(uint32_t us) : max_us(us), now_us(us) {}
+};
+
+// Looks at ready() up to the place's current watch; true when it held. After a watch that
+// found nothing the caller blocks, then calls cs_spin_waited with the time the wait began.
+template <class Ready> bool cs_spin_wait(cs_spin_place &p, Ready ready) {
+    uint32_t us = p.now_us.load(std::memory_order_relaxed);
     if (us == 0 || !cs_spin_worthwhile()) return ready();
     auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(us);
     do {
         for (int i = 0; i < 32; ++i) {
-            if (ready()) return true;
+            if (ready()) {
+                p.now_us.store(p.max_us, std::memory_order_relaxed);
+                return true;
+            }
 #if defined(__x86_64__) || defined(__i386__)
             __builtin_ia32_pause();
 #endif
         }
     } while (std::chrono::steady_clock::now() < end);
     return ready();
+}
+
+inline void cs_spin_waited(cs_spin_place &p, uint64_t began_us) {
+    uint32_t us = p.now_us.load(std::memory_order_relaxed);
+    if (us == 0) return;
+    if (cs_spin_clock_us() - began_us <= p.max_us)
+        us = p.max_us;
+    else
+        us = us / 2 > kCsSpinShortestUs ? us / 2 : kCsSpinShortestUs;
+    p.now_us.store(us, std::memory_order_relaxed);
 }
 
 #endif

@@ -6,6 +6,8 @@
 #include "sdk/runtime/cs_lst.h"
 
 #include <atomic>
+
+#include "sdk/runtime/cs_spin.h"
 #include <pthread.h>
 #include <semaphore.h>
 
@@ -69,9 +71,9 @@ struct osal_queue_rec {
     std::atomic<uint32_t> peak;
     std::atomic<uint32_t> put_err, put_full, put_timeout, put_nodata, put_toolong;
     std::atomic<uint32_t> get_err, get_timeout, get_nodata, get_toolong;
-    std::atomic<uint32_t> held;    // priority queue: items over all lists
-    std::atomic<uint32_t> spin_us; // message queue: how long a consumer watches before sleeping
-    osal_msg_store *store;         // the in-process stand-in of the system queue
+    std::atomic<uint32_t> held; // priority queue: items over all lists
+    cs_spin_place spin{0};      // message queue: its consumer's watch before sleeping
+    osal_msg_store *store;      // the in-process stand-in of the system queue
 };
 
 extern osal_thread_rec osal_thread_table[CS_OSAL_MAX_THREAD];
