@@ -12,11 +12,14 @@
 #include "onu/cliWordHelp.h"
 #include "onu/onuVtyInternal.h"
 #include "onu/onucfg.h"
+#include "platform/lyr/lyr_if.h"
+#include "pon/onura.h"
 #include "pon/ponVty.h"
 
 namespace onuvty {
 
 const char kRestore[] = "Restore to the profile configuration successfully";
+const char kShowFrame[] = "==================================================================\r\n";
 
 uint32_t num(const char *s) {
     return static_cast<uint32_t>(strtoul(s, nullptr, 10));
@@ -31,8 +34,11 @@ uint8_t port_of(cli_context *cli) {
     return epon_vty_port_id(cli);
 }
 int print_rc(cli_context *cli, uint32_t rc) {
-    if (rc != 0) cli_out(cli, "%s", gax_gpon_errorcode_print(static_cast<app_return_code>(rc)));
+    if (rc != 0) cli_out(cli, "%s", text_of(rc));
     return 0;
+}
+const char *text_of(uint32_t rc) {
+    return gax_gpon_errorcode_print(static_cast<app_return_code>(rc));
 }
 int print_restore(cli_context *cli, uint32_t rc) {
     if (rc == 0) cli_out(cli, "%s", kRestore);
@@ -46,6 +52,34 @@ bool port_list(cli_context *cli, const char *text, uint32_t *ids, uint32_t &coun
         return false;
     }
     return true;
+}
+bool show_port(cli_context *cli, const char *name, uint8_t &port, int &number) {
+    interface *ifp = cli->vr ? if_lookup_by_name(cli->vr->ifm, name) : nullptr;
+    if (!ifp) {
+        cli_out(cli, "%% Can't find interface %s\n", name);
+        return false;
+    }
+    port = static_cast<uint8_t>(ifp->ifindex - 5003);
+    number = ifp->ifindex - 5002;
+    return true;
+}
+void show_head(cli_context *cli, int width, int port, int onu) {
+    cli_out(cli, "%s", kShowFrame);
+    cli_out(cli, "  %-*s: %d/%d\r\n", width, "Frame/Slot", 0, 0);
+    cli_out(cli, "  %-*s: %d\r\n", width, "Port", port);
+    cli_out(cli, "  %-*s: %d\r\n", width, "ONT-ID", onu);
+}
+FlatOnu flat_onu(char **argv) {
+    return {static_cast<uint8_t>(num(argv[0]) - 1), onu_of(argv[1])};
+}
+void each_onu(uint8_t port, const std::function<void(const onu_auth_info &)> &f) {
+    for (uint32_t cursor = 0; cursor < 64;) {
+        onu_auth_info info{};
+        info.onu_id = static_cast<uint8_t>(cursor);
+        if (qel_epon_onura_onu_info_get_first(kSlot, port, &info) != 0) break;
+        f(info);
+        cursor = info.onu_id + 1u;
+    }
 }
 bool ont_list(cli_context *cli, const char *text, uint32_t *ids, uint32_t &count) {
     if (strlen(text) > 255) {

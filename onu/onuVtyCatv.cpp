@@ -8,7 +8,6 @@
 
 #include "core/eponDevError.h"
 #include "oam/olt_oam.h"
-#include "onu/onuVtyIfLookup.h"
 #include "onu/onuVtyInternal.h"
 #include "onu/onucfg.h"
 
@@ -136,7 +135,7 @@ int vty_interface_epon_show_ont_catv_alarm_threshold(cli_context *cli, int, char
 int vty_interface_epon_show_ont_catv_gain_control(cli_context *cli, int, char **argv) {
     uint8_t port = 0;
     int number = 0;
-    if (!ifname_port(cli, argv[0], port, number)) return 1;
+    if (!show_port(cli, argv[0], port, number)) return 1;
     uint8_t onu = onu_of(argv[1]);
     onu_catv_gain_ctrl g{};
     uint32_t rc = qel_epon_onucfg_catv_gain_control_get(kSlot, port, onu, kCatv, &g);

@@ -12,7 +12,6 @@ using namespace onuvty;
 
 namespace {
 
-const char kFrame[] = "==================================================================\r\n";
 const char kGetError[] = "get dhcp_server error!";
 constexpr uint32_t kMinPool = 20;
 
@@ -41,10 +40,6 @@ enum : uint16_t {
     kDns2 = 0x20,
     kDns3 = 0x40,
 };
-
-const char *text_of(uint32_t rc) {
-    return gax_gpon_errorcode_print(static_cast<app_return_code>(rc));
-}
 
 // A dotted address as the records carry it: first octet in the most significant byte.
 uint32_t addr_of(const char *text) {
@@ -150,13 +145,13 @@ int vty_interface_epon_ont_dhcp_server_info_show(cli_context *cli, int, char **a
         cli_out(cli, "%s", kGetError);
         return 0;
     }
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     cli_out(cli, " Frame/Slot           : %d/%d\r\n", 0, 0);
     cli_out(cli, " Port                 : %d\r\n", port + 1);
     cli_out(cli, " ONT-ID               : %d\r\n", onu + 1);
     print_addr(cli, " Lan Ip               : ", lan.ip);
     print_addr(cli, " mask                 : ", lan.mask);
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     cli_out(cli, " Server status        : %s\r\n", srv.state == 1 ? "enable" : "disable");
     cli_out(cli, " Lease time           : %d\r\n", static_cast<int>(lease_of(srv.lease)));
     print_addr(cli, " Start Ip             : ", srv.start);
@@ -164,7 +159,7 @@ int vty_interface_epon_ont_dhcp_server_info_show(cli_context *cli, int, char **a
     print_addr(cli, " DNS1                 : ", srv.dns[0]);
     print_addr(cli, " DNS2                 : ", srv.dns[1]);
     print_addr(cli, " DNS3                 : ", srv.dns[2]);
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     return 0;
 }
 
@@ -177,12 +172,9 @@ int vty_interface_epon_ont_max_mac_limit(cli_context *cli, int, char **argv) {
 
 int vty_interface_epon_ont_max_mac_limit_show(cli_context *cli, int, char **argv) {
     if (argv[0][0] != 'p') return 0;
-    interface *ifp = cli->vr ? if_lookup_by_name(cli->vr->ifm, argv[0]) : nullptr;
-    if (!ifp) {
-        cli_out(cli, "%% Can't find interface %s\n", argv[0]);
-        return 1;
-    }
-    auto port = static_cast<uint8_t>(ifp->ifindex - 5003);
+    uint8_t port = 0;
+    int number = 0;
+    if (!show_port(cli, argv[0], port, number)) return 1;
     uint32_t limit = 0;
     if (argv[1][0] != 'a') {
         uint8_t onu = onu_of(argv[1]);
@@ -190,33 +182,29 @@ int vty_interface_epon_ont_max_mac_limit_show(cli_context *cli, int, char **argv
             cli_out(cli, "ERROR: %s\r\n", text_of(rc));
             return 0;
         }
-        cli_out(cli, "%s", kFrame);
+        cli_out(cli, "%s", kShowFrame);
         cli_out(cli, "  F/S  P  ONT-ID    Mac-Limit\r\n");
-        cli_out(cli, "%s", kFrame);
+        cli_out(cli, "%s", kShowFrame);
         cli_out(cli, "  %-u/%-u  %-3u  %-3u       %-u\r\n", 0u, 0u, port + 1u, onu + 1u, limit);
-        cli_out(cli, "%s", kFrame);
+        cli_out(cli, "%s", kShowFrame);
         return 0;
     }
     int rows = 0;
-    onu_auth_info info{};
-    for (uint32_t next = 0; next < 64; next = info.onu_id + 1u) {
-        info = onu_auth_info{};
-        info.onu_id = static_cast<uint8_t>(next);
-        if (qel_epon_onura_onu_info_get_first(kSlot, port, &info) != 0) break;
+    each_onu(port, [&](const onu_auth_info &info) {
         // An ONU whose limit cannot be read (offline) has no row.
-        if (qel_epon_onucfg_sys_mac_limit_get(kSlot, port, info.onu_id, &limit) != 0) continue;
+        if (qel_epon_onucfg_sys_mac_limit_get(kSlot, port, info.onu_id, &limit) != 0) return;
         if (rows++ == 0) {
-            cli_out(cli, "%s", kFrame);
+            cli_out(cli, "%s", kShowFrame);
             cli_out(cli, "  F/S  P  ONT-ID\tMac-Limit\r\n");
-            cli_out(cli, "%s", kFrame);
+            cli_out(cli, "%s", kShowFrame);
         }
         cli_out(cli, "  %-u/%-u  %-3u  %-3u           %-u\r\n", 0u, 0u, port + 1u, info.onu_id + 1u,
                 limit);
-    }
+    });
     if (rows == 0)
         cli_out(cli, "Error: There is no ONT available.\r\n");
     else
-        cli_out(cli, "%s", kFrame);
+        cli_out(cli, "%s", kShowFrame);
     return 0;
 }
 

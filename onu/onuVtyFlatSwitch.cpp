@@ -16,9 +16,6 @@ namespace {
 constexpr uint32_t kNotAuthorised = 19;
 constexpr uint32_t kUnchanged = 8;
 
-const char *text_of(uint32_t rc) {
-    return gax_gpon_errorcode_print(static_cast<app_return_code>(rc));
-}
 // argv[0] the PON port 1-8, argv[1] the ONU 1-64.
 uint8_t port_arg(char **argv) {
     return static_cast<uint8_t>(num(argv[0]) - 1);

@@ -18,16 +18,12 @@ using namespace onuvty;
 
 namespace {
 
-const char kFrame[] = "==================================================================\r\n";
 const char kMasked[] = "********";
 constexpr uint32_t kMaxWans = 8;
 constexpr uint32_t kNoWifi = 32;
 // What reaches the ONU of an SSID key: the rest of its field never goes on the wire.
 constexpr size_t kKeyOnWire = 64;
 
-const char *text_of(uint32_t rc) {
-    return gax_gpon_errorcode_print(static_cast<app_return_code>(rc));
-}
 int print_text(cli_context *cli, uint32_t rc) {
     if (rc != 0) cli_out(cli, "%s", text_of(rc));
     return 0;
@@ -81,16 +77,6 @@ struct Onu {
     uint8_t port, onu;
 };
 
-bool lookup(cli_context *cli, const char *name, uint8_t &port) {
-    interface *ifp = cli->vr ? if_lookup_by_name(cli->vr->ifm, name) : nullptr;
-    if (!ifp) {
-        cli_out(cli, "%% Can't find interface %s\n", name);
-        return false;
-    }
-    port = static_cast<uint8_t>(ifp->ifindex - 5003);
-    return true;
-}
-
 // The capability the ONU reported must count a Wi-Fi.
 bool wifi_ok(cli_context *cli, Onu o) {
     uint8_t cap[sizeof(ctc_onu_base_info) - CTC_BASE_INFO_CAP_OFFSET] = {};
@@ -114,7 +100,8 @@ bool setting_onu(cli_context *cli, char **argv, Onu &o) {
 }
 // The shows: the named interface's port, the ONU of argv[1]. -1 for an unknown interface.
 int show_onu(cli_context *cli, char **argv, Onu &o) {
-    if (!lookup(cli, argv[0], o.port)) return -1;
+    int number = 0;
+    if (!show_port(cli, argv[0], o.port, number)) return -1;
     o.onu = onu_of(argv[1]);
     return wifi_ok(cli, o) ? 1 : 0;
 }
@@ -124,7 +111,7 @@ void addr_line(cli_context *cli, const char *label, uint32_t a) {
             int(a >> 8 & 0xff), int(a & 0xff));
 }
 void header(cli_context *cli, const char *indent, int width, Onu o) {
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     cli_out(cli, "%s%-*s: %d/%d\r\n", indent, width, "Frame/Slot", 0, 0);
     cli_out(cli, "%s%-*s: %d\r\n", indent, width, "Port", o.port + 1);
     cli_out(cli, "%s%-*s: %d\r\n", indent, width, "ONT-ID", o.onu + 1);
@@ -373,23 +360,23 @@ int vty_interface_epon_show_ont_wifi_all_wan_status(cli_context *cli, int, char 
         put_text(st.name, sizeof st.name, name);
         if (qel_epon_onucfg_wifi_wan_conn_status_get(kSlot, o.port, o.onu, &st) != 0) continue;
         auto b = [](uint32_t a, int k) { return int(a >> (24 - 8 * k) & 0xff); };
-        cli_out(cli, "%s", kFrame);
+        cli_out(cli, "%s", kShowFrame);
         cli_out(cli, "  Index wanName               IpMode          IPAddr            Mask\r\n");
-        cli_out(cli, "%s", kFrame);
+        cli_out(cli, "%s", kShowFrame);
         cli_out(cli, "  %-4d %-16s      %-7s        %3d.%3d.%3d.%3d   %3d.%3d.%3d.%3d\r\n",
                 static_cast<int>(n), name, PICK(kStatusModes, st.addr_mode), b(st.ip, 0),
                 b(st.ip, 1), b(st.ip, 2), b(st.ip, 3), b(st.mask, 0), b(st.mask, 1), b(st.mask, 2),
                 b(st.mask, 3));
-        cli_out(cli, "%s", kFrame);
+        cli_out(cli, "%s", kShowFrame);
         cli_out(cli, "  Index  DefGw                PrimaryDNS      SecondaryDNS      Status\r\n");
-        cli_out(cli, "%s", kFrame);
+        cli_out(cli, "%s", kShowFrame);
         cli_out(cli, "  %-4d   %3d.%3d.%3d.%3d    %3d.%3d.%3d.%3d   %3d.%3d.%3d.%3d   %-7s\r\n",
                 static_cast<int>(n), b(st.gateway, 0), b(st.gateway, 1), b(st.gateway, 2),
                 b(st.gateway, 3), b(st.dns1, 0), b(st.dns1, 1), b(st.dns1, 2), b(st.dns1, 3),
                 b(st.dns2, 0), b(st.dns2, 1), b(st.dns2, 2), b(st.dns2, 3),
                 st.connected ? "Connect" : "Disconnect");
     }
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     return 0;
 }
 
@@ -412,7 +399,7 @@ int vty_interface_epon_show_ont_wifi_wan_status(cli_context *cli, int, char **ar
     addr_line(cli, " Primary DNS          : ", st.dns1);
     addr_line(cli, " Secondary DNS        : ", st.dns2);
     cli_out(cli, " %-*s: %s\r\n", w, "Connect state", st.connected ? "Connect" : "Disconnect");
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     return 0;
 }
 
@@ -467,7 +454,7 @@ int vty_interface_epon_show_ont_wifi_wan_config(cli_context *cli, int, char **ar
             if (c.bound_ifs & (1u << bit)) cli_out(cli, "%s ", kBound[bit]);
         cli_out(cli, " \r\n");
     }
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     wipe(c);
     return 0;
 }
@@ -479,10 +466,10 @@ int vty_interface_epon_show_ont_wifi_ssid_config_all(cli_context *cli, int, char
     onu_ssid_maxsta_list users{};
     if (uint32_t rc = qel_epon_onucfg_wifi_ssid_max_num_get(kSlot, o.port, o.onu, &users))
         return print_err(cli, rc);
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     cli_out(cli, "  Ssid Name               Admin   BcastAdmin  EncryptMode  EncryptKey        "
                  "MaxUsers\r\n");
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     for (uint8_t ssid = 1; ssid <= 4; ssid++) {
         onu_wifi_ssid_cfg c{};
         c.ssid = ssid;
@@ -496,7 +483,7 @@ int vty_interface_epon_show_ont_wifi_ssid_config_all(cli_context *cli, int, char
                 max_users(users, ssid));
         wipe(c);
     }
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     return 0;
 }
 
@@ -522,7 +509,7 @@ int vty_interface_epon_show_ont_wifi_ssid_config(cli_context *cli, int, char **a
     cli_out(cli, " %-*s: %s\r\n", w, "Encrypt Mode", encryption_text(c.encryption, false));
     cli_out(cli, " %-*s: %s\r\n", w, "Encrypt Key", masked(c.key, sizeof c.key));
     cli_out(cli, " %-*s: %d\r\n", w, "Max Users(0:unlimit)", max_users(users, num(argv[2])));
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     wipe(c);
     return 0;
 }
@@ -542,7 +529,7 @@ int vty_interface_epon_show_ont_wifi_info(cli_context *cli, int, char **argv) {
     cli_out(cli, "  %-*s: %s\r\n", w, "Wlan Standard", PICK(kStandards, c.standard));
     cli_out(cli, "  %-*s: %s\r\n", w, "Channel Bandwidth", PICK(kBandwidths, c.bandwidth));
     cli_out(cli, "  %-*s: %s\r\n", w, "TxPower Mode", PICK(kPowerModes, c.power_mode));
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     return 0;
 }
 
@@ -557,7 +544,7 @@ int vty_interface_epon_show_ont_wifi_version(cli_context *cli, int, char **argv)
     header(cli, "  ", w, o);
     cli_out(cli, "  %-*s: %.32s\r\n", w, "Wifi hardware Ver", c.ver_a);
     cli_out(cli, "  %-*s: %.32s\r\n", w, "Wifi software Ver", c.ver_b);
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     return 0;
 }
 

@@ -82,12 +82,10 @@ const char *config_state(bool online, uint8_t proc_state) {
 } // namespace onuinfo
 
 using namespace onuinfo;
+using onuvty::each_onu;
+using onuvty::text_of;
 
 namespace {
-
-const char *text_of(uint32_t rc) {
-    return gax_gpon_errorcode_print(static_cast<app_return_code>(rc));
-}
 
 struct History {
     uint32_t up, down;
@@ -116,17 +114,6 @@ void history_rows(cli_context *cli, const onu_auth_info &info, const char *tail)
 }
 
 const char kSeqHeading[] = "  Seq  Up Time              Down Time            Down Reason\r\n";
-
-// The authorised ONUs of a port in id order.
-template <typename F> void each_onu(uint8_t port, F f) {
-    for (uint32_t cursor = 0; cursor < 64;) {
-        onu_auth_info info{};
-        info.onu_id = static_cast<uint8_t>(cursor);
-        if (qel_epon_onura_onu_info_get_first(onuvty::kSlot, port, &info) != 0) break;
-        f(info);
-        cursor = info.onu_id + 1u;
-    }
-}
 
 std::string power_text(uint32_t v) {
     char buf[32];

@@ -17,6 +17,7 @@
 #include "profiles/srvProfile.h"
 
 using namespace onuinfo;
+using onuvty::text_of;
 
 namespace {
 
@@ -24,9 +25,6 @@ namespace {
 const char kMask[] = "******";
 constexpr uint32_t kNoMemory = 3;
 
-const char *text_of(uint32_t rc) {
-    return gax_gpon_errorcode_print(static_cast<app_return_code>(rc));
-}
 const char *enable_word(uint32_t v) {
     return v ? "enable" : "disable";
 }

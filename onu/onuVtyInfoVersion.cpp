@@ -11,6 +11,7 @@
 #include "onu/onucfg.h"
 
 using namespace onuinfo;
+using onuvty::text_of;
 
 static_assert(sizeof(onu_reported_cap) == sizeof(ctc_onu_base_info) - CTC_BASE_INFO_CAP_OFFSET,
               "the reported capability is the tail of the base information");
@@ -22,9 +23,6 @@ namespace {
 
 constexpr uint32_t kOffline = 18;
 
-const char *text_of(uint32_t rc) {
-    return gax_gpon_errorcode_print(static_cast<app_return_code>(rc));
-}
 bool printable(uint8_t c) {
     return isprint(c) != 0;
 }

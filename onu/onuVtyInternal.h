@@ -4,9 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "onu/cliWordHelp.h"
 #include "platform/lyr/cli.h"
+
+struct onu_auth_info;
 
 namespace onuvty {
 
@@ -28,6 +31,21 @@ int print_restore(cli_context *cli, uint32_t rc);
 bool port_list(cli_context *cli, const char *text, uint32_t *ids, uint32_t &count);
 // The PON port id and number (1-8) of the interface a show names; false after its not-found text.
 bool show_port(cli_context *cli, const char *name, uint8_t &port, int &number);
+// The text of a result code, without the "%s" framing of print_rc.
+const char *text_of(uint32_t rc);
+// The frame line of the shows.
+extern const char kShowFrame[];
+// The frame line and the ONU's place (PON port number 1-8, ONU number 1-64), labels `width` wide.
+void show_head(cli_context *cli, int width, int port, int onu);
+
+// The PON port and ONU of a flat `epon port <1-8> onu <1-64> ...` form: argv[0] and argv[1].
+struct FlatOnu {
+    uint8_t port, onu;
+};
+FlatOnu flat_onu(char **argv);
+
+// Each authorised ONU of a port, in id order.
+void each_onu(uint8_t port, const std::function<void(const onu_auth_info &)> &f);
 // An ONU list parsed (capacity 64, 1-64); false after its error.
 bool ont_list(cli_context *cli, const char *text, uint32_t *ids, uint32_t &count);
 

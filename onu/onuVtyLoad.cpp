@@ -12,7 +12,6 @@
 #include "core/eponDevError.h"
 #include "core/utilities.h"
 #include "driver/epon_drv_onu_db.h"
-#include "onu/onuVtyIfLookup.h"
 #include "onu/onuVtyInternal.h"
 #include "onu/onucfg.h"
 #include "platform/lyr/lyr_sys.h"
@@ -27,10 +26,6 @@ constexpr uint8_t kSelect = 0, kStart = 1, kStop = 2;
 constexpr const char kRunning[] = "onu load process already start";
 constexpr const char kBadParams[] = "  Error: Invalid parameters!";
 constexpr const char kDir[] = "/tmp/onu/";
-
-const char *text_of(uint32_t rc) {
-    return gax_gpon_errorcode_print(static_cast<app_return_code>(rc));
-}
 
 // A copy of the driver's job; false after printing why there is none to edit.
 bool read_job(cli_context *cli, onu_load_job &job, bool editing) {

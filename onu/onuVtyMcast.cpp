@@ -12,13 +12,9 @@ using namespace onuvty;
 
 namespace {
 
-const char kFrame[] = "==================================================================\r\n";
 constexpr int kNarrow = 19, kWide = 21; // label widths of the two show layouts
 constexpr uint8_t kIgmpSnooping = 0, kCtc = 1, kTransparent = 127;
 
-const char *text_of(uint32_t rc) {
-    return gax_gpon_errorcode_print(static_cast<app_return_code>(rc));
-}
 uint8_t mode_of(const char *word) {
     return word[0] == 'i' ? kIgmpSnooping : word[0] == 't' ? kTransparent : kCtc;
 }
@@ -47,10 +43,7 @@ int mc_vlan_list(cli_context *cli, uint8_t port, uint8_t onu, const char *list, 
 
 // The frame line and the ONU's place, with labels `width` wide.
 void head(cli_context *cli, int width, int port, const char *onu) {
-    cli_out(cli, "%s", kFrame);
-    cli_out(cli, "  %-*s: %d/%d\r\n", width, "Frame/Slot", 0, 0);
-    cli_out(cli, "  %-*s: %d\r\n", width, "Port", port);
-    cli_out(cli, "  %-*s: %d\r\n", width, "ONT-ID", static_cast<int>(num(onu)));
+    show_head(cli, width, port, static_cast<int>(num(onu)));
 }
 
 } // namespace
@@ -90,7 +83,7 @@ int vty_interface_epon_ont_mc_mode_show(cli_context *cli, int, char **argv) {
             mode == kIgmpSnooping ? "IGMP/MLD Snooping"
             : mode == kCtc        ? "CTC control"
                                   : "Transparent");
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     return 0;
 }
 
@@ -120,7 +113,7 @@ int vty_interface_epon_ont_port_multicast_vlan_show(cli_context *cli, int, char 
         }
     // The backspace takes the last comma back on a terminal.
     cli_out(cli, any ? "\b\r\n" : "none\r\n");
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     return 0;
 }
 
@@ -139,8 +132,8 @@ int vty_interface_epon_ont_mc_entry_show(cli_context *cli, int, char **argv) {
         cli_out(cli, "  ERROR : There is not any onu group record");
         return 0;
     }
-    cli_out(cli, "%s  Total Group : %d\r\n%s", kFrame, list->count, kFrame);
-    cli_out(cli, "  ID  UNI   Multicast-Group-Mac   Vid\r\n%s", kFrame);
+    cli_out(cli, "%s  Total Group : %d\r\n%s", kShowFrame, list->count, kShowFrame);
+    cli_out(cli, "  ID  UNI   Multicast-Group-Mac   Vid\r\n%s", kShowFrame);
     for (int i = 0; i < list->count; i++) {
         const onu_mc_ctrl_entry &e = list->entry[i];
         cli_out(cli, "  %-3d %-2d    %02X:%02X:%02X:%02X:%02X:%02X     ", i + 1, e.user_id,
@@ -150,7 +143,7 @@ int vty_interface_epon_ont_mc_entry_show(cli_context *cli, int, char **argv) {
         else
             cli_out(cli, "%d\r\n", e.vlan);
     }
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     delete list;
     return 0;
 }
@@ -161,40 +154,34 @@ namespace {
 
 // The forms by number in the configuration node: argv[0] the PON port, argv[1] the ONU, argv[2]
 // the UNI or UNI list where there is one.
-struct Flat {
-    uint8_t port, onu;
-};
-Flat flat(char **argv) {
-    return {static_cast<uint8_t>(num(argv[0]) - 1), onu_of(argv[1])};
-}
 
 int flat_mc_mode(cli_context *cli, int, char **argv) {
-    Flat f = flat(argv);
+    FlatOnu f = flat_onu(argv);
     return print_rc(cli, gax_gpon_onucfg_mc_mode_set(kSlot, f.port, f.onu, mode_of(argv[2])));
 }
 int flat_fast_leave(cli_context *cli, int, char **argv) {
-    Flat f = flat(argv);
+    FlatOnu f = flat_onu(argv);
     return print_rc(cli, qel_epon_onucfg_mc_fast_leave_config_set(kSlot, f.port, f.onu,
                                                                   argv[2][0] == 'e' ? 1 : 0));
 }
 // The single-UNI form sets its UNI as the list form does: a list of one.
 int flat_mc_vlan(cli_context *cli, int, char **argv) {
-    Flat f = flat(argv);
+    FlatOnu f = flat_onu(argv);
     return mc_vlan_list(cli, f.port, f.onu, argv[2], argv[3], qel_epon_onucfg_port_mc_vlan_config);
 }
 int flat_mc_max_group(cli_context *cli, int, char **argv) {
-    Flat f = flat(argv);
+    FlatOnu f = flat_onu(argv);
     return print_rc(cli, qel_epon_onucfg_eth_mc_max_group_set(kSlot, f.port, f.onu, uni_of(argv[2]),
                                                               num(argv[3]) & 0xff));
 }
 int flat_mc_tag_strip(cli_context *cli, int, char **argv) {
-    Flat f = flat(argv);
+    FlatOnu f = flat_onu(argv);
     port_mc_vlan_req req{};
     req.mode = argv[3][0] == 'u' ? 1 : 0;
     return print_rc(cli, qel_epon_onucfg_eth_mc_vlan(kSlot, f.port, f.onu, uni_of(argv[2]), &req));
 }
 int flat_mc_translation(cli_context *cli, int, char **argv) {
-    Flat f = flat(argv);
+    FlatOnu f = flat_onu(argv);
     port_mc_vlan_req req{};
     req.mode = 2;
     req.mc_vlan = static_cast<uint16_t>(num(argv[3]));

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "core/eponDevError.h"
-#include "onu/onuVtyIfLookup.h"
 #include "onu/onuVtyInternal.h"
 #include "onu/onucfg.h"
 
@@ -18,6 +17,7 @@ constexpr uint8_t kDefaultPriority = 5;
 constexpr uint16_t kSnmpPort = 161;
 constexpr uint16_t kTrapPort = 162;
 constexpr size_t kTextMax = 32;
+constexpr int kWidth = 20; // label width of the shows
 
 // Dotted text to a host-order number; the grammar has checked the form.
 uint32_t addr_of(const char *text) {
@@ -93,15 +93,12 @@ int vty_interface_epon_ont_snmp_del(cli_context *cli, int, char **argv) {
 int vty_interface_epon_show_ont_ipconfig(cli_context *cli, int, char **argv) {
     uint8_t port = 0;
     int number = 0;
-    if (!ifname_port(cli, argv[0], port, number)) return 1;
+    if (!show_port(cli, argv[0], port, number)) return 1;
     uint8_t onu = onu_of(argv[1]);
     onu_ip_cfg cfg{};
     uint32_t rc = qel_epon_onucfg_ipconfig_get(kSlot, port, onu, &cfg);
     if (rc != 0) return print_rc(cli, rc);
-    cli_out(cli, "%s", kShowFrame);
-    cli_out(cli, "  Frame/Slot          : %d/%d\r\n", 0, 0);
-    cli_out(cli, "  Port                : %d\r\n", number);
-    cli_out(cli, "  ONT-ID              : %d\r\n", onu + 1);
+    show_head(cli, kWidth, number, onu + 1);
     out_addr(cli, "  IP                  : ", cfg.ip);
     out_addr(cli, "  Subnet mask         : ", cfg.mask);
     out_addr(cli, "  Gateway             : ", cfg.gateway);
@@ -114,16 +111,13 @@ int vty_interface_epon_show_ont_ipconfig(cli_context *cli, int, char **argv) {
 int vty_interface_epon_show_ont_snmp(cli_context *cli, int, char **argv) {
     uint8_t port = 0;
     int number = 0;
-    if (!ifname_port(cli, argv[0], port, number)) return 1;
+    if (!show_port(cli, argv[0], port, number)) return 1;
     uint8_t onu = onu_of(argv[1]);
     onu_snmp_cfg cfg{};
     uint32_t rc = qel_epon_onucfg_snmp_config_get(kSlot, port, onu, &cfg);
     if (rc != 0) return print_rc(cli, rc);
     cfg.security_name[kTextMax] = 0;
-    cli_out(cli, "%s", kShowFrame);
-    cli_out(cli, "  Frame/Slot          : %d/%d\r\n", 0, 0);
-    cli_out(cli, "  Port                : %d\r\n", number);
-    cli_out(cli, "  ONT-ID              : %d\r\n", onu + 1);
+    show_head(cli, kWidth, number, onu + 1);
     cli_out(cli, "  Version             : v2c\r\n");
     out_masked(cli, "  Read group name     : ", cfg.read_community);
     out_masked(cli, "  Write group name    : ", cfg.write_community);
@@ -140,8 +134,7 @@ int vty_interface_epon_show_ont_snmp(cli_context *cli, int, char **argv) {
 int vty_epon_flat_onu_ipconfig(cli_context *cli, int, char **argv) {
     uint32_t rc =
         set_ip(static_cast<uint8_t>(num(argv[0]) - 1), onu_of(argv[1]), argv + 2, argv[5], nullptr);
-    if (rc != 0)
-        cli_out_line(cli, "%s", gax_gpon_errorcode_print(static_cast<app_return_code>(rc)));
+    if (rc != 0) cli_out_line(cli, "%s", text_of(rc));
     return 0;
 }
 int vty_epon_flat_onu_snmp(cli_context *cli, int argc, char **argv) {

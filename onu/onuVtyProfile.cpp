@@ -14,13 +14,8 @@ using namespace onuvty;
 
 namespace {
 
-const char kFrame[] = "==================================================================\r\n";
 constexpr size_t kNameMax = 16;
 constexpr app_return_code kSlaExists = 65; // the SLA store's answer for a profile it holds
-
-const char *text_of(uint32_t rc) {
-    return gax_gpon_errorcode_print(static_cast<app_return_code>(rc));
-}
 
 using All = uint32_t (*)(uint32_t, uint32_t, uint32_t, uint32_t *, uint32_t *);
 using ClearAll = uint32_t (*)(uint32_t, uint32_t, uint32_t *, uint32_t *);
@@ -44,13 +39,10 @@ int clear_all(cli_context *cli, ClearAll op) {
 
 // A bound profile's id and name with the frame around them.
 void binding(cli_context *cli, int port, const char *onu, uint16_t id, const char *name) {
-    cli_out(cli, "%s", kFrame);
-    cli_out(cli, "  Frame/Slot         : %d/%d\r\n", 0, 0);
-    cli_out(cli, "  Port               : %d\r\n", port);
-    cli_out(cli, "  ONT-ID             : %d\r\n", static_cast<int>(num(onu)));
+    show_head(cli, 19, port, static_cast<int>(num(onu)));
     cli_out(cli, "  Profile-ID         : %d\r\n", id);
     cli_out(cli, "  Profile-name       : %s\r\n", name);
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
 }
 
 } // namespace
@@ -144,12 +136,12 @@ int vty_interface_epon_show_ont_alarm_config(cli_context *cli, int, char **argv)
     char name[kNameMax + 1] = {};
     if (rc == 0) rc = qel_epon_alarmprofile_get(id, name, nullptr, nullptr);
     if (rc != 0) return print_rc(cli, rc);
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     cli_out(cli, "  Port               : %s\r\n", argv[0]);
     cli_out(cli, "  ONT-ID             : %d\r\n", static_cast<int>(num(argv[1])));
     cli_out(cli, "  Profile-ID         : %d\r\n", id);
     cli_out(cli, "  Profile-name       : %s\r\n", name);
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     return 0;
 }
 

@@ -18,24 +18,9 @@ using namespace onuvty;
 
 namespace {
 
-const char kFrame[] = "==================================================================\r\n";
 const char kNoEth[] = "No ethernet port configured on this onu.";
 
-const char *text_of(uint32_t rc) {
-    return gax_gpon_errorcode_print(static_cast<app_return_code>(rc));
-}
-
 // The PON port id and number of the interface the show names; false after the not-found text.
-bool lookup(cli_context *cli, const char *name, uint8_t &port, int &number) {
-    interface *ifp = cli->vr ? if_lookup_by_name(cli->vr->ifm, name) : nullptr;
-    if (!ifp) {
-        cli_out(cli, "%% Can't find interface %s\n", name);
-        return false;
-    }
-    port = static_cast<uint8_t>(ifp->ifindex - 5003);
-    number = ifp->ifindex - 5002;
-    return true;
-}
 
 const char *prio_text(uint8_t p, char *buf) {
     if (p > 7) return "-";
@@ -96,7 +81,7 @@ bool service_profile(cli_context *cli, uint8_t port, uint8_t onu, onu_auth_profi
 }
 
 void uni_heading(cli_context *cli, int number, uint8_t onu, uint8_t uni) {
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     cli_out(cli, "  Frame/Slot             : %d/%d\r\n", 0, 0);
     cli_out(cli, "  Port                   : %d\r\n", number);
     cli_out(cli, "  ONT ID                 : %d\r\n", onu + 1);
@@ -151,7 +136,7 @@ extern "C" {
 int vty_interface_epon_show_ont_eth_port_attr(cli_context *cli, int, char **argv) {
     uint8_t port;
     int number;
-    if (!lookup(cli, argv[0], port, number)) return 1;
+    if (!show_port(cli, argv[0], port, number)) return 1;
     uint8_t onu = onu_of(argv[1]);
     onu_port_cap cap{};
     if (uint32_t rc = qel_epon_onucfg_onu_config_cap_get(kSlot, port, onu, &cap))
@@ -160,10 +145,10 @@ int vty_interface_epon_show_ont_eth_port_attr(cli_context *cli, int, char **argv
         cli_out(cli, "%s", kNoEth);
         return 0;
     }
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     cli_out(cli, "  ONT ONT  Auto-neg Speed  Duplex Port   Flow    Mac\r\n");
     cli_out(cli, "      port          (Mbps)        switch control Limit\r\n");
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     auto cfg = std::make_unique<onu_eth_port_cfg>();
     for (uint32_t uni = 0; uni < cap.eth_num && uni < ONU_ETH_PORT_NUM; uni++) {
         if (qel_epon_onucfg_eth_cfg_get(kSlot, port, onu, uni, cfg.get()) != 0) continue;
@@ -178,14 +163,14 @@ int vty_interface_epon_show_ont_eth_port_attr(cli_context *cli, int, char **argv
             cli_out(cli, "%-11d ", cfg->max_mac);
         cli_out(cli, "\r\n");
     }
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     return 0;
 }
 
 int vty_interface_epon_show_ont_eth_port_vlan(cli_context *cli, int, char **argv) {
     uint8_t port;
     int number;
-    if (!lookup(cli, argv[0], port, number)) return 1;
+    if (!show_port(cli, argv[0], port, number)) return 1;
     uint8_t onu = onu_of(argv[1]), uni = uni_of(argv[2]);
     onu_port_cap cap{};
     if (uint32_t rc = qel_epon_onucfg_onu_config_cap_get(kSlot, port, onu, &cap))
@@ -211,19 +196,15 @@ int vty_interface_epon_show_ont_eth_port_vlan(cli_context *cli, int, char **argv
             return 0;
         }
     }
-    cli_out(cli, "%s", kFrame);
-    cli_out(cli, "  Frame/Slot             : %d/%d\r\n", 0, 0);
-    cli_out(cli, "  Port                   : %d\r\n", number);
-    cli_out(cli, "  ONT ID                 : %d\r\n", onu + 1);
-    cli_out(cli, "  Port ID                : %d\r\n", uni + 1);
+    uni_heading(cli, number, onu, uni);
     if (!own) {
-        cli_out(cli, "%s", kFrame);
+        cli_out(cli, "%s", kShowFrame);
         cli_out(cli, "  Service Profile ID     : %d\r\n", ids.srv_profile_id);
         cli_out(cli, "  Service Profile name   : %s\r\n", name);
     }
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     cli_out(cli, "  Service-type Index N-VLAN N-PRI S-VLAN S-PRI C-VLAN C-PRI\r\n");
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     if (own) {
         srv_vlan_entry e[ONU_CFG_VLAN_NUM] = {};
         for (int i = 0; i < ONU_CFG_VLAN_NUM; i++) {
@@ -239,14 +220,14 @@ int vty_interface_epon_show_ont_eth_port_vlan(cli_context *cli, int, char **argv
         vlan_rows(cli, p.vlan_mode, p.vlan_entry, SRV_VLAN_ENTRY_NUM, p.vlan_pool, p.native_vlan,
                   false);
     }
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     return 0;
 }
 
 int vty_interface_epon_ont_eth_car_show(cli_context *cli, int, char **argv) {
     uint8_t port;
     int number;
-    if (!lookup(cli, argv[0], port, number)) return 1;
+    if (!show_port(cli, argv[0], port, number)) return 1;
     uint8_t onu = onu_of(argv[1]), uni = uni_of(argv[2]);
     port_up_policing_cfg up{};
     port_dn_policing_cfg dn{};
@@ -262,7 +243,7 @@ int vty_interface_epon_ont_eth_car_show(cli_context *cli, int, char **argv) {
         return 0;
     const srv_eth_port *p = uni < SRV_ETH_PORT_NUM ? &prof->eth_port[uni] : nullptr;
     uni_heading(cli, number, onu, uni);
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     if (urc == kNotSet) {
         uint16_t id = p ? p->up_traffic_profile : 0;
         if (id)
@@ -278,7 +259,7 @@ int vty_interface_epon_ont_eth_car_show(cli_context *cli, int, char **argv) {
     } else {
         cli_out(cli, "  UP policing profile    : %d *\r\n", static_cast<int>(up.cir));
     }
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     if (drc == kNotSet) {
         uint16_t id = p ? p->down_traffic_profile : 0;
         if (id)
@@ -293,7 +274,7 @@ int vty_interface_epon_ont_eth_car_show(cli_context *cli, int, char **argv) {
     } else {
         cli_out(cli, "  DN policing profile    : %d *\r\n", static_cast<int>(dn.cir));
     }
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     return 0;
 }
 
@@ -301,7 +282,7 @@ int vty_interface_epon_ont_eth_mc_vlan_show(cli_context *cli, int, char **argv) 
     static const char *const kModes[] = {"tag", "untag", "translation"};
     uint8_t port;
     int number;
-    if (!lookup(cli, argv[0], port, number)) return 1;
+    if (!show_port(cli, argv[0], port, number)) return 1;
     uint8_t onu = onu_of(argv[1]), uni = uni_of(argv[2]);
     port_mc_vlan_cfg own{};
     uint32_t rc = qel_epon_onucfg_eth_mc_vlan_get(kSlot, port, onu, uni, &own);
@@ -327,33 +308,33 @@ int vty_interface_epon_ont_eth_mc_vlan_show(cli_context *cli, int, char **argv) 
     }
     uni_heading(cli, number, onu, uni);
     if (rc == kNotSet) {
-        cli_out(cli, "%s", kFrame);
+        cli_out(cli, "%s", kShowFrame);
         cli_out(cli, "  Service Profile ID     : %d\r\n", ids.srv_profile_id);
         cli_out(cli, "  Service Profile name   : %s\r\n", name);
     }
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     cli_out(cli, "  Tag strip mode         : %s\r\n", mode < 3 ? kModes[mode] : "");
     if (mode == 2) {
-        cli_out(cli, "%s", kFrame);
+        cli_out(cli, "%s", kShowFrame);
         cli_out(cli, "  %-13s %s\r\n", "Service-vlan", "Customer-vlan");
-        cli_out(cli, "%s", kFrame);
+        cli_out(cli, "%s", kShowFrame);
         for (auto &pr : pairs)
             if (pr[0]) cli_out(cli, "  %-13d %d\r\n", pr[0], pr[1]);
     }
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     return 0;
 }
 
 int vty_interface_epon_show_ont_eth_port_state(cli_context *cli, int, char **argv) {
     uint8_t port;
     int number;
-    if (!lookup(cli, argv[0], port, number)) return 1;
+    if (!show_port(cli, argv[0], port, number)) return 1;
     uint8_t onu = onu_of(argv[1]), uni = uni_of(argv[2]);
     // The driver's port information record: the state, then the PHY read.
     auto st = std::make_unique<onu_port_phy_info>();
     if (uint32_t rc = qel_epon_onucfg_eth_port_state_get(kSlot, port, onu, uni, st.get()))
         return print_rc(cli, rc);
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     cli_out(cli, "  Frame/Slot                      : %d/%d\r\n", 0, 0);
     cli_out(cli, "  Port                            : %d\r\n", number);
     cli_out(cli, "  ONT ID                          : %d\r\n", onu + 1);
@@ -382,20 +363,20 @@ int vty_interface_epon_show_ont_eth_port_state(cli_context *cli, int, char **arg
         cli_out(cli, "  ONT port max mac count          : %d\r\n", cfg->max_mac);
     cli_out(cli, "  ONT port auto-neg               : %s\r\n",
             st->autoneg_admin ? "enable" : "disable");
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     return 0;
 }
 
 int vty_interface_epon_show_ont_eth_port_state_all(cli_context *cli, int, char **argv) {
     uint8_t port;
     int number;
-    if (!lookup(cli, argv[0], port, number)) return 1;
+    if (!show_port(cli, argv[0], port, number)) return 1;
     uint8_t onu = onu_of(argv[1]);
     uint32_t count = 0;
     if (!eth_ports(cli, port, onu, "No ethernet port configured on this onu.\r\n", count)) return 0;
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     cli_out(cli, "  Port Type Port-switch Link     Flow-control Auto-neg Max-MAC\r\n");
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     auto st = std::make_unique<onu_port_phy_info>();
     auto cfg = std::make_unique<onu_eth_port_cfg>();
     for (uint32_t uni = 0; uni < count; uni++) {
@@ -418,14 +399,14 @@ int vty_interface_epon_show_ont_eth_port_state_all(cli_context *cli, int, char *
         else
             cli_out(cli, " %-7d\r\n", cfg->max_mac);
     }
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     return 0;
 }
 
 int vty_interface_epon_show_ont_eth_port_mac(cli_context *cli, int, char **argv) {
     uint8_t port;
     int number;
-    if (!lookup(cli, argv[0], port, number)) return 1;
+    if (!show_port(cli, argv[0], port, number)) return 1;
     uint8_t onu = onu_of(argv[1]), uni = uni_of(argv[2]);
     // u8 count, a byte, then 16-byte entries with the MAC address at 4-9; the count is a byte,
     // so the record holds every entry it can name.
@@ -437,29 +418,29 @@ int vty_interface_epon_show_ont_eth_port_mac(cli_context *cli, int, char **argv)
         cli_out(cli, "There is not any MAC address record!");
         return 0;
     }
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     cli_out(cli, "  Index  MAC\r\n");
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     for (uint32_t i = 0; i < count; i++) {
         const uint8_t *m = rec.data() + 2 + 16 * i + 4;
         cli_out(cli, "  %-5d  %02X:%02X:%02X:%02X:%02X:%02X\r\n", static_cast<int>(i + 1), m[0],
                 m[1], m[2], m[3], m[4], m[5]);
     }
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     return 0;
 }
 
 int vty_interface_epon_show_ont_catv_port_state(cli_context *cli, int, char **argv) {
     uint8_t port;
     int number;
-    if (!lookup(cli, argv[0], port, number)) return 1;
+    if (!show_port(cli, argv[0], port, number)) return 1;
     uint8_t onu = onu_of(argv[1]), uni = uni_of(argv[2]);
     uint8_t st[2] = {}; // the off flag, the received-power class
     if (uint32_t rc = qel_epon_onucfg_catv_op_state_get(kSlot, port, onu, uni, st))
         return print_rc(cli, rc);
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     cli_out(cli, "  Port  Type  Operational-State  Rx-Power\r\n");
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     if (st[0]) {
         cli_out(cli, "  %-4d  CATV  Off                -\r\n", uni + 1);
     } else {
@@ -470,7 +451,7 @@ int vty_interface_epon_show_ont_catv_port_state(cli_context *cli, int, char **ar
                                          : "P0>=0dBm";
         cli_out(cli, "  %-4d  CATV  On                 %s\r\n", uni + 1, power);
     }
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     return 0;
 }
 
@@ -479,7 +460,7 @@ int vty_interface_epon_show_ont_eth_port_vlan_remote(cli_context *cli, int, char
                                          "Trunk"};
     uint8_t port;
     int number;
-    if (!lookup(cli, argv[0], port, number)) return 1;
+    if (!show_port(cli, argv[0], port, number)) return 1;
     uint8_t onu = onu_of(argv[1]), uni = uni_of(argv[2]);
     uint32_t eth = 0;
     if (!eth_ports(cli, port, onu, kNoEth, eth)) return 0;
@@ -488,7 +469,7 @@ int vty_interface_epon_show_ont_eth_port_vlan_remote(cli_context *cli, int, char
         return print_rc(cli, rc);
     if (r.mode < 13 || r.mode > 17) return print_rc(cli, 1);
     uni_heading(cli, number, onu, uni);
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     cli_out(cli, "  VLAN type              : %s\r\n", kTypes[r.mode - 13]);
     if (r.mode != 13) {
         Tag d = tag_of(r.default_tag);
@@ -499,10 +480,10 @@ int vty_interface_epon_show_ont_eth_port_vlan_remote(cli_context *cli, int, char
     }
     // The lists end where the record does, whatever count the ONU reported.
     if (r.mode == 15 || r.mode == 16) {
-        cli_out(cli, "%s", kFrame);
+        cli_out(cli, "%s", kShowFrame);
         cli_out(cli, "  Index  S-VLAN                   C-VLAN");
         cli_out(cli, "         TPID   PRI  CFI  VID     TPID    PRI  CFI  VID\r\n");
-        cli_out(cli, "%s", kFrame);
+        cli_out(cli, "%s", kShowFrame);
         int row = 0;
         if (r.mode == 15) {
             for (uint32_t i = 0; i < r.count && 2 * i + 1 < ONU_VLAN_REMOTE_WORDS; i++)
@@ -516,16 +497,16 @@ int vty_interface_epon_show_ont_eth_port_vlan_remote(cli_context *cli, int, char
             }
         }
     } else if (r.mode == 17) {
-        cli_out(cli, "%s", kFrame);
+        cli_out(cli, "%s", kShowFrame);
         cli_out(cli, "  Index  TPID   PRI  CFI  VID\r\n");
-        cli_out(cli, "%s", kFrame);
+        cli_out(cli, "%s", kShowFrame);
         for (uint32_t i = 0; i < r.count && i < ONU_VLAN_REMOTE_WORDS; i++) {
             Tag t = tag_of(r.entry[i]);
             cli_out(cli, "  %-5d  0x%04x %-3d  %-3d  %-4d\r\n", static_cast<int>(i + 1), t.tpid,
                     t.pri, 0, t.vid);
         }
     }
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     return 0;
 }
 

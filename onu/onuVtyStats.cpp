@@ -7,7 +7,6 @@
 
 #include "core/eponDevError.h"
 #include "oam/olt_oam.h"
-#include "onu/onuVtyIfLookup.h"
 #include "onu/onuVtyInternal.h"
 #include "onu/onucfg.h"
 
@@ -18,10 +17,6 @@ namespace {
 constexpr uint32_t kBadArg = 4;
 constexpr uint8_t kEth = 0, kPon = 1;
 constexpr uint8_t kHistory = 0, kCurrent = 1;
-
-const char *text_of(uint32_t rc) {
-    return gax_gpon_errorcode_print(static_cast<app_return_code>(rc));
-}
 
 // The port choice "eth N" or "pon" at argv[at]; false for any other word.
 bool port_choice(char **argv, int at, pm_cfg_req &sel) {
@@ -102,7 +97,7 @@ int vty_interface_epon_ont_stati_cfg_all(cli_context *cli, int, char **argv) {
 int vty_interface_epon_show_ont_stati_status(cli_context *cli, int, char **argv) {
     uint8_t port = 0;
     int number = 0;
-    if (!ifname_port(cli, argv[0], port, number)) return 1;
+    if (!show_port(cli, argv[0], port, number)) return 1;
     pm_cfg_req sel;
     if (!port_choice(argv, 2, sel)) return print_rc(cli, kBadArg);
     uint8_t onu = onu_of(argv[1]);
@@ -126,7 +121,7 @@ namespace {
 int show_data(cli_context *cli, int argc, char **argv, uint8_t period) {
     uint8_t port = 0;
     int number = 0;
-    if (!ifname_port(cli, argv[1], port, number)) return 1;
+    if (!show_port(cli, argv[1], port, number)) return 1;
     onu_pm_data d{};
     if (strlen(argv[0]) < 5 || (argv[0][4] != 'e' && argv[0][4] != 'p'))
         return print_rc(cli, kBadArg);

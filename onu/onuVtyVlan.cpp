@@ -14,11 +14,6 @@ namespace {
 constexpr uint8_t kNoPriority = 255;
 constexpr uint32_t kPoolMissing = 116;
 constexpr uint32_t kVlanModeConflict = 9;
-const char kFrame[] = "==================================================================\r\n";
-
-const char *text_of(uint32_t rc) {
-    return gax_gpon_errorcode_print(static_cast<app_return_code>(rc));
-}
 
 using UniOp = uint32_t (*)(uint32_t, uint32_t, uint32_t, uint32_t, port_vlan_req *);
 
@@ -58,9 +53,9 @@ void pool_row(cli_context *cli, const vlan_pool_entry &e) {
     cli_out(cli, "  %-9d  %-9d  %-7d", e.pool + 1, e.start_vid + 1, e.end_vid + 1);
 }
 void pool_heading(cli_context *cli) {
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     cli_out(cli, "  %-9s  %-9s  %-7s", "VLAN-Pool", "Start-VID", "End-VID");
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
 }
 
 } // namespace
@@ -153,7 +148,7 @@ int vty_interface_epon_vlan_pool_show(cli_context *cli, int, char **argv) {
     if (uint32_t rc = qel_epon_poncfg_vlanpool_get(&e)) return print_rc(cli, rc);
     pool_heading(cli);
     pool_row(cli, e);
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     return 0;
 }
 int vty_interface_epon_vlan_pool_show_all(cli_context *cli, int, char **) {
@@ -165,14 +160,14 @@ int vty_interface_epon_vlan_pool_show_all(cli_context *cli, int, char **) {
         if (rc == kPoolMissing) continue;
         if (rc != 0) {
             cli_out(cli, "%s", text_of(rc));
-            cli_out(cli, "%s", kFrame);
+            cli_out(cli, "%s", kShowFrame);
             return 0;
         }
         if (first) pool_heading(cli);
         first = false;
         pool_row(cli, e);
     }
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     return 0;
 }
 

@@ -16,15 +16,11 @@ using namespace onuvty;
 
 namespace {
 
-const char kFrame[] = "==================================================================\r\n";
 const char kMasked[] = "********";
 const char kDefaultDigitMap[] =
     "X*.X.#|#X.*.X.##|#X.*.X.T|#X.*.X.#T|X*.X.T|**.X.*.X.*.X.##|**.X.*.X.*.X.#T|#X.*.X.*.X.##";
 static_assert(sizeof kDefaultDigitMap - 1 == 88, "default digit map");
 
-const char *text_of(uint32_t rc) {
-    return gax_gpon_errorcode_print(static_cast<app_return_code>(rc));
-}
 int print_err(cli_context *cli, uint32_t rc) {
     if (rc != 0) cli_out(cli, "ERROR: %s\r\n", text_of(rc));
     return 0;
@@ -73,10 +69,7 @@ void addr_line(cli_context *cli, const char *label, uint32_t a) {
 
 // The header lines of a show, with the label width of its group.
 void header(cli_context *cli, int width, uint8_t port, uint8_t onu) {
-    cli_out(cli, "%s", kFrame);
-    cli_out(cli, "  %-*s: %d/%d\r\n", width, "Frame/Slot", 0, 0);
-    cli_out(cli, "  %-*s: %d\r\n", width, "Port", port + 1);
-    cli_out(cli, "  %-*s: %d\r\n", width, "ONT-ID", onu + 1);
+    show_head(cli, width, port + 1, onu + 1);
 }
 
 constexpr int kPotsWidth = 27, kUserWidth = 23, kSipWidth = 31, kH248Width = 32, kFaxWidth = 19;
@@ -314,7 +307,7 @@ int vty_interface_epon_show_ont_voip_port_status(cli_context *cli, int, char **a
     cli_out(cli, "  %-*s: %s\r\n", kPotsWidth, "IADPots-ServiceState",
             TABLE(kServiceStates, st.service_state));
     cli_out(cli, "  %-*s: %s\r\n", kPotsWidth, "IADPots-CodeMode", TABLE(kCodecs, st.codec_mode));
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     return 0;
 }
 
@@ -335,7 +328,7 @@ int vty_interface_epon_show_ont_voip_sip_user_config(cli_context *cli, int, char
     cli_out(cli, "  %-*s: %-32.32s\r\n", kUserWidth, "SipUser-user", user.name);
     cli_out(cli, "  %-*s: %-16.16s\r\n", kUserWidth, "SipUser-password",
             masked(user.password, sizeof user.password));
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     wipe(user);
     return 0;
 }
@@ -352,7 +345,7 @@ int vty_interface_epon_show_ont_voip_h248_user_tid(cli_context *cli, int, char *
     header(cli, kUserWidth, port, onu);
     cli_out(cli, "  %-*s: %d\r\n", kUserWidth, "POTS-ID", static_cast<int>(pots + 1));
     cli_out(cli, "  %-*s: %s\r\n", kUserWidth, "H248-UserTid", tid);
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     return 0;
 }
 
@@ -367,7 +360,7 @@ int vty_interface_epon_show_ont_voip_h248_rtp_tid_info(cli_context *cli, int, ch
     cli_out(cli, "  %-*s: %d\r\n", kPotsWidth, "H248RtpTid-num", info.count);
     cli_out(cli, "  %-*s: %.*s\r\n", kPotsWidth, "H248RtpTid-firstname",
             static_cast<int>(sizeof info.first_name), info.first_name);
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     return 0;
 }
 
@@ -397,7 +390,7 @@ int vty_interface_epon_show_ont_voip_sip_config(cli_context *cli, int, char **ar
             c.heartbeat_switch == 1 ? "disable" : "enable");
     cli_out(cli, "  %-*s: %d\r\n", w, "SipConfig-Heartbeatcycle", c.heartbeat_cycle);
     cli_out(cli, "  %-*s: %d\r\n", w, "SipConfig-Heartbeatcount", c.heartbeat_count);
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     return 0;
 }
 
@@ -419,7 +412,7 @@ int vty_interface_epon_show_ont_voip_h248_rtp_tid(cli_context *cli, int, char **
     cli_out(cli, "  %-*s: %s\r\n", w, "H248RtpTid-mode",
             c.align == 1 ? "no-alignment" : "alignment");
     cli_out(cli, "  %-*s: %d\r\n", w, "H248RtpTid-length", c.digit_len);
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     return 0;
 }
 
@@ -450,7 +443,7 @@ int vty_interface_epon_show_ont_voip_h248_config(cli_context *cli, int, char **a
                                     : "");
     cli_out(cli, "  %-*s: %d\r\n", w, "H248Param-Heartbeatcycle", c.heartbeat_cycle);
     cli_out(cli, "  %-*s: %d\r\n", w, "H248Param-Heartbeatcount", c.heartbeat_count);
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     return 0;
 }
 
@@ -490,7 +483,7 @@ int vty_interface_epon_show_ont_voip_global_config(cli_context *cli, int, char *
     cli_out(cli, "  %-*s: %d\r\n", w, "Cvlan", g.voice_cvlan);
     cli_out(cli, "  %-*s: %d\r\n", w, "Svlan", g.voice_svlan);
     cli_out(cli, "  %-*s: %d\r\n", w, "Priority", g.voice_priority);
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     wipe(g);
     return 0;
 }
@@ -506,7 +499,7 @@ int vty_interface_epon_show_ont_voip_fax_modem(cli_context *cli, int, char **arg
     cli_out(cli, "  %-*s: %s\r\n", kFaxWidth, "FaxModem-Mode", c.fax_mode == 1 ? "T38" : "T30");
     cli_out(cli, "  %-*s: %s\r\n", kFaxWidth, "FaxModem-Control",
             c.modem == 1 ? "Auto-VBD" : "Nego");
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     return 0;
 }
 
@@ -528,7 +521,7 @@ int vty_interface_epon_show_ont_voip_iad_info(cli_context *cli, int, char **argv
     cli_out(cli, "  %-*s: %.*s\r\n", kFaxWidth, "software-time",
             static_cast<int>(sizeof info.sw_time), info.sw_time);
     cli_out(cli, "  %-*s: %d\r\n", kFaxWidth, "voip-pots-num", info.user_count);
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     return 0;
 }
 
@@ -541,7 +534,7 @@ int vty_interface_epon_show_ont_voip_iad_status(cli_context *cli, int, char **ar
         return print_err(cli, rc);
     header(cli, kFaxWidth, port, onu);
     cli_out(cli, "  %-*s: %s\r\n", kFaxWidth, "iad state", TABLE(kIadStates, state));
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     return 0;
 }
 

@@ -14,27 +14,12 @@
 
 using namespace onuvty;
 
-bool onuvty::show_port(cli_context *cli, const char *name, uint8_t &port, int &number) {
-    interface *ifp = cli->vr ? if_lookup_by_name(cli->vr->ifm, name) : nullptr;
-    if (!ifp) {
-        cli_out(cli, "%% Can't find interface %s\n", name);
-        return false;
-    }
-    port = static_cast<uint8_t>(ifp->ifindex - 5003);
-    number = ifp->ifindex - 5002;
-    return true;
-}
-
 namespace {
 
-const char kFrame[] = "==================================================================\r\n";
 constexpr int kNarrow = 19, kWide = 21; // label widths of the two show layouts
 constexpr uint32_t kQueueSetOrder = 9;  // the driver's answer to a queue set out of order
 constexpr int kFlatRefused = 6;
 
-const char *text_of(uint32_t rc) {
-    return gax_gpon_errorcode_print(static_cast<app_return_code>(rc));
-}
 uint32_t on_of(const char *word) {
     return word[0] == 'e' ? 1 : 0;
 }
@@ -117,18 +102,15 @@ dba_queue_set queue_set_of(char **q) {
 
 // The frame line and the ONU's place, with labels `width` wide.
 void show_head(cli_context *cli, int width, int port, const char *onu) {
-    cli_out(cli, "%s", kFrame);
-    cli_out(cli, "  %-*s: %d/%d\r\n", width, "Frame/Slot", 0, 0);
-    cli_out(cli, "  %-*s: %d\r\n", width, "Port", port);
-    cli_out(cli, "  %-*s: %d\r\n", width, "ONT-ID", static_cast<int>(num(onu)));
+    onuvty::show_head(cli, width, port, static_cast<int>(num(onu)));
 }
 
 void bw_columns(cli_context *cli, uint32_t fix, uint32_t assure, uint32_t max) {
     cli_out(cli, "  %-15s %-15s %-15s\r\n", "Fix(kbps)", "Assure(kbps)", "Max(kbps)");
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     cli_out(cli, "  %-15d %-15d %-15d\r\n", static_cast<int>(fix), static_cast<int>(assure),
             static_cast<int>(max));
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
 }
 
 } // namespace
@@ -231,7 +213,7 @@ int vty_interface_epon_ont_sla_up_show(cli_context *cli, int, char **argv) {
     if (rc != 0) return print_error(cli, rc);
     if (info.own_dba) {
         show_head(cli, kNarrow, number, argv[1]);
-        cli_out(cli, "%s", kFrame);
+        cli_out(cli, "%s", kShowFrame);
         bw_columns(cli, info.dba.fix, info.dba.assure, info.dba.max);
         return 0;
     }
@@ -242,13 +224,13 @@ int vty_interface_epon_ont_sla_up_show(cli_context *cli, int, char **argv) {
     if (rc == 0) rc = gax_gpon_dbaprofile_get(line.dba_profile_id, dba_name, nullptr, &dba);
     if (rc != 0) return print_error(cli, rc);
     show_head(cli, kNarrow, number, argv[1]);
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     cli_out(cli, "  Line profile ID    : %d\r\n", info.line_profile_id);
     cli_out(cli, "  Line profile Name  : %s\r\n", line_name);
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     cli_out(cli, "  DBA profile ID     : %d\r\n", line.dba_profile_id);
     cli_out(cli, "  DBA profile Name   : %s\r\n", dba_name);
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     bw_columns(cli, dba.fix, dba.assure, dba.max);
     return 0;
 }
@@ -266,7 +248,7 @@ int vty_interface_epon_ont_sla_ds_show(cli_context *cli, int, char **argv) {
             cli_out(cli, "  Max bandwidth(kbps)  : -- *\r\n");
         else
             cli_out(cli, "  Max bandwidth(kbps)  : %d *\r\n", static_cast<int>(kbps));
-        cli_out(cli, "%s", kFrame);
+        cli_out(cli, "%s", kShowFrame);
         return 0;
     }
     constexpr uint32_t kNotOwn = 10;
@@ -283,7 +265,7 @@ int vty_interface_epon_ont_sla_ds_show(cli_context *cli, int, char **argv) {
         cli_out(cli, "  Traffic CAR ID       : --\r\n");
     else
         cli_out(cli, "  Traffic CAR ID       : %d\r\n", line.traffic_profile_id);
-    cli_out(cli, "%s", kFrame);
+    cli_out(cli, "%s", kShowFrame);
     return 0;
 }
 
@@ -292,37 +274,31 @@ int vty_interface_epon_ont_sla_ds_show(cli_context *cli, int, char **argv) {
 namespace {
 
 // The forms by number in the configuration node: argv[0] the PON port, argv[1] the ONU.
-struct Flat {
-    uint8_t port, onu;
-};
-Flat flat(char **argv) {
-    return {static_cast<uint8_t>(num(argv[0]) - 1), onu_of(argv[1])};
-}
 
 int flat_mac_aging(cli_context *cli, int, char **argv) {
-    Flat f = flat(argv);
+    FlatOnu f = flat_onu(argv);
     return print_rc(cli,
                     qel_epon_onucfg_mac_aging_config(kSlot, f.port, f.onu, num(argv[2]) & 0xffff));
 }
 int flat_encrypt(cli_context *cli, int, char **argv) {
-    Flat f = flat(argv);
+    FlatOnu f = flat_onu(argv);
     return print_rc(cli, qel_epon_onucfg_encrypt_config_set(kSlot, f.port, f.onu, on_of(argv[2])));
 }
 int flat_fec(cli_context *cli, int, char **argv) {
-    Flat f = flat(argv);
+    FlatOnu f = flat_onu(argv);
     uint32_t rc = qel_epon_onucfg_fec_config_set(kSlot, f.port, f.onu, on_of(argv[2]));
     print_rc(cli, rc);
     return rc == 0 ? 0 : kFlatRefused;
 }
 int flat_sla_ds(cli_context *cli, int, char **argv) {
-    Flat f = flat(argv);
+    FlatOnu f = flat_onu(argv);
     uint32_t rc = qel_epon_onucfg_ont_dn_bw_config(kSlot, f.port, f.onu, num(argv[2]));
     print_error(cli, rc);
     return rc == 0 ? 0 : kFlatRefused;
 }
 // argv[2..4]: fix, assure and max in slots.
 int flat_sla_up(cli_context *cli, int, char **argv) {
-    Flat f = flat(argv);
+    FlatOnu f = flat_onu(argv);
     return sla_upstream(cli, f.port, f.onu, argv[2], argv[3], argv[4]) == 0 ? 0 : kFlatRefused;
 }
 
