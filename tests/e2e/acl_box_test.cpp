@@ -8,6 +8,8 @@
 
 namespace {
 
+using e2e::has;
+
 // The decoded classifier rules of both chips.
 std::string rules(e2e::Box &box) {
     return box.ctl("cls 0") + " || " + box.ctl("cls 1");
@@ -15,10 +17,6 @@ std::string rules(e2e::Box &box) {
 
 long rule_writes(e2e::Box &box) {
     return box.requests(0, 182) + box.requests(1, 182);
-}
-
-bool has(const std::string &s, const std::string &part) {
-    return s.find(part) != std::string::npos;
 }
 
 TEST(AclBox, BoundRulesReachTheChipLeaveItAndComeBackAfterRestart) {

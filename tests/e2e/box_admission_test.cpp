@@ -7,9 +7,7 @@
 
 namespace {
 
-bool has(const std::string &text, const std::string &what) {
-    return text.find(what) != std::string::npos;
-}
+using e2e::has;
 
 TEST(BoxAdmission, AddedOntsAreWrittenAndBackAfterRestart) {
     e2e::Box box;

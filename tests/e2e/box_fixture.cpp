@@ -200,6 +200,51 @@ bool eventually(const std::function<bool()> &f, int ms) {
     return f();
 }
 
+void two_online(Box &box, const std::string &extra) {
+    box.start();
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    auto s = box.cli({"configure terminal", "interface pon0/1",
+                      "ont add 1 mac-auth " + onu_dotted_mac(1),
+                      "ont add 2 mac-auth " + onu_dotted_mac(2)});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    ASSERT_EQ(box.ctl(onu_attach(1, extra)), "ok");
+    ASSERT_EQ(box.ctl(onu_attach(2)), "ok");
+    ASSERT_TRUE(eventually([&] { return reg_stats(box).online == 2; }, 60000)) << box.diagnostics();
+}
+
+std::string sets(Box &box, int llid) {
+    return box.ctl("sets 0 0 " + std::to_string(llid));
+}
+std::vector<std::string> sets_of(Box &box, int llid) {
+    std::istringstream in(sets(box, llid));
+    std::vector<std::string> out;
+    std::string w;
+    in >> w >> w; // "ok", count
+    while (in >> w) out.push_back(w);
+    return out;
+}
+
+bool has(const std::string &text, const std::string &what) {
+    return text.find(what) != std::string::npos;
+}
+size_t count(const std::string &text, const std::string &what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+    return n;
+}
+bool said(const std::string &out, const std::string &text) {
+    return out == text || out == text + "\n";
+}
+std::string hex_of(const std::string &s) {
+    std::string h;
+    char b[3];
+    for (unsigned char c : s) {
+        snprintf(b, sizeof b, "%02x", c);
+        h += b;
+    }
+    return h;
+}
+
 std::string onu_mac(int llid) {
     char b[32];
     snprintf(b, sizeof b, "00:11:22:33:44:%02x", llid);

@@ -111,4 +111,21 @@ RegStats reg_stats(Box &box, const std::string &ifname = "pon0/1");
 // Polls f every 50 ms until it is true or ms have passed.
 bool eventually(const std::function<bool()> &f, int ms);
 
+// ONUs 1 and 2 of pon0/1 authorised by MAC, attached and online (extra: attach words of ONU 1).
+// Fails the test (fatally) when they do not come online.
+void two_online(Box &box, const std::string &extra = "");
+
+// The stored sets of boardsim's ONU at LLID `llid` as boardsim's control answers them, and as
+// words ("ns:BB/LLLL@instance=hex"), oldest first.
+std::string sets(Box &box, int llid);
+std::vector<std::string> sets_of(Box &box, int llid);
+
+// Whether `text` holds `what`; how often it does (overlaps counted).
+bool has(const std::string &text, const std::string &what);
+size_t count(const std::string &text, const std::string &what);
+// What a line printed: the text, with the line end the vty adds before its prompt.
+bool said(const std::string &out, const std::string &text);
+// The bytes of s as lowercase hex.
+std::string hex_of(const std::string &s);
+
 } // namespace e2e

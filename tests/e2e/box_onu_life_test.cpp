@@ -12,15 +12,8 @@
 
 namespace {
 
-bool has(const std::string &text, const std::string &what) {
-    return text.find(what) != std::string::npos;
-}
-
-[[maybe_unused]] size_t count(const std::string &text, const std::string &what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
-    return n;
-}
+using e2e::count;
+using e2e::has;
 
 // "ONU 0/<slot> <port> <onu> is online" of the daemon's log, ONU numbers 1-based.
 std::string onu_line(int onu, const char *state) {

@@ -11,13 +11,11 @@
 
 namespace {
 
+using e2e::has;
+
 constexpr int kSysEnable = 270; // opcodes boardsim counts
 constexpr int kSysDisable = 269;
 constexpr int kLaserSet = 81;
-
-bool has(const std::string &text, const std::string &what) {
-    return text.find(what) != std::string::npos;
-}
 
 int count(const std::string &text, const std::string &what) {
     int n = 0;

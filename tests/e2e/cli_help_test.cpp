@@ -16,6 +16,8 @@
 
 namespace {
 
+using e2e::count;
+
 // The items of a help list: word and help text, one per line "  word   help".
 std::vector<std::pair<std::string, std::string>> items(const std::string &out) {
     std::vector<std::pair<std::string, std::string>> r;
@@ -42,12 +44,6 @@ std::string help_of(const std::string &out, const std::string &word) {
     for (auto &[w, h] : items(out))
         if (w == word) return h;
     return "(not listed)";
-}
-
-size_t count(const std::string &text, const std::string &what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
 }
 
 class CliHelp : public ::testing::Test {

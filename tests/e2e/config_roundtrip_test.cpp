@@ -15,6 +15,8 @@
 
 namespace {
 
+using e2e::sets_of;
+
 // What each writer must have written: proof that the settings were taken before the comparison.
 const char *const kWritten[] = {
     "debug pon alarm\n",
@@ -319,14 +321,6 @@ std::string pending_lines(const std::string &config) {
 }
 
 // boardsim's stored sets of an ONU of pon0/1, oldest first.
-std::vector<std::string> sets_of(e2e::Box &box, int llid) {
-    std::istringstream in(box.ctl("sets 0 0 " + std::to_string(llid)));
-    std::vector<std::string> out;
-    std::string w;
-    in >> w >> w; // "ok", count
-    while (in >> w) out.push_back(w);
-    return out;
-}
 // The sets once no more arrive for about three seconds (60 polls).
 std::vector<std::string> settled_sets(e2e::Box &box, int llid, size_t at_least) {
     std::vector<std::string> last = sets_of(box, llid);

@@ -12,21 +12,8 @@
 
 namespace {
 
-size_t count(const std::string &text, const std::string &what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
-    return n;
-}
-
-// The stored sets of boardsim's ONU, oldest first, as "ns:BB/LLLL@instance=hex" words.
-std::vector<std::string> sets_of(e2e::Box &box) {
-    std::istringstream in(box.ctl("sets 0 0 1"));
-    std::vector<std::string> out;
-    std::string w;
-    in >> w >> w; // "ok", count
-    while (in >> w) out.push_back(w);
-    return out;
-}
+using e2e::count;
+using e2e::sets_of;
 
 // What the push sends to a fresh ONU with two GE ports bound to the default profiles, in order:
 // the ONU-wide items (multicast mode, which first clears each port's multicast VLANs; FEC; port
@@ -52,32 +39,32 @@ struct OnuOnline : ::testing::Test {
         ASSERT_TRUE(s.ok) << s.transcript;
         ASSERT_EQ(box.ctl("attach 0 0 1 00:11:22:33:44:01 ge=2 fe=0"), "ok");
         ASSERT_TRUE(
-            e2e::eventually([&] { return sets_of(box).size() >= kFirstPush.size(); }, 60000))
+            e2e::eventually([&] { return sets_of(box, 1).size() >= kFirstPush.size(); }, 60000))
             << box.ctl("sets 0 0 1") << box.diagnostics();
     }
 };
 
 TEST_F(OnuOnline, ReceivesEveryItemInTheOrderOfThePush) {
-    std::vector<std::string> got = sets_of(box);
+    std::vector<std::string> got = sets_of(box, 1);
     got.resize(kFirstPush.size());
     EXPECT_EQ(got, kFirstPush) << box.ctl("sets 0 0 1");
 }
 
 TEST_F(OnuOnline, AProfileChangeAtTheCliArrivesWithinOnePass) {
-    size_t before = sets_of(box).size();
+    size_t before = sets_of(box, 1).size();
     auto s = box.cli(
         {"configure terminal", "ont-lineprofile profile-id 0", "fec enable", "commit", "exit"});
     ASSERT_TRUE(s.ok) << s.transcript;
     // A pass over the ports takes 2 s; the FEC switch is the line profile's only change.
     ASSERT_TRUE(e2e::eventually(
         [&] {
-            auto v = sets_of(box);
+            auto v = sets_of(box, 1);
             return v.size() > before && v.back().rfind("ctc:07/013A=", 0) == 0 &&
                    v.back() != "ctc:07/013A=00000003";
         },
         10000))
         << box.ctl("sets 0 0 1");
-    std::vector<std::string> v = sets_of(box);
+    std::vector<std::string> v = sets_of(box, 1);
     EXPECT_EQ(v.size(), before + 1) << box.ctl("sets 0 0 1");
 }
 
@@ -88,9 +75,9 @@ TEST_F(OnuOnline, ResetPushesEverythingAgainAndARefusedItemIsTriedThreeTimes) {
     ASSERT_EQ(box.ctl("onureset 0 0 1"), "ok");
     // The whole configuration again, without the refused item.
     ASSERT_TRUE(
-        e2e::eventually([&] { return sets_of(box).size() >= 2 * kFirstPush.size() - 1; }, 60000))
+        e2e::eventually([&] { return sets_of(box, 1).size() >= 2 * kFirstPush.size() - 1; }, 60000))
         << box.ctl("sets 0 0 1") << box.diagnostics();
-    std::vector<std::string> v = sets_of(box);
+    std::vector<std::string> v = sets_of(box, 1);
     std::vector<std::string> again(v.begin() + (long)kFirstPush.size(), v.end());
     std::vector<std::string> want = kFirstPush;
     want.erase(want.begin() + 5); // MAC aging
@@ -108,7 +95,7 @@ TEST_F(OnuOnline, ResetPushesEverythingAgainAndARefusedItemIsTriedThreeTimes) {
 // The last value boardsim's ONU stored for a variable key ("ctc:C7/0021@01000001"), or "".
 std::string last_value(e2e::Box &box, const std::string &key) {
     std::string v;
-    for (const std::string &w : sets_of(box))
+    for (const std::string &w : sets_of(box, 1))
         if (w.rfind(key + "=", 0) == 0) v = w.substr(key.size() + 1);
     return v;
 }
@@ -134,12 +121,13 @@ TEST_F(OnuOnline, TheServiceProfilesPortVlansChooseTheOnusVlanMode) {
                                           "port vlan eth 1 transparent"};
         lines.insert(lines.end(), c.lines.begin(), c.lines.end());
         lines.insert(lines.end(), {"commit", "exit", "exit"});
-        size_t before = sets_of(box).size();
+        size_t before = sets_of(box, 1).size();
         auto s = box.cli(lines);
         ASSERT_TRUE(s.ok) << s.transcript;
         EXPECT_TRUE(e2e::eventually(
             [&] {
-                return sets_of(box).size() > before && last_value(box, key).rfind(c.mode, 0) == 0;
+                return sets_of(box, 1).size() > before &&
+                       last_value(box, key).rfind(c.mode, 0) == 0;
             },
             10000))
             << s.transcript << box.ctl("sets 0 0 1");

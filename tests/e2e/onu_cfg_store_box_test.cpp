@@ -10,9 +10,7 @@
 
 namespace {
 
-bool has(const std::string &text, const std::string &what) {
-    return text.find(what) != std::string::npos;
-}
+using e2e::has;
 
 const char kLine[] = " ont predetermine ont-lineprofile-id 5 ont-srvprofile-id 6";
 

@@ -14,36 +14,11 @@
 
 namespace {
 
-[[maybe_unused]] bool has(const std::string &text, const std::string &what) {
-    return text.find(what) != std::string::npos;
-}
-
-// Two ONUs of pon0/1 authorised by MAC and online.
-void two_online(e2e::Box &box) {
-    box.start();
-    ASSERT_FALSE(testing::Test::HasFatalFailure());
-    auto s = box.cli({"configure terminal", "interface pon0/1",
-                      "ont add 1 mac-auth " + e2e::onu_dotted_mac(1),
-                      "ont add 2 mac-auth " + e2e::onu_dotted_mac(2)});
-    ASSERT_TRUE(s.ok) << s.transcript;
-    ASSERT_EQ(box.ctl(e2e::onu_attach(1)), "ok");
-    ASSERT_EQ(box.ctl(e2e::onu_attach(2)), "ok");
-    ASSERT_TRUE(e2e::eventually([&] { return e2e::reg_stats(box).online == 2; }, 60000))
-        << box.diagnostics();
-}
-
-std::string sets(e2e::Box &box, int llid) {
-    return box.ctl("sets 0 0 " + std::to_string(llid));
-}
-// What a line printed: the text, with the line end the vty adds before its prompt.
-bool said(const std::string &out, const std::string &text) {
-    return out == text || out == text + "\n";
-}
-size_t count(const std::string &text, const std::string &what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
-    return n;
-}
+using e2e::count;
+using e2e::has;
+using e2e::said;
+using e2e::sets;
+using e2e::two_online;
 
 TEST(OnuCmdBox, TransmitterRebootAndReRegisterReachTheOnus) {
     e2e::Box box;

@@ -17,25 +17,11 @@
 
 namespace {
 
-bool has(const std::string &text, const std::string &what) {
-    return text.find(what) != std::string::npos;
-}
-// What a line printed: the text, with the line end the vty adds before its prompt.
-bool said(const std::string &out, const std::string &text) {
-    return out == text || out == text + "\n";
-}
-std::string sets(e2e::Box &box, int llid) {
-    return box.ctl("sets 0 0 " + std::to_string(llid));
-}
-std::string hex_of(const std::string &s) {
-    std::string h;
-    char b[3];
-    for (unsigned char c : s) {
-        snprintf(b, sizeof b, "%02x", c);
-        h += b;
-    }
-    return h;
-}
+using e2e::has;
+using e2e::hex_of;
+using e2e::said;
+using e2e::sets;
+using e2e::two_online;
 
 // The instance part ("@hex", or "" for none) of the statistics period set with the value.
 std::string period_instance(const std::string &sets, const std::string &value) {
@@ -45,20 +31,6 @@ std::string period_instance(const std::string &sets, const std::string &value) {
     if (start == std::string::npos) return "";
     std::string inst = sets.substr(start + 11, at - start - 11);
     return inst.find_first_of(" |\n=") == std::string::npos ? inst : "";
-}
-
-// ONUs 1 and 2 of pon0/1 authorised by MAC and online (extra: attach words of ONU 1).
-void two_online(e2e::Box &box, const std::string &extra = "") {
-    box.start();
-    ASSERT_FALSE(testing::Test::HasFatalFailure());
-    auto s = box.cli({"configure terminal", "interface pon0/1",
-                      "ont add 1 mac-auth " + e2e::onu_dotted_mac(1),
-                      "ont add 2 mac-auth " + e2e::onu_dotted_mac(2)});
-    ASSERT_TRUE(s.ok) << s.transcript;
-    ASSERT_EQ(box.ctl(e2e::onu_attach(1, extra)), "ok");
-    ASSERT_EQ(box.ctl(e2e::onu_attach(2)), "ok");
-    ASSERT_TRUE(e2e::eventually([&] { return e2e::reg_stats(box).online == 2; }, 60000))
-        << box.diagnostics();
 }
 
 const char kRead[] = "s3cretRead77";

@@ -18,30 +18,12 @@
 
 namespace {
 
-bool has(const std::string &text, const std::string &what) {
-    return text.find(what) != std::string::npos;
-}
-// What a line printed, with the line end the vty adds before its prompt.
-bool said(const std::string &out, const std::string &text) {
-    return out == text || out == text + "\n";
-}
-std::string sets(e2e::Box &box, int llid) {
-    return box.ctl("sets 0 0 " + std::to_string(llid));
-}
-size_t count(const std::string &text, const std::string &what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
-    return n;
-}
-std::string hex_of(const std::string &s) {
-    std::string h;
-    char b[3];
-    for (unsigned char c : s) {
-        snprintf(b, sizeof b, "%02x", c);
-        h += b;
-    }
-    return h;
-}
+using e2e::count;
+using e2e::has;
+using e2e::hex_of;
+using e2e::said;
+using e2e::sets;
+
 // A text right-aligned in a zero-padded field of n bytes, as hex.
 std::string right(const std::string &s, size_t n) {
     return std::string(2 * (n - s.size()), '0') + hex_of(s);

@@ -9,14 +9,9 @@
 
 namespace {
 
-bool has(const std::string &text, const std::string &what) {
-    return text.find(what) != std::string::npos;
-}
-size_t count(const std::string &text, const std::string &what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
-    return n;
-}
+using e2e::count;
+using e2e::has;
+
 // The line of `text` that begins with `start`, empty when none does.
 std::string line_of(const std::string &text, const std::string &start) {
     for (size_t at = 0; at < text.size();) {

@@ -16,25 +16,12 @@
 
 namespace {
 
+using e2e::has;
+using e2e::said;
+using e2e::sets_of;
+
 const std::string kFrame = "==================================================================\n";
 
-bool has(const std::string &text, const std::string &what) {
-    return text.find(what) != std::string::npos;
-}
-// What a line printed: the text, with the line end the vty adds before its prompt.
-bool said(const std::string &out, const std::string &text) {
-    return out == text || out == text + "\n";
-}
-
-// The stored sets of boardsim's ONU at LLID `llid`, oldest first ("ns:BB/LLLL@instance=hex").
-std::vector<std::string> sets_of(e2e::Box &box, int llid) {
-    std::istringstream in(box.ctl("sets 0 0 " + std::to_string(llid)));
-    std::vector<std::string> out;
-    std::string w;
-    in >> w >> w; // "ok", count
-    while (in >> w) out.push_back(w);
-    return out;
-}
 // The last value the ONU stored for a key ("ctc:C7/0043"), or "".
 std::string last_value(e2e::Box &box, int llid, const std::string &key) {
     std::string v;
@@ -51,7 +38,7 @@ int requests(e2e::Box &box, int opcode) {
 }
 
 // ONUs 1 and 2 of pon0/1 authorised by MAC, with two Ethernet UNIs each, online and configured.
-void two_online(e2e::Box &box) {
+void two_configured(e2e::Box &box) {
     box.start();
     ASSERT_FALSE(testing::Test::HasFatalFailure());
     auto s = box.cli({"configure terminal", "interface pon0/1",
@@ -69,7 +56,7 @@ void two_online(e2e::Box &box) {
 
 TEST(OnuWideBox, MulticastModeFastLeaveAndUniVlans) {
     e2e::Box box;
-    two_online(box);
+    two_configured(box);
     ASSERT_FALSE(HasFatalFailure());
     // Two groups ONU 1 has learned: UNI 1 in VLAN 100, UNI 2 without a VLAN.
     ASSERT_EQ(box.ctl("store 0 0 1 ctc 199 68 - "
@@ -192,7 +179,7 @@ TEST(OnuWideBox, MulticastModeFastLeaveAndUniVlans) {
 
 TEST(OnuWideBox, OnuWideSettingsBandwidthAndTheBudget) {
     e2e::Box box;
-    two_online(box);
+    two_configured(box);
     ASSERT_FALSE(HasFatalFailure());
     int dba = requests(box, 198), shaping = requests(box, 167), crypt = requests(box, 184);
     auto s = box.cli({"configure terminal", "interface pon0/1", "ont mac-aging 1 aging-time 600",
