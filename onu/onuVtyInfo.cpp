@@ -113,6 +113,17 @@ void history_rows(cli_context *cli, const onu_auth_info &info, const char *tail)
     }
 }
 
+// The end of a list of a port's ONUs: its totals, or that there was none.
+int totals(cli_context *cli, int total, int online) {
+    if (total == 0) {
+        cli_out(cli, "%s", kNoOnt);
+        return 0;
+    }
+    cli_out(cli, "%s", kRuleS);
+    cli_out(cli, "Total: %d, online %d\r\n", total, online);
+    return 0;
+}
+
 const char kSeqHeading[] = "  Seq  Up Time              Down Time            Down Reason\r\n";
 
 std::string power_text(uint32_t v) {
@@ -285,13 +296,7 @@ int vty_epon_show_ont_basic_info_all(cli_context *cli, int, char **argv) {
         cli_out(cli, "%-s", ext);
         cli_out(cli, "\r\n");
     });
-    if (total == 0) {
-        cli_out(cli, "%s", kNoOnt);
-        return 0;
-    }
-    cli_out(cli, "%s", kRuleS);
-    cli_out(cli, "Total: %d, online %d\r\n", total, online);
-    return 0;
+    return totals(cli, total, online);
 }
 
 int vty_epon_show_ont_info_all(cli_context *cli, int, char **argv) {
@@ -312,13 +317,7 @@ int vty_epon_show_ont_info_all(cli_context *cli, int, char **argv) {
                 config_state(on, info.proc_state), match_state(port, info.onu_id, on),
                 short_desc(info.description, sizeof info.description).c_str());
     });
-    if (total == 0) {
-        cli_out(cli, "%s", kNoOnt);
-        return 0;
-    }
-    cli_out(cli, "%s", kRuleS);
-    cli_out(cli, "Total: %d, online %d\r\n", total, online);
-    return 0;
+    return totals(cli, total, online);
 }
 
 } // extern "C"

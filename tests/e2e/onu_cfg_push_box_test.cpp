@@ -4,7 +4,6 @@
 // and then left failed, and an ONU that was reset gets its whole configuration again.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@ using e2e::count;
 using e2e::has;
 using e2e::said;
 using e2e::sets;
+using e2e::sets_of;
 using e2e::two_online;
 
 TEST(OnuCmdBox, TransmitterRebootAndReRegisterReachTheOnus) {
@@ -242,16 +242,6 @@ std::string fmt(const char *f, ...) {
     return b;
 }
 
-// The sets boardsim's ONU at LLID llid stored, oldest first.
-std::vector<std::string> set_words(e2e::Box &box, int llid) {
-    std::istringstream in(sets(box, llid));
-    std::vector<std::string> out;
-    std::string w;
-    in >> w >> w; // "ok", count
-    while (in >> w) out.push_back(w);
-    return out;
-}
-
 // ONU 1 (two GE ports, one CATV port) and ONU 2 (one GE port, no CATV) online on pon0/1 with
 // service profile 0 giving four Ethernet ports, two POTS and one CATV port; ONU 3 authorised
 // with service profile 1 (one Ethernet port, nothing else) and away. Returns once the push has
@@ -283,7 +273,7 @@ TEST(OnuCmdBox, UniSettingsReachTheOnuByThePush) {
     e2e::Box box;
     three_onus(box);
     ASSERT_FALSE(HasFatalFailure());
-    size_t before = set_words(box, 1).size();
+    size_t before = sets_of(box, 1).size();
     auto s = box.cli(
         {"configure terminal", "interface pon0/1",
          "ont port attribute 1 eth 1 speed 1000 duplex half",
@@ -338,7 +328,7 @@ TEST(OnuCmdBox, UniSettingsReachTheOnuByThePush) {
     };
     std::vector<std::string> got;
     auto arrived = [&] {
-        auto all = set_words(box, 1);
+        auto all = sets_of(box, 1);
         got.assign(all.begin() + static_cast<long>(std::min(before, all.size())), all.end());
         for (const std::string &w : want)
             if (std::find(got.begin(), got.end(), w) == got.end()) return false;
@@ -352,7 +342,7 @@ TEST(OnuCmdBox, UniSettingsReachTheOnuByThePush) {
         << sets(box, 2);
 
     // Cleared items go back to the service profile's values, a pool gives UNI 1 its first VLAN.
-    before = set_words(box, 1).size();
+    before = sets_of(box, 1).size();
     s = box.cli({"configure terminal", "vlan-pool add 3 start-vid 100 end-vid 200",
                  "interface pon0/1", "no ont port attribute 1 eth 1 up-policing",
                  "no ont port attribute 1 eth 1 ds-policing",
@@ -370,7 +360,7 @@ TEST(OnuCmdBox, UniSettingsReachTheOnuByThePush) {
         "ctc:C7/0042@01000001=00", "ctc:C7/0021@01000002=00", "ctc:C7/0021@01000001=0181000064",
         "nscrtv:C7/004B=01"};
     auto arrived_again = [&] {
-        auto all = set_words(box, 1);
+        auto all = sets_of(box, 1);
         got.assign(all.begin() + static_cast<long>(std::min(before, all.size())), all.end());
         for (const std::string &w : again)
             if (std::find(got.begin(), got.end(), w) == got.end()) return false;

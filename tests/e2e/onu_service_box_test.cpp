@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 
 #include <cctype>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
