@@ -17,8 +17,9 @@ namespace {
 constexpr size_t kMaxRecord = 1024; // longer records are cut in the buffer and on the wire
 constexpr int kFacilityUser = 1;
 
-std::mutex g_mu;
-std::deque<std::string> g_buf;
+// Never destroyed: threads still log while exit() runs the static destructors.
+std::mutex &g_mu = *new std::mutex;
+std::deque<std::string> &g_buf = *new std::deque<std::string>;
 int g_sock = -1;
 sockaddr_storage g_server{};
 socklen_t g_server_len = 0;
