@@ -80,10 +80,9 @@ TEST_F(SnmpBox, WalkOfThePrivateTreeReturnsEveryGroupInOrder) {
         ++n;
     }
     EXPECT_GT(n, 100u);
-    // The groups with instances: OLT, board, PON ports, ONU information, optics, SLA and
-    // authentication (the others answer none by design, the capability rows need the ONU's
-    // reported capability).
-    for (const char *g : {"1.2", "1.3", "3.1", "4.1", "4.2", "4.4", "4.5"})
+    // The groups with instances: OLT, board, PON ports, ONU information, optics, capability, SLA
+    // and authentication (the others answer none by design).
+    for (const char *g : {"1.2", "1.3", "3.1", "4.1", "4.2", "4.3", "4.4", "4.5"})
         EXPECT_TRUE(groups.count(g)) << g << "\n" << walk;
     // Both online ONUs in the information table, the eight PON ports in theirs.
     EXPECT_TRUE(has(walk, kRoot + ".4.1.1.7." + onu1 + " = Hex-STRING: 00 11 22 33 44 01")) << walk;
@@ -161,6 +160,284 @@ TEST_F(SnmpBox, SetWithOneBadVariableChangesNothing) {
     r = master.set(pre + "5." + onu2 + " i 6");
     EXPECT_FALSE(has(r, "Error")) << r;
     EXPECT_TRUE(e2e::eventually([&] { return e2e::reg_stats(box).authorised == 1; }, 30000));
+}
+
+// What an snmpset answered: no error, or the error status it names.
+bool accepted(const std::string &r) {
+    return !has(r, "Error") && !has(r, "Timeout");
+}
+size_t count(const std::string &text, const std::string &what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+    return n;
+}
+
+TEST_F(SnmpBox, InformationColumnsReachTheOnuAndTheSavedConfiguration) {
+    const std::string info = kRoot + ".4.1.1.";
+    auto col = [&](int c, const std::string &onu) { return info + std::to_string(c) + "." + onu; };
+    // The name is the ONU's description, saved with its authorisation.
+    EXPECT_TRUE(accepted(master.set(col(2, onu1) + " s snmp-named")));
+    EXPECT_TRUE(has(master.get(col(2, onu1)), "\"snmp-named\""));
+    auto s = box.cli({"show running-config"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    EXPECT_TRUE(has(s.out[0], " ont description 1 snmp-named\n")) << s.out[0];
+    EXPECT_TRUE(has(master.set(col(2, onu1) + " s " + std::string(65, 'n')), "wrongLength"));
+    EXPECT_TRUE(has(master.set(col(2, onu1) + " i 1"), "wrongType"));
+    EXPECT_TRUE(has(master.get(col(2, onu1)), "\"snmp-named\""));
+
+    // Reboot: 1 resets the ONU, which drops and registers again; anything else is refused.
+    EXPECT_TRUE(has(master.set(col(17, onu2) + " i 2"), "wrongValue"));
+    EXPECT_EQ(count(box.ctl("sets 0 0 2"), "C9/0001="), 0u);
+    EXPECT_TRUE(accepted(master.set(col(17, onu2) + " i 1")));
+    EXPECT_EQ(count(box.ctl("sets 0 0 2"), "C9/0001="), 1u) << box.ctl("sets 0 0 2");
+    EXPECT_TRUE(e2e::eventually([&] { return has(box.pon_log(), " 1  2 is offline"); }, 20000))
+        << box.pon_log();
+    ASSERT_TRUE(e2e::eventually([&] { return e2e::reg_stats(box).online == 2; }, 60000))
+        << box.diagnostics();
+    EXPECT_EQ(count(box.pon_log(), " 1  2 is online"), 2u) << box.pon_log();
+    EXPECT_EQ(count(box.ctl("sets 0 0 1"), "C9/0001="), 0u) << "the other ONU stays";
+
+    // Management address: the VLAN columns need the address, mask and gateway staged first,
+    // the S-VLAN and priority the C-VLAN too; applying changes nothing on this box.
+    const std::string before = box.cli({"show running-config"}).out.at(0);
+    EXPECT_TRUE(has(master.set(col(19, onu1) + " i 100"), "wrongValue"));
+    EXPECT_TRUE(
+        accepted(master.set(col(4, onu1) + " a 192.0.2.7 " + col(5, onu1) + " a 255.255.255.0")));
+    EXPECT_TRUE(has(master.set(col(19, onu1) + " i 100"), "wrongValue")) << "no gateway yet";
+    EXPECT_TRUE(accepted(master.set(col(6, onu1) + " a 192.0.2.1")));
+    EXPECT_TRUE(has(master.set(col(20, onu1) + " i 200"), "wrongValue")) << "no C-VLAN yet";
+    EXPECT_TRUE(has(master.set(col(19, onu1) + " i 4095"), "wrongValue"));
+    EXPECT_TRUE(accepted(master.set(col(19, onu1) + " i 100")));
+    // Applied: the staging is cleared.
+    EXPECT_TRUE(has(master.set(col(20, onu1) + " i 200"), "wrongValue"));
+    EXPECT_TRUE(
+        accepted(master.set(col(4, onu1) + " a 192.0.2.7 " + col(5, onu1) + " a 255.255.255.0 " +
+                            col(6, onu1) + " a 192.0.2.1 " + col(19, onu1) + " i 100 " +
+                            col(20, onu1) + " i 200 " + col(21, onu1) + " i 7")));
+    EXPECT_TRUE(has(master.set(col(4, onu1) + " s 192.0.2.7"), "wrongType"));
+    EXPECT_TRUE(has(master.set(col(21, onu1) + " i 8"), "wrongValue"));
+    // The ONU's SNMP settings: the trap address and both communities, the write community last.
+    const std::string rd = "rdSecret42", wr = "wrSecret42";
+    EXPECT_TRUE(has(master.set(col(24, onu1) + " s " + wr), "wrongValue"));
+    EXPECT_TRUE(accepted(master.set(col(22, onu1) + " a 192.0.2.9 " + col(23, onu1) + " s " + rd +
+                                    " " + col(24, onu1) + " s " + wr)));
+    EXPECT_TRUE(has(master.set(col(23, onu1) + " s " + std::string(33, 'c')), "wrongLength"));
+    EXPECT_TRUE(has(master.get(col(23, onu1)), "\"kovtal\""));
+    EXPECT_TRUE(has(master.get(col(4, onu1)), "IpAddress: 0.0.0.0"));
+    EXPECT_TRUE(accepted(master.set(col(9, onu1) + " i 1")));
+    EXPECT_EQ(before, box.cli({"show running-config"}).out.at(0));
+    // Community texts are never logged nor printed.
+    std::string d = box.diagnostics();
+    EXPECT_FALSE(has(d, rd)) << d;
+    EXPECT_FALSE(has(d, wr)) << d;
+    EXPECT_FALSE(has(d, "testrw")) << d;
+    // A row that does not exist takes every write and does nothing.
+    const std::string absent = std::to_string(0x01000000 | 1 << 8 | 9);
+    EXPECT_TRUE(accepted(master.set(col(17, absent) + " i 1 " + col(2, absent) + " s x")));
+    EXPECT_EQ(count(box.ctl("sets 0 0 9"), "C9/0001="), 0u);
+}
+
+TEST_F(SnmpBox, CapabilityRowsAndTheFecColumn) {
+    // A third ONU reporting two GE and four FE ports.
+    auto s =
+        box.cli({"configure terminal", "interface pon0/1", "ont add 3 mac-auth 0011.2233.4403"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    EXPECT_EQ(box.ctl("attach 0 0 3 00:11:22:33:44:03 ge=2 fe=4"), "ok");
+    ASSERT_TRUE(e2e::eventually([&] { return e2e::reg_stats(box).online == 3; }, 60000))
+        << box.diagnostics();
+    const std::string cap = kRoot + ".4.3.1.";
+    const std::string onu3 = std::to_string(0x01000000 | 1 << 8 | 3);
+    std::string walk = master.walk(kRoot + ".4.3");
+    EXPECT_FALSE(has(walk, "Error")) << walk;
+    // Three rows per column, in index order.
+    EXPECT_EQ(count(walk, cap + "1."), 3u) << walk;
+    EXPECT_LT(walk.find(cap + "2." + onu1), walk.find(cap + "2." + onu2)) << walk;
+    EXPECT_LT(walk.find(cap + "2." + onu2), walk.find(cap + "2." + onu3)) << walk;
+    EXPECT_TRUE(has(walk, cap + "1." + onu3 + " = Gauge32: " + onu3)) << walk;
+    EXPECT_TRUE(has(walk, cap + "2." + onu3 + " = INTEGER: 2")) << walk;
+    EXPECT_TRUE(has(walk, cap + "3." + onu3 + " = Hex-STRING: 03 00 00 00 00 00 00 00")) << walk;
+    EXPECT_TRUE(has(walk, cap + "4." + onu3 + " = INTEGER: 4")) << walk;
+    EXPECT_TRUE(has(walk, cap + "5." + onu3 + " = Hex-STRING: 0F 00 00 00 00 00 00 00")) << walk;
+    EXPECT_TRUE(has(walk, cap + "2." + onu1 + " = INTEGER: 1")) << walk;
+    EXPECT_TRUE(has(walk, cap + "4." + onu1 + " = INTEGER: 0")) << walk;
+    EXPECT_TRUE(has(walk, cap + "12." + onu3 + " = Timeticks: (300)")) << walk;
+
+    // FEC: 1 switches it on, 2 off; the ONU's stored setting is what the column reads.
+    EXPECT_TRUE(has(master.get(cap + "10." + onu3), "INTEGER: 0"));
+    EXPECT_TRUE(accepted(master.set(cap + "10." + onu3 + " i 1")));
+    EXPECT_TRUE(has(master.get(cap + "10." + onu3), "INTEGER: 1"));
+    EXPECT_TRUE(has(master.get(cap + "10." + onu1), "INTEGER: 0")) << "only that ONU";
+    for (const char *bad : {" i 0", " i 3"})
+        EXPECT_TRUE(has(master.set(cap + "10." + onu3 + bad), "wrongValue")) << bad;
+    EXPECT_TRUE(has(master.set(cap + "10." + onu3 + " s 1"), "wrongType"));
+    EXPECT_TRUE(has(master.get(cap + "10." + onu3), "INTEGER: 1"));
+    EXPECT_TRUE(accepted(master.set(cap + "10." + onu3 + " i 2")));
+    EXPECT_TRUE(has(master.get(cap + "10." + onu3), "INTEGER: 0"));
+    // The other columns are not writable.
+    EXPECT_FALSE(accepted(master.set(cap + "2." + onu3 + " i 5")));
+    EXPECT_TRUE(has(master.get(cap + "2." + onu3), "INTEGER: 2"));
+}
+
+TEST_F(SnmpBox, SlaColumns) {
+    const std::string sla = kRoot + ".4.4.1.";
+    auto col = [&](int c, const std::string &onu) { return sla + std::to_string(c) + "." + onu; };
+    // Downstream: applied at once to the ONU's stored setting.
+    EXPECT_TRUE(accepted(master.set(col(3, onu1) + " i 5000")));
+    EXPECT_TRUE(has(master.get(col(3, onu1)), "INTEGER: 5000"));
+    EXPECT_TRUE(has(master.get(col(3, onu2)), "INTEGER: 0"));
+    EXPECT_TRUE(has(master.set(col(3, onu1) + " i 1000001"), "wrongValue"));
+    EXPECT_TRUE(has(master.get(col(3, onu1)), "INTEGER: 5000"));
+    // Accepted and kept nowhere; the weight is checked.
+    for (int c : {2, 4, 8}) EXPECT_TRUE(accepted(master.set(col(c, onu1) + " i 3"))) << c;
+    EXPECT_TRUE(has(master.set(col(8, onu1) + " i 21"), "wrongValue"));
+    EXPECT_TRUE(has(master.set(col(3, onu1) + " s 5"), "wrongType"));
+    // Upstream: no bandwidth at all is no SLA; a peak of 300 is below the least.
+    EXPECT_TRUE(
+        has(master.set(col(5, onu1) + " i 0 " + col(6, onu1) + " i 0 " + col(7, onu1) + " i 0"),
+            "commitFailed"));
+    EXPECT_TRUE(has(master.set(col(6, onu1) + " i 300"), "wrongValue"));
+    EXPECT_TRUE(accepted(master.set(col(6, onu1) + " i 0")));
+
+    // The last ONU of pon0/2 has the last DBA profile, 128.
+    auto s =
+        box.cli({"configure terminal", "interface pon0/2", "ont add 64 mac-auth 0011.2233.4464",
+                 "exit", "dba-profile profile-id 128", "type4 max 2000", "commit", "exit",
+                 "interface pon0/3", "ont add 1 mac-auth 0011.2233.4465"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    const std::string last2 = std::to_string(0x01000000 | 2 << 8 | 64);
+    EXPECT_TRUE(accepted(
+        master.set(col(5, last2) + " i 3000 " + col(6, last2) + " i 0 " + col(7, last2) + " i 0")));
+    s = box.cli({"show dba-profile profile-id 128"});
+    ASSERT_EQ(s.out.size(), 1u) << s.transcript;
+    EXPECT_TRUE(has(s.out[0], "3000")) << s.out[0];
+    EXPECT_TRUE(has(master.get(col(5, last2)), "INTEGER: 3000"));
+    // The ONUs of pon0/3 and beyond have no DBA profile of their own: the upstream write is
+    // refused before anything of its request acts.
+    const std::string first3 = std::to_string(0x01000000 | 3 << 8 | 1);
+    EXPECT_TRUE(has(master.get(col(1, first3)), "Gauge32")) << "authorised, offline";
+    std::string r = master.set(kRoot + ".4.1.1.2." + onu1 + " s renamed " + col(3, first3) +
+                               " i 7000 " + col(5, first3) + " i 3000 " + col(6, first3) + " i 0 " +
+                               col(7, first3) + " i 0");
+    EXPECT_TRUE(has(r, "notWritable")) << r;
+    EXPECT_TRUE(has(master.get(kRoot + ".4.1.1.2." + onu1), "\"onu:1/1:1\""));
+    EXPECT_TRUE(has(master.get(col(3, first3)), "INTEGER: 0"));
+    // Its downstream is its own and is taken.
+    EXPECT_TRUE(accepted(master.set(col(3, first3) + " i 7000")));
+    EXPECT_TRUE(has(master.get(col(3, first3)), "INTEGER: 7000"));
+}
+
+TEST_F(SnmpBox, AuthenticationSwitchOfTheFirstPort) {
+    const std::string scalar = kRoot + ".4.5.1.0";
+    const std::string pre = kRoot + ".4.5.2.1.";
+    auto col = [&](int c, const std::string &onu) { return pre + std::to_string(c) + "." + onu; };
+    auto s =
+        box.cli({"configure terminal", "interface pon0/3", "ont add 5 mac-auth 0011.2233.4475"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    auto policy = [&](const std::string &ifname) {
+        auto st = box.cli({"show pon-port state " + ifname});
+        size_t at = st.out.empty() ? std::string::npos : st.out[0].find("Policy Auth");
+        return at == std::string::npos ? std::string()
+                                       : st.out[0].substr(at, st.out[0].find('\n', at) - at);
+    };
+    // The read is the system-wide switch, off by default; a write sets pon0/1's.
+    EXPECT_TRUE(has(master.get(scalar), "INTEGER: 2"));
+    EXPECT_TRUE(has(master.set(scalar + " i 3"), "wrongValue"));
+    s = box.cli({"configure terminal", "interface pon0/1", "ont policy-auth disable"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    const std::string other = policy("pon0/3");
+    ASSERT_TRUE(has(policy("pon0/1"), "Disable")) << policy("pon0/1");
+    // The CLI's switch-off removed pon0/1's authorisations: make them again.
+    s = box.cli({"configure terminal", "interface pon0/1", "ont add 1 mac-auth 0011.2233.4401",
+                 "ont add 2 mac-auth 0011.2233.4402"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    EXPECT_TRUE(accepted(master.set(scalar + " i 1")));
+    EXPECT_TRUE(has(policy("pon0/1"), "Enable")) << policy("pon0/1");
+    EXPECT_EQ(e2e::reg_stats(box).authorised, 2);
+    // 2 switches it off and removes the authorisations of that port only.
+    EXPECT_TRUE(accepted(master.set(scalar + " i 2")));
+    EXPECT_TRUE(has(policy("pon0/1"), "Disable")) << policy("pon0/1");
+    EXPECT_EQ(other, policy("pon0/3"));
+    EXPECT_TRUE(has(master.get(scalar), "INTEGER: 2")) << "the system switch is not the port's";
+    EXPECT_TRUE(e2e::eventually([&] { return e2e::reg_stats(box).authorised == 0; }, 30000));
+    EXPECT_EQ(e2e::reg_stats(box, "pon0/3").authorised, 1);
+    EXPECT_TRUE(has(master.get(col(2, std::to_string(0x01000000 | 3 << 8 | 5))), "Gauge32"));
+}
+
+TEST_F(SnmpBox, PreConfigurationRows) {
+    const std::string pre = kRoot + ".4.5.2.1.";
+    auto col = [&](int c, const std::string &onu) { return pre + std::to_string(c) + "." + onu; };
+    // An existing row: deactivation is saved with the authorisation.
+    EXPECT_TRUE(has(master.get(col(3, onu2)), "Hex-STRING: 00 11 22 33 44 02"));
+    EXPECT_TRUE(accepted(master.set(col(4, onu2) + " i 2")));
+    auto s = box.cli({"show running-config"});
+    EXPECT_TRUE(has(s.out.at(0), " ont deactivate 2\n")) << s.out[0];
+    EXPECT_TRUE(has(master.get(col(4, onu2)), "INTEGER: 2"));
+    EXPECT_TRUE(accepted(master.set(col(4, onu2) + " i 1")));
+    EXPECT_FALSE(has(box.cli({"show running-config"}).out.at(0), " ont deactivate 2\n"));
+    EXPECT_TRUE(has(master.set(col(4, onu2) + " i 3"), "wrongValue"));
+    EXPECT_TRUE(accepted(master.set(col(3, onu2) + " x 001122334499")));
+    EXPECT_TRUE(has(master.get(col(3, onu2)), "Hex-STRING: 00 11 22 33 44 02")) << "kept";
+    for (const char *bad : {" i 0", " i 3", " i 7"})
+        EXPECT_TRUE(has(master.set(col(5, onu2) + bad), "wrongValue")) << bad;
+
+    // A new row: createAndGo needs a MAC; it creates no authorisation.
+    const std::string row = std::to_string(0x01000000 | 1 << 8 | 10);
+    EXPECT_TRUE(has(master.set(col(5, row) + " i 4"), "wrongValue")) << "no MAC staged";
+    EXPECT_TRUE(accepted(master.set(col(3, row) + " s 00:11:22:33:44:zz"))) << "printed, kept out";
+    EXPECT_TRUE(has(master.set(col(5, row) + " i 4"), "wrongValue"));
+    EXPECT_TRUE(has(master.set(col(3, row) + " s " + std::string(18, '0')), "wrongLength"));
+    EXPECT_TRUE(has(master.set(col(4, row) + " i 5"), "wrongValue"));
+    EXPECT_TRUE(accepted(master.set(col(3, row) + " s 00:11:22:33:44:0a " + col(4, row) + " i 2 " +
+                                    col(5, row) + " i 4")));
+    EXPECT_EQ(e2e::reg_stats(box).authorised, 2);
+    EXPECT_TRUE(has(master.get(col(2, row)), "No Such Instance"));
+    // A port in loid mode (mode 3) refuses it.
+    s = box.cli({"configure terminal", "interface pon0/1", "ont authmode loid"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    EXPECT_TRUE(has(master.set(col(3, row) + " s 00:11:22:33:44:0a " + col(5, row) + " i 4"),
+                    "wrongValue"));
+}
+
+TEST_F(SnmpBox, PonPortOltBoardAndPlaceholderColumns) {
+    // The port columns the query service keeps.
+    const std::string port = kRoot + ".3.1.1.";
+    auto col = [&](int c, int p) { return port + std::to_string(c) + ".1.0." + std::to_string(p); };
+    EXPECT_TRUE(accepted(master.set(col(6, 2) + " i 2 " + col(15, 2) + " i 1 " + col(16, 2) +
+                                    " i 1 " + col(11, 2) + " i 2")));
+    EXPECT_TRUE(has(master.get(col(6, 2)), "INTEGER: 2"));
+    EXPECT_TRUE(has(master.get(col(15, 2)), "INTEGER: 1"));
+    EXPECT_TRUE(has(master.get(col(16, 2)), "INTEGER: 1"));
+    EXPECT_TRUE(has(master.get(col(11, 2)), "INTEGER: 0")) << "2 is passed on as 0";
+    EXPECT_TRUE(has(master.get(col(6, 3)), "INTEGER: 1")) << "only that port";
+    for (int c : {6, 11, 15, 16}) EXPECT_TRUE(has(master.set(col(c, 2) + " i 3"), "badValue")) << c;
+    // Encryption is not set from here.
+    for (auto [c, v] : {std::pair{9, 1}, std::pair{10, 1}, std::pair{21, 2}})
+        EXPECT_TRUE(has(master.set(col(c, 2) + " i " + std::to_string(v)), "wrongValue")) << c;
+    EXPECT_TRUE(has(master.set(col(21, 2) + " i 1"), "badValue"));
+    EXPECT_TRUE(has(master.set(col(10, 2) + " i 781"), "badValue"));
+    EXPECT_TRUE(has(master.set(col(6, 2) + " s 1"), "wrongType"));
+
+    // The host name is the one the CLI's prompt shows.
+    const std::string olt = kRoot + ".1.2.1.1.";
+    EXPECT_TRUE(accepted(master.set(olt + "2.1 s snmpbox")));
+    auto s = box.cli({"show version"});
+    EXPECT_TRUE(has(s.transcript, "snmpbox>") || has(s.transcript, "snmpbox#")) << s.transcript;
+    EXPECT_TRUE(accepted(master.set(olt + "4.1 i 2")));
+    EXPECT_TRUE(has(master.set(olt + "4.1 i 4"), "wrongValue"));
+    EXPECT_TRUE(has(master.set(olt + "4.1 s 2"), "wrongType"));
+    EXPECT_TRUE(has(master.get(olt + "4.1"), "INTEGER: 1"));
+
+    // The board's writable columns take an integer and change nothing.
+    const std::string board = kRoot + ".1.3.1.1.";
+    for (int c : {6, 13, 17}) {
+        EXPECT_TRUE(accepted(master.set(board + std::to_string(c) + ".1 i 2"))) << c;
+        EXPECT_TRUE(has(master.set(board + std::to_string(c) + ".1 s 2"), "wrongType")) << c;
+        EXPECT_TRUE(has(master.get(board + std::to_string(c) + ".1"), "INTEGER: 1")) << c;
+    }
+    // A placeholder group answers nothing and checks the type of what is written to it.
+    EXPECT_TRUE(has(master.walk(kRoot + ".1.4"), "No more variables") ||
+                !has(master.walk(kRoot + ".1.4"), kRoot + ".1.4."));
+    EXPECT_TRUE(has(master.set(kRoot + ".1.4.1.1.5.1 s on"), "wrongType"));
 }
 
 } // namespace
