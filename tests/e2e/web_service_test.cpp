@@ -493,9 +493,23 @@ TEST_F(WebService, OnuListVersionAndVlanViews) {
     EXPECT_NE(std::string::npos, ask(724, {"0"}).text.find(cfg[0].substr(2))) << "profile name";
     EXPECT_EQ("transparent,1,1", cfg[1]) << "from the service profile";
     EXPECT_EQ("ERROR", ask(704, {"pon0/9", "1"}).text);
-    // boardsim's ONUs do not answer the port VLAN read: no port line, but no error either.
+    // The port lines are what the ONU answers for each UNI: transparent as it starts, then the
+    // tag, translation and trunk settings it reports (C7/0021 on the port instance).
+    const std::string head = ";1;0011.2233.4401;onu:0/1/1;1;";
+    EXPECT_EQ("13" + head + "0\n", ask(703, {"pon0/1", "1"}).text);
+    EXPECT_EQ("13" + head + "0\n", ask(707, {"pon0/1", "1"}).text);
+    auto onu_vlan = [&](const std::string &hex) {
+        return box.ctl("store 0 0 1 ctc 0xC7 0x0021 01000001 " + hex);
+    };
+    ASSERT_EQ("ok", onu_vlan("0181000064"));
+    EXPECT_EQ("14" + head + "100\n", ask(703, {"pon0/1", "1"}).text);
+    ASSERT_EQ("ok", onu_vlan("02810000640000012c000000c8810001f400000190"));
+    EXPECT_EQ("15" + head + "100;300 ;200;500 ;400;\n", ask(703, {"pon0/1", "1"}).text);
+    ASSERT_EQ("ok", onu_vlan("04810000c8810000ca81000fa0"));
+    EXPECT_EQ("17" + head + "200;202 ;4000;\n", ask(707, {"pon0/1", "1"}).text);
+    // Aggregation has no line of its own.
+    ASSERT_EQ("ok", onu_vlan("03810000640000"));
     EXPECT_EQ("", ask(703, {"pon0/1", "1"}).text);
-    EXPECT_EQ("", ask(707, {"pon0/1", "1"}).text);
     EXPECT_EQ("ERROR", ask(703, {"pon0/1", "2"}).text);
     EXPECT_EQ("ERROR", ask(707, {"pon0/1", "0"}).text);
     EXPECT_EQ(0u, ask(703, {"pon0/9", "1"}).text.find("% Can't find interface pon0/9"));
