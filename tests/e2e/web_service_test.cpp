@@ -573,3 +573,104 @@ TEST_F(WebService, LogBufferAndRemoteSyslog) {
     EXPECT_NE(0, ask(215, {"127.0.0.1", port}).status) << "already removed";
     close(fd);
 }
+
+TEST_F(WebService, OnuCommandsMatchTheCli) {
+    EXPECT_EQ(0, ask(700, {"pon0/1", "1", "0011.2233.4401", "0", "0"}).status);
+    EXPECT_EQ("ok", box.ctl("attach 0 0 1 00:11:22:33:44:01 ge=2 fe=2"));
+    auto online = [&](int n) {
+        std::string t = ask(662).text;
+        char want[16];
+        snprintf(want, sizeof want, ":%02d:", n);
+        return t.size() > 8 && t.compare(1, 4, want) == 0;
+    };
+    ASSERT_TRUE(e2e::eventually([&] { return online(1); }, 60000)) << box.diagnostics();
+
+    // The VLANs of the four UNIs, set through the commands the vty runs: its port view and the
+    // web's configuration view say the same.
+    EXPECT_EQ(0, ask(678, {"pon0/1", "1", "2", "300", "30"}).status);
+    EXPECT_EQ(0, ask(679, {"pon0/1", "1", "3", "400"}).status);
+    EXPECT_EQ(0, ask(676, {"pon0/1", "1", "4", "500"}).status);
+    EXPECT_EQ(0, ask(677, {"pon0/1", "1", "1"}).status);
+    auto r = ask(675, {"pon0/1", "1", "1", "100"});
+    EXPECT_EQ(0, r.status) << "the handler answers 0 and says why";
+    auto s =
+        box.cli({"configure terminal", "interface pon0/1", "ont port native-vlan 1 eth 1 vlan 100",
+                 "show ont port vlan pon0/1 1 eth 1", "show ont port vlan pon0/1 1 eth 2",
+                 "show ont port vlan pon0/1 1 eth 3", "show ont port vlan pon0/1 1 eth 4"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    ASSERT_EQ(7u, s.out.size()) << s.transcript;
+    EXPECT_EQ(no_cr(s.out[2]), r.text + "\n") << s.transcript;
+    EXPECT_NE(std::string::npos, s.out[3].find("  Transparent  -     -      -     -      -     -"));
+    EXPECT_NE(std::string::npos,
+              s.out[4].find("  Translation  1     1      0     300    -     30 "));
+    EXPECT_NE(std::string::npos,
+              s.out[5].find("  Translation  1     1      0     400    -     400 "));
+    EXPECT_NE(std::string::npos,
+              s.out[6].find("  Translation  1     500    0     500    -     500 "));
+    auto cfg = lines_of(ask(704, {"pon0/1", "1"}).text);
+    ASSERT_EQ(5u, cfg.size());
+    EXPECT_EQ("transparent,1,1", cfg[1]);
+    EXPECT_EQ(0u, cfg[2].find("translation,1,2,1,300,30,")) << cfg[2];
+    EXPECT_EQ(0u, cfg[3].find("translation,1,3,1,400,400,")) << cfg[3];
+    EXPECT_EQ(0u, cfg[4].find("translation,1,4,500,500,500,")) << cfg[4];
+    // Ranges are the CLI's.
+    EXPECT_NE(0, ask(679, {"pon0/1", "1", "3", "4095"}).status);
+    EXPECT_NE(0, ask(675, {"pon0/1", "65", "1", "100"}).status);
+    EXPECT_NE(0, ask(677, {"pon0/1", "1", "1 transparent"}).status) << "one word per argument";
+
+    // Deactivation is saved with the authorisation; activation takes it back.
+    EXPECT_EQ(0, ask(682, {"pon0/1", "1"}).status);
+    s = box.cli({"show running-config"});
+    EXPECT_NE(std::string::npos, s.out.at(0).find(" ont deactivate 1\n")) << s.out[0];
+    EXPECT_EQ(0, ask(681, {"pon0/1", "1"}).status);
+    s = box.cli({"show running-config"});
+    EXPECT_EQ(std::string::npos, s.out.at(0).find(" ont deactivate 1\n")) << s.out[0];
+    ASSERT_TRUE(e2e::eventually([&] { return online(1); }, 60000)) << box.diagnostics();
+
+    // Reboot resets the ONU; re-registration drops it; it comes back each time.
+    EXPECT_NE(0, ask(680, {"pon0/1", "0"}).status);
+    EXPECT_EQ(0, ask(680, {"pon0/1", "1"}).status);
+    EXPECT_NE(std::string::npos, box.ctl("sets 0 0 1").find("C9/0001=")) << box.ctl("sets 0 0 1");
+    auto offline_times = [&] {
+        std::string log = box.pon_log();
+        size_t n = 0;
+        for (size_t at = 0; (at = log.find(" 1  1 is offline", at)) != std::string::npos; ++at) ++n;
+        return n;
+    };
+    size_t before = offline_times();
+    ASSERT_TRUE(e2e::eventually([&] { return offline_times() > 0 && online(1); }, 60000))
+        << box.pon_log();
+    before = offline_times();
+    EXPECT_EQ(0, ask(685, {"pon0/1", "1"}).status);
+    EXPECT_TRUE(e2e::eventually([&] { return offline_times() == before + 1; }, 20000))
+        << box.pon_log();
+    ASSERT_TRUE(e2e::eventually([&] { return online(1); }, 60000)) << box.diagnostics();
+
+    // Confirmation of an auto-found ONU by MAC, and of a LOID with its password (masked in the
+    // web's list, kept in the saved configuration).
+    EXPECT_EQ(0, ask(672, {"pon0/1", "mac-or-loid-password"}).status);
+    EXPECT_EQ("ok", box.ctl("attach 0 0 3 00:11:22:33:44:03"));
+    EXPECT_EQ("ok", box.ctl("attach 0 0 5 00:11:22:33:44:05 loid=loid5 password=pw5"));
+    ASSERT_TRUE(e2e::eventually(
+        [&] {
+            std::string t = ask(693, {"pon0/1"}).text;
+            return t.find("0011.2233.4403") != std::string::npos &&
+                   t.find("0011.2233.4405") != std::string::npos;
+        },
+        30000))
+        << ask(693, {"pon0/1"}).text;
+    r = ask(714, {"pon0/1", "0011.2233.4403"});
+    EXPECT_EQ(0, r.status);
+    EXPECT_NE(std::string::npos, r.text.find("ONU 2 successfully")) << r.text;
+    ASSERT_TRUE(e2e::eventually([&] { return online(2); }, 60000)) << box.diagnostics();
+    r = ask(715, {"pon0/1", "loid5", "pw5"});
+    EXPECT_EQ(0, r.status);
+    EXPECT_NE(std::string::npos, r.text.find("ONU 3 successfully")) << r.text;
+    r = ask(698, {"pon0/1"});
+    EXPECT_NE(std::string::npos, r.text.find("pon1,3,2,--,loid5,******,")) << r.text;
+    s = box.cli({"show running-config"});
+    EXPECT_NE(std::string::npos, s.out.at(0).find(" ont add 3 loid-auth loid5 password-auth pw5"))
+        << s.out[0];
+    EXPECT_EQ(0, ask(699, {"pon0/1", "3"}).status);
+    EXPECT_EQ(std::string::npos, ask(698, {"pon0/1"}).text.find("loid5"));
+}
