@@ -262,17 +262,28 @@ TEST_F(SnmpBox, CapabilityRowsAndTheFecColumn) {
     EXPECT_TRUE(has(walk, cap + "4." + onu1 + " = INTEGER: 0")) << walk;
     EXPECT_TRUE(has(walk, cap + "12." + onu3 + " = Timeticks: (300)")) << walk;
 
-    // FEC: 1 switches it on, 2 off; the ONU's stored setting is what the column reads.
+    // FEC: 1 switches it on, 2 off; the ONU's stored setting is what the column reads, and the
+    // ONU is sent its FEC mode (2 enabled, 3 disabled).
+    auto fec_sets = [&](const std::string &mode) {
+        return count(box.ctl("sets 0 0 3"), "ctc:07/013A=0000000" + mode);
+    };
     EXPECT_TRUE(has(master.get(cap + "10." + onu3), "INTEGER: 0"));
+    EXPECT_EQ(fec_sets("2"), 0u);
     EXPECT_TRUE(accepted(master.set(cap + "10." + onu3 + " i 1")));
     EXPECT_TRUE(has(master.get(cap + "10." + onu3), "INTEGER: 1"));
+    EXPECT_TRUE(e2e::eventually([&] { return fec_sets("2") == 1; }, 30000))
+        << box.ctl("sets 0 0 3");
     EXPECT_TRUE(has(master.get(cap + "10." + onu1), "INTEGER: 0")) << "only that ONU";
     for (const char *bad : {" i 0", " i 3"})
         EXPECT_TRUE(has(master.set(cap + "10." + onu3 + bad), "wrongValue")) << bad;
     EXPECT_TRUE(has(master.set(cap + "10." + onu3 + " s 1"), "wrongType"));
     EXPECT_TRUE(has(master.get(cap + "10." + onu3), "INTEGER: 1"));
+    size_t off = fec_sets("3");
     EXPECT_TRUE(accepted(master.set(cap + "10." + onu3 + " i 2")));
     EXPECT_TRUE(has(master.get(cap + "10." + onu3), "INTEGER: 0"));
+    EXPECT_TRUE(e2e::eventually([&] { return fec_sets("3") == off + 1; }, 30000))
+        << box.ctl("sets 0 0 3");
+    EXPECT_EQ(fec_sets("2"), 1u) << "refused writes sent nothing";
     // The other columns are not writable.
     EXPECT_FALSE(accepted(master.set(cap + "2." + onu3 + " i 5")));
     EXPECT_TRUE(has(master.get(cap + "2." + onu3), "INTEGER: 2"));
