@@ -674,3 +674,75 @@ TEST_F(WebService, OnuCommandsMatchTheCli) {
     EXPECT_EQ(0, ask(699, {"pon0/1", "3"}).status);
     EXPECT_EQ(std::string::npos, ask(698, {"pon0/1"}).text.find("loid5"));
 }
+
+TEST_F(WebService, ServiceProfileEditsAndPortSwitchesMatchTheCli) {
+    EXPECT_EQ(0, ask(733, {"6", "websrv"}).status);
+    EXPECT_EQ(0, ask(753, {"7", "unused", "websrv7"}).status) << "the name is argument 2";
+    for (auto &rq : std::vector<std::vector<std::string>>{{"725", "6", "1"},
+                                                          {"726", "6", "2", "1", "100", "200"},
+                                                          {"727", "6", "3", "4"},
+                                                          {"729", "6", "4", "44"},
+                                                          {"730", "6", "4", "12"},
+                                                          {"734", "6", "1"},
+                                                          {"736", "6", "2"},
+                                                          {"737", "6", "4", "1", "2"}}) {
+        auto r = ask(uint16_t(std::stoi(rq[0])), {rq.begin() + 1, rq.end()});
+        EXPECT_EQ(0, r.status) << rq[0];
+    }
+    // Entry 4 and port 0 are outside the record.
+    EXPECT_NE(0, ask(726, {"6", "2", "4", "100", "200"}).status);
+    EXPECT_NE(0, ask(725, {"6", "0"}).status);
+    auto s = box.cli({"show ont-srvprofile profile-id 6", "show ont-srvprofile profile-id 7"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    const std::string &cli = s.out[0];
+    for (const char *line :
+         {"  ETH             4\n", "  POTS            2\n", "  CATV            1\n",
+          "  Multicast fast leave switch         : Enable\n",
+          "  Ring check auto-shutdown            : No-recovery\n",
+          "  ETH   4    Unconcern  Unconcern    12 ",
+          "  ETH   1    Transparent  -     -      -     -      -     -      -\n",
+          "  ETH   2    Translation  1     0      0     200    0     100    0",
+          "  ETH   3    VlanPool(5)  -"})
+        EXPECT_NE(std::string::npos, cli.find(line)) << line << "\n" << cli;
+    EXPECT_NE(std::string::npos, s.out[1].find("  Profile-name  : websrv7\n")) << s.out[1];
+    // The web's rows of the same profile: its list row, its port row with the native VLAN.
+    auto r = ask(723);
+    EXPECT_TRUE(r.text_flag);
+    EXPECT_NE(std::string::npos, r.text.find("\n6,websrv,1,4,2,1,")) << r.text;
+    EXPECT_NE(std::string::npos, r.text.find("\n7,websrv7,")) << r.text;
+    r = ask(728, {"6"});
+    EXPECT_TRUE(r.text_flag);
+    auto f = words(lines_of(r.text).at(0), ',');
+    ASSERT_GE(f.size(), 28u) << r.text;
+    EXPECT_EQ("websrv", f[1]);
+    EXPECT_EQ("44", f[27]) << r.text;
+    EXPECT_EQ(3u, lines_of(no_cr(ask(722).text)).size()) << "profiles 0, 6 and 7";
+    EXPECT_EQ(0, ask(738, {"7"}).status);
+    EXPECT_EQ(std::string::npos, ask(723).text.find("websrv7"));
+
+    // A line profile's second queue set; a traffic profile changed and listed.
+    auto q = std::vector<std::string>{"0", "1", "2", "3", "4", "5", "6", "7", "8"};
+    EXPECT_EQ(0, ask(748, q).status);
+    EXPECT_EQ(0, ask(740, {"9", "webtp", "1000", "2000", "3000", "4000"}).status);
+    EXPECT_EQ(0, ask(741, {"9", "cir", "1500"}).status);
+    EXPECT_NE(std::string::npos, ask(741, {"8", "cir", "1500"}).text.find("does not exist"));
+    s = box.cli({"show ont-lineprofile epon profile-id 0", "show traffic-profile all"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    EXPECT_NE(std::string::npos,
+              s.out[0].find("    2                  1     2     3     4     5     6     7     8"))
+        << s.out[0];
+    EXPECT_NE(std::string::npos, s.out[1].find("1500")) << s.out[1];
+    EXPECT_NE(std::string::npos, ask(739).text.find("9,webtp,1500,")) << ask(739).text;
+    EXPECT_EQ(0u, ask(743).text.find("0,lineprofile_0,")) << ask(743).text;
+
+    // The port's isolation and policy switches, as the port view shows them.
+    EXPECT_EQ(0, ask(670, {"pon0/1", "disable"}).status);
+    EXPECT_EQ(0, ask(671, {"pon0/1", "enable"}).status);
+    s = box.cli({"show pon-port state pon0/1"});
+    EXPECT_NE(std::string::npos, s.out.at(0).find("  ONT isolate state                : Disable"))
+        << s.out[0];
+    EXPECT_NE(std::string::npos, s.out[0].find("  Policy Auth                      : Enable"))
+        << s.out[0];
+    r = ask(670, {"pon0/1", "disable"});
+    EXPECT_EQ("Error: Make configuration repeatedly", r.text) << "the CLI's own refusal";
+}
