@@ -449,6 +449,17 @@ TEST_F(SnmpBox, PonPortOltBoardAndPlaceholderColumns) {
     EXPECT_TRUE(has(master.walk(kRoot + ".1.4"), "No more variables") ||
                 !has(master.walk(kRoot + ".1.4"), kRoot + ".1.4."));
     EXPECT_TRUE(has(master.set(kRoot + ".1.4.1.1.5.1 s on"), "wrongType"));
+    // Every checked column wants an integer, whatever type its row registers.
+    for (const char *o : {".1.6.1.1.3.1", ".1.6.2.1.5.1", ".5.1.1.4.1", ".5.2.1.0", ".5.2.3.1.3.1",
+                          ".5.3.1.1.2.1", ".5.4.1.10.1", ".5.5.1.3.1", ".5.6.1.11.1",
+                          ".5.7.1.8.1"}) {
+        EXPECT_TRUE(accepted(master.set(kRoot + o + " i 1"))) << o;
+        EXPECT_TRUE(has(master.set(kRoot + o + " s 1"), "wrongType")) << o;
+        EXPECT_TRUE(has(master.get(kRoot + o), "No Such")) << o;
+    }
+    EXPECT_TRUE(has(master.set(kRoot + ".1.5.1.1.1.1 i 1"), "notWritable"));
+    std::string walk = master.walk(kRoot + ".5");
+    EXPECT_FALSE(has(walk, kRoot + ".5.")) << walk;
 }
 
 } // namespace
