@@ -19,6 +19,16 @@ bool has(const std::string &text, const std::string &what) {
     return text.find(what) != std::string::npos;
 }
 
+// What an snmpset answered: no error status.
+bool accepted(const std::string &r) {
+    return !has(r, "Error") && !has(r, "Timeout");
+}
+size_t count(const std::string &text, const std::string &what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+    return n;
+}
+
 std::vector<uint32_t> parse_oid(const std::string &s) {
     std::vector<uint32_t> v;
     std::stringstream in(s);
@@ -156,20 +166,31 @@ TEST_F(SnmpBox, SetWithOneBadVariableChangesNothing) {
     EXPECT_TRUE(has(r, "wrongValue")) << r;
     EXPECT_EQ(e2e::reg_stats(box).authorised, 2);
     EXPECT_TRUE(has(master.get(kRoot + ".4.1.1.2." + onu1), "\"onu:1/1:1\""));
+    // What a refused request staged is dropped with it; what a committed one staged stays.
+    const std::string info = kRoot + ".4.1.1.";
+    r = master.set(info + "4." + onu1 + " a 192.0.2.7 " + info + "5." + onu1 + " a 255.0.0.0 " +
+                   info + "6." + onu1 + " a 192.0.2.1 " + sla + "8." + onu1 + " i 21");
+    EXPECT_TRUE(has(r, "wrongValue")) << r;
+    EXPECT_TRUE(has(master.set(info + "19." + onu1 + " i 100"), "wrongValue"));
+    EXPECT_TRUE(accepted(master.set(info + "4." + onu1 + " a 192.0.2.7 " + info + "5." + onu1 +
+                                    " a 255.0.0.0 " + info + "6." + onu1 + " a 192.0.2.1")));
+    EXPECT_TRUE(has(master.set(info + "19." + onu1 + " i 100 " + sla + "8." + onu1 + " i 21"),
+                    "wrongValue"));
+    EXPECT_TRUE(accepted(master.set(info + "19." + onu1 + " i 100")));
+    // Staged upstream values stay after a failed application.
+    EXPECT_TRUE(accepted(master.set(sla + "5." + onu1 + " i 0 " + sla + "6." + onu1 + " i 0")));
+    EXPECT_TRUE(has(master.set(sla + "7." + onu1 + " i 0"), "commitFailed"));
+    EXPECT_TRUE(accepted(master.set(sla + "6." + onu1 + " i 4000")));
+    auto made =
+        box.cli({"configure terminal", "dba-profile profile-id 1", "type4 max 2000", "commit"});
+    ASSERT_TRUE(made.ok) << made.transcript;
+    EXPECT_TRUE(accepted(master.set(sla + "7." + onu1 + " i 1000")));
+    EXPECT_TRUE(has(master.get(sla + "6." + onu1), "INTEGER: 4000"));
+    EXPECT_TRUE(has(master.get(sla + "5." + onu1), "INTEGER: 0"));
     // The same without the bad variable acts.
     r = master.set(pre + "5." + onu2 + " i 6");
     EXPECT_FALSE(has(r, "Error")) << r;
     EXPECT_TRUE(e2e::eventually([&] { return e2e::reg_stats(box).authorised == 1; }, 30000));
-}
-
-// What an snmpset answered: no error, or the error status it names.
-bool accepted(const std::string &r) {
-    return !has(r, "Error") && !has(r, "Timeout");
-}
-size_t count(const std::string &text, const std::string &what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
-    return n;
 }
 
 TEST_F(SnmpBox, InformationColumnsReachTheOnuAndTheSavedConfiguration) {
@@ -450,9 +471,9 @@ TEST_F(SnmpBox, PonPortOltBoardAndPlaceholderColumns) {
                 !has(master.walk(kRoot + ".1.4"), kRoot + ".1.4."));
     EXPECT_TRUE(has(master.set(kRoot + ".1.4.1.1.5.1 s on"), "wrongType"));
     // Every checked column wants an integer, whatever type its row registers.
-    for (const char *o : {".1.6.1.1.3.1", ".1.6.2.1.5.1", ".5.1.1.4.1", ".5.2.1.0", ".5.2.3.1.3.1",
-                          ".5.3.1.1.2.1", ".5.4.1.10.1", ".5.5.1.3.1", ".5.6.1.11.1",
-                          ".5.7.1.8.1"}) {
+    for (const char *o :
+         {".1.6.1.1.3.1", ".1.6.2.1.5.1", ".5.1.1.4.1", ".5.2.1.0", ".5.2.3.1.3.1", ".5.3.1.1.2.1",
+          ".5.4.1.10.1", ".5.5.1.3.1", ".5.6.1.11.1", ".5.7.1.8.1"}) {
         EXPECT_TRUE(accepted(master.set(kRoot + o + " i 1"))) << o;
         EXPECT_TRUE(has(master.set(kRoot + o + " s 1"), "wrongType")) << o;
         EXPECT_TRUE(has(master.get(kRoot + o), "No Such")) << o;
