@@ -501,12 +501,34 @@ TEST_F(WebService, OnuListVersionAndVlanViews) {
     auto onu_vlan = [&](const std::string &hex) {
         return box.ctl("store 0 0 1 ctc 0xC7 0x0021 01000001 " + hex);
     };
+    // The CLI's view of what the ONU reports says the same (S-VLAN first where the web keeps the
+    // ONU's order, user VLAN first).
+    auto remote = [&] {
+        auto v = box.cli({"show ont port vlan remote pon0/1 1 eth 1"});
+        return v.out.size() == 1 ? v.out[0] : v.transcript;
+    };
+    EXPECT_NE(std::string::npos, remote().find("  VLAN type              : Transparent\n"))
+        << remote();
     ASSERT_EQ("ok", onu_vlan("0181000064"));
     EXPECT_EQ("14" + head + "100\n", ask(703, {"pon0/1", "1"}).text);
-    ASSERT_EQ("ok", onu_vlan("02810000640000012c000000c8810001f400000190"));
+    std::string cli = remote();
+    EXPECT_NE(std::string::npos, cli.find("  VLAN type              : Tag\n")) << cli;
+    EXPECT_NE(std::string::npos, cli.find("  Default VLAN VID       : 100\n")) << cli;
+    ASSERT_EQ("ok", onu_vlan("02810000648100012c810000c8810001f481000190"));
     EXPECT_EQ("15" + head + "100;300 ;200;500 ;400;\n", ask(703, {"pon0/1", "1"}).text);
+    cli = remote();
+    EXPECT_NE(std::string::npos, cli.find("  VLAN type              : Translation\n")) << cli;
+    EXPECT_NE(std::string::npos,
+              cli.find("  1      0x8100 0    0    200     0x8100  0    0    300"))
+        << cli;
+    EXPECT_NE(std::string::npos,
+              cli.find("  2      0x8100 0    0    400     0x8100  0    0    500"))
+        << cli;
     ASSERT_EQ("ok", onu_vlan("04810000c8810000ca81000fa0"));
     EXPECT_EQ("17" + head + "200;202 ;4000;\n", ask(707, {"pon0/1", "1"}).text);
+    cli = remote();
+    EXPECT_NE(std::string::npos, cli.find("  VLAN type              : Trunk\n")) << cli;
+    EXPECT_NE(std::string::npos, cli.find("  Default VLAN VID       : 200\n")) << cli;
     // Aggregation has no line of its own.
     ASSERT_EQ("ok", onu_vlan("03810000640000"));
     EXPECT_EQ("", ask(703, {"pon0/1", "1"}).text);
