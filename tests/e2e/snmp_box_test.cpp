@@ -102,6 +102,14 @@ TEST_F(SnmpBox, WalkOfThePrivateTreeReturnsEveryGroupInOrder) {
                                   " = INTEGER: " + std::to_string(p)))
             << p;
     EXPECT_TRUE(has(walk, kRoot + ".1.2.1.1.3.1 = STRING: \"Box OLT\"")) << walk;
+    // The ONU's identity as boardsim's ONU reports it, its LLID.
+    const std::string info = kRoot + ".4.1.1.";
+    for (const std::string &v :
+         {"10." + onu1 + " = STRING: \"BSIM\"", "13." + onu1 + " = STRING: \"SW-1.0.0\"",
+          "14." + onu1 + " = STRING: \"HW-1.0\"", "25." + onu1 + " = STRING: \"ONU1\"",
+          "16." + onu2 + " = INTEGER: 2", "8." + onu2 + " = INTEGER: 1",
+          "3." + onu1 + " = INTEGER: 1"})
+        EXPECT_TRUE(has(walk, info + v)) << v << "\n" << walk;
 }
 
 TEST_F(SnmpBox, WritableColumnsChangeWhatTheCliShows) {
@@ -263,7 +271,7 @@ TEST_F(SnmpBox, CapabilityRowsAndTheFecColumn) {
     auto s =
         box.cli({"configure terminal", "interface pon0/1", "ont add 3 mac-auth 0011.2233.4403"});
     ASSERT_TRUE(s.ok) << s.transcript;
-    EXPECT_EQ(box.ctl("attach 0 0 3 00:11:22:33:44:03 ge=2 fe=4"), "ok");
+    EXPECT_EQ(box.ctl("attach 0 0 3 00:11:22:33:44:03 ge=2 fe=4 type=5"), "ok");
     ASSERT_TRUE(e2e::eventually([&] { return e2e::reg_stats(box).online == 3; }, 60000))
         << box.diagnostics();
     const std::string cap = kRoot + ".4.3.1.";
@@ -282,6 +290,9 @@ TEST_F(SnmpBox, CapabilityRowsAndTheFecColumn) {
     EXPECT_TRUE(has(walk, cap + "2." + onu1 + " = INTEGER: 1")) << walk;
     EXPECT_TRUE(has(walk, cap + "4." + onu1 + " = INTEGER: 0")) << walk;
     EXPECT_TRUE(has(walk, cap + "12." + onu3 + " = Timeticks: (300)")) << walk;
+    // Type 5 is told apart in the information table.
+    EXPECT_TRUE(has(master.get(kRoot + ".4.1.1.3." + onu3), "INTEGER: 2"));
+    EXPECT_TRUE(has(master.get(kRoot + ".4.1.1.3." + onu1), "INTEGER: 1"));
 
     // FEC: 1 switches it on, 2 off; the ONU's stored setting is what the column reads, and the
     // ONU is sent its FEC mode (2 enabled, 3 disabled).
