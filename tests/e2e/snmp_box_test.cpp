@@ -494,4 +494,30 @@ TEST_F(SnmpBox, PonPortOltBoardAndPlaceholderColumns) {
     EXPECT_FALSE(has(walk, kRoot + ".5.")) << walk;
 }
 
+TEST_F(SnmpBox, OpticalRowsAreTheOnusReadingConverted) {
+    // Temperature 50 C, 3.3 V, 10 mA, 2 mW sent and 0.5 mW received, in the ONU's raw units.
+    auto s =
+        box.cli({"configure terminal", "interface pon0/1", "ont add 3 mac-auth 0011.2233.4403"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    EXPECT_EQ(box.ctl("attach 0 0 3 00:11:22:33:44:03 optical=12800,33000,5000,20000,5000"), "ok");
+    ASSERT_TRUE(e2e::eventually([&] { return e2e::reg_stats(box).online == 3; }, 60000))
+        << box.diagnostics();
+    const std::string opt = kRoot + ".4.2.1.";
+    const std::string onu3 = std::to_string(0x01000000 | 1 << 8 | 3);
+    std::string walk = master.walk(kRoot + ".4.2");
+    for (const std::string &v : {"1." + onu3 + " = Gauge32: " + onu3, "2." + onu3 + " = INTEGER: 0",
+                                 "3." + onu3 + " = INTEGER: 1", "4." + onu3 + " = INTEGER: -301",
+                                 "5." + onu3 + " = INTEGER: 301", "6." + onu3 + " = INTEGER: 1000",
+                                 "7." + onu3 + " = INTEGER: 330", "8." + onu3 + " = INTEGER: 5000",
+                                 // boardsim's default reading: 1 mW received, 25 C.
+                                 "4." + onu1 + " = INTEGER: 0", "8." + onu1 + " = INTEGER: 2500"})
+        EXPECT_TRUE(has(walk, opt + v)) << v << "\n" << walk;
+    EXPECT_EQ(count(walk, opt + "1."), 3u) << walk;
+    // An ONU offline has no optical row.
+    EXPECT_EQ(box.ctl("detach 0 0 3"), "ok");
+    ASSERT_TRUE(e2e::eventually([&] { return e2e::reg_stats(box).online == 2; }, 60000));
+    EXPECT_TRUE(has(master.get(opt + "4." + onu3), "No Such Instance"));
+    EXPECT_EQ(count(master.walk(kRoot + ".4.2"), opt + "1."), 2u);
+}
+
 } // namespace
