@@ -218,12 +218,16 @@ TEST_F(SnmpBox, InformationColumnsReachTheOnuAndTheSavedConfiguration) {
     EXPECT_TRUE(has(master.set(col(17, onu2) + " i 2"), "wrongValue"));
     EXPECT_EQ(count(box.ctl("sets 0 0 2"), "C9/0001="), 0u);
     EXPECT_TRUE(accepted(master.set(col(17, onu2) + " i 1")));
-    EXPECT_EQ(count(box.ctl("sets 0 0 2"), "C9/0001="), 1u) << box.ctl("sets 0 0 2");
+    EXPECT_TRUE(
+        e2e::eventually([&] { return count(box.ctl("sets 0 0 2"), "C9/0001=") == 1; }, 20000))
+        << box.ctl("sets 0 0 2");
     EXPECT_TRUE(e2e::eventually([&] { return has(box.pon_log(), " 1  2 is offline"); }, 20000))
         << box.pon_log();
     ASSERT_TRUE(e2e::eventually([&] { return e2e::reg_stats(box).online == 2; }, 60000))
         << box.diagnostics();
-    EXPECT_EQ(count(box.pon_log(), " 1  2 is online"), 2u) << box.pon_log();
+    EXPECT_TRUE(
+        e2e::eventually([&] { return count(box.pon_log(), " 1  2 is online") == 2; }, 20000))
+        << box.pon_log();
     EXPECT_EQ(count(box.ctl("sets 0 0 1"), "C9/0001="), 0u) << "the other ONU stays";
 
     // Management address: the VLAN columns need the address, mask and gateway staged first,

@@ -649,24 +649,29 @@ TEST_F(WebService, OnuCommandsMatchTheCli) {
     EXPECT_EQ(std::string::npos, s.out.at(0).find(" ont deactivate 1\n")) << s.out[0];
     ASSERT_TRUE(e2e::eventually([&] { return online(1); }, 60000)) << box.diagnostics();
 
-    // Reboot resets the ONU; re-registration drops it; it comes back each time.
-    EXPECT_NE(0, ask(680, {"pon0/1", "0"}).status);
-    EXPECT_EQ(0, ask(680, {"pon0/1", "1"}).status);
-    EXPECT_NE(std::string::npos, box.ctl("sets 0 0 1").find("C9/0001=")) << box.ctl("sets 0 0 1");
-    auto offline_times = [&] {
-        std::string log = box.pon_log();
+    // Reboot resets the ONU; re-registration drops it; it comes back each time (the ONU's up
+    // and down lines in the log count them).
+    auto times = [&](const std::string &what) {
+        std::string log = box.pon_log(), line = " 1  1 is " + what;
         size_t n = 0;
-        for (size_t at = 0; (at = log.find(" 1  1 is offline", at)) != std::string::npos; ++at) ++n;
+        for (size_t at = 0; (at = log.find(line, at)) != std::string::npos; ++at) ++n;
         return n;
     };
-    size_t before = offline_times();
-    ASSERT_TRUE(e2e::eventually([&] { return offline_times() > 0 && online(1); }, 60000))
+    size_t up = times("online"), down = times("offline");
+    EXPECT_NE(0, ask(680, {"pon0/1", "0"}).status);
+    EXPECT_EQ(0, ask(680, {"pon0/1", "1"}).status);
+    EXPECT_TRUE(e2e::eventually(
+        [&] { return box.ctl("sets 0 0 1").find("C9/0001=") != std::string::npos; }, 20000))
+        << box.ctl("sets 0 0 1");
+    ASSERT_TRUE(e2e::eventually(
+        [&] { return times("offline") == down + 1 && times("online") == up + 1 && online(1); },
+        60000))
         << box.pon_log();
-    before = offline_times();
     EXPECT_EQ(0, ask(685, {"pon0/1", "1"}).status);
-    EXPECT_TRUE(e2e::eventually([&] { return offline_times() == before + 1; }, 20000))
+    ASSERT_TRUE(e2e::eventually(
+        [&] { return times("offline") == down + 2 && times("online") == up + 2 && online(1); },
+        60000))
         << box.pon_log();
-    ASSERT_TRUE(e2e::eventually([&] { return online(1); }, 60000)) << box.diagnostics();
 
     // Confirmation of an auto-found ONU by MAC, and of a LOID with its password (masked in the
     // web's list, kept in the saved configuration).
