@@ -344,6 +344,37 @@ TEST_F(SnmpBox, SlaColumns) {
             "commitFailed"));
     EXPECT_TRUE(has(master.set(col(6, onu1) + " i 300"), "wrongValue"));
     EXPECT_TRUE(accepted(master.set(col(6, onu1) + " i 0")));
+    // The DBA type follows which of fixed, assured and peak bandwidth are given (0 for a
+    // combination without one); the profile the CLI shows takes it.
+    auto made =
+        box.cli({"configure terminal", "dba-profile profile-id 1", "type4 max 2000", "commit"});
+    ASSERT_TRUE(made.ok) << made.transcript;
+    struct Combo {
+        int fix, assure, peak, type;
+    };
+    for (Combo c : std::vector<Combo>{{3000, 0, 0, 1},
+                                      {0, 3000, 0, 2},
+                                      {0, 3000, 4000, 3},
+                                      {0, 0, 4000, 4},
+                                      {1000, 3000, 5000, 5},
+                                      {1000, 3000, 0, 0},
+                                      {1000, 0, 4000, 0}}) {
+        std::string r = master.set(col(5, onu1) + " i " + std::to_string(c.fix) + " " +
+                                   col(6, onu1) + " i " + std::to_string(c.peak) + " " +
+                                   col(7, onu1) + " i " + std::to_string(c.assure));
+        auto shown = box.cli({"show dba-profile profile-id 1"});
+        ASSERT_EQ(shown.out.size(), 1u) << shown.transcript;
+        if (c.type == 0) {
+            EXPECT_TRUE(has(r, "commitFailed")) << c.fix << " " << c.assure << " " << c.peak;
+            continue;
+        }
+        EXPECT_TRUE(accepted(r)) << r;
+        EXPECT_TRUE(has(shown.out[0], "  Type          :  " + std::to_string(c.type) + "\r\n") ||
+                    has(shown.out[0], "  Type          :  " + std::to_string(c.type) + "\n"))
+            << c.type << "\n"
+            << shown.out[0];
+        EXPECT_TRUE(has(master.get(col(4, onu1)), "INTEGER: " + std::to_string(c.type)));
+    }
 
     // The last ONU of pon0/2 has the last DBA profile, 128.
     auto s =
