@@ -202,6 +202,14 @@ TEST_F(WebService, OnuAdmissionRefusesOnuZeroAndMasksSecrets) {
     }
     ASSERT_EQ(10u, f.size()) << line;
     EXPECT_EQ("1", f[7]) << line;
+    EXPECT_EQ("0", f[8]) << line;
+    // 674 likewise for the auto-shutdown flag; "disable" clears it.
+    EXPECT_EQ(-1, ask(674, {"pon0/1", "enable", "64"}).status);
+    EXPECT_EQ(0, ask(674, {"pon0/1", "enable", "all"}).status);
+    EXPECT_EQ("1", words(port_line(0), ' ').at(8)) << port_line(0);
+    EXPECT_EQ(0, ask(673, {"pon0/1", "disable", "all"}).status);
+    EXPECT_EQ("0", words(port_line(0), ' ').at(7)) << port_line(0);
+    EXPECT_EQ("0", words(port_line(1), ' ').at(8)) << "pon0/2 untouched: " << port_line(1);
     EXPECT_EQ(0, ask(690, {"pon0/1", "1"}).status);
 }
 
