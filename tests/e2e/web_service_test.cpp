@@ -15,6 +15,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -780,4 +782,87 @@ TEST_F(WebService, ServiceProfileEditsAndPortSwitchesMatchTheCli) {
         << s.out[0];
     r = ask(670, {"pon0/1", "disable"});
     EXPECT_EQ("Error: Make configuration repeatedly", r.text) << "the CLI's own refusal";
+}
+
+// boardsim's record of what an ONU was set, without the count in front.
+std::string onu_sets(e2e::Box &box, int llid) {
+    std::string r = box.ctl("sets 0 0 " + std::to_string(llid));
+    size_t at = r.find(' ', r.find(' ') + 1);
+    return at == std::string::npos ? "" : r.substr(at);
+}
+
+TEST_F(WebService, OnuWideAndLoadRequestsDoWhatTheirCommandsDo) {
+    // Two ONUs alike but for their MAC: the web sets ONU 1, the vty ONU 2 the same way.
+    auto s = box.cli({"configure terminal", "interface pon0/1", "ont add 1 mac-auth 0011.2233.4401",
+                      "ont add 2 mac-auth 0011.2233.4402"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    EXPECT_EQ("ok", box.ctl("attach 0 0 1 00:11:22:33:44:01"));
+    EXPECT_EQ("ok", box.ctl("attach 0 0 2 00:11:22:33:44:02"));
+    auto alike = [&] {
+        std::string a = onu_sets(box, 1);
+        return a.size() > 100 && a == onu_sets(box, 2);
+    };
+    ASSERT_TRUE(e2e::eventually(alike, 60000)) << onu_sets(box, 1) << "\n" << onu_sets(box, 2);
+    size_t first = onu_sets(box, 1).size();
+    for (auto &rq : std::vector<std::vector<std::string>>{{"683", "enable"},
+                                                          {"684", "enable"},
+                                                          {"688", "enable"},
+                                                          {"689", "no-recovery"},
+                                                          {"717", "enable"}}) {
+        auto r = ask(uint16_t(std::stoi(rq[0])), {"pon0/1", "1", rq[1]});
+        EXPECT_EQ(0, r.status) << rq[0] << " " << r.text;
+    }
+    s = box.cli({"configure terminal", "interface pon0/1", "ont encrypt 2 enable",
+                 "ont fec 2 enable", "ont ring check 2 enable",
+                 "ont ring check 2 auto-shutdown no-recovery",
+                 "ont ring check 2 auto-deactivate enable"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    EXPECT_TRUE(e2e::eventually([&] { return alike() && onu_sets(box, 1).size() > first; }, 30000))
+        << onu_sets(box, 1) << "\n"
+        << onu_sets(box, 2);
+    EXPECT_NE(std::string::npos, onu_sets(box, 1).find("ctc:07/013A=00000002")) << "FEC on";
+    // The whole port: every ONU number is tried, both ONUs change alike.
+    first = onu_sets(box, 1).size();
+    EXPECT_EQ(0, ask(673, {"pon0/1", "disable", "all"}).status);
+    EXPECT_TRUE(e2e::eventually([&] { return alike() && onu_sets(box, 1).size() > first; }, 30000))
+        << onu_sets(box, 1) << "\n"
+        << onu_sets(box, 2);
+    // The CLI's range and words.
+    EXPECT_NE(0, ask(684, {"pon0/1", "65", "enable"}).status);
+    EXPECT_NE(0, ask(688, {"pon0/1", "1", "sometimes"}).status);
+
+    // Software load: ONU 1 selected by number from the web, ONU 2 by model; the image is the
+    // directory's first file.
+    auto r = ask(710, {"pon0/1", "1"});
+    EXPECT_EQ("Number of ONTs that can be added: 1, success: 1", r.text);
+    EXPECT_EQ(-1, ask(712).status) << "no image yet";
+    EXPECT_EQ("Error: Invalid model ID", ask(711, {"ONU1"}).text);
+    r = ask(711, {"0x4f4e5531"});
+    EXPECT_EQ("Number of ONTs that can be selected: 2, success: 2", r.text);
+    s = box.cli({"show ont load select"});
+    EXPECT_NE(std::string::npos, s.out.at(0).find("  0/0 1  1       waiting      -\n"
+                                                  "  0/0 1  2       waiting      -\n"))
+        << s.out[0];
+    const std::string dir = box.root() + "/tmp/onu";
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream img(dir + "/web-v2.bin", std::ios::binary);
+        for (int i = 0; i < 4000; ++i) img.put(char(i * 7));
+    }
+    r = ask(712);
+    EXPECT_EQ(0, r.status) << r.text;
+    EXPECT_NE(std::string::npos, r.text.find("d_name : web-v2.bin\n")) << r.text;
+    s = box.cli({"show ont load info"});
+    EXPECT_NE(std::string::npos, s.out.at(0).find("  File name      : web-v2.bin\n")) << s.out[0];
+    // Each ONU runs the image in the end, its version as the web reports it.
+    for (int onu : {1, 2})
+        EXPECT_TRUE(e2e::eventually(
+            [&] {
+                auto v = words(ask(706, {"pon0/1", std::to_string(onu)}).text, ',');
+                return v.size() > 8 && v[8] == "web-v2.bin";
+            },
+            120000))
+            << ask(706, {"pon0/1", std::to_string(onu)}).text << box.ctl("onustate 0 0 1");
+    r = ask(713, {"pon0/1"});
+    EXPECT_EQ(64, std::count(r.text.begin(), r.text.end(), ',')) << r.text;
 }
