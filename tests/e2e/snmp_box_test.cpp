@@ -259,6 +259,9 @@ TEST_F(SnmpBox, InformationColumnsReachTheOnuAndTheSavedConfiguration) {
     EXPECT_TRUE(has(master.get(col(4, onu1)), "IpAddress: 0.0.0.0"));
     EXPECT_TRUE(accepted(master.set(col(9, onu1) + " i 1")));
     EXPECT_EQ(before, box.cli({"show running-config"}).out.at(0));
+    s = box.cli({"show ont ipconfig pon0/1 1", "show ont snmp-config pon0/1 1"});
+    ASSERT_EQ(s.out.size(), 2u) << s.transcript;
+    for (auto &o : s.out) EXPECT_TRUE(has(o, "The configuration does not exist")) << o;
     // Community texts are never logged nor printed.
     std::string d = box.diagnostics();
     EXPECT_FALSE(has(d, rd)) << d;
@@ -332,8 +335,14 @@ TEST_F(SnmpBox, SlaColumns) {
     EXPECT_TRUE(accepted(master.set(col(3, onu1) + " i 5000")));
     EXPECT_TRUE(has(master.get(col(3, onu1)), "INTEGER: 5000"));
     EXPECT_TRUE(has(master.get(col(3, onu2)), "INTEGER: 0"));
+    auto down = [&](const std::string &ifname, int onu) {
+        auto sh = box.cli({"show ont sla " + ifname + " " + std::to_string(onu) + " downstream"});
+        return sh.out.size() == 1 ? sh.out[0] : sh.transcript;
+    };
+    EXPECT_TRUE(has(down("pon0/1", 1), "  Max bandwidth(kbps)  : 5000 *\n")) << down("pon0/1", 1);
+    EXPECT_TRUE(has(down("pon0/1", 2), "  Traffic CAR ID       : --\n")) << down("pon0/1", 2);
     EXPECT_TRUE(has(master.set(col(3, onu1) + " i 1000001"), "wrongValue"));
-    EXPECT_TRUE(has(master.get(col(3, onu1)), "INTEGER: 5000"));
+    EXPECT_TRUE(has(down("pon0/1", 1), "  Max bandwidth(kbps)  : 5000 *\n")) << down("pon0/1", 1);
     // Accepted and kept nowhere; the weight is checked.
     for (int c : {2, 4, 8}) EXPECT_TRUE(accepted(master.set(col(c, onu1) + " i 3"))) << c;
     EXPECT_TRUE(has(master.set(col(8, onu1) + " i 21"), "wrongValue"));
@@ -402,6 +411,7 @@ TEST_F(SnmpBox, SlaColumns) {
     // Its downstream is its own and is taken.
     EXPECT_TRUE(accepted(master.set(col(3, first3) + " i 7000")));
     EXPECT_TRUE(has(master.get(col(3, first3)), "INTEGER: 7000"));
+    EXPECT_TRUE(has(down("pon0/3", 1), "  Max bandwidth(kbps)  : 7000 *\n")) << down("pon0/3", 1);
 }
 
 TEST_F(SnmpBox, AuthenticationSwitchOfTheFirstPort) {
