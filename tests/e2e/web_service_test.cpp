@@ -708,6 +708,7 @@ TEST_F(WebService, OnuCommandsMatchTheCli) {
     s = box.cli({"show running-config"});
     EXPECT_NE(std::string::npos, s.out.at(0).find(" ont add 3 loid-auth loid5 password-auth pw5"))
         << s.out[0];
+    EXPECT_EQ(std::string::npos, box.diagnostics().find("pw5")) << "logged or printed";
     EXPECT_EQ(0, ask(699, {"pon0/1", "3"}).status);
     EXPECT_EQ(std::string::npos, ask(698, {"pon0/1"}).text.find("loid5"));
 }
