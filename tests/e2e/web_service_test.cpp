@@ -448,8 +448,6 @@ TEST(WebServicePeers, OtherUsersAreClosedAndLoggedOnce) {
     EXPECT_EQ(1u, n) << "rate-limited\n" << log;
 }
 
-} // namespace
-
 TEST_F(WebService, OnuListVersionAndVlanViews) {
     // boardsim's ONUs report vendor BSIM, model ONU1, HW-1.0, SW-1.0.0, firmware FW-1.0.0, CTC 3.0.
     EXPECT_EQ(0, ask(700, {"pon0/1", "1", "0011.2233.4401", "0", "0"}).status);
@@ -867,3 +865,5 @@ TEST_F(WebService, OnuWideAndLoadRequestsDoWhatTheirCommandsDo) {
     r = ask(713, {"pon0/1"});
     EXPECT_EQ(64, std::count(r.text.begin(), r.text.end(), ',')) << r.text;
 }
+
+} // namespace
