@@ -504,6 +504,11 @@ TEST_F(SnmpBox, PonPortOltBoardAndPlaceholderColumns) {
     EXPECT_TRUE(has(master.set(col(21, 2) + " i 1"), "badValue"));
     EXPECT_TRUE(has(master.set(col(10, 2) + " i 781"), "badValue"));
     EXPECT_TRUE(has(master.set(col(6, 2) + " s 1"), "wrongType"));
+    // The two policy columns take their values and change nothing.
+    EXPECT_TRUE(accepted(master.set(col(28, 2) + " i 2 " + col(29, 2) + " i 5")));
+    EXPECT_TRUE(has(master.set(col(28, 2) + " i 3"), "badValue"));
+    EXPECT_TRUE(has(master.set(col(29, 2) + " i 6"), "badValue"));
+    EXPECT_TRUE(has(master.get(col(28, 2)), "INTEGER: 1"));
 
     // The host name is the one the CLI's prompt shows.
     const std::string olt = kRoot + ".1.2.1.1.";
