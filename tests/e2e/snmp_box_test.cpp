@@ -110,6 +110,19 @@ TEST_F(SnmpBox, WalkOfThePrivateTreeReturnsEveryGroupInOrder) {
           "16." + onu2 + " = INTEGER: 2", "8." + onu2 + " = INTEGER: 1",
           "3." + onu1 + " = INTEGER: 1"})
         EXPECT_TRUE(has(walk, info + v)) << v << "\n" << walk;
+    // The CLI's views of the same ONU.
+    auto s = box.cli({"show ont version pon0/1 1", "show ont info pon0/1 2"});
+    ASSERT_EQ(s.out.size(), 2u) << s.transcript;
+    for (const char *shown :
+         {"  Vendor-ID                  : BSIM(BSIM)\n", "  ONT hardware version       : HW-1.0\n",
+          "  ONT software version       : SW-1.0.0\n", "  ONT chipset model          : 0001\n"})
+        EXPECT_TRUE(has(s.out[0], shown)) << shown << s.out[0];
+    EXPECT_TRUE(has(walk, info + "11." + onu1 + " = STRING: \"0001\"")) << walk;
+    EXPECT_TRUE(has(s.out[1], "  LLID                 : 2\n")) << s.out[1];
+    size_t at = s.out[1].find("  ONT distance         : ");
+    ASSERT_NE(at, std::string::npos) << s.out[1];
+    std::string metres = s.out[1].substr(at + 25, s.out[1].find('m', at + 25) - at - 25);
+    EXPECT_TRUE(has(walk, info + "15." + onu2 + " = INTEGER: " + metres + "\n")) << metres;
 }
 
 TEST_F(SnmpBox, WritableColumnsChangeWhatTheCliShows) {
@@ -210,6 +223,8 @@ TEST_F(SnmpBox, InformationColumnsReachTheOnuAndTheSavedConfiguration) {
     auto s = box.cli({"show running-config"});
     ASSERT_TRUE(s.ok) << s.transcript;
     EXPECT_TRUE(has(s.out[0], " ont description 1 snmp-named\n")) << s.out[0];
+    s = box.cli({"show ont info pon0/1 1"});
+    EXPECT_TRUE(has(s.out.at(0), "  Description          : snmp-named\n")) << s.out[0];
     EXPECT_TRUE(has(master.set(col(2, onu1) + " s " + std::string(65, 'n')), "wrongLength"));
     EXPECT_TRUE(has(master.set(col(2, onu1) + " i 1"), "wrongType"));
     EXPECT_TRUE(has(master.get(col(2, onu1)), "\"snmp-named\""));
@@ -300,6 +315,15 @@ TEST_F(SnmpBox, CapabilityRowsAndTheFecColumn) {
     // Type 5 is told apart in the information table.
     EXPECT_TRUE(has(master.get(kRoot + ".4.1.1.3." + onu3), "INTEGER: 2"));
     EXPECT_TRUE(has(master.get(kRoot + ".4.1.1.3." + onu1), "INTEGER: 1"));
+    // The CLI's capability view of the ONU says the same.
+    s = box.cli({"show ont capability pon0/1 3"});
+    ASSERT_EQ(s.out.size(), 1u) << s.transcript;
+    for (const char *line :
+         {"  Type                           : MDU\n",
+          "  Number of ETH ports            : 6(4FE+2GE)\n",
+          "  Number of uplink queues        : 8\n", "  MAX number of downlink queues  : 8\n"})
+        EXPECT_TRUE(has(s.out[0], line)) << line << s.out[0];
+    EXPECT_TRUE(has(walk, cap + "9." + onu3 + " = INTEGER: 8")) << walk;
 
     // FEC: 1 switches it on, 2 off; the ONU's stored setting is what the column reads, and the
     // ONU is sent its FEC mode (2 enabled, 3 disabled).
@@ -312,6 +336,13 @@ TEST_F(SnmpBox, CapabilityRowsAndTheFecColumn) {
     EXPECT_TRUE(has(master.get(cap + "10." + onu3), "INTEGER: 1"));
     EXPECT_TRUE(e2e::eventually([&] { return fec_sets("2") == 1; }, 30000))
         << box.ctl("sets 0 0 3");
+    auto fec_shown = [&] {
+        auto v = box.cli({"show ont info pon0/1 3", "show running-config"});
+        return v.out.size() == 2 ? v.out : std::vector<std::string>{v.transcript, ""};
+    };
+    auto shown = fec_shown();
+    EXPECT_TRUE(has(shown[0], "  FEC switch           : enable *\n")) << shown[0];
+    EXPECT_TRUE(has(shown[1], " ont fec 3 enable\n")) << shown[1];
     EXPECT_TRUE(has(master.get(cap + "10." + onu1), "INTEGER: 0")) << "only that ONU";
     for (const char *bad : {" i 0", " i 3"})
         EXPECT_TRUE(has(master.set(cap + "10." + onu3 + bad), "wrongValue")) << bad;
@@ -323,6 +354,9 @@ TEST_F(SnmpBox, CapabilityRowsAndTheFecColumn) {
     EXPECT_TRUE(e2e::eventually([&] { return fec_sets("3") == off + 1; }, 30000))
         << box.ctl("sets 0 0 3");
     EXPECT_EQ(fec_sets("2"), 1u) << "refused writes sent nothing";
+    shown = fec_shown();
+    EXPECT_TRUE(has(shown[0], "  FEC switch           : disable *\n")) << shown[0];
+    EXPECT_TRUE(has(shown[1], " ont fec 3 disable\n")) << shown[1];
     // The other columns are not writable.
     EXPECT_FALSE(accepted(master.set(cap + "2." + onu3 + " i 5")));
     EXPECT_TRUE(has(master.get(cap + "2." + onu3), "INTEGER: 2"));
@@ -341,6 +375,8 @@ TEST_F(SnmpBox, SlaColumns) {
     };
     EXPECT_TRUE(has(down("pon0/1", 1), "  Max bandwidth(kbps)  : 5000 *\n")) << down("pon0/1", 1);
     EXPECT_TRUE(has(down("pon0/1", 2), "  Traffic CAR ID       : --\n")) << down("pon0/1", 2);
+    auto run = box.cli({"show running-config"});
+    EXPECT_TRUE(has(run.out.at(0), " ont sla 1 downstream max 5000\n")) << run.out[0];
     EXPECT_TRUE(has(master.set(col(3, onu1) + " i 1000001"), "wrongValue"));
     EXPECT_TRUE(has(down("pon0/1", 1), "  Max bandwidth(kbps)  : 5000 *\n")) << down("pon0/1", 1);
     // Accepted and kept nowhere; the weight is checked.
@@ -563,6 +599,13 @@ TEST_F(SnmpBox, OpticalRowsAreTheOnusReadingConverted) {
                                  "4." + onu1 + " = INTEGER: 0", "8." + onu1 + " = INTEGER: 2500"})
         EXPECT_TRUE(has(walk, opt + v)) << v << "\n" << walk;
     EXPECT_EQ(count(walk, opt + "1."), 3u) << walk;
+    auto s2 = box.cli({"show ont optical-info pon0/1 3"});
+    ASSERT_EQ(s2.out.size(), 1u) << s2.transcript;
+    for (const char *line :
+         {"  Voltage(V)                 : 3.30\n", "  Tx optical power(dBm)      : 3.01\n",
+          "  Rx optical power(dBm)      : -3.01\n", "  Laser bias current(mA)     : 10.00\n",
+          "  Temperature(C)             : 50.00\n"})
+        EXPECT_TRUE(has(s2.out[0], line)) << line << s2.out[0];
     // An ONU offline has no optical row.
     EXPECT_EQ(box.ctl("detach 0 0 3"), "ok");
     ASSERT_TRUE(e2e::eventually([&] { return e2e::reg_stats(box).online == 2; }, 60000));
