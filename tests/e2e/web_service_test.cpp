@@ -820,6 +820,18 @@ TEST_F(WebService, OnuWideAndLoadRequestsDoWhatTheirCommandsDo) {
         << onu_sets(box, 1) << "\n"
         << onu_sets(box, 2);
     EXPECT_NE(std::string::npos, onu_sets(box, 1).find("ctc:07/013A=00000002")) << "FEC on";
+    // Both saved alike.
+    s = box.cli({"show running-config"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    for (const char *onu : {"1", "2"}) {
+        for (std::string line :
+             {"ont encrypt # enable", "ont fec # enable", "ont ring check # enable",
+              "ont ring check # auto-shutdown no-recovery",
+              "ont ring check # auto-deactivate enable"}) {
+            line.replace(line.find('#'), 1, onu);
+            EXPECT_NE(std::string::npos, s.out[0].find(" " + line + "\n")) << line << s.out[0];
+        }
+    }
     // The whole port: every ONU number is tried, both ONUs change alike.
     first = onu_sets(box, 1).size();
     EXPECT_EQ(0, ask(673, {"pon0/1", "disable", "all"}).status);
