@@ -878,4 +878,88 @@ TEST_F(WebService, OnuWideAndLoadRequestsDoWhatTheirCommandsDo) {
     EXPECT_EQ(64, std::count(r.text.begin(), r.text.end(), ',')) << r.text;
 }
 
+// The value a CLI view gives a label ("  Label   : value").
+std::string shown_value(const std::string &view, const std::string &label) {
+    for (const std::string &l : lines_of(no_cr(view))) {
+        size_t colon = l.find(" : ");
+        if (colon == std::string::npos || l.compare(0, label.size() + 2, "  " + label) != 0)
+            continue;
+        return l.substr(colon + 3);
+    }
+    return "?";
+}
+
+TEST_F(WebService, OnuViewsMatchTheCliOnuShows) {
+    EXPECT_EQ(0, ask(700, {"pon0/1", "1", "0011.2233.4401", "0", "0"}).status);
+    EXPECT_EQ("ok", box.ctl("attach 0 0 1 00:11:22:33:44:01 ge=2 fe=4 "
+                            "optical=12800,33000,5000,20000,5000"));
+    ASSERT_TRUE(e2e::eventually(
+        [&] {
+            std::string t = ask(662).text;
+            return t.size() > 8 && t.compare(1, 7, ":01:00\n") == 0;
+        },
+        60000))
+        << box.diagnostics();
+    auto s = box.cli({"show ont optical-info pon0/1 1", "show ont version pon0/1 1",
+                      "show ont capability pon0/1 1", "show ont basic-info pon0/1 all"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    ASSERT_EQ(4u, s.out.size()) << s.transcript;
+
+    // Optics: the one-ONU view and the port's list.
+    std::vector<std::string> optical;
+    for (const char *l : {"Voltage(V)", "Tx optical power(dBm)", "Rx optical power(dBm)",
+                          "Laser bias current(mA)", "Temperature(C)"})
+        optical.push_back(shown_value(s.out[0], l));
+    EXPECT_EQ((std::vector<std::string>{"3.30", "3.01", "-3.01", "10.00", "50.00"}), optical);
+    for (auto [code, args] : {std::pair{702, std::vector<std::string>{"pon0/1", "1"}},
+                              std::pair{665, std::vector<std::string>{"pon0/1"}}}) {
+        auto f = words(lines_of(ask(uint16_t(code), args).text).at(0), ',');
+        ASSERT_GE(f.size(), 9u) << code;
+        EXPECT_EQ(optical, std::vector<std::string>(f.begin() + 3, f.begin() + 8)) << code;
+    }
+
+    // Version: every field of the web's row as the CLI shows it.
+    auto v = words(lines_of(ask(706, {"pon0/1", "1"}).text).at(0), ',');
+    ASSERT_EQ(14u, v.size());
+    const std::string &ver = s.out[1];
+    EXPECT_EQ(shown_value(ver, "Vendor-ID").substr(0, 4), v[3]);
+    std::vector<std::pair<const char *, size_t>> fields = {{"OUI Version", 4},
+                                                           {"ONT model", 5},
+                                                           {"Extended model", 6},
+                                                           {"ONT hardware version", 7},
+                                                           {"ONT software version", 8},
+                                                           {"ONT chipset vendor ID", 9},
+                                                           {"ONT chipset model", 10},
+                                                           {"ONT chipset revision", 11},
+                                                           {"ONT chipset version/date", 12},
+                                                           {"ONT firmware version", 13}};
+    for (auto [label, at] : fields) EXPECT_EQ(shown_value(ver, label), v[at]) << label;
+
+    // Capability: the port counts and queues of the web's row.
+    auto c = words(lines_of(ask(705, {"pon0/1", "1"}).text).at(0), ',');
+    ASSERT_EQ(18u, c.size());
+    const std::string &cap = s.out[2];
+    EXPECT_EQ(shown_value(cap, "Type"), c[3]);
+    EXPECT_EQ(shown_value(cap, "Number of POTS ports"), c[4]);
+    EXPECT_EQ(shown_value(cap, "Number of CATV ports"), c[5]);
+    EXPECT_EQ(shown_value(cap, "Number of ETH ports"),
+              std::to_string(std::stoi(c[6]) + std::stoi(c[7])) + "(" + c[7] + "FE+" + c[6] +
+                  "GE)");
+    EXPECT_EQ(shown_value(cap, "Number of uplink queues"), c[8]);
+    EXPECT_EQ(shown_value(cap, "Number of downlink queues"), c[9]);
+    EXPECT_EQ(shown_value(cap, "MAX number of downlink queues"), c[10]);
+    EXPECT_EQ(shown_value(cap, "Number of LLID"), c[11]);
+    EXPECT_EQ(shown_value(cap, "Number of wifi ports"), c[12]);
+    EXPECT_EQ(shown_value(cap, "MAX number of uplink queues"), c[14]);
+    auto base = words(lines_of(ask(668, {"pon0/1"}).text).at(0), ',');
+    EXPECT_EQ(std::vector<std::string>(c.begin(), c.begin() + 8), base);
+
+    // The list's distance and type.
+    auto row = words(lines_of(s.out[3]).at(3), ' ');
+    ASSERT_GE(row.size(), 4u) << s.out[3];
+    auto list = words(lines_of(ask(665, {"pon0/1"}).text).at(0), ',');
+    EXPECT_EQ(row[3], list.at(8)) << "distance";
+    EXPECT_EQ(row[2], c[3]) << "type";
+}
+
 } // namespace
