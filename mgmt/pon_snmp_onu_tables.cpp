@@ -486,9 +486,13 @@ uint8_t *capabilityTable(snmp_variable_entry *vp, oid *name, size_t *length, int
 
 // ---- slaTable ----
 
-// The upstream bandwidth an ONU's SLA writes go to: its own DBA profile.
+// The upstream bandwidth an ONU's SLA writes go to: its own DBA profile. The store holds
+// profiles 0-128, so only the ONUs of the first two PON ports have one.
 uint16_t sla_dba_profile(int pon, int onu) {
     return static_cast<uint16_t>(pon * 64 + onu + 1);
+}
+bool has_sla_dba_profile(int pon, int onu) {
+    return sla_dba_profile(pon, onu) < DBA_PROFILE_NUM;
 }
 
 struct SlaRow {
@@ -506,7 +510,8 @@ bool load_sla_row(int pon, int onu) {
         onu_sla_info.v[2] = static_cast<int32_t>(cfg.dn_bw);
     }
     dba_bw_cfg d{};
-    if (gax_gpon_dbaprofile_get(sla_dba_profile(pon, onu), nullptr, nullptr, &d) == 0) {
+    if (has_sla_dba_profile(pon, onu) &&
+        gax_gpon_dbaprofile_get(sla_dba_profile(pon, onu), nullptr, nullptr, &d) == 0) {
         onu_sla_info.v[3] = d.type;
         onu_sla_info.v[4] = static_cast<int32_t>(d.fix);
         onu_sla_info.v[5] = static_cast<int32_t>(d.max);
@@ -593,6 +598,11 @@ int write_slaTable(int action, uint8_t *val, uint8_t type, size_t len, uint8_t *
     int pon = pon_of(index) - 1, onu = onu_of(index) - 1;
     SlaStage &s = g_sla.in_request(index);
     if (action == RESERVE1) {
+        // Refused before anything of the request acts, rather than failing in the action phase.
+        if (c == 7 && !has_sla_dba_profile(pon, onu)) {
+            printf("Error: PON %d ONU %d has no DBA profile of its own.\r\n", pon + 1, onu + 1);
+            return SNMP_ERR_NOTWRITABLE;
+        }
         if (c == 5) s.fix = v;
         if (c == 6) s.peak = v;
         if (c == 8) s.weight = v;
@@ -646,11 +656,11 @@ int write_auth_scalar(int action, uint8_t *val, uint8_t type, size_t len, uint8_
     }
     if (action != ACTION) return SNMP_ERR_NOERROR;
     qel_epon_onura_autoauth_port_sw_set(0, 0, v == 1 ? 1 : 0);
+    // Switching the port off removes its authorisations, as the port's own command does; the
+    // other ports keep theirs and their switches.
     if (v == 2) {
-        for (uint32_t port = 0; port < 8; ++port) {
-            uint32_t deleted = 0, failed = 0;
-            qel_epon_onura_onu_auth_del_all(0, port, &deleted, &failed);
-        }
+        uint32_t deleted = 0, failed = 0;
+        qel_epon_onura_onu_auth_del_all(0, 0, &deleted, &failed);
     }
     return SNMP_ERR_NOERROR;
 }

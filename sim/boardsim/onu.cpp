@@ -445,6 +445,11 @@ void Onu::seed() {
     Bytes op;
     for (uint16_t v : id.optical) add16(op, v);
     put(0x0005, op);
+    // Each Ethernet UNI answers its VLAN setting (C7/0021 on the port instance); an ONU starts
+    // with them transparent and keeps what the OLT set when its identity is seeded again.
+    for (unsigned port = 1; port <= unsigned(id.ge) + id.fe && port <= 0xFF; port++)
+        store.emplace(VarKey{kOuiCtc, 0xC7, 0x0021, {0x01, 0x00, 0x00, uint8_t(port)}},
+                      std::vector<Bytes>{{0x00}});
     if (dba.empty()) {
         dba = {0x01, 0xFF};
         for (int i = 0; i < 8; i++) add16(dba, 0x1000);

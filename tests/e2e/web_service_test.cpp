@@ -15,6 +15,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -202,6 +204,14 @@ TEST_F(WebService, OnuAdmissionRefusesOnuZeroAndMasksSecrets) {
     }
     ASSERT_EQ(10u, f.size()) << line;
     EXPECT_EQ("1", f[7]) << line;
+    EXPECT_EQ("0", f[8]) << line;
+    // 674 likewise for the auto-shutdown flag; "disable" clears it.
+    EXPECT_EQ(-1, ask(674, {"pon0/1", "enable", "64"}).status);
+    EXPECT_EQ(0, ask(674, {"pon0/1", "enable", "all"}).status);
+    EXPECT_EQ("1", words(port_line(0), ' ').at(8)) << port_line(0);
+    EXPECT_EQ(0, ask(673, {"pon0/1", "disable", "all"}).status);
+    EXPECT_EQ("0", words(port_line(0), ' ').at(7)) << port_line(0);
+    EXPECT_EQ("0", words(port_line(1), ' ').at(8)) << "pon0/2 untouched: " << port_line(1);
     EXPECT_EQ(0, ask(690, {"pon0/1", "1"}).status);
 }
 
@@ -438,8 +448,6 @@ TEST(WebServicePeers, OtherUsersAreClosedAndLoggedOnce) {
     EXPECT_EQ(1u, n) << "rate-limited\n" << log;
 }
 
-} // namespace
-
 TEST_F(WebService, OnuListVersionAndVlanViews) {
     // boardsim's ONUs report vendor BSIM, model ONU1, HW-1.0, SW-1.0.0, firmware FW-1.0.0, CTC 3.0.
     EXPECT_EQ(0, ask(700, {"pon0/1", "1", "0011.2233.4401", "0", "0"}).status);
@@ -493,9 +501,45 @@ TEST_F(WebService, OnuListVersionAndVlanViews) {
     EXPECT_NE(std::string::npos, ask(724, {"0"}).text.find(cfg[0].substr(2))) << "profile name";
     EXPECT_EQ("transparent,1,1", cfg[1]) << "from the service profile";
     EXPECT_EQ("ERROR", ask(704, {"pon0/9", "1"}).text);
-    // boardsim's ONUs do not answer the port VLAN read: no port line, but no error either.
+    // The port lines are what the ONU answers for each UNI: transparent as it starts, then the
+    // tag, translation and trunk settings it reports (C7/0021 on the port instance).
+    const std::string head = ";1;0011.2233.4401;onu:0/1/1;1;";
+    EXPECT_EQ("13" + head + "0\n", ask(703, {"pon0/1", "1"}).text);
+    EXPECT_EQ("13" + head + "0\n", ask(707, {"pon0/1", "1"}).text);
+    auto onu_vlan = [&](const std::string &hex) {
+        return box.ctl("store 0 0 1 ctc 0xC7 0x0021 01000001 " + hex);
+    };
+    // The CLI's view of what the ONU reports says the same (S-VLAN first where the web keeps the
+    // ONU's order, user VLAN first).
+    auto remote = [&] {
+        auto v = box.cli({"show ont port vlan remote pon0/1 1 eth 1"});
+        return v.out.size() == 1 ? v.out[0] : v.transcript;
+    };
+    EXPECT_NE(std::string::npos, remote().find("  VLAN type              : Transparent\n"))
+        << remote();
+    ASSERT_EQ("ok", onu_vlan("0181000064"));
+    EXPECT_EQ("14" + head + "100\n", ask(703, {"pon0/1", "1"}).text);
+    std::string cli = remote();
+    EXPECT_NE(std::string::npos, cli.find("  VLAN type              : Tag\n")) << cli;
+    EXPECT_NE(std::string::npos, cli.find("  Default VLAN VID       : 100\n")) << cli;
+    ASSERT_EQ("ok", onu_vlan("02810000648100012c810000c8810001f481000190"));
+    EXPECT_EQ("15" + head + "100;300 ;200;500 ;400;\n", ask(703, {"pon0/1", "1"}).text);
+    cli = remote();
+    EXPECT_NE(std::string::npos, cli.find("  VLAN type              : Translation\n")) << cli;
+    EXPECT_NE(std::string::npos,
+              cli.find("  1      0x8100 0    0    200     0x8100  0    0    300"))
+        << cli;
+    EXPECT_NE(std::string::npos,
+              cli.find("  2      0x8100 0    0    400     0x8100  0    0    500"))
+        << cli;
+    ASSERT_EQ("ok", onu_vlan("04810000c8810000ca81000fa0"));
+    EXPECT_EQ("17" + head + "200;202 ;4000;\n", ask(707, {"pon0/1", "1"}).text);
+    cli = remote();
+    EXPECT_NE(std::string::npos, cli.find("  VLAN type              : Trunk\n")) << cli;
+    EXPECT_NE(std::string::npos, cli.find("  Default VLAN VID       : 200\n")) << cli;
+    // Aggregation has no line of its own.
+    ASSERT_EQ("ok", onu_vlan("03810000640000"));
     EXPECT_EQ("", ask(703, {"pon0/1", "1"}).text);
-    EXPECT_EQ("", ask(707, {"pon0/1", "1"}).text);
     EXPECT_EQ("ERROR", ask(703, {"pon0/1", "2"}).text);
     EXPECT_EQ("ERROR", ask(707, {"pon0/1", "0"}).text);
     EXPECT_EQ(0u, ask(703, {"pon0/9", "1"}).text.find("% Can't find interface pon0/9"));
@@ -559,3 +603,363 @@ TEST_F(WebService, LogBufferAndRemoteSyslog) {
     EXPECT_NE(0, ask(215, {"127.0.0.1", port}).status) << "already removed";
     close(fd);
 }
+
+TEST_F(WebService, OnuCommandsMatchTheCli) {
+    EXPECT_EQ(0, ask(700, {"pon0/1", "1", "0011.2233.4401", "0", "0"}).status);
+    EXPECT_EQ("ok", box.ctl("attach 0 0 1 00:11:22:33:44:01 ge=2 fe=2"));
+    auto online = [&](int n) {
+        std::string t = ask(662).text;
+        char want[16];
+        snprintf(want, sizeof want, ":%02d:", n);
+        return t.size() > 8 && t.compare(1, 4, want) == 0;
+    };
+    ASSERT_TRUE(e2e::eventually([&] { return online(1); }, 60000)) << box.diagnostics();
+
+    // The VLANs of the four UNIs, set through the commands the vty runs: its port view and the
+    // web's configuration view say the same.
+    EXPECT_EQ(0, ask(678, {"pon0/1", "1", "2", "300", "30"}).status);
+    EXPECT_EQ(0, ask(679, {"pon0/1", "1", "3", "400"}).status);
+    EXPECT_EQ(0, ask(676, {"pon0/1", "1", "4", "500"}).status);
+    EXPECT_EQ(0, ask(677, {"pon0/1", "1", "1"}).status);
+    auto r = ask(675, {"pon0/1", "1", "1", "100"});
+    EXPECT_EQ(0, r.status) << "the handler answers 0 and says why";
+    auto s =
+        box.cli({"configure terminal", "interface pon0/1", "ont port native-vlan 1 eth 1 vlan 100",
+                 "show ont port vlan pon0/1 1 eth 1", "show ont port vlan pon0/1 1 eth 2",
+                 "show ont port vlan pon0/1 1 eth 3", "show ont port vlan pon0/1 1 eth 4"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    ASSERT_EQ(7u, s.out.size()) << s.transcript;
+    EXPECT_EQ(no_cr(s.out[2]), r.text + "\n") << s.transcript;
+    EXPECT_NE(std::string::npos, s.out[3].find("  Transparent  -     -      -     -      -     -"));
+    EXPECT_NE(std::string::npos,
+              s.out[4].find("  Translation  1     1      0     300    -     30 "));
+    EXPECT_NE(std::string::npos,
+              s.out[5].find("  Translation  1     1      0     400    -     400 "));
+    EXPECT_NE(std::string::npos,
+              s.out[6].find("  Translation  1     500    0     500    -     500 "));
+    auto cfg = lines_of(ask(704, {"pon0/1", "1"}).text);
+    ASSERT_EQ(5u, cfg.size());
+    EXPECT_EQ("transparent,1,1", cfg[1]);
+    EXPECT_EQ(0u, cfg[2].find("translation,1,2,1,300,30,")) << cfg[2];
+    EXPECT_EQ(0u, cfg[3].find("translation,1,3,1,400,400,")) << cfg[3];
+    EXPECT_EQ(0u, cfg[4].find("translation,1,4,500,500,500,")) << cfg[4];
+    // Ranges are the CLI's.
+    EXPECT_NE(0, ask(679, {"pon0/1", "1", "3", "4095"}).status);
+    EXPECT_NE(0, ask(675, {"pon0/1", "65", "1", "100"}).status);
+    EXPECT_NE(0, ask(677, {"pon0/1", "1", "1 transparent"}).status) << "one word per argument";
+
+    // Deactivation is saved with the authorisation; activation takes it back.
+    EXPECT_EQ(0, ask(682, {"pon0/1", "1"}).status);
+    s = box.cli({"show running-config"});
+    EXPECT_NE(std::string::npos, s.out.at(0).find(" ont deactivate 1\n")) << s.out[0];
+    EXPECT_EQ(0, ask(681, {"pon0/1", "1"}).status);
+    s = box.cli({"show running-config"});
+    EXPECT_EQ(std::string::npos, s.out.at(0).find(" ont deactivate 1\n")) << s.out[0];
+    ASSERT_TRUE(e2e::eventually([&] { return online(1); }, 60000)) << box.diagnostics();
+
+    // Reboot resets the ONU; re-registration drops it; it comes back each time (the ONU's up
+    // and down lines in the log count them).
+    auto times = [&](const std::string &what) {
+        std::string log = box.pon_log(), line = " 1  1 is " + what;
+        size_t n = 0;
+        for (size_t at = 0; (at = log.find(line, at)) != std::string::npos; ++at) ++n;
+        return n;
+    };
+    size_t up = times("online"), down = times("offline");
+    EXPECT_NE(0, ask(680, {"pon0/1", "0"}).status);
+    EXPECT_EQ(0, ask(680, {"pon0/1", "1"}).status);
+    EXPECT_TRUE(e2e::eventually(
+        [&] { return box.ctl("sets 0 0 1").find("C9/0001=") != std::string::npos; }, 20000))
+        << box.ctl("sets 0 0 1");
+    ASSERT_TRUE(e2e::eventually(
+        [&] { return times("offline") == down + 1 && times("online") == up + 1 && online(1); },
+        60000))
+        << box.pon_log();
+    EXPECT_EQ(0, ask(685, {"pon0/1", "1"}).status);
+    ASSERT_TRUE(e2e::eventually(
+        [&] { return times("offline") == down + 2 && times("online") == up + 2 && online(1); },
+        60000))
+        << box.pon_log();
+
+    // Confirmation of an auto-found ONU by MAC, and of a LOID with its password (masked in the
+    // web's list, kept in the saved configuration).
+    EXPECT_EQ(0, ask(672, {"pon0/1", "mac-or-loid-password"}).status);
+    EXPECT_EQ("ok", box.ctl("attach 0 0 3 00:11:22:33:44:03"));
+    EXPECT_EQ("ok", box.ctl("attach 0 0 5 00:11:22:33:44:05 loid=loid5 password=pw5"));
+    ASSERT_TRUE(e2e::eventually(
+        [&] {
+            std::string t = ask(693, {"pon0/1"}).text;
+            return t.find("0011.2233.4403") != std::string::npos &&
+                   t.find("0011.2233.4405") != std::string::npos;
+        },
+        30000))
+        << ask(693, {"pon0/1"}).text;
+    r = ask(714, {"pon0/1", "0011.2233.4403"});
+    EXPECT_EQ(0, r.status);
+    EXPECT_NE(std::string::npos, r.text.find("ONU 2 successfully")) << r.text;
+    ASSERT_TRUE(e2e::eventually([&] { return online(2); }, 60000)) << box.diagnostics();
+    r = ask(715, {"pon0/1", "loid5", "pw5"});
+    EXPECT_EQ(0, r.status);
+    EXPECT_NE(std::string::npos, r.text.find("ONU 3 successfully")) << r.text;
+    r = ask(698, {"pon0/1"});
+    EXPECT_NE(std::string::npos, r.text.find("pon1,3,2,--,loid5,******,")) << r.text;
+    s = box.cli({"show running-config"});
+    EXPECT_NE(std::string::npos, s.out.at(0).find(" ont add 3 loid-auth loid5 password-auth pw5"))
+        << s.out[0];
+    EXPECT_EQ(std::string::npos, box.diagnostics().find("pw5")) << "logged or printed";
+    EXPECT_EQ(0, ask(699, {"pon0/1", "3"}).status);
+    EXPECT_EQ(std::string::npos, ask(698, {"pon0/1"}).text.find("loid5"));
+}
+
+TEST_F(WebService, ServiceProfileEditsAndPortSwitchesMatchTheCli) {
+    EXPECT_EQ(0, ask(733, {"6", "websrv"}).status);
+    EXPECT_EQ(0, ask(753, {"7", "unused", "websrv7"}).status) << "the name is argument 2";
+    for (auto &rq : std::vector<std::vector<std::string>>{{"725", "6", "1"},
+                                                          {"726", "6", "2", "1", "100", "200"},
+                                                          {"727", "6", "3", "4"},
+                                                          {"729", "6", "4", "44"},
+                                                          {"730", "6", "4", "12"},
+                                                          {"734", "6", "1"},
+                                                          {"736", "6", "2"},
+                                                          {"737", "6", "4", "1", "2"}}) {
+        auto r = ask(uint16_t(std::stoi(rq[0])), {rq.begin() + 1, rq.end()});
+        EXPECT_EQ(0, r.status) << rq[0];
+    }
+    // Entry 4 and port 0 are outside the record.
+    EXPECT_NE(0, ask(726, {"6", "2", "4", "100", "200"}).status);
+    EXPECT_NE(0, ask(725, {"6", "0"}).status);
+    auto s = box.cli({"show ont-srvprofile profile-id 6", "show ont-srvprofile profile-id 7"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    const std::string &cli = s.out[0];
+    for (const char *line :
+         {"  ETH             4\n", "  POTS            2\n", "  CATV            1\n",
+          "  Multicast fast leave switch         : Enable\n",
+          "  Ring check auto-shutdown            : No-recovery\n",
+          "  ETH   4    Unconcern  Unconcern    12 ",
+          "  ETH   1    Transparent  -     -      -     -      -     -      -\n",
+          "  ETH   2    Translation  1     0      0     200    0     100    0",
+          "  ETH   3    VlanPool(5)  -"})
+        EXPECT_NE(std::string::npos, cli.find(line)) << line << "\n" << cli;
+    EXPECT_NE(std::string::npos, s.out[1].find("  Profile-name  : websrv7\n")) << s.out[1];
+    // The web's rows of the same profile: its list row, its port row with the native VLAN.
+    auto r = ask(723);
+    EXPECT_TRUE(r.text_flag);
+    EXPECT_NE(std::string::npos, r.text.find("\n6,websrv,1,4,2,1,")) << r.text;
+    EXPECT_NE(std::string::npos, r.text.find("\n7,websrv7,")) << r.text;
+    r = ask(728, {"6"});
+    EXPECT_TRUE(r.text_flag);
+    auto f = words(lines_of(r.text).at(0), ',');
+    ASSERT_GE(f.size(), 28u) << r.text;
+    EXPECT_EQ("websrv", f[1]);
+    EXPECT_EQ("44", f[27]) << r.text;
+    EXPECT_EQ(3u, lines_of(no_cr(ask(722).text)).size()) << "profiles 0, 6 and 7";
+    EXPECT_EQ(0, ask(738, {"7"}).status);
+    EXPECT_EQ(std::string::npos, ask(723).text.find("websrv7"));
+
+    // A line profile's second queue set; a traffic profile changed and listed.
+    auto q = std::vector<std::string>{"0", "1", "2", "3", "4", "5", "6", "7", "8"};
+    EXPECT_EQ(0, ask(748, q).status);
+    EXPECT_EQ(0, ask(740, {"9", "webtp", "1000", "2000", "3000", "4000"}).status);
+    EXPECT_EQ(0, ask(741, {"9", "cir", "1500"}).status);
+    EXPECT_NE(std::string::npos, ask(741, {"8", "cir", "1500"}).text.find("does not exist"));
+    s = box.cli({"show ont-lineprofile epon profile-id 0", "show traffic-profile all"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    EXPECT_NE(std::string::npos,
+              s.out[0].find("    2                  1     2     3     4     5     6     7     8"))
+        << s.out[0];
+    EXPECT_NE(std::string::npos, s.out[1].find("1500")) << s.out[1];
+    EXPECT_NE(std::string::npos, ask(739).text.find("9,webtp,1500,")) << ask(739).text;
+    EXPECT_EQ(0u, ask(743).text.find("0,lineprofile_0,")) << ask(743).text;
+
+    // The port's isolation and policy switches, as the port view shows them.
+    EXPECT_EQ(0, ask(670, {"pon0/1", "disable"}).status);
+    EXPECT_EQ(0, ask(671, {"pon0/1", "enable"}).status);
+    s = box.cli({"show pon-port state pon0/1"});
+    EXPECT_NE(std::string::npos, s.out.at(0).find("  ONT isolate state                : Disable"))
+        << s.out[0];
+    EXPECT_NE(std::string::npos, s.out[0].find("  Policy Auth                      : Enable"))
+        << s.out[0];
+    r = ask(670, {"pon0/1", "disable"});
+    EXPECT_EQ("Error: Make configuration repeatedly", r.text) << "the CLI's own refusal";
+}
+
+// boardsim's record of what an ONU was set, without the count in front.
+std::string onu_sets(e2e::Box &box, int llid) {
+    std::string r = box.ctl("sets 0 0 " + std::to_string(llid));
+    size_t at = r.find(' ', r.find(' ') + 1);
+    return at == std::string::npos ? "" : r.substr(at);
+}
+
+TEST_F(WebService, OnuWideAndLoadRequestsDoWhatTheirCommandsDo) {
+    // Two ONUs alike but for their MAC: the web sets ONU 1, the vty ONU 2 the same way.
+    auto s = box.cli({"configure terminal", "interface pon0/1", "ont add 1 mac-auth 0011.2233.4401",
+                      "ont add 2 mac-auth 0011.2233.4402"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    EXPECT_EQ("ok", box.ctl("attach 0 0 1 00:11:22:33:44:01"));
+    EXPECT_EQ("ok", box.ctl("attach 0 0 2 00:11:22:33:44:02"));
+    auto alike = [&] {
+        std::string a = onu_sets(box, 1);
+        return a.size() > 100 && a == onu_sets(box, 2);
+    };
+    ASSERT_TRUE(e2e::eventually(alike, 60000)) << onu_sets(box, 1) << "\n" << onu_sets(box, 2);
+    size_t first = onu_sets(box, 1).size();
+    for (auto &rq : std::vector<std::vector<std::string>>{{"683", "enable"},
+                                                          {"684", "enable"},
+                                                          {"688", "enable"},
+                                                          {"689", "no-recovery"},
+                                                          {"717", "enable"}}) {
+        auto r = ask(uint16_t(std::stoi(rq[0])), {"pon0/1", "1", rq[1]});
+        EXPECT_EQ(0, r.status) << rq[0] << " " << r.text;
+    }
+    s = box.cli({"configure terminal", "interface pon0/1", "ont encrypt 2 enable",
+                 "ont fec 2 enable", "ont ring check 2 enable",
+                 "ont ring check 2 auto-shutdown no-recovery",
+                 "ont ring check 2 auto-deactivate enable"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    EXPECT_TRUE(e2e::eventually([&] { return alike() && onu_sets(box, 1).size() > first; }, 30000))
+        << onu_sets(box, 1) << "\n"
+        << onu_sets(box, 2);
+    EXPECT_NE(std::string::npos, onu_sets(box, 1).find("ctc:07/013A=00000002")) << "FEC on";
+    // Both saved alike.
+    s = box.cli({"show running-config"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    for (const char *onu : {"1", "2"}) {
+        for (std::string line :
+             {"ont encrypt # enable", "ont fec # enable", "ont ring check # enable",
+              "ont ring check # auto-shutdown no-recovery",
+              "ont ring check # auto-deactivate enable"}) {
+            line.replace(line.find('#'), 1, onu);
+            EXPECT_NE(std::string::npos, s.out[0].find(" " + line + "\n")) << line << s.out[0];
+        }
+    }
+    // The whole port: every ONU number is tried, both ONUs change alike.
+    first = onu_sets(box, 1).size();
+    EXPECT_EQ(0, ask(673, {"pon0/1", "disable", "all"}).status);
+    EXPECT_TRUE(e2e::eventually([&] { return alike() && onu_sets(box, 1).size() > first; }, 30000))
+        << onu_sets(box, 1) << "\n"
+        << onu_sets(box, 2);
+    // The CLI's range and words.
+    EXPECT_NE(0, ask(684, {"pon0/1", "65", "enable"}).status);
+    EXPECT_NE(0, ask(688, {"pon0/1", "1", "sometimes"}).status);
+
+    // Software load: ONU 1 selected by number from the web, ONU 2 by model; the image is the
+    // directory's first file.
+    auto r = ask(710, {"pon0/1", "1"});
+    EXPECT_EQ("Number of ONTs that can be added: 1, success: 1", r.text);
+    EXPECT_EQ(-1, ask(712).status) << "no image yet";
+    EXPECT_EQ("Error: Invalid model ID", ask(711, {"ONU1"}).text);
+    r = ask(711, {"0x4f4e5531"});
+    EXPECT_EQ("Number of ONTs that can be selected: 2, success: 2", r.text);
+    s = box.cli({"show ont load select"});
+    EXPECT_NE(std::string::npos, s.out.at(0).find("  0/0 1  1       waiting      -\n"
+                                                  "  0/0 1  2       waiting      -\n"))
+        << s.out[0];
+    const std::string dir = box.root() + "/tmp/onu";
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream img(dir + "/web-v2.bin", std::ios::binary);
+        for (int i = 0; i < 4000; ++i) img.put(char(i * 7));
+    }
+    r = ask(712);
+    EXPECT_EQ(0, r.status) << r.text;
+    EXPECT_NE(std::string::npos, r.text.find("d_name : web-v2.bin\n")) << r.text;
+    s = box.cli({"show ont load info"});
+    EXPECT_NE(std::string::npos, s.out.at(0).find("  File name      : web-v2.bin\n")) << s.out[0];
+    // Each ONU runs the image in the end, its version as the web reports it.
+    for (int onu : {1, 2})
+        EXPECT_TRUE(e2e::eventually(
+            [&] {
+                auto v = words(ask(706, {"pon0/1", std::to_string(onu)}).text, ',');
+                return v.size() > 8 && v[8] == "web-v2.bin";
+            },
+            120000))
+            << ask(706, {"pon0/1", std::to_string(onu)}).text << box.ctl("onustate 0 0 1");
+    r = ask(713, {"pon0/1"});
+    EXPECT_EQ(64, std::count(r.text.begin(), r.text.end(), ',')) << r.text;
+}
+
+// The value a CLI view gives a label ("  Label   : value").
+std::string shown_value(const std::string &view, const std::string &label) {
+    for (const std::string &l : lines_of(no_cr(view))) {
+        size_t colon = l.find(" : ");
+        if (colon == std::string::npos || l.compare(0, label.size() + 2, "  " + label) != 0)
+            continue;
+        return l.substr(colon + 3);
+    }
+    return "?";
+}
+
+TEST_F(WebService, OnuViewsMatchTheCliOnuShows) {
+    EXPECT_EQ(0, ask(700, {"pon0/1", "1", "0011.2233.4401", "0", "0"}).status);
+    EXPECT_EQ("ok", box.ctl("attach 0 0 1 00:11:22:33:44:01 ge=2 fe=4 "
+                            "optical=12800,33000,5000,20000,5000"));
+    ASSERT_TRUE(e2e::eventually(
+        [&] {
+            std::string t = ask(662).text;
+            return t.size() > 8 && t.compare(1, 7, ":01:00\n") == 0;
+        },
+        60000))
+        << box.diagnostics();
+    auto s = box.cli({"show ont optical-info pon0/1 1", "show ont version pon0/1 1",
+                      "show ont capability pon0/1 1", "show ont basic-info pon0/1 all"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    ASSERT_EQ(4u, s.out.size()) << s.transcript;
+
+    // Optics: the one-ONU view and the port's list.
+    std::vector<std::string> optical;
+    for (const char *l : {"Voltage(V)", "Tx optical power(dBm)", "Rx optical power(dBm)",
+                          "Laser bias current(mA)", "Temperature(C)"})
+        optical.push_back(shown_value(s.out[0], l));
+    EXPECT_EQ((std::vector<std::string>{"3.30", "3.01", "-3.01", "10.00", "50.00"}), optical);
+    for (auto [code, args] : {std::pair{702, std::vector<std::string>{"pon0/1", "1"}},
+                              std::pair{665, std::vector<std::string>{"pon0/1"}}}) {
+        auto f = words(lines_of(ask(uint16_t(code), args).text).at(0), ',');
+        ASSERT_GE(f.size(), 9u) << code;
+        EXPECT_EQ(optical, std::vector<std::string>(f.begin() + 3, f.begin() + 8)) << code;
+    }
+
+    // Version: every field of the web's row as the CLI shows it.
+    auto v = words(lines_of(ask(706, {"pon0/1", "1"}).text).at(0), ',');
+    ASSERT_EQ(14u, v.size());
+    const std::string &ver = s.out[1];
+    EXPECT_EQ(shown_value(ver, "Vendor-ID").substr(0, 4), v[3]);
+    std::vector<std::pair<const char *, size_t>> fields = {{"OUI Version", 4},
+                                                           {"ONT model", 5},
+                                                           {"Extended model", 6},
+                                                           {"ONT hardware version", 7},
+                                                           {"ONT software version", 8},
+                                                           {"ONT chipset vendor ID", 9},
+                                                           {"ONT chipset model", 10},
+                                                           {"ONT chipset revision", 11},
+                                                           {"ONT chipset version/date", 12},
+                                                           {"ONT firmware version", 13}};
+    for (auto [label, at] : fields) EXPECT_EQ(shown_value(ver, label), v[at]) << label;
+
+    // Capability: the port counts and queues of the web's row.
+    auto c = words(lines_of(ask(705, {"pon0/1", "1"}).text).at(0), ',');
+    ASSERT_EQ(18u, c.size());
+    const std::string &cap = s.out[2];
+    EXPECT_EQ(shown_value(cap, "Type"), c[3]);
+    EXPECT_EQ(shown_value(cap, "Number of POTS ports"), c[4]);
+    EXPECT_EQ(shown_value(cap, "Number of CATV ports"), c[5]);
+    EXPECT_EQ(shown_value(cap, "Number of ETH ports"),
+              std::to_string(std::stoi(c[6]) + std::stoi(c[7])) + "(" + c[7] + "FE+" + c[6] +
+                  "GE)");
+    EXPECT_EQ(shown_value(cap, "Number of uplink queues"), c[8]);
+    EXPECT_EQ(shown_value(cap, "Number of downlink queues"), c[9]);
+    EXPECT_EQ(shown_value(cap, "MAX number of downlink queues"), c[10]);
+    EXPECT_EQ(shown_value(cap, "Number of LLID"), c[11]);
+    EXPECT_EQ(shown_value(cap, "Number of wifi ports"), c[12]);
+    EXPECT_EQ(shown_value(cap, "MAX number of uplink queues"), c[14]);
+    auto base = words(lines_of(ask(668, {"pon0/1"}).text).at(0), ',');
+    EXPECT_EQ(std::vector<std::string>(c.begin(), c.begin() + 8), base);
+
+    // The list's distance and type.
+    auto row = words(lines_of(s.out[3]).at(3), ' ');
+    ASSERT_GE(row.size(), 4u) << s.out[3];
+    auto list = words(lines_of(ask(665, {"pon0/1"}).text).at(0), ',');
+    EXPECT_EQ(row[3], list.at(8)) << "distance";
+    EXPECT_EQ(row[2], c[3]) << "type";
+}
+
+} // namespace
