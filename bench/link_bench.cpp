@@ -1,6 +1,15 @@
 // Chip request round trips through the whole link against boardsim in another process, next
 // to a bare datagram ping-pong between two processes on the same socket type (the floor).
+//
+// Both are measured in one run, in alternating batches, so that both see the same machine.
+// The ends of both run at one real-time level: the caller, as the driver's threads that make
+// chip requests in the daemon, and the peer (the board, the echo), because the chip it stands
+// for is hardware of its own and never waits for the host's processors. Without that a busy
+// host would slow the stand-in for the chip, which the product does not have, and the floor's
+// ends would not be scheduled as the link's.
 #include <benchmark/benchmark.h>
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
@@ -20,10 +29,31 @@
 
 namespace {
 
+// The level of the link's own receive thread (the lowest of the request path).
+constexpr int kEndPriority = 52;
+// Round trips of one kind in a row before the other kind takes over.
+constexpr int kBatch = 100;
+constexpr int kBatchesPerRun = 40;
+constexpr int kRuns = 10;
+
 std::vector<uint8_t> g_image;
 pid_t g_board = -1, g_echo = -1;
-double g_median_link_us, g_median_floor_us;
 std::string g_root;
+int g_ping = -1;
+bool g_real_time = true;
+
+struct RunResult {
+    double link_us, floor_us;
+};
+std::vector<RunResult> g_runs;
+std::vector<double> g_all_link, g_all_floor;
+
+// For the calling thread; threads it starts later inherit it.
+void set_end_class() {
+    sched_param sp{};
+    sp.sched_priority = kEndPriority;
+    if (pthread_setschedparam(pthread_self(), SCHED_RR, &sp) != 0) g_real_time = false;
+}
 
 void on_status(uint32_t chip, uint32_t state) {
     if (state != 2) return;
@@ -39,28 +69,11 @@ int32_t mdio_get(uint32_t dev, uint16_t *v) {
     return rc;
 }
 
-double median(std::vector<double> &v) {
+double median(std::vector<double> v) {
     if (v.empty()) return 0;
     std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
     return v[v.size() / 2];
 }
-
-void BM_LinkRequestRoundTrip(benchmark::State &state) {
-    std::vector<double> lat;
-    uint16_t v;
-    for (auto _ : state) {
-        uint64_t t0 = lyr_now_us();
-        if (mdio_get(1, &v) != 0) {
-            state.SkipWithError("request failed");
-            break;
-        }
-        lat.push_back(double(lyr_now_us() - t0));
-    }
-    g_median_link_us = median(lat);
-    state.counters["median_us"] = g_median_link_us;
-    state.SetItemsProcessed(int64_t(state.iterations()));
-}
-BENCHMARK(BM_LinkRequestRoundTrip)->UseRealTime()->MinTime(2.0);
 
 sockaddr_un addr(const char *name) {
     sockaddr_un sa{};
@@ -69,31 +82,67 @@ sockaddr_un addr(const char *name) {
     return sa;
 }
 
-void BM_BareDatagramPingPong(benchmark::State &state) {
-    int fd = socket(AF_UNIX, SOCK_DGRAM, 0);
-    sockaddr_un me = addr("ping"), peer = addr("pong");
-    unlink(me.sun_path);
-    bind(fd, (sockaddr *)&me, sizeof(me));
-    uint8_t buf[1600] = {};
-    std::vector<double> lat;
-    for (auto _ : state) {
+bool link_batch(std::vector<double> &lat) {
+    uint16_t v;
+    for (int i = 0; i < kBatch; ++i) {
         uint64_t t0 = lyr_now_us();
-        // A request-sized datagram out, a response-sized one back, as the link's frames.
-        sendto(fd, buf, 16 + 58, 0, (sockaddr *)&peer, sizeof(peer));
-        if (recv(fd, buf, sizeof(buf), 0) < 0) {
-            state.SkipWithError("echo failed");
-            break;
-        }
+        if (mdio_get(1, &v) != 0) return false;
         lat.push_back(double(lyr_now_us() - t0));
     }
-    close(fd);
-    g_median_floor_us = median(lat);
-    state.counters["median_us"] = g_median_floor_us;
-    state.SetItemsProcessed(int64_t(state.iterations()));
+    return true;
 }
-BENCHMARK(BM_BareDatagramPingPong)->UseRealTime()->MinTime(2.0);
+
+bool floor_batch(std::vector<double> &lat) {
+    sockaddr_un peer = addr("pong");
+    uint8_t buf[1600] = {};
+    for (int i = 0; i < kBatch; ++i) {
+        uint64_t t0 = lyr_now_us();
+        // A request-sized datagram out, a response-sized one back, as the link's frames.
+        sendto(g_ping, buf, 16 + 58, 0, (sockaddr *)&peer, sizeof(peer));
+        if (recv(g_ping, buf, sizeof(buf), 0) < 0) return false;
+        lat.push_back(double(lyr_now_us() - t0));
+    }
+    return true;
+}
+
+// One run: batches of link round trips and of floor round trips in turn, each kind first in
+// every other pair so that neither always follows the other.
+void BM_LinkAgainstFloor(benchmark::State &state) {
+    std::vector<double> link, floor;
+    link.reserve(kBatch * kBatchesPerRun);
+    floor.reserve(kBatch * kBatchesPerRun);
+    bool link_first = true;
+    for (auto _ : state) {
+        bool ok = link_first ? link_batch(link) && floor_batch(floor)
+                             : floor_batch(floor) && link_batch(link);
+        if (!ok) {
+            state.SkipWithError("round trip failed");
+            return;
+        }
+        link_first = !link_first;
+    }
+    RunResult r{median(link), median(floor)};
+    g_runs.push_back(r);
+    g_all_link.insert(g_all_link.end(), link.begin(), link.end());
+    g_all_floor.insert(g_all_floor.end(), floor.begin(), floor.end());
+    state.counters["link_us"] = r.link_us;
+    state.counters["floor_us"] = r.floor_us;
+    state.counters["ratio"] = r.floor_us > 0 ? r.link_us / r.floor_us : 0;
+}
+BENCHMARK(BM_LinkAgainstFloor)
+    ->UseRealTime()
+    ->Iterations(kBatchesPerRun)
+    ->Repetitions(kRuns)
+    ->ComputeStatistics("min",
+                        [](const std::vector<double> &v) {
+                            return *std::min_element(v.begin(), v.end());
+                        })
+    ->ComputeStatistics("max", [](const std::vector<double> &v) {
+        return *std::max_element(v.begin(), v.end());
+    });
 
 void echo_main() {
+    set_end_class();
     int fd = socket(AF_UNIX, SOCK_DGRAM, 0);
     sockaddr_un me = addr("pong"), peer = addr("ping");
     unlink(me.sun_path);
@@ -114,6 +163,7 @@ int main(int argc, char **argv) {
     setenv("PON_TIME_SCALE", "10", 1);
     // The board and the echo peer are other processes, forked before any thread exists.
     if ((g_board = fork()) == 0) {
+        set_end_class();
         boardsim::Options o;
         o.hello_ms = 100;
         o.rrq_ms = 200;
@@ -127,6 +177,11 @@ int main(int argc, char **argv) {
         echo_main();
         _exit(0);
     }
+    g_ping = socket(AF_UNIX, SOCK_DGRAM, 0);
+    sockaddr_un me = addr("ping");
+    unlink(me.sun_path);
+    bind(g_ping, (sockaddr *)&me, sizeof(me));
+
     g_image = boardsim::Board::make_test_image(4000, 3);
     sdk_drv_hooks h{};
     h.olt_status_change_proc = on_status;
@@ -136,12 +191,26 @@ int main(int argc, char **argv) {
     uint64_t end = lyr_now_ms() + 30000;
     while ((epon_device_id_find_by_index(0) < 0 || mdio_get(1, &v) != 0) && lyr_now_ms() < end)
         lyr_sleep_ms(50);
+    // After bring-up, so that no thread the link starts inherits it.
+    set_end_class();
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    if (g_median_floor_us > 0)
-        printf("link round trip median %.1f us, bare ping-pong median %.1f us, ratio %.2f\n",
-               g_median_link_us, g_median_floor_us, g_median_link_us / g_median_floor_us);
+    if (!g_real_time)
+        printf("real-time scheduling refused: the ends ran with the default policy\n");
+    if (!g_runs.empty()) {
+        double l = median(g_all_link), f = median(g_all_floor);
+        std::vector<double> ratios;
+        for (const RunResult &r : g_runs)
+            if (r.floor_us > 0) ratios.push_back(r.link_us / r.floor_us);
+        std::sort(ratios.begin(), ratios.end());
+        printf("link round trip median %.1f us, bare ping-pong median %.1f us, ratio %.2f\n", l, f,
+               f > 0 ? l / f : 0.0);
+        if (!ratios.empty())
+            printf("ratio of each of %zu runs: min %.2f, median %.2f, max %.2f\n", ratios.size(),
+                   ratios.front(), ratios[ratios.size() / 2], ratios.back());
+    }
+    close(g_ping);
     kill(g_board, SIGKILL);
     kill(g_echo, SIGKILL);
     waitpid(g_board, nullptr, 0);
