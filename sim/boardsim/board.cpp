@@ -628,8 +628,20 @@ Bytes Board::answer_request(Chip &c, const uint8_t *f, size_t n, uint32_t opcode
     case 252: { // I2C read of the optical module: a 255-byte module image
         uint32_t len = std::min<uint32_t>(kw(3), 1486);
         Bytes v(len);
+        // Nothing answers on the bus of an empty cage: the read gives all ones.
+        bool absent = kw(0) < c.transceivers.size() && c.transceivers[kw(0)].absent;
         for (uint32_t i = 0; i < len; i++)
-            v[i] = i < 255 ? uint8_t(i == 0 ? 0x03 : (i * 7 + kw(0)) & 0xFF) : 0;
+            v[i] = absent ? 0xFF : i < 255 ? uint8_t(i == 0 ? 0x03 : (i * 7 + kw(0)) & 0xFF) : 0;
+        return v;
+    }
+    case 194: { // the module's diagnostics, when readings were set for it
+        if (kw(0) >= c.transceivers.size() || !c.transceivers[kw(0)].readings_set) break;
+        const PonTransceiver &t = c.transceivers[kw(0)];
+        // The chip's own byte order, as it lays out its other host-order records.
+        Bytes v(56);
+        const uint32_t at[5] = {0, 8, 16, 24, 34};
+        for (int i = 0; i < 5; i++) memcpy(&v[at[i]], &t.raw[i], 2);
+        memcpy(&v[36], t.rx_coef.data(), 20);
         return v;
     }
     case 269: c.sys_enabled = false; return {};
@@ -929,6 +941,11 @@ void Board::overlap(int chip, uint16_t pon, uint16_t llid) {
     put16(&a[0], pon);
     put16(&a[2], llid);
     queue_event(chips_[chip], 11, a, true);
+}
+
+void Board::set_transceiver(int chip, uint16_t pon, const PonTransceiver &t) {
+    std::lock_guard<std::mutex> g(mu_);
+    if (pon < chips_[chip].transceivers.size()) chips_[chip].transceivers[pon] = t;
 }
 
 void Board::fiber_cut(int chip, uint16_t pon, bool cut) {

@@ -78,6 +78,18 @@ struct Options {
     size_t log_cap = 200000;   // frames kept for queries (the oldest go first)
 };
 
+// A PON port's optical module: absent, or present with its readings. Without readings set the
+// diagnostics read answers like any other request (zeros).
+struct PonTransceiver {
+    bool absent = false;
+    bool readings_set = false;
+    // Temperature (1/256 C, signed), supply (100 uV), bias (2 uA), transmit power (0.1 uW) and
+    // the raw receive value, as the chip's diagnostics record carries them.
+    std::array<uint16_t, 5> raw{};
+    // Receive power in 0.1 uW = c4 x^4 + c3 x^3 + c2 x^2 + c1 x + c0 of the raw value x.
+    std::array<float, 5> rx_coef{{0, 0, 0, 1, 0}};
+};
+
 struct Chip {
     int index = 0;
     uint16_t port = 0;
@@ -125,6 +137,7 @@ struct Chip {
     int blacklist_writes = 0;
     std::vector<Onu> onus;
     std::array<bool, 4> fiber_cut{};
+    std::array<PonTransceiver, 4> transceivers;
     int onu_boot = 0; // the boot the ONUs registered in
 };
 
@@ -174,6 +187,8 @@ class Board {
     void overlap(int chip, uint16_t pon, uint16_t llid);
     // A fibre cut takes every ONU of the PON down; mending it lets them register again.
     void fiber_cut(int chip, uint16_t pon, bool cut);
+    // The PON port's optical module; it stays what it is set to across chip resets.
+    void set_transceiver(int chip, uint16_t pon, const PonTransceiver &t);
     std::vector<OnuFrame> onu_frames(int chip, uint16_t pon, uint16_t llid, uint64_t since_ms,
                                      bool to_onu) const;
     std::vector<SetRecord> onu_sets(int chip, uint16_t pon, uint16_t llid) const;

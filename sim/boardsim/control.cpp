@@ -58,7 +58,7 @@ std::string Board::control(const std::string &line) {
         return "ok reset off id hello flags spoofhost event policy loader attach detach gasp "
                "packet inject state sends frames requests blacklist cls onu knob onuevent onusend "
                "store macs alert sets alarms dba onuframes onustate onureset lao overlap fibrecut "
-               "now";
+               "transceiver now";
     if (c == "reset" || c == "off") {
         int ch = chip(1);
         if (!ok) return "err chip";
@@ -347,6 +347,45 @@ std::string Board::control(const std::string &line) {
         uint16_t llid = w.size() > 3 ? uint16_t(num(w[3], ok)) : 255;
         if (!ok) return "err arguments";
         c == "lao" ? laser_always_on(ch, pon, llid) : overlap(ch, pon, llid);
+        return "ok";
+    }
+    if (c == "transceiver" && w.size() >= 4) {
+        int ch = chip(1);
+        uint16_t pon = uint16_t(num(w[2], ok));
+        if (!ok || pon > 3) return "err arguments";
+        PonTransceiver t;
+        if (w[3] == "absent" && w.size() == 4) {
+            t.absent = true;
+        } else if (w[3] != "default") {
+            auto list = [&](const std::string &s, size_t n, auto put) {
+                std::stringstream items(s);
+                std::string v;
+                size_t i = 0;
+                for (; ok && std::getline(items, v, ','); i++) {
+                    char *end;
+                    double d = strtod(v.c_str(), &end);
+                    ok = i < n && !v.empty() && !*end;
+                    if (ok) put(i, d);
+                }
+                ok = ok && i == n;
+            };
+            list(w[3], 5, [&](size_t i, double d) {
+                ok = d >= 0 && d <= 0xFFFF && d == double(uint16_t(d));
+                t.raw[i] = uint16_t(d);
+            });
+            for (size_t i = 4; ok && i < w.size(); i++) {
+                if (w[i].rfind("rxcoef=", 0) != 0) {
+                    ok = false;
+                    break;
+                }
+                list(w[i].substr(7), 5, [&](size_t j, double d) { t.rx_coef[j] = float(d); });
+            }
+            t.readings_set = true;
+        } else if (w.size() != 4) {
+            ok = false;
+        }
+        if (!ok) return "err arguments";
+        set_transceiver(ch, pon, t);
         return "ok";
     }
     if (c == "now") return "ok " + std::to_string(board_ms());
