@@ -637,11 +637,16 @@ Bytes Board::answer_request(Chip &c, const uint8_t *f, size_t n, uint32_t opcode
     case 194: { // the module's diagnostics, when readings were set for it
         if (kw(0) >= c.transceivers.size() || !c.transceivers[kw(0)].readings_set) break;
         const PonTransceiver &t = c.transceivers[kw(0)];
-        // The chip's own byte order, as it lays out its other host-order records.
+        // Network order on the link: the readings as 16-bit words, the coefficients as the
+        // 32-bit words of their floats.
         Bytes v(56);
         const uint32_t at[5] = {0, 8, 16, 24, 34};
-        for (int i = 0; i < 5; i++) memcpy(&v[at[i]], &t.raw[i], 2);
-        memcpy(&v[36], t.rx_coef.data(), 20);
+        for (int i = 0; i < 5; i++) put16(&v[at[i]], t.raw[i]);
+        for (int i = 0; i < 5; i++) {
+            uint32_t bits;
+            memcpy(&bits, &t.rx_coef[size_t(i)], 4);
+            put32(&v[36 + 4 * size_t(i)], bits);
+        }
         return v;
     }
     case 269: c.sys_enabled = false; return {};
