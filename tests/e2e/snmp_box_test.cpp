@@ -614,3 +614,82 @@ TEST_F(SnmpBox, OpticalRowsAreTheOnusReadingConverted) {
 }
 
 } // namespace
+
+// The PON port table's optical texts, from the port's module as the chip reads it, next to what
+// the CLI's transceiver show prints for the same module.
+TEST_F(SnmpBox, PonPortOpticalTextsFollowTheModule) {
+    struct Case {
+        int port;                            // 1-8: chip (port-1)/4, PON (port-1)%4
+        const char *module;                  // boardsim's transceiver setting, "" = untouched
+        const char *temp, *volt, *bias, *tx; // the CLI's numbers
+        const char *rx_cli, *rx_snmp;
+    };
+    // Raw readings: 1/256 C, 100 uV, 2 uA, 0.1 uW; the receive power through the coefficients.
+    const Case cases[] = {
+        // Nothing set: the diagnostics read zeros and no light reads as no power.
+        {2, "", "0.0", "0.00", "0", "0.00", "-", "-"},
+        {3, "absent", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+        // 25 C, 3.2768 V, 6 mA, 2 mW sent, 0.5 mW received.
+        {4, "6400,32768,3000,20000,5000", "25.0", "3.27", "6", "3.01", "-3.01", "-3.01 dBm"},
+        // -10 C; 0.501 uW received is -33.00 dBm, below what the table reports.
+        {5, "62976,33100,5000,10000,0 rxcoef=0,0,0,0,5.01", "-10.0", "3.30", "10", "0.00", "-33.00",
+         "-"},
+        // 0.630 uW is -32.00 dBm, the last power the table still reports.
+        {6, "6400,32768,3000,20000,0 rxcoef=0,0,0,0,6.30", "25.0", "3.27", "6", "3.01", "-32.00",
+         "-32.00 dBm"},
+    };
+    for (const Case &c : cases) {
+        if (!*c.module) continue;
+        EXPECT_EQ(box.ctl("transceiver " + std::to_string((c.port - 1) / 4) + " " +
+                          std::to_string((c.port - 1) % 4) + " " + c.module),
+                  "ok")
+            << c.module;
+    }
+    const std::string port = kRoot + ".3.1.1.";
+    auto col = [&](int n, int p) { return port + std::to_string(n) + ".1.0." + std::to_string(p); };
+    auto text = [](const std::string &t) { return "STRING: \"" + t + "\""; };
+    for (const Case &c : cases) {
+        SCOPED_TRACE("port " + std::to_string(c.port));
+        std::vector<std::string> want;
+        if (c.temp)
+            want = {std::string(c.tx) + " dBm", c.rx_snmp, std::string(c.temp) + " C",
+                    std::string(c.volt) + " V", std::string(c.bias) + " mA"};
+        else
+            want.assign(5, "-");
+        // The driver measures the modules in the background: wait for this one's reading.
+        ASSERT_TRUE(e2e::eventually(
+            [&] {
+                for (int n = 23; n <= 27; n++)
+                    if (!has(master.get(col(n, c.port)), text(want[size_t(n - 23)]))) return false;
+                return true;
+            },
+            90000))
+            << master.walk(port + "23") << master.walk(port + "24") << master.walk(port + "25");
+        std::string ifname = "pon0/" + std::to_string(c.port);
+        auto s = box.cli(
+            {"show pon-port ddm-info " + ifname, "show port ddm-info " + ifname + " detail"});
+        ASSERT_EQ(s.out.size(), 2u) << s.transcript;
+        if (!c.temp) {
+            for (const std::string &o : s.out)
+                EXPECT_EQ(o, "  Error: The optic module of port is absence!\n") << s.transcript;
+            continue;
+        }
+        for (const std::string &line :
+             {"  Temperature(C)                 : " + std::string(c.temp) + "\n",
+              "  Supply Voltage(V)              : " + std::string(c.volt) + "\n",
+              "  TX Bias current(mA)            : " + std::string(c.bias) + "\n",
+              "  TX power(dBm)                  : " + std::string(c.tx) + "\n",
+              "  RX power(dBm)                  : " + std::string(c.rx_cli) + "\n"})
+            EXPECT_TRUE(has(s.out[0], line)) << line << s.out[0];
+    }
+    // The module taken out of port 4 and put back: the texts go to "-" and return.
+    EXPECT_EQ(box.ctl("transceiver 0 3 absent"), "ok");
+    ASSERT_TRUE(e2e::eventually([&] { return has(master.get(col(25, 4)), text("-")); }, 30000));
+    EXPECT_TRUE(has(master.get(col(23, 4)), text("-")));
+    EXPECT_EQ(box.ctl("transceiver 0 3 6400,32768,3000,20000,5000"), "ok");
+    EXPECT_TRUE(e2e::eventually([&] { return has(master.get(col(25, 4)), text("25.0 C")); }, 90000))
+        << master.get(col(25, 4));
+    EXPECT_TRUE(has(box.ctl("transceiver 0 4 absent"), "err"));
+    EXPECT_TRUE(has(box.ctl("transceiver 0 0 1,2,3"), "err"));
+    EXPECT_TRUE(has(box.ctl("transceiver 0 0 1,2,3,4,70000"), "err"));
+}
