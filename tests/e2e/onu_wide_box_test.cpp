@@ -298,6 +298,15 @@ TEST(OnuWideBox, OnuWideSettingsBandwidthAndTheBudget) {
     EXPECT_EQ(s.out[2], "") << s.transcript;
     EXPECT_TRUE(e2e::eventually([&] { return requests(box, 198) > before; }, 15000));
 
+    // Its own FEC cleared, ONU 1 follows its line profile's again.
+    s = box.cli({"configure terminal", "interface pon0/1", "no ont fec 1"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    EXPECT_TRUE(said(s.out[2], "Restore to the profile configuration successfully"))
+        << s.transcript;
+    EXPECT_TRUE(
+        e2e::eventually([&] { return last_value(box, 1, "ctc:07/013A") != "00000002"; }, 15000))
+        << box.ctl("sets 0 0 1");
+
     // The help of the forms.
     auto h = box.cli({"configure terminal", "interface pon0/1", "ont sla 1 ?", "ont ring check 1 ?",
                       "ont dba-threshold 1 1 ?", "exit", "epon port 1 onu 1 sla ?"});
