@@ -72,6 +72,15 @@ bool ctc_ver(uint8_t dev, uint8_t pon, uint8_t llid, uint8_t *ver) {
     return true;
 }
 
+// A whole alarm family goes as its switches, then (only when they were taken) its thresholds.
+using AlarmAllSet = int32_t (*)(uint32_t, uint32_t, uint32_t, uint32_t, const void *);
+uint32_t alarm_all_set(uint8_t dev, uint8_t pon, uint8_t llid, uint32_t port, const void *t,
+                       AlarmAllSet config, AlarmAllSet threshold) {
+    uint32_t ret = (uint32_t)config(dev, pon, llid, port, t);
+    if (ret == 0) ret = (uint32_t)threshold(dev, pon, llid, port, t);
+    return ret;
+}
+
 uint16_t vlan_tag(uint16_t vlan, uint8_t priority) {
     return priority <= 7 ? (uint16_t)(vlan | priority << 13) : vlan;
 }
@@ -420,16 +429,12 @@ uint32_t qel_epon_drv_llid_port_set_alarm(uint8_t dev, uint8_t pon, uint8_t llid
     CHECK(t);
     uint8_t ver;
     if (!ctc_ver(dev, pon, llid, &ver)) return 0;
-    uint32_t ret;
-    if (ver == 0x30) {
-        ret = (uint32_t)qel_epon_onu_port_alarm_config_set_v3_all(dev, pon, llid, uni, t);
-        if (ret == 0)
-            ret = (uint32_t)qel_epon_onu_port_alarm_threshold_set_v3_all(dev, pon, llid, uni, t);
-    } else {
-        ret = (uint32_t)qel_epon_onu_port_alarm_config_set_v21_all(dev, pon, llid, uni, t);
-        if (ret == 0)
-            ret = (uint32_t)qel_epon_onu_port_alarm_threshold_set_v21_all(dev, pon, llid, uni, t);
-    }
+    uint32_t ret =
+        ver == 0x30
+            ? alarm_all_set(dev, pon, llid, uni, t, qel_epon_onu_port_alarm_config_set_v3_all,
+                            qel_epon_onu_port_alarm_threshold_set_v3_all)
+            : alarm_all_set(dev, pon, llid, uni, t, qel_epon_onu_port_alarm_config_set_v21_all,
+                            qel_epon_onu_port_alarm_threshold_set_v21_all);
     LLID_DEBUG("set port alarm, ret %d", ret);
     return ret;
 }
@@ -439,16 +444,11 @@ uint32_t qel_epon_drv_llid_pon_set_alarm(uint8_t dev, uint8_t pon, uint8_t llid,
     CHECK(t);
     uint8_t ver;
     if (!ctc_ver(dev, pon, llid, &ver)) return 0;
-    uint32_t ret;
-    if (ver == 0x30) {
-        ret = (uint32_t)qel_epon_onu_pon_alarm_config_set_v3_all(dev, pon, llid, 0, t);
-        if (ret == 0)
-            ret = (uint32_t)qel_epon_onu_pon_alarm_threshold_set_v3_all(dev, pon, llid, 0, t);
-    } else {
-        ret = (uint32_t)qel_epon_onu_pon_alarm_config_set_v21_all(dev, pon, llid, 0, t);
-        if (ret == 0)
-            ret = (uint32_t)qel_epon_onu_pon_alarm_threshold_set_v21_all(dev, pon, llid, 0, t);
-    }
+    uint32_t ret =
+        ver == 0x30 ? alarm_all_set(dev, pon, llid, 0, t, qel_epon_onu_pon_alarm_config_set_v3_all,
+                                    qel_epon_onu_pon_alarm_threshold_set_v3_all)
+                    : alarm_all_set(dev, pon, llid, 0, t, qel_epon_onu_pon_alarm_config_set_v21_all,
+                                    qel_epon_onu_pon_alarm_threshold_set_v21_all);
     LLID_DEBUG("set alarm, ret %d", ret);
     return ret;
 }
@@ -476,16 +476,12 @@ uint32_t qel_epon_drv_llid_set_optical_alarm(uint8_t dev, uint8_t pon, uint8_t l
         e.threshold = conv(e.threshold);
         e.restore = conv(e.restore);
     }
-    uint32_t ret;
-    if (ver == 0x30) {
-        ret = (uint32_t)qel_epon_onu_optical_alarm_config_set_v3_all(dev, pon, llid, 0, t);
-        if (ret == 0)
-            ret = (uint32_t)qel_epon_onu_optical_alarm_threshold_set_v3_all(dev, pon, llid, 0, t);
-    } else {
-        ret = (uint32_t)qel_epon_onu_optical_alarm_config_set_v21_all(dev, pon, llid, 0, t);
-        if (ret == 0)
-            ret = (uint32_t)qel_epon_onu_optical_alarm_threshold_set_v21_all(dev, pon, llid, 0, t);
-    }
+    uint32_t ret =
+        ver == 0x30
+            ? alarm_all_set(dev, pon, llid, 0, t, qel_epon_onu_optical_alarm_config_set_v3_all,
+                            qel_epon_onu_optical_alarm_threshold_set_v3_all)
+            : alarm_all_set(dev, pon, llid, 0, t, qel_epon_onu_optical_alarm_config_set_v21_all,
+                            qel_epon_onu_optical_alarm_threshold_set_v21_all);
     LLID_DEBUG("set optical-alarm, ret %d", ret);
     return ret;
 }
