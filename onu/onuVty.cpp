@@ -33,6 +33,12 @@ uint8_t uni_of(const char *s) {
 uint8_t port_of(cli_context *cli) {
     return epon_vty_port_id(cli);
 }
+bool context_port(cli_context *cli, uint8_t &port) {
+    port = port_of(cli);
+    if (port < 8) return true;
+    cli_out(cli, "Error: Enter a PON interface first.\r\n");
+    return false;
+}
 int print_rc(cli_context *cli, uint32_t rc) {
     if (rc != 0) cli_out(cli, "%s", text_of(rc));
     return 0;
@@ -68,6 +74,10 @@ void show_head(cli_context *cli, int width, int port, int onu) {
     cli_out(cli, "  %-*s: %d/%d\r\n", width, "Frame/Slot", 0, 0);
     cli_out(cli, "  %-*s: %d\r\n", width, "Port", port);
     cli_out(cli, "  %-*s: %d\r\n", width, "ONT-ID", onu);
+}
+void addr_line(cli_context *cli, const char *label, uint32_t a) {
+    cli_out(cli, "%s%d.%d.%d.%d\r\n", label, int(a >> 24 & 0xff), int(a >> 16 & 0xff),
+            int(a >> 8 & 0xff), int(a & 0xff));
 }
 FlatOnu flat_onu(char **argv) {
     return {static_cast<uint8_t>(num(argv[0]) - 1), onu_of(argv[1])};

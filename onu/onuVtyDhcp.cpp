@@ -56,20 +56,6 @@ uint32_t lease_of(const uint8_t *b) {
     return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
 }
 
-void print_addr(cli_context *cli, const char *label, uint32_t a) {
-    cli_out(cli, "%s%d.%d.%d.%d\r\n", label, int(a >> 24 & 0xff), int(a >> 16 & 0xff),
-            int(a >> 8 & 0xff), int(a & 0xff));
-}
-
-// The PON port of the context's interface; a session without a PON interface gets an error and
-// no port.
-bool context_port(cli_context *cli, uint8_t &port) {
-    port = port_of(cli);
-    if (port < 8) return true;
-    cli_out(cli, "Error: Enter a PON interface first.\r\n");
-    return false;
-}
-
 // The pool check: start above end, or fewer than 20 addresses counted on the last octet.
 bool pool_ok(cli_context *cli, uint32_t start, uint32_t end, bool both) {
     if (start > end) {
@@ -149,16 +135,16 @@ int vty_interface_epon_ont_dhcp_server_info_show(cli_context *cli, int, char **a
     cli_out(cli, " Frame/Slot           : %d/%d\r\n", 0, 0);
     cli_out(cli, " Port                 : %d\r\n", port + 1);
     cli_out(cli, " ONT-ID               : %d\r\n", onu + 1);
-    print_addr(cli, " Lan Ip               : ", lan.ip);
-    print_addr(cli, " mask                 : ", lan.mask);
+    addr_line(cli, " Lan Ip               : ", lan.ip);
+    addr_line(cli, " mask                 : ", lan.mask);
     cli_out(cli, "%s", kShowFrame);
     cli_out(cli, " Server status        : %s\r\n", srv.state == 1 ? "enable" : "disable");
     cli_out(cli, " Lease time           : %d\r\n", static_cast<int>(lease_of(srv.lease)));
-    print_addr(cli, " Start Ip             : ", srv.start);
-    print_addr(cli, " End Ip               : ", srv.end);
-    print_addr(cli, " DNS1                 : ", srv.dns[0]);
-    print_addr(cli, " DNS2                 : ", srv.dns[1]);
-    print_addr(cli, " DNS3                 : ", srv.dns[2]);
+    addr_line(cli, " Start Ip             : ", srv.start);
+    addr_line(cli, " End Ip               : ", srv.end);
+    addr_line(cli, " DNS1                 : ", srv.dns[0]);
+    addr_line(cli, " DNS2                 : ", srv.dns[1]);
+    addr_line(cli, " DNS3                 : ", srv.dns[2]);
     cli_out(cli, "%s", kShowFrame);
     return 0;
 }

@@ -106,10 +106,6 @@ int show_onu(cli_context *cli, char **argv, Onu &o) {
     return wifi_ok(cli, o) ? 1 : 0;
 }
 
-void addr_line(cli_context *cli, const char *label, uint32_t a) {
-    cli_out(cli, "%s%d.%d.%d.%d\r\n", label, int(a >> 24 & 0xff), int(a >> 16 & 0xff),
-            int(a >> 8 & 0xff), int(a & 0xff));
-}
 void header(cli_context *cli, const char *indent, int width, Onu o) {
     cli_out(cli, "%s", kShowFrame);
     cli_out(cli, "%s%-*s: %d/%d\r\n", indent, width, "Frame/Slot", 0, 0);

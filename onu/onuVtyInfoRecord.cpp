@@ -8,6 +8,7 @@
 
 #include "core/eponDevError.h"
 #include "onu/onuVtyInfo.h"
+#include "onu/onuText.h"
 #include "onu/onuVtyInternal.h"
 #include "onu/onucfg.h"
 #include "pon/onura.h"
@@ -17,6 +18,8 @@
 #include "profiles/srvProfile.h"
 
 using namespace onuinfo;
+using onutext::enable_word;
+using onutext::Ip;
 using onuvty::text_of;
 
 namespace {
@@ -25,17 +28,9 @@ namespace {
 const char kMask[] = "******";
 constexpr uint32_t kNoMemory = 3;
 
-const char *enable_word(uint32_t v) {
-    return v ? "enable" : "disable";
-}
 const char *shutdown_word(uint8_t v) {
     return v == 1 ? "enable" : v == 2 ? "no-recovery" : "disable";
 }
-struct Ip {
-    int a, b, c, d;
-    explicit Ip(uint32_t v)
-        : a(int(v >> 24 & 0xff)), b(int(v >> 16 & 0xff)), c(int(v >> 8 & 0xff)), d(int(v & 0xff)) {}
-};
 
 void onu_block(cli_context *cli, const char *ifname, const onu_auth_info &info, const char *match) {
     const bool online = info.online == 1;

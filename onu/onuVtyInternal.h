@@ -23,6 +23,8 @@ uint8_t onu_of(const char *s);
 uint8_t uni_of(const char *s);
 // PON port id of the context's PON interface.
 uint8_t port_of(cli_context *cli);
+// The same, false after its error for a session outside a PON interface.
+bool context_port(cli_context *cli, uint8_t &port);
 // The code's text with "%s"; 0 prints nothing. Always 0, the handler's result.
 int print_rc(cli_context *cli, uint32_t rc);
 // The restore message on success, else the code's text.
@@ -37,6 +39,8 @@ const char *text_of(uint32_t rc);
 extern const char kShowFrame[];
 // The frame line and the ONU's place (PON port number 1-8, ONU number 1-64), labels `width` wide.
 void show_head(cli_context *cli, int width, int port, int onu);
+// "<label>a.b.c.d", the address most significant byte first, as its own line.
+void addr_line(cli_context *cli, const char *label, uint32_t a);
 
 // The PON port and ONU of a flat `epon port <1-8> onu <1-64> ...` form: argv[0] and argv[1].
 struct FlatOnu {

@@ -129,6 +129,25 @@ void vlan_remote_pair(cli_context *cli, int row, uint32_t s_tag, uint32_t c_tag)
             s.pri, 0, s.vid, c.tpid, c.pri, 0, c.vid);
 }
 
+// One direction of the policing show: the profile's when the UNI has no setting of its own,
+// else the UNI's own (starred). True when its rates, which differ by direction, are to follow.
+bool policing_rows(cli_context *cli, const char *dir, bool own, uint8_t enable, uint32_t cir,
+                   uint16_t profile) {
+    if (!own) {
+        if (profile)
+            cli_out(cli, "  %s policing profile    : %d\r\n", dir, profile);
+        else
+            cli_out(cli, "  %s policing            : unconcern\r\n", dir);
+        return false;
+    }
+    if (enable == 1) return true;
+    if (enable == 0)
+        cli_out(cli, "  %s policing            : unconcern *\r\n", dir);
+    else
+        cli_out(cli, "  %s policing profile    : %d *\r\n", dir, static_cast<int>(cir));
+    return false;
+}
+
 } // namespace
 
 extern "C" {
@@ -244,35 +263,17 @@ int vty_interface_epon_ont_eth_car_show(cli_context *cli, int, char **argv) {
     const srv_eth_port *p = uni < SRV_ETH_PORT_NUM ? &prof->eth_port[uni] : nullptr;
     uni_heading(cli, number, onu, uni);
     cli_out(cli, "%s", kShowFrame);
-    if (urc == kNotSet) {
-        uint16_t id = p ? p->up_traffic_profile : 0;
-        if (id)
-            cli_out(cli, "  UP policing profile    : %d\r\n", id);
-        else
-            cli_out(cli, "  UP policing            : unconcern\r\n");
-    } else if (up.enable == 0) {
-        cli_out(cli, "  UP policing            : unconcern *\r\n");
-    } else if (up.enable == 1) {
+    if (policing_rows(cli, "UP", urc != kNotSet, up.enable, up.cir,
+                      p ? p->up_traffic_profile : 0)) {
         cli_out(cli, "  UP policing cir(kbps)  : %d *\r\n", static_cast<int>(up.cir));
         cli_out(cli, "  UP policing cbs(kbyte) : %d *\r\n", static_cast<int>(up.cbs));
         cli_out(cli, "  UP policing ebs(kbyte) : %d *\r\n", static_cast<int>(up.ebs));
-    } else {
-        cli_out(cli, "  UP policing profile    : %d *\r\n", static_cast<int>(up.cir));
     }
     cli_out(cli, "%s", kShowFrame);
-    if (drc == kNotSet) {
-        uint16_t id = p ? p->down_traffic_profile : 0;
-        if (id)
-            cli_out(cli, "  DN policing profile    : %d\r\n", id);
-        else
-            cli_out(cli, "  DN policing            : unconcern\r\n");
-    } else if (dn.enable == 0) {
-        cli_out(cli, "  DN policing            : unconcern *\r\n");
-    } else if (dn.enable == 1) {
+    if (policing_rows(cli, "DN", drc != kNotSet, dn.enable, dn.cir,
+                      p ? p->down_traffic_profile : 0)) {
         cli_out(cli, "  DN policing cir(kbps)  : %d *\r\n", static_cast<int>(dn.cir));
         cli_out(cli, "  DN policing pir(kbps)  : %d *\r\n", static_cast<int>(dn.pir));
-    } else {
-        cli_out(cli, "  DN policing profile    : %d *\r\n", static_cast<int>(dn.cir));
     }
     cli_out(cli, "%s", kShowFrame);
     return 0;

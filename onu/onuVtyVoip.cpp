@@ -53,20 +53,6 @@ template <typename T> void wipe(T &rec) {
     explicit_bzero(&rec, sizeof rec);
 }
 
-// The shows take the PON port of the context's interface; a session without a PON interface
-// gets an error and no port.
-bool context_port(cli_context *cli, uint8_t &port) {
-    port = port_of(cli);
-    if (port < 8) return true;
-    cli_out(cli, "Error: Enter a PON interface first.\r\n");
-    return false;
-}
-
-void addr_line(cli_context *cli, const char *label, uint32_t a) {
-    cli_out(cli, "%s%d.%d.%d.%d\r\n", label, int(a >> 24 & 0xff), int(a >> 16 & 0xff),
-            int(a >> 8 & 0xff), int(a & 0xff));
-}
-
 // The header lines of a show, with the label width of its group.
 void header(cli_context *cli, int width, uint8_t port, uint8_t onu) {
     show_head(cli, width, port + 1, onu + 1);

@@ -8,9 +8,13 @@
 
 #include "oam/olt_oam.h"
 #include "onu/classif.h"
+#include "onu/onuText.h"
 #include "onu/onucfg.h"
 
 namespace onuwriter {
+
+using onutext::enable_word;
+using onutext::Ip;
 
 namespace {
 
@@ -56,19 +60,10 @@ const char *const kStormName[8] = {"none",    "broadcast", "multicast", "bcmc",
                                    "unicast", "bcuc",      "mcuc",      "all"};
 const char *const kSpeedName[4] = {"", "10", "100", "1000"};
 
-const char *enable_word(uint32_t v) {
-    return v ? "enable" : "disable";
-}
 const char *tag_word(uint8_t v) {
     return v == 0 ? "transparent" : v == 1 ? "tag" : "stacking";
 }
 
-// Addresses most significant byte first.
-struct Ip {
-    int a, b, c, d;
-    explicit Ip(uint32_t v)
-        : a(int(v >> 24 & 0xff)), b(int(v >> 16 & 0xff)), c(int(v >> 8 & 0xff)), d(int(v & 0xff)) {}
-};
 #define IP4     "%d.%d.%d.%d"
 #define IP4_(x) (x).a, (x).b, (x).c, (x).d
 
