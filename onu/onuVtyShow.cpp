@@ -157,19 +157,14 @@ int vty_interface_epon_show_ont_eth_port_attr(cli_context *cli, int, char **argv
     int number;
     if (!show_port(cli, argv[0], port, number)) return 1;
     uint8_t onu = onu_of(argv[1]);
-    onu_port_cap cap{};
-    if (uint32_t rc = qel_epon_onucfg_onu_config_cap_get(kSlot, port, onu, &cap))
-        return print_rc(cli, rc);
-    if (cap.eth_num == 0) {
-        cli_out(cli, "%s", kNoEth);
-        return 0;
-    }
+    uint32_t eth = 0;
+    if (!eth_ports(cli, port, onu, kNoEth, eth)) return 0;
     cli_out(cli, "%s", kShowFrame);
     cli_out(cli, "  ONT ONT  Auto-neg Speed  Duplex Port   Flow    Mac\r\n");
     cli_out(cli, "      port          (Mbps)        switch control Limit\r\n");
     cli_out(cli, "%s", kShowFrame);
     auto cfg = std::make_unique<onu_eth_port_cfg>();
-    for (uint32_t uni = 0; uni < cap.eth_num && uni < ONU_ETH_PORT_NUM; uni++) {
+    for (uint32_t uni = 0; uni < eth; uni++) {
         if (qel_epon_onucfg_eth_cfg_get(kSlot, port, onu, uni, cfg.get()) != 0) continue;
         cli_out(cli, "  %-3d %-4d %s %-3s    %-3s     ", onu + 1, static_cast<int>(uni + 1),
                 speed_duplex_val_to_str(cfg->speed_duplex), cfg->admin_off ? "off" : "on",
@@ -191,13 +186,8 @@ int vty_interface_epon_show_ont_eth_port_vlan(cli_context *cli, int, char **argv
     int number;
     if (!show_port(cli, argv[0], port, number)) return 1;
     uint8_t onu = onu_of(argv[1]), uni = uni_of(argv[2]);
-    onu_port_cap cap{};
-    if (uint32_t rc = qel_epon_onucfg_onu_config_cap_get(kSlot, port, onu, &cap))
-        return print_rc(cli, rc);
-    if (cap.eth_num == 0) {
-        cli_out(cli, "%s", kNoEth);
-        return 0;
-    }
+    uint32_t eth = 0;
+    if (!eth_ports(cli, port, onu, kNoEth, eth)) return 0;
     auto cfg = std::make_unique<onu_eth_port_cfg>();
     if (uint32_t rc = qel_epon_onucfg_eth_cfg_get(kSlot, port, onu, uni, cfg.get()))
         return print_rc(cli, rc);
