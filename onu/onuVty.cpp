@@ -3,6 +3,8 @@
 // re-register, default setting, transmitter power).
 #include "onu/onuVty.h"
 
+#include <arpa/inet.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -29,6 +31,11 @@ uint8_t onu_of(const char *s) {
 }
 uint8_t uni_of(const char *s) {
     return static_cast<uint8_t>(num(s) - 1);
+}
+uint32_t addr_of(const char *text) {
+    in_addr a{};
+    if (inet_pton(AF_INET, text, &a) != 1) return 0;
+    return ntohl(a.s_addr);
 }
 uint8_t port_of(cli_context *cli) {
     return epon_vty_port_id(cli);

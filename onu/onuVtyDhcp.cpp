@@ -1,7 +1,5 @@
 // The home gateway's DHCP server (its LAN address and its pool, sent to the ONU at once) and the
 // number of MAC addresses the OLT learns for an ONU (stored with the ONU's configuration).
-#include <arpa/inet.h>
-
 #include "core/eponDevError.h"
 #include "onu/onuVtyInternal.h"
 #include "onu/onucfg.h"
@@ -40,13 +38,6 @@ enum : uint16_t {
     kDns2 = 0x20,
     kDns3 = 0x40,
 };
-
-// A dotted address as the records carry it: first octet in the most significant byte.
-uint32_t addr_of(const char *text) {
-    in_addr a{};
-    inet_pton(AF_INET, text, &a);
-    return ntohl(a.s_addr);
-}
 
 // The lease time travels in the ONU's byte order, most significant byte first.
 void put_lease(uint8_t *b, uint32_t v) {

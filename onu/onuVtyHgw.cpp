@@ -3,7 +3,6 @@
 //
 // PPPoE and upgrade passwords and SSID keys go from the command line to the ONU and nowhere
 // else: no message names them, the shows print them masked, and the handlers wipe their copies.
-#include <arpa/inet.h>
 #include <string.h>
 
 #include "core/eponDevError.h"
@@ -38,11 +37,6 @@ bool too_long(cli_context *cli, const char *text, size_t max, const char *what) 
     return true;
 }
 
-uint32_t addr_of(const char *text) {
-    in_addr a{};
-    inet_pton(AF_INET, text, &a);
-    return ntohl(a.s_addr);
-}
 bool is(const char *word, const char *what) {
     return strcmp(word, what) == 0;
 }

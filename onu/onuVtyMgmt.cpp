@@ -1,8 +1,6 @@
 // The ONU's own management address and SNMP settings: set, removed and shown in the PON
 // interface node and the exec node, and set by the flat forms of the configuration node. The
 // communities are secrets: shows mask them, nothing here logs them.
-#include <arpa/inet.h>
-
 #include <cstring>
 
 #include "core/eponDevError.h"
@@ -18,13 +16,6 @@ constexpr uint16_t kSnmpPort = 161;
 constexpr uint16_t kTrapPort = 162;
 constexpr size_t kTextMax = 32;
 constexpr int kWidth = 20; // label width of the shows
-
-// Dotted text to a host-order number; the grammar has checked the form.
-uint32_t addr_of(const char *text) {
-    in_addr a{};
-    if (inet_pton(AF_INET, text, &a) != 1) return 0;
-    return ntohl(a.s_addr);
-}
 
 void copy_text(char *dst, const char *src) {
     strncpy(dst, src, kTextMax);
@@ -56,12 +47,6 @@ uint32_t set_snmp(uint8_t port, uint8_t onu, char **v, int n) {
     uint32_t rc = qel_epon_onucfg_snmp_config_set(kSlot, port, onu, &cfg);
     explicit_bzero(&cfg, sizeof cfg);
     return rc;
-}
-
-void out_addr(cli_context *cli, const char *label, uint32_t a) {
-    cli_out(cli, "%s%d.%d.%d.%d\r\n", label, static_cast<int>(a >> 24),
-            static_cast<int>(a >> 16 & 0xff), static_cast<int>(a >> 8 & 0xff),
-            static_cast<int>(a & 0xff));
 }
 
 // One asterisk per character of the secret.
@@ -99,9 +84,9 @@ int vty_interface_epon_show_ont_ipconfig(cli_context *cli, int, char **argv) {
     uint32_t rc = qel_epon_onucfg_ipconfig_get(kSlot, port, onu, &cfg);
     if (rc != 0) return print_rc(cli, rc);
     show_head(cli, kWidth, number, onu + 1);
-    out_addr(cli, "  IP                  : ", cfg.ip);
-    out_addr(cli, "  Subnet mask         : ", cfg.mask);
-    out_addr(cli, "  Gateway             : ", cfg.gateway);
+    addr_line(cli, "  IP                  : ", cfg.ip);
+    addr_line(cli, "  Subnet mask         : ", cfg.mask);
+    addr_line(cli, "  Gateway             : ", cfg.gateway);
     cli_out(cli, "  Manage VLAN         : %d\r\n", cfg.vlan);
     cli_out(cli, "  Manage priority     : %d\r\n", cfg.priority);
     cli_out(cli, "%s", kShowFrame);
@@ -121,7 +106,7 @@ int vty_interface_epon_show_ont_snmp(cli_context *cli, int, char **argv) {
     cli_out(cli, "  Version             : v2c\r\n");
     out_masked(cli, "  Read group name     : ", cfg.read_community);
     out_masked(cli, "  Write group name    : ", cfg.write_community);
-    out_addr(cli, "  Destination IP      : ", cfg.trap_host);
+    addr_line(cli, "  Destination IP      : ", cfg.trap_host);
     cli_out(cli, "  Snmp port           : %d\r\n", cfg.snmp_port);
     cli_out(cli, "  Trap port           : %d\r\n", cfg.trap_port);
     cli_out(cli, "  SNMP body name      : %s\r\n", cfg.security_name);

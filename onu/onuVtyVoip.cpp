@@ -4,7 +4,6 @@
 //
 // Passwords go from the command line into the stored record and nowhere else: no message names
 // them, the shows print them masked, and the handlers wipe their copies.
-#include <arpa/inet.h>
 #include <string.h>
 
 #include "core/eponDevError.h"
@@ -26,11 +25,6 @@ int print_err(cli_context *cli, uint32_t rc) {
     return 0;
 }
 
-uint32_t addr_of(const char *text) {
-    in_addr a{};
-    inet_pton(AF_INET, text, &a);
-    return ntohl(a.s_addr);
-}
 uint16_t u16(const char *s) {
     return static_cast<uint16_t>(num(s));
 }
