@@ -59,6 +59,16 @@ int write_oltPropertyTable(int action, uint8_t *var_val, uint8_t var_val_type, s
     return SNMP_ERR_NOERROR;
 }
 
+// Seconds since boot, or no instance when the system does not say.
+uint8_t *uptime_word(size_t *var_len) {
+    uint32_t s = 0;
+    if (!uptime_seconds(&s)) {
+        printf("get running time falied.\n");
+        return nullptr;
+    }
+    return word(static_cast<int32_t>(s), var_len);
+}
+
 uint8_t *oltPropertyTable(snmp_variable_entry *vp, oid *name, size_t *length, int exact,
                           size_t *var_len, WriteMethod *write_method) {
     if (!single_row(vp, name, length, exact)) return nullptr;
@@ -73,14 +83,7 @@ uint8_t *oltPropertyTable(snmp_variable_entry *vp, oid *name, size_t *length, in
     }
     case 3: return text("Box OLT", var_len);
     case 4: *write_method = write_oltPropertyTable; return word(1, var_len);
-    case 5: {
-        uint32_t s = 0;
-        if (!uptime_seconds(&s)) {
-            printf("get running time falied.\n");
-            return nullptr;
-        }
-        return word(static_cast<int32_t>(s), var_len);
-    }
+    case 5: return uptime_word(var_len);
     case 6:
     case 7:
     case 8: return word(0, var_len);
@@ -117,14 +120,7 @@ uint8_t *boardTable(snmp_variable_entry *vp, oid *name, size_t *length, int exac
     case 7:
     case 8: return text("V1.1.0", var_len);
     case 9: return text("V1.1.1", var_len);
-    case 10: {
-        uint32_t s = 0;
-        if (!uptime_seconds(&s)) {
-            printf("get running time falied.\n");
-            return nullptr;
-        }
-        return word(static_cast<int32_t>(s), var_len);
-    }
+    case 10: return uptime_word(var_len);
     case 12: return text("2018", var_len);
     case 14: return text("OLT", var_len);
     default: return nullptr;

@@ -46,21 +46,45 @@ template <class Fill> bool walk_rows(uint32_t wanted, int exact, uint32_t *found
     return false;
 }
 
-// The usual front of a table handler: the wanted index, the row found (GETNEXT writes its index).
+// The usual front of a table handler: the wanted index, the row lookup(wanted, exact, &found)
+// finds (GETNEXT writes its index).
+template <class Lookup>
+bool find_row_by(snmp_variable_entry *vp, oid *name, size_t *length, int exact, uint32_t *index,
+                 Lookup lookup) {
+    uint32_t wanted = 0;
+    if (pon_snmp_index_get(vp, name, length, &wanted, exact) != 0) return false;
+    if (!lookup(wanted, exact, index)) return false;
+    if (!exact) pon_snmp_index_set(vp, name, length, *index);
+    return true;
+}
+
+// find_row_by over the ONU rows that fill() loads.
 template <class Fill>
 bool find_row(snmp_variable_entry *vp, oid *name, size_t *length, int exact, uint32_t *index,
               Fill fill) {
-    uint32_t wanted = 0;
-    if (pon_snmp_index_get(vp, name, length, &wanted, exact) != 0) return false;
-    if (!walk_rows(wanted, exact, index, fill)) return false;
-    if (!exact) pon_snmp_index_set(vp, name, length, *index);
-    return true;
+    return find_row_by(vp, name, length, exact, index, [&](uint32_t w, int e, uint32_t *found) {
+        return walk_rows(w, e, found, fill);
+    });
+}
+
+// Whether the row of `index` is one that fill() loads (and loads it).
+template <class Fill> bool row_exists(uint32_t index, Fill fill) {
+    uint32_t found = 0;
+    return walk_rows(index, 1, &found, fill);
 }
 
 bool auth_info(int pon, int onu, onu_auth_info *info) {
     *info = {};
     info->onu_id = static_cast<uint8_t>(onu);
     return qel_epon_onura_onu_auth_info_get(0, static_cast<uint32_t>(pon), info) == 0;
+}
+
+// integer_value with the texts of the write handler named by `who`.
+int integer_of(const char *who, const uint8_t *val, uint8_t type, size_t len, int32_t *v) {
+    char not_int[96], bad_len[96];
+    snprintf(not_int, sizeof not_int, "%s not ASN_INTEGER\n", who);
+    snprintf(bad_len, sizeof bad_len, "%s: bad length\n", who);
+    return integer_value(val, type, len, v, not_int, bad_len);
 }
 
 // Index of the request a write handler got, or 0 when it is not a row index.
@@ -170,9 +194,6 @@ int write_onuInfoTable(int action, uint8_t *val, uint8_t type, size_t len, uint8
     int pon = pon_of(index), onu = onu_of(index);
     bool check = action == RESERVE1, act = action == ACTION;
     int c = vp->magic;
-    char not_int[96], bad_len[96];
-    snprintf(not_int, sizeof not_int, "%s not ASN_INTEGER\n", kInfo);
-    snprintf(bad_len, sizeof bad_len, "%s: bad length\n", kInfo);
     int32_t v = 0;
     switch (c) {
     case 2: {
@@ -214,9 +235,9 @@ int write_onuInfoTable(int action, uint8_t *val, uint8_t type, size_t len, uint8
         if (c == 22) s.trap = true, s.trap_v = a;
         return SNMP_ERR_NOERROR;
     }
-    case 9: return integer_value(val, type, len, &v, not_int, bad_len);
+    case 9: return integer_of(kInfo, val, type, len, &v);
     case 17: {
-        int rc = integer_value(val, type, len, &v, not_int, bad_len);
+        int rc = integer_of(kInfo, val, type, len, &v);
         if (rc) return rc;
         if (v != 1) {
             printf("%s: bad value = %d \n", kInfo, v);
@@ -232,7 +253,7 @@ int write_onuInfoTable(int action, uint8_t *val, uint8_t type, size_t len, uint8
     case 19:
     case 20:
     case 21: {
-        int rc = integer_value(val, type, len, &v, not_int, bad_len);
+        int rc = integer_of(kInfo, val, type, len, &v);
         if (rc) return rc;
         MgmtStage &s = g_mgmt.in_request(index);
         if (check) {
@@ -436,13 +457,9 @@ int write_onuCapabilityTable(int action, uint8_t *val, uint8_t type, size_t len,
     if (!val) return SNMP_ERR_WRONGLENGTH;
     uint32_t index = write_index(vp, name, length);
     if (vp->magic != 10 || !index) return SNMP_ERR_NOERROR;
-    uint32_t found = 0;
-    if (!walk_rows(index, 1, &found, load_capability_row)) return SNMP_ERR_NOERROR;
-    char not_int[96], bad_len[96];
-    snprintf(not_int, sizeof not_int, "%s not ASN_INTEGER\n", kCap);
-    snprintf(bad_len, sizeof bad_len, "%s: bad length\n", kCap);
+    if (!row_exists(index, load_capability_row)) return SNMP_ERR_NOERROR;
     int32_t v = 0;
-    int rc = integer_value(val, type, len, &v, not_int, bad_len);
+    int rc = integer_of(kCap, val, type, len, &v);
     if (rc) return rc;
     if (v != 1 && v != 2) {
         printf("%s: bad value = %d \n", kCap, v);
@@ -578,14 +595,11 @@ const char kSla[] = "write to pon_snmp_write_slaTable";
 int write_slaTable(int action, uint8_t *val, uint8_t type, size_t len, uint8_t *, oid *name,
                    size_t length, snmp_variable_entry *vp) {
     if (g_sla.close(action)) return SNMP_ERR_NOERROR;
-    uint32_t index = write_index(vp, name, length), found = 0;
-    if (!index || !walk_rows(index, 1, &found, load_sla_row)) return SNMP_ERR_NOERROR;
+    uint32_t index = write_index(vp, name, length);
+    if (!index || !row_exists(index, load_sla_row)) return SNMP_ERR_NOERROR;
     if (!val) return SNMP_ERR_WRONGLENGTH;
-    char not_int[96], bad_len[96];
-    snprintf(not_int, sizeof not_int, "%s not ASN_INTEGER\n", kSla);
-    snprintf(bad_len, sizeof bad_len, "%s: bad length\n", kSla);
     int32_t v = 0;
-    int rc = integer_value(val, type, len, &v, not_int, bad_len);
+    int rc = integer_of(kSla, val, type, len, &v);
     if (rc) return rc;
     int c = vp->magic;
     bool in_range = c == 6   ? (v == 0 || (v >= 512 && v <= 1000000))
@@ -644,11 +658,8 @@ int write_auth_scalar(int action, uint8_t *val, uint8_t type, size_t len, uint8_
                       snmp_variable_entry *) {
     if (action != RESERVE1 && action != ACTION) return SNMP_ERR_NOERROR;
     if (!val) return SNMP_ERR_WRONGLENGTH;
-    char not_int[96], bad_len[96];
-    snprintf(not_int, sizeof not_int, "%s not ASN_INTEGER\n", kScalar);
-    snprintf(bad_len, sizeof bad_len, "%s: bad length\n", kScalar);
     int32_t v = 0;
-    int rc = integer_value(val, type, len, &v, not_int, bad_len);
+    int rc = integer_of(kScalar, val, type, len, &v);
     if (rc) return rc;
     if (v != 1 && v != 2) {
         printf("%s: bad value = %d \n", kScalar, v);
@@ -718,21 +729,17 @@ int write_preconfig(int action, uint8_t *val, uint8_t type, size_t len, uint8_t 
     uint32_t index = write_index(vp, name, length);
     if (!index) return SNMP_ERR_NOERROR;
     int c = vp->magic;
-    char not_int[96], bad_len[96];
-    snprintf(not_int, sizeof not_int, "%s not ASN_INTEGER\n", kPre);
-    snprintf(bad_len, sizeof bad_len, "%s: bad length\n", kPre);
     if (c == 3 && type != ASN_OCTET_STR) {
         printf("%s not ASN_OCTET_STR\n", kPre);
         return SNMP_ERR_WRONGTYPE;
     }
     int32_t v = 0;
     if (c == 4 || c == 5) {
-        int rc = integer_value(val, type, len, &v, not_int, bad_len);
+        int rc = integer_of(kPre, val, type, len, &v);
         if (rc) return rc;
     }
     int pon = pon_of(index) - 1, onu = onu_of(index) - 1;
-    uint32_t found = 0;
-    bool exists = walk_rows(index, 1, &found, load_preconfig_row);
+    bool exists = row_exists(index, load_preconfig_row);
     bool act = action == ACTION;
     bool status_ok = c != 5 || (v >= 1 && v <= 6 && v != 3);
     if (!status_ok) return SNMP_ERR_WRONGVALUE;
@@ -842,10 +849,7 @@ uint8_t *authManagement(snmp_variable_entry *vp, oid *name, size_t *length, int 
         default: return word(1, var_len);
         }
     }
-    uint32_t wanted = 0;
-    if (pon_snmp_index_get(vp, name, length, &wanted, exact) != 0) return nullptr;
-    if (!black_lookup(wanted, exact, &index)) return nullptr;
-    if (!exact) pon_snmp_index_set(vp, name, length, index);
+    if (!find_row_by(vp, name, length, exact, &index, black_lookup)) return nullptr;
     switch (c) {
     case 6: return word(static_cast<int32_t>(index), var_len);
     case 7: return bytes(g_black.mac, 6, var_len);

@@ -51,11 +51,6 @@ void build_optics(int p) {
     for (char *t : {tx_text, rx_text, temp_text, volt_text, bias_text}) snprintf(t, 32, "-");
 }
 
-uint8_t *str(const char *s, size_t *var_len) {
-    *var_len = strlen(s);
-    return reinterpret_cast<uint8_t *>(const_cast<char *>(s));
-}
-
 const char kNotInt[] = "write to pon_snmp_write_ponPortInfoTable not ASN_INTEGER\n";
 const char kBadLen[] = "write to pon_snmp_write_ponPortInfoTable: bad length\n";
 
@@ -175,11 +170,11 @@ uint8_t *pon_snmp_ponPortInfoTable(snmp_variable_entry *vp, oid *name, size_t *l
         qel_epon_poncfg_port_encrypt_get(static_cast<uint32_t>(p - 1), &mode, &key_time);
         return word(mode != 0 ? 1 : 2, var_len);
     case 22: peer_value(22, p, buf, sizeof buf); return text(buf, var_len);
-    case 23: build_optics(p); return str(tx_text, var_len);
-    case 24: build_optics(p); return str(rx_text, var_len);
-    case 25: build_optics(p); return str(temp_text, var_len);
-    case 26: build_optics(p); return str(volt_text, var_len);
-    case 27: build_optics(p); return str(bias_text, var_len);
+    case 23: build_optics(p); return text(tx_text, var_len);
+    case 24: build_optics(p); return text(rx_text, var_len);
+    case 25: build_optics(p); return text(temp_text, var_len);
+    case 26: build_optics(p); return text(volt_text, var_len);
+    case 27: build_optics(p); return text(bias_text, var_len);
     case 28: return word(1, var_len);
     case 29: {
         autoauth_mode m{};

@@ -88,6 +88,19 @@ bool port_of(cli_context *cli, int argc, char **argv, uint8_t *port) {
     return true;
 }
 
+// As port_of, telling the caller when there is no such interface.
+bool port_or_complain(cli_context *cli, int argc, char **argv, uint8_t *port) {
+    if (port_of(cli, argc, argv, port)) return true;
+    cli_out(cli, "%% Can't find interface %s\n", argc > 0 ? page_text(argv[0], 64).c_str() : "");
+    return false;
+}
+
+// The list views' answer: "ERROR" when they listed nothing.
+int listed(cli_context *cli, int n) {
+    if (n == 0) cli_out(cli, "ERROR");
+    return 0;
+}
+
 bool auth_entry(uint8_t port, uint8_t onu, onu_auth_info *i) {
     memset(i, 0, sizeof *i);
     i->onu_id = onu;
@@ -183,11 +196,6 @@ std::string fw_text(const char *fw) {
     return out;
 }
 
-// The version view; 0 and 18 (the ONU's answer is the stored one) count as read.
-bool version_of(uint8_t port, uint8_t onu, pon_web_version *v) {
-    return pon_web_onu_version(port, onu, v);
-}
-
 // The name of the VLAN views: the description, else "onu:0/port/onu".
 std::string vlan_name(const onu_auth_info &i, uint8_t port) {
     if (i.description[0]) return page_text(i.description, sizeof i.description);
@@ -196,20 +204,25 @@ std::string vlan_name(const onu_auth_info &i, uint8_t port) {
     return b;
 }
 
-void version_list(cli_context *cli, uint8_t p, uint8_t first, uint8_t last) {
+// The ONUs' upgrade states; nullptr when they cannot be read.
+const onu_load_job *load_job() {
     static onu_load_job job; // large; the event loop's thread is the only caller
     memset(&job, 0, sizeof job);
-    bool have_job = qel_epon_onucfg_ont_load_state_get(&job) == 0;
+    return qel_epon_onucfg_ont_load_state_get(&job) == 0 ? &job : nullptr;
+}
+
+void version_list(cli_context *cli, uint8_t p, uint8_t first, uint8_t last) {
+    const onu_load_job *job = load_job();
     for (uint8_t id = first; id <= last; ++id) {
         onu_auth_info i;
         pon_web_version v;
-        if (!auth_entry(p, id, &i) || i.online != 1 || !version_of(p, id, &v)) continue;
+        if (!auth_entry(p, id, &i) || i.online != 1 || !pon_web_onu_version(p, id, &v)) continue;
         cli_out(cli, "%d,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%d\n", id + 1,
                 mac_text(i.mac).c_str(), onu_name(i, 0, p).c_str(),
                 list_vendor(v.vendor_id).c_str(), ctc_text(v.ctc_ver), model_text(v.model).c_str(),
                 "unknown", page_text(v.hw_version, 8).c_str(), page_text(v.sw_version, 16).c_str(),
                 "0-0", "00", "0", "00", fw_text(v.fw_version).c_str(),
-                have_job ? job.state[p * kOnus + id] : 0);
+                job ? job->state[p * kOnus + id] : 0);
     }
 }
 
@@ -294,8 +307,7 @@ int show_pon_onu_black_list(struct cli_context *cli, int, char **) {
             ++n;
         }
     }
-    if (n == 0) cli_out(cli, "ERROR");
-    return 0;
+    return listed(cli, n);
 }
 
 int show_pon_onu_auth_list(struct cli_context *cli, int argc, char **argv) {
@@ -316,17 +328,12 @@ int show_pon_onu_auth_list(struct cli_context *cli, int argc, char **argv) {
             ++n;
         }
     }
-    if (n == 0) cli_out(cli, "ERROR");
-    return 0;
+    return listed(cli, n);
 }
 
 int show_pon_onu_autofind_list(struct cli_context *cli, int argc, char **argv) {
     uint8_t p;
-    if (!port_of(cli, argc, argv, &p)) {
-        cli_out(cli, "%% Can't find interface %s\n",
-                argc > 0 ? page_text(argv[0], 64).c_str() : "");
-        return 1;
-    }
+    if (!port_or_complain(cli, argc, argv, &p)) return 1;
     int n = 0;
     for (uint32_t cursor = 0; cursor < qel_epon_hw_pon_max_llid_num();) {
         autofind_entry e{};
@@ -338,8 +345,7 @@ int show_pon_onu_autofind_list(struct cli_context *cli, int argc, char **argv) {
         ++n;
         cursor = e.llid + 1u;
     }
-    if (n == 0) cli_out(cli, "ERROR");
-    return 0;
+    return listed(cli, n);
 }
 
 int show_pon_onu_registinfo_base(struct cli_context *cli, int argc, char **argv) {
@@ -361,8 +367,7 @@ int show_pon_onu_registinfo_base(struct cli_context *cli, int argc, char **argv)
                     reason_text(reason));
         cli_out(cli, "\n");
     }
-    if (n == 0) cli_out(cli, "ERROR");
-    return 0;
+    return listed(cli, n);
 }
 
 int show_pon_onu_registinfo_detail(struct cli_context *cli, int argc, char **argv) {
@@ -493,8 +498,7 @@ int show_pon_onu_optical_base(struct cli_context *cli, int argc, char **argv) {
                     onu_name(i, 1, p).c_str(), int(i.distance));
         ++n;
     }
-    if (n == 0) cli_out(cli, "ERROR");
-    return 0;
+    return listed(cli, n);
 }
 
 int show_pon_onu_cap_one(struct cli_context *cli, int argc, char **argv) {
@@ -516,11 +520,7 @@ int show_pon_onu_cap_one(struct cli_context *cli, int argc, char **argv) {
 
 int show_pon_onu_eth_num(struct cli_context *cli, int argc, char **argv) {
     uint8_t p;
-    if (!port_of(cli, argc, argv, &p)) {
-        cli_out(cli, "%% Can't find interface %s\n",
-                argc > 0 ? page_text(argv[0], 64).c_str() : "");
-        return 1;
-    }
+    if (!port_or_complain(cli, argc, argv, &p)) return 1;
     int onu = onu_number(argc, argv);
     onu_auth_info i;
     Cap c;
@@ -536,13 +536,12 @@ int show_pon_onu_eth_num(struct cli_context *cli, int argc, char **argv) {
 int show_pon_onu_upgrade_info(struct cli_context *cli, int argc, char **argv) {
     uint8_t p;
     if (!port_of(cli, argc, argv, &p)) return 0;
-    static onu_load_job job; // large; the event loop's thread is the only caller
-    memset(&job, 0, sizeof job);
-    if (qel_epon_onucfg_ont_load_state_get(&job) != 0) {
+    const onu_load_job *job = load_job();
+    if (!job) {
         cli_out(cli, "ERROR");
         return 0;
     }
-    for (int i = 0; i < kOnus; ++i) cli_out(cli, "%d,", job.state[p * kOnus + i]);
+    for (int i = 0; i < kOnus; ++i) cli_out(cli, "%d,", job->state[p * kOnus + i]);
     return 0;
 }
 
@@ -564,7 +563,7 @@ int show_pon_onu_version_one(struct cli_context *cli, int argc, char **argv) {
     onu_auth_info i;
     pon_web_version v;
     if (!port_of(cli, argc, argv, &p) || onu == 0 || !auth_entry(p, uint8_t(onu - 1), &i) ||
-        !online(i) || !version_of(p, uint8_t(onu - 1), &v)) {
+        !online(i) || !pon_web_onu_version(p, uint8_t(onu - 1), &v)) {
         cli_out(cli, "ERROR");
         return 0;
     }
@@ -600,7 +599,7 @@ int show_pon_onu_list_base(struct cli_context *cli, int argc, char **argv) {
         Cap c;
         uint8_t type = reported_cap(p, id, &c) ? c.b[0] : 0xFF;
         pon_web_version v;
-        uint8_t ctc = version_of(p, id, &v) ? v.ctc_ver : 0;
+        uint8_t ctc = pon_web_onu_version(p, id, &v) ? v.ctc_ver : 0;
         int ring = 0, ring_down = 0, ring_deact = 0;
         memset(&rec, 0, sizeof rec);
         if (qel_epon_onura_get_onu_cfg_info(0, p, id, &rec) == 0 &&
@@ -616,17 +615,12 @@ int show_pon_onu_list_base(struct cli_context *cli, int argc, char **argv) {
                 ring, ring_down, deact, ring_deact, i.srv_profile_id, i.line_profile_id);
         ++n;
     }
-    if (n == 0) cli_out(cli, "ERROR");
-    return 0;
+    return listed(cli, n);
 }
 
 int show_pon_onu_vlan_base(struct cli_context *cli, int argc, char **argv) {
     uint8_t p;
-    if (!port_of(cli, argc, argv, &p)) {
-        cli_out(cli, "%% Can't find interface %s\n",
-                argc > 0 ? page_text(argv[0], 64).c_str() : "");
-        return 1;
-    }
+    if (!port_or_complain(cli, argc, argv, &p)) return 1;
     for (uint8_t id = 0; id < kOnus; ++id) {
         onu_auth_info i;
         Cap c;
@@ -647,11 +641,7 @@ int show_pon_onu_vlan_base(struct cli_context *cli, int argc, char **argv) {
 
 int show_pon_onu_vlan_one(struct cli_context *cli, int argc, char **argv) {
     uint8_t p;
-    if (!port_of(cli, argc, argv, &p)) {
-        cli_out(cli, "%% Can't find interface %s\n",
-                argc > 0 ? page_text(argv[0], 64).c_str() : "");
-        return 1;
-    }
+    if (!port_or_complain(cli, argc, argv, &p)) return 1;
     int onu = onu_number(argc, argv);
     onu_auth_info i;
     onu_port_cap cap{};
