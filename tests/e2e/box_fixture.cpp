@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -47,36 +48,94 @@ std::string without_cr(const std::string &s) {
     return r;
 }
 
+// Everything is prepared before fork(): the child of a threaded test only opens, duplicates and
+// executes.
 pid_t spawn(const std::string &root, const std::string &out, std::vector<std::string> argv,
-            const std::vector<std::pair<std::string, std::string>> &env) {
+            std::vector<std::pair<std::string, std::string>> env) {
+    env.insert(env.begin(), {"PON_ROOT", root});
+    for (auto &e : sanitizer_env(root, out, env)) env.push_back(e);
+    std::vector<std::string> vars;
+    for (char **e = environ; *e; e++) {
+        std::string v = *e;
+        bool replaced = false;
+        for (auto &o : env) replaced |= v.rfind(o.first + "=", 0) == 0;
+        if (!replaced) vars.push_back(v);
+    }
+    // The last setting of a name holds.
+    for (size_t i = 0; i < env.size(); i++) {
+        bool later = false;
+        for (size_t j = i + 1; j < env.size(); j++) later |= env[j].first == env[i].first;
+        if (!later) vars.push_back(env[i].first + "=" + env[i].second);
+    }
+    std::vector<char *> envp, args;
+    for (auto &v : vars) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    for (auto &a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    std::string out_path = root + "/" + out + ".out", err_path = root + "/" + out + ".err";
     pid_t pid = fork();
     if (pid == 0) {
-        setenv("PON_ROOT", root.c_str(), 1);
-        for (auto &e : env) setenv(e.first.c_str(), e.second.c_str(), 1);
-        int o = open((root + "/" + out + ".out").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        int e = open((root + "/" + out + ".err").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        int o = open(out_path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        int e = open(err_path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
         dup2(o, 1);
         dup2(e, 2);
-        std::vector<char *> args;
-        for (auto &a : argv) args.push_back(a.data());
-        args.push_back(nullptr);
-        execv(args[0], args.data());
+        execve(args[0], args.data(), envp.data());
         _exit(127);
     }
     return pid;
 }
 
-// Exit status of a child, -1 when it did not end in time (it is then killed).
-int wait_exit(pid_t pid, int ms) {
-    uint64_t end = lyr_now_ms() + uint64_t(ms);
-    int st = 0;
-    while (lyr_now_ms() < end) {
-        if (waitpid(pid, &st, WNOHANG) == pid) return WIFEXITED(st) ? WEXITSTATUS(st) : 128;
-        lyr_sleep_ms(20);
+constexpr int kStopMs = 30000; // bound on a program's end after SIGTERM
+
+// The last lines of a text.
+std::string tail(const std::string &text, size_t lines) {
+    size_t at = text.size();
+    if (at > 0 && text[at - 1] == '\n') at--;
+    while (at > 0 && lines > 0)
+        if (text[--at] == '\n') lines--;
+    return text.substr(at == 0 ? 0 : at + 1);
+}
+
+// A sanitizer report cut to what tells the fault: its error and summary lines and the first
+// frames of each stack, without the shadow memory map, at most kReportLines lines.
+std::string trimmed(const std::string &report) {
+    constexpr int kFrames = 12, kReportLines = 150;
+    std::istringstream in(report);
+    std::string out, line;
+    int lines = 0, dropped = 0;
+    bool shadow = false, cut = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("Shadow bytes around", 0) == 0) shadow = true;
+        if (shadow) {
+            if (line.rfind("==", 0) != 0) continue;
+            shadow = false;
+        }
+        int frame = -1;
+        if (sscanf(line.c_str(), " #%d ", &frame) == 1 && frame >= kFrames) {
+            if (!cut && lines < kReportLines) {
+                out += "    ...\n";
+                lines++;
+            }
+            cut = true;
+            continue;
+        }
+        cut = false;
+        if (lines >= kReportLines) {
+            dropped++;
+            continue;
+        }
+        out += line + "\n";
+        lines++;
     }
-    kill(pid, SIGKILL);
-    waitpid(pid, &st, 0);
-    return -1;
+    if (dropped) out += "... " + std::to_string(dropped) + " more lines\n";
+    return out;
+}
+
+// Whether a sanitizer's file holds a report (not only a warning).
+bool is_report(const std::string &text) {
+    return text.find("ERROR: ") != std::string::npos ||
+           text.find("runtime error") != std::string::npos ||
+           text.find("SUMMARY: ") != std::string::npos;
 }
 
 uint16_t free_tcp_port() {
@@ -191,6 +250,97 @@ exit 0
 
 } // namespace
 
+std::vector<std::pair<std::string, std::string>>
+sanitizer_env(const std::string &dir, const std::string &name,
+              const std::vector<std::pair<std::string, std::string>> &env) {
+    std::string own =
+        "log_path=" + dir + "/" + name + ".sanitizer:exitcode=" + std::to_string(kSanitizerExit);
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const char *var : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+        const char *was = getenv(var);
+        std::string v = was ? was : "";
+        for (auto &e : env)
+            if (e.first == var) v = e.second;
+        v += (v.empty() ? "" : ":") + own;
+        if (strcmp(var, "UBSAN_OPTIONS") == 0) v += ":print_stacktrace=1";
+        out.emplace_back(var, v);
+    }
+    return out;
+}
+
+namespace {
+
+// The sanitizer files under dir, by name.
+std::vector<std::string> sanitizer_files(const std::string &dir) {
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (auto &e : std::filesystem::directory_iterator(dir, ec))
+        if (e.path().filename().string().find(".sanitizer.") != std::string::npos)
+            files.push_back(e.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string report_of(const std::string &file) {
+    std::string text = slurp(file);
+    return is_report(text) ? "--- " + file + "\n" + trimmed(text) : std::string();
+}
+
+} // namespace
+
+std::string SanitizerReports::take() {
+    std::string out;
+    if (dir_.empty()) return out;
+    for (auto &f : sanitizer_files(dir_))
+        if (taken_.insert(f).second) out += report_of(f);
+    return out;
+}
+
+std::string SanitizerReports::all() const {
+    std::string out;
+    if (!dir_.empty())
+        for (auto &f : sanitizer_files(dir_)) out += report_of(f);
+    return out;
+}
+
+int wait_status(pid_t pid, int ms) {
+    uint64_t end = lyr_now_ms() + uint64_t(ms);
+    int st = 0;
+    while (lyr_now_ms() < end) {
+        if (waitpid(pid, &st, WNOHANG) == pid) return st;
+        lyr_sleep_ms(20);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &st, 0);
+    return -1;
+}
+
+std::string end_fault(SanitizerReports &reports, const std::string &name, int wait_status,
+                      int expected, const std::string &err_path) {
+    std::string fault;
+    if (wait_status == -1)
+        fault = "did not end in time and was killed";
+    else if (WIFSIGNALED(wait_status))
+        fault = "died of signal " + std::to_string(WTERMSIG(wait_status)) + " (" +
+                strsignal(WTERMSIG(wait_status)) + ")";
+    else if (WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == kSanitizerExit)
+        fault = "was ended by a sanitizer (status " + std::to_string(kSanitizerExit) + ")";
+    else if (WIFEXITED(wait_status) && expected >= 0 && WEXITSTATUS(wait_status) != expected)
+        fault = "ended with status " + std::to_string(WEXITSTATUS(wait_status)) + ", not " +
+                std::to_string(expected);
+    std::string found = reports.take();
+    if (fault.empty() && found.empty()) return "";
+    if (fault.empty()) fault = "ended, but a sanitizer reported";
+    if (found.empty()) found = "--- " + err_path + " (end)\n" + tail(slurp(err_path), 30) + "\n";
+    return name + " " + fault + "\n" + found;
+}
+
+void expect_clean_end(SanitizerReports &reports, const std::string &name, int wait_status,
+                      int expected, const std::string &err_path) {
+    std::string fault = end_fault(reports, name, wait_status, expected, err_path);
+    if (!fault.empty()) ADD_FAILURE() << fault;
+}
+
 bool eventually(const std::function<bool()> &f, int ms) {
     uint64_t end = lyr_now_ms() + uint64_t(ms);
     while (lyr_now_ms() < end) {
@@ -287,6 +437,7 @@ void Box::start(const BoxOptions &opts) {
     write_file(root_ + "/mnt/app/cfg_ge64_320M", cfg);
     // The saved configuration lives outside the paths the box itself rewrites.
     config_ = root_ + "/etc/pon.conf";
+    reports_.watch(root_);
     write_file(config_, opts.config);
 
     std::string scale = std::to_string(opts.time_scale);
@@ -330,7 +481,6 @@ void Box::start_pon() {
     std::vector<std::pair<std::string, std::string>> env{
         {"PON_TIME_SCALE", std::to_string(opts_.time_scale)}, {"PON_LOG_FILE", root_ + "/pon.log"}};
     env.insert(env.end(), opts_.pon_env.begin(), opts_.pon_env.end());
-    ++pon_starts_;
     pon_ = spawn(root_, "pon", {build_path("core/pon"), "-P", std::to_string(port_), "-f", config_},
                  env);
     wait_prompt();
@@ -344,6 +494,8 @@ void Box::wait_prompt() {
             if (waitpid(pon_, &st, WNOHANG) == pon_) {
                 pon_ = -1;
                 pon_status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+                // Whether it was to end or not, a sanitizer or a signal did not end it.
+                expect_clean_end(reports_, "pon", st, -1, root_ + "/pon.err");
                 return true;
             }
             return !opts_.start_fails && vty_prompts(port_);
@@ -359,11 +511,27 @@ void Box::wait_prompt() {
     }
 }
 
+void Box::stop(pid_t &pid, const std::string &name) {
+    if (pid <= 0) return;
+    int st = wait_status(pid, kStopMs);
+    pid = -1;
+    std::string fault = end_fault(reports_, name, st, 0, root_ + "/" + name + ".err");
+    if (!fault.empty()) ADD_FAILURE() << fault << (name == "pon" ? diagnostics() : "");
+}
+
+void Box::check_running(pid_t &pid, const std::string &name) {
+    int st = 0;
+    if (pid <= 0 || waitpid(pid, &st, WNOHANG) != pid) return;
+    pid = -1;
+    ADD_FAILURE() << name << " ended while the box ran\n"
+                  << end_fault(reports_, name, st, 0, root_ + "/" + name + ".err");
+}
+
 void Box::stop_pon() {
-    if (pon_ <= 0) return;
-    kill(pon_, SIGTERM);
-    EXPECT_EQ(wait_exit(pon_, 30000), 0) << diagnostics();
-    pon_ = -1;
+    if (pon_ > 0) kill(pon_, SIGTERM);
+    stop(pon_, "pon");
+    check_running(board_, "boardsim");
+    check_running(nsm_, "nsmpeer");
 }
 
 void Box::restart_pon() {
@@ -446,19 +614,24 @@ std::string Box::file(const std::string &rel) const {
 }
 
 std::string Box::diagnostics() const {
-    return "--- pon.err\n" + slurp(root_ + "/pon.err") + "--- pon.log (tail)\n" + [&] {
-        std::string l = slurp(root_ + "/pon.log");
-        return l.size() > 8000 ? l.substr(l.size() - 8000) : l;
-    }();
+    return reports_.all() + "--- pon.err\n" + slurp(root_ + "/pon.err") + "--- pon.log (tail)\n" +
+           [&] {
+               std::string l = slurp(root_ + "/pon.log");
+               return l.size() > 8000 ? l.substr(l.size() - 8000) : l;
+           }();
 }
 
 Box::~Box() {
     if (ctl_ >= 0) close(ctl_);
-    for (pid_t p : {pon_, board_, nsm_})
-        if (p > 0) {
-            kill(p, SIGTERM);
-            wait_exit(p, 20000);
-        }
+    // pon first, as the box stops; then its peers together.
+    if (pon_ > 0) kill(pon_, SIGTERM);
+    stop(pon_, "pon");
+    for (pid_t p : {board_, nsm_})
+        if (p > 0) kill(p, SIGTERM);
+    stop(board_, "boardsim");
+    stop(nsm_, "nsmpeer");
+    std::string rest = reports_.take();
+    if (!rest.empty()) ADD_FAILURE() << "a program of the box left sanitizer reports\n" << rest;
     if (!root_.empty() && !::testing::Test::HasFailure()) std::filesystem::remove_all(root_);
 }
 

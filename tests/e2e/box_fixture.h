@@ -7,6 +7,10 @@
 //   r.out[2]                                      // what "shutdown" printed
 //   box.cli({"write"}); box.restart_pon();        // pon again, on the configuration it wrote
 //
+// Every stop of a program the box ran (pon at a stop or restart, everything at the end) fails
+// the test when the program left a sanitizer report, was ended by a sanitizer or a signal, or
+// did not end with status 0 in time.
+//
 // A line ending in '?' or '\t' is typed without Enter; its out[] holds what the vty printed in
 // answer (the help list, or the completed word), and the line is then erased with ^U. A line
 // with editing keys in it (^P, ^N, escape sequences) is not waited for as its echo.
@@ -20,11 +24,51 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace e2e {
+
+// The programs the tests start write their sanitizers' reports to files of their own,
+// DIR/NAME.sanitizer.PID (the programs they start in turn too), and end with kSanitizerExit when
+// a report stops them: neither can pass for the program's own output or exit status.
+// sanitizer_env() gives the settings for that, to be set in the program's environment after
+// `env` (settings of the program that may hold sanitizer options of their own).
+constexpr int kSanitizerExit = 86;
+std::vector<std::pair<std::string, std::string>>
+sanitizer_env(const std::string &dir, const std::string &name,
+              const std::vector<std::pair<std::string, std::string>> &env = {});
+
+// The sanitizer reports under a directory that were not taken yet.
+class SanitizerReports {
+  public:
+    void watch(const std::string &dir) { dir_ = dir; }
+    // The new reports, each under its file's name and trimmed to its errors, the first frames
+    // of its stacks and its summary; empty when there is none.
+    std::string take();
+    // All reports there, taken or not, trimmed likewise (for failure messages).
+    std::string all() const;
+
+  private:
+    std::string dir_;
+    std::set<std::string> taken_;
+};
+
+// What is wrong with how the program `name` ended, empty when nothing is: `wait_status` as
+// waitpid() gives it, -1 when it did not end in time (and was killed); `expected` its exit
+// status, -1 for any status of its own (not a sanitizer's). The text holds the new reports of
+// `reports`, or the end of its standard error (err_path) when there is none. A new report is a
+// fault even when the status is right (it may come from a child of the program).
+std::string end_fault(SanitizerReports &reports, const std::string &name, int wait_status,
+                      int expected, const std::string &err_path);
+// Fails the current test (non-fatally) with that text when there is one.
+void expect_clean_end(SanitizerReports &reports, const std::string &name, int wait_status,
+                      int expected, const std::string &err_path);
+
+// waitpid() for up to ms; -1 when the child did not end in time (it is then killed).
+int wait_status(pid_t pid, int ms);
 
 struct BoxOptions {
     int time_scale = 4;  // PON_TIME_SCALE of pon and boardsim
@@ -59,6 +103,8 @@ class Box {
 
     // Stops pon (SIGTERM) and starts it again on its configuration file, while boardsim and the
     // NSM peer keep running; waits for the prompt and, with `restore`, signals the restore.
+    // A stop fails the test when pon does not end with status 0 and without a sanitizer report,
+    // or when boardsim or the NSM peer ended meanwhile.
     void restart_pon();
     void stop_pon();
     void start_pon();
@@ -75,7 +121,8 @@ class Box {
 
     std::string pon_log() const;                    // the daemon's log file
     std::string file(const std::string &rel) const; // a file under the runtime root
-    std::string diagnostics() const;                // pon's output and log, for failure messages
+    std::string
+    diagnostics() const; // pon's output and log, sanitizer reports, for failure messages
 
     const std::string &root() const { return root_; }
     const std::string &config_path() const { return config_; }
@@ -86,13 +133,15 @@ class Box {
 
   private:
     void wait_prompt();
+    void stop(pid_t &pid, const std::string &name);
+    void check_running(pid_t &pid, const std::string &name);
     BoxOptions opts_;
     std::string root_, config_;
     pid_t nsm_ = -1, board_ = -1, pon_ = -1;
     int ctl_ = -1;
     uint16_t port_ = 0;
-    int pon_starts_ = 0;
     int pon_status_ = -1;
+    SanitizerReports reports_;
 };
 
 // boardsim's ONUs of chip 0, PON 0 (the box's pon0/1) that the tests attach: the one at LLID n
