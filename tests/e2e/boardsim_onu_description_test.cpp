@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "box_fixture.h"
 #include "platform/lyr/lyr_sys.h"
 
 namespace {
@@ -35,9 +36,12 @@ struct Program {
         std::ofstream(root + "/onus.txt") << onus;
         std::ofstream(root + "/script.txt") << script;
         std::string bin = std::string(getenv("PON_BUILD_DIR")) + "/sim/boardsim/boardsim";
+        reports.watch(root);
+        auto san = e2e::sanitizer_env(root, "boardsim");
         pid = fork();
         if (pid == 0) {
             setenv("PON_ROOT", root.c_str(), 1);
+            for (auto &e : san) setenv(e.first.c_str(), e.second.c_str(), 1);
             std::string out = root + "/out.txt", log = root + "/frames.log";
             freopen(out.c_str(), "w", stdout);
             freopen(out.c_str(), "a", stderr);
@@ -59,19 +63,23 @@ struct Program {
             }
         }
     }
-    int status = -1;
+    int status = -1, wait_status = -1;
+    e2e::SanitizerReports reports;
     bool exited() {
         if (status >= 0) return true;
-        int st;
-        if (waitpid(pid, &st, WNOHANG) == pid) status = WIFEXITED(st) ? WEXITSTATUS(st) : 128;
+        if (waitpid(pid, &wait_status, WNOHANG) == pid)
+            status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128;
         return status >= 0;
     }
     ~Program() {
         if (ctl >= 0) close(ctl);
+        int expected = -1; // the test looks at a status of its own
         if (!exited()) {
             kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
+            wait_status = e2e::wait_status(pid, 30000);
+            expected = 0;
         }
+        e2e::expect_clean_end(reports, "boardsim", wait_status, expected, root + "/out.txt");
     }
     std::string cmd(const std::string &line) {
         std::string l = line + "\n", out;

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "box_fixture.h"
 #include "platform/lyr/lyr_sys.h"
 #include "sim/boardsim/boardsim.h"
 
@@ -48,9 +49,11 @@ std::string make_root(const char *tag) {
     return mkdtemp(buf.data());
 }
 
-// Starts a program with PON_ROOT and extra settings; its output goes to files in the root.
+// Starts a program with PON_ROOT and extra settings; its output goes to files in the root, its
+// sanitizer reports too (box_fixture.h).
 pid_t spawn(const std::string &root, const std::string &out, std::vector<std::string> argv,
-            const std::vector<std::pair<std::string, std::string>> &env = {}) {
+            std::vector<std::pair<std::string, std::string>> env = {}) {
+    for (auto &e : e2e::sanitizer_env(root, out, env)) env.push_back(e);
     pid_t pid = fork();
     if (pid == 0) {
         setenv("PON_ROOT", root.c_str(), 1);
@@ -66,19 +69,6 @@ pid_t spawn(const std::string &root, const std::string &out, std::vector<std::st
         _exit(127);
     }
     return pid;
-}
-
-// Exit status of a child, -1 when it did not end before the deadline (it is then killed).
-int wait_exit(pid_t pid, int ms) {
-    uint64_t end = lyr_now_ms() + uint64_t(ms);
-    int st = 0;
-    while (lyr_now_ms() < end) {
-        if (waitpid(pid, &st, WNOHANG) == pid) return WIFEXITED(st) ? WEXITSTATUS(st) : 128;
-        lyr_sleep_ms(20);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &st, 0);
-    return -1;
 }
 
 bool eventually(const std::function<bool()> &f, int ms) {
@@ -148,7 +138,10 @@ TEST(PonOptions, HelpVersionAndRefusedOptions) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.opt);
         pid_t pid = spawn(root, "opt", {pon, c.opt});
-        EXPECT_EQ(wait_exit(pid, 30000), c.status);
+        e2e::SanitizerReports reports;
+        reports.watch(root);
+        e2e::expect_clean_end(reports, "opt", e2e::wait_status(pid, 30000), c.status,
+                              root + "/opt.err");
         EXPECT_NE(slurp(root + "/opt.out").find(c.out), std::string::npos)
             << slurp(root + "/opt.out");
         std::string err = slurp(root + "/opt.err");
@@ -165,12 +158,14 @@ struct Box {
     uint16_t port = 0;
     size_t image_size = 0;
     std::string port_suffix; // typed after the digits of -P
+    e2e::SanitizerReports reports;
 
     // `before_pon` runs once boardsim answers, before pon starts; `bad_image` offers the chips an
     // image they refuse; "$ROOT" in a value of `env` stands for the runtime root.
     void start(const std::function<void(Box &)> &before_pon = {}, bool bad_image = false,
                std::vector<std::pair<std::string, std::string>> env = {}) {
         root = make_root("boot_e2e");
+        reports.watch(root);
         for (const char *d : {"/mnt/app", "/var/run", "/tmp", "/dev"})
             std::filesystem::create_directories(root + d);
         boardsim::Bytes img = boardsim::Board::make_test_image(6000, 3);
@@ -181,7 +176,7 @@ struct Box {
         write_file(root + "/mnt/app/cfg_ge64_320M", cfg);
         image_size = img.size() + 24 + cfg.size();
 
-        std::string src = getenv("PON_SOURCE_DIR") ? getenv("PON_SOURCE_DIR") : ".";
+        std::string src = PON_SOURCE_DIR;
         nsm = spawn(root, "nsmpeer",
                     {build_path("sim/nsmpeer/nsmpeer"), "-r", root + "/nsm.record",
                      src + "/sim/nsmpeer/box.script"});
@@ -229,14 +224,25 @@ struct Box {
         size_t at = s.find(" " + name + " ");
         return at == std::string::npos ? -1 : atol(s.c_str() + at + name.size() + 2);
     }
+    // Ends a program with SIGTERM (signalled already when `signalled`); fails the test when it
+    // does not end with status 0 and without a sanitizer report.
+    void stop(pid_t &pid, const std::string &name, bool signalled = false) {
+        if (pid <= 0) return;
+        if (!signalled) kill(pid, SIGTERM);
+        e2e::expect_clean_end(reports, name, e2e::wait_status(pid, 30000), 0,
+                              root + "/" + name + ".err");
+        pid = -1;
+    }
     ~Box() {
         if (ctl >= 0) close(ctl);
-        for (pid_t p : {pon, board, nsm})
-            if (p > 0) {
-                kill(p, SIGTERM);
-                wait_exit(p, 20000);
-            }
-        if (!root.empty()) std::filesystem::remove_all(root);
+        stop(pon, "pon");
+        for (pid_t p : {board, nsm})
+            if (p > 0) kill(p, SIGTERM);
+        stop(board, "boardsim", true);
+        stop(nsm, "nsmpeer", true);
+        std::string rest = reports.take();
+        if (!rest.empty()) ADD_FAILURE() << "sanitizer reports\n" << rest;
+        if (!root.empty() && !::testing::Test::HasFailure()) std::filesystem::remove_all(root);
     }
 };
 
@@ -308,9 +314,7 @@ TEST(PonBoot, ChipsComeUpThenRestoreAndTerminate) {
     }
 
     // SIGTERM ends the daemon at once with status 0.
-    ASSERT_EQ(kill(box.pon, SIGTERM), 0);
-    EXPECT_EQ(wait_exit(box.pon, 60000), 0) << slurp(box.root + "/pon.err");
-    box.pon = -1;
+    box.stop(box.pon, "pon");
     EXPECT_NE(slurp(box.root + "/pon.log").find("Terminating on signal"), std::string::npos);
 }
 

@@ -28,3 +28,9 @@ add_dependencies(box_onu_facade_test pon_daemon boardsim nsmpeer)
 pon_test(diagnostics_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/diagnostics_test.cpp DEPS e2e_box
          TIMEOUT 300)
 add_dependencies(diagnostics_test pon_daemon boardsim nsmpeer)
+# The end check of the programs the tests run (box_fixture.h), against a program with faults on
+# demand (sanitizer_fault.cpp) and against the box.
+add_executable(sanitizer_fault ${CMAKE_CURRENT_LIST_DIR}/sanitizer_fault.cpp)
+set_target_properties(sanitizer_fault PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
+pon_test(box_end_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/box_end_test.cpp DEPS e2e_box TIMEOUT 300)
+add_dependencies(box_end_test pon_daemon boardsim nsmpeer sanitizer_fault)

@@ -288,12 +288,32 @@ std::string report_of(const std::string &file) {
 
 } // namespace
 
-std::string SanitizerReports::take() {
+std::string SanitizerReports::take(const std::string &name) {
     std::string out;
     if (dir_.empty()) return out;
+    std::string own = dir_ + "/" + name + ".sanitizer.";
     for (auto &f : sanitizer_files(dir_))
-        if (taken_.insert(f).second) out += report_of(f);
+        if ((name.empty() || f.rfind(own, 0) == 0) && taken_.insert(f).second) out += report_of(f);
     return out;
+}
+
+std::string SanitizerReports::take_from(const std::string &err_path) {
+    std::string text = slurp(err_path);
+    size_t &from = read_[err_path];
+    if (from > text.size()) from = 0; // written anew
+    std::istringstream in(text.substr(from));
+    from = text.size();
+    std::string found, line;
+    bool in_report = false;
+    while (std::getline(in, line)) {
+        int frame = -1;
+        if (line.find(": runtime error: ") != std::string::npos)
+            in_report = true;
+        else if (!(in_report && sscanf(line.c_str(), " #%d ", &frame) == 1))
+            in_report = false;
+        if (in_report) found += line + "\n";
+    }
+    return found.empty() ? found : "--- " + err_path + "\n" + trimmed(found);
 }
 
 std::string SanitizerReports::all() const {
@@ -328,7 +348,7 @@ std::string end_fault(SanitizerReports &reports, const std::string &name, int wa
     else if (WIFEXITED(wait_status) && expected >= 0 && WEXITSTATUS(wait_status) != expected)
         fault = "ended with status " + std::to_string(WEXITSTATUS(wait_status)) + ", not " +
                 std::to_string(expected);
-    std::string found = reports.take();
+    std::string found = reports.take(name) + reports.take_from(err_path);
     if (fault.empty() && found.empty()) return "";
     if (fault.empty()) fault = "ended, but a sanitizer reported";
     if (found.empty()) found = "--- " + err_path + " (end)\n" + tail(slurp(err_path), 30) + "\n";
@@ -516,7 +536,8 @@ void Box::stop(pid_t &pid, const std::string &name) {
     int st = wait_status(pid, kStopMs);
     pid = -1;
     std::string fault = end_fault(reports_, name, st, 0, root_ + "/" + name + ".err");
-    if (!fault.empty()) ADD_FAILURE() << fault << (name == "pon" ? diagnostics() : "");
+    if (!fault.empty() && name == "pon") fault += "--- pon.log (end)\n" + tail(pon_log(), 30);
+    if (!fault.empty()) ADD_FAILURE() << fault;
 }
 
 void Box::check_running(pid_t &pid, const std::string &name) {

@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -45,20 +46,25 @@ sanitizer_env(const std::string &dir, const std::string &name,
 class SanitizerReports {
   public:
     void watch(const std::string &dir) { dir_ = dir; }
-    // The new reports, each under its file's name and trimmed to its errors, the first frames
-    // of its stacks and its summary; empty when there is none.
-    std::string take();
+    // The new reports (of the program `name` and those it started, or all), each under its
+    // file's name and trimmed to its errors, the first frames of its stacks and its summary;
+    // empty when there is none.
+    std::string take(const std::string &name = "");
+    // The new undefined-behaviour reports in a program's standard error (that sanitizer may
+    // write there whatever its settings), trimmed likewise.
+    std::string take_from(const std::string &err_path);
     // All reports there, taken or not, trimmed likewise (for failure messages).
     std::string all() const;
 
   private:
     std::string dir_;
     std::set<std::string> taken_;
+    std::map<std::string, size_t> read_; // how far each standard error was looked at
 };
 
 // What is wrong with how the program `name` ended, empty when nothing is: `wait_status` as
 // waitpid() gives it, -1 when it did not end in time (and was killed); `expected` its exit
-// status, -1 for any status of its own (not a sanitizer's). The text holds the new reports of
+// status, -1 for any status of its own (not a sanitizer's). The text holds its new reports in
 // `reports`, or the end of its standard error (err_path) when there is none. A new report is a
 // fault even when the status is right (it may come from a child of the program).
 std::string end_fault(SanitizerReports &reports, const std::string &name, int wait_status,

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "box_fixture.h"
 #include "platform/lyr/lyr_sys.h"
 
 namespace {
@@ -20,14 +21,21 @@ struct Boardsim {
     std::string root;
     pid_t pid = -1;
     int ctl = -1;
+    e2e::SanitizerReports reports;
 
     Boardsim() {
         char t[] = "/tmp/link_boardsim.XXXXXX";
         root = mkdtemp(t);
         std::string bin = std::string(getenv("PON_BUILD_DIR")) + "/sim/boardsim/boardsim";
+        reports.watch(root);
+        auto san = e2e::sanitizer_env(root, "boardsim");
+        std::string err = root + "/boardsim.err";
         pid = fork();
         if (pid == 0) {
             setenv("PON_ROOT", root.c_str(), 1);
+            for (auto &e : san) setenv(e.first.c_str(), e.second.c_str(), 1);
+            int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+            dup2(fd, 2);
             std::string log = root + "/frames.log", pcap = root + "/frames.pcap";
             execl(bin.c_str(), "boardsim", "--rrq-ms", "50", "--log", log.c_str(), "--pcap",
                   pcap.c_str(), (char *)nullptr);
@@ -50,7 +58,8 @@ struct Boardsim {
         if (ctl >= 0) close(ctl);
         if (pid > 0) {
             kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
+            e2e::expect_clean_end(reports, "boardsim", e2e::wait_status(pid, 30000), 0,
+                                  root + "/boardsim.err");
         }
     }
     std::string cmd(const std::string &line) {
