@@ -24,8 +24,9 @@ std::string build_path(const std::string &rel) {
     return std::string(getenv("PON_BUILD_DIR")) + "/" + rel;
 }
 
-// Runs the fault program as the tests run their programs; returns its wait status.
-int run_fault(const std::string &dir, const std::string &mode) {
+// Runs the fault program as the tests run their programs, for up to ms; returns its wait status.
+int run_fault(const std::string &dir, const std::string &mode, int ms = 60000,
+              std::string *stacks = nullptr) {
     std::string prog = build_path("tests/sanitizer_fault"), err = dir + "/fault.err";
     auto env = e2e::sanitizer_env(dir, "fault");
     pid_t pid = fork();
@@ -36,7 +37,7 @@ int run_fault(const std::string &dir, const std::string &mode) {
         execl(prog.c_str(), prog.c_str(), mode.c_str(), static_cast<char *>(nullptr));
         _exit(127);
     }
-    return e2e::wait_status(pid, 60000);
+    return e2e::wait_status(pid, ms, stacks);
 }
 
 TEST(ProgramEnd, EachFaultIsToldWithWhatShowsIt) {
@@ -88,6 +89,23 @@ TEST(ProgramEnd, EachFaultIsToldWithWhatShowsIt) {
         EXPECT_EQ(reports.take_from(dir + "/fault.err"), "");
         std::filesystem::remove_all(dir);
     }
+}
+
+// A program that does not end is killed; where it hung is shown when gdb is there.
+TEST(ProgramEnd, AHangIsToldWithTheStacks) {
+    char t[] = "/tmp/program_end.XXXXXX";
+    ASSERT_NE(mkdtemp(t), nullptr);
+    std::string dir = t, stacks;
+    int st = run_fault(dir, "hang", 1000, &stacks);
+    e2e::SanitizerReports reports;
+    reports.watch(dir);
+    std::string text = e2e::end_fault(reports, "fault", st, 0, dir + "/fault.err");
+    EXPECT_TRUE(has(text, "fault did not end in time and was killed")) << text;
+    EXPECT_TRUE(has(text, "hanging")) << text;
+    if (system("command -v gdb >/dev/null") == 0) {
+        EXPECT_TRUE(has(stacks, "hang () at ")) << stacks;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 bool zombie(pid_t pid) {

@@ -323,13 +323,33 @@ std::string SanitizerReports::all() const {
     return out;
 }
 
-int wait_status(pid_t pid, int ms) {
+namespace {
+
+// The stacks of a process's threads, their first frames, as gdb gives them; empty without gdb.
+std::string stacks_of(pid_t pid) {
+    std::string cmd = "command -v gdb >/dev/null && timeout 60 gdb -nx -batch -p " +
+                      std::to_string(pid) + " -ex 'thread apply all bt 12' 2>/dev/null";
+    FILE *p = popen(cmd.c_str(), "r");
+    if (!p) return "";
+    std::string out;
+    char b[1024];
+    while (fgets(b, sizeof b, p))
+        if (b[0] == '#' || strncmp(b, "Thread ", 7) == 0 || strncmp(b, "(More stack", 11) == 0)
+            out += b;
+    pclose(p);
+    return out.empty() ? out : "--- the stacks of its threads\n" + out;
+}
+
+} // namespace
+
+int wait_status(pid_t pid, int ms, std::string *stacks) {
     uint64_t end = lyr_now_ms() + uint64_t(ms);
     int st = 0;
     while (lyr_now_ms() < end) {
         if (waitpid(pid, &st, WNOHANG) == pid) return st;
         lyr_sleep_ms(20);
     }
+    if (stacks) *stacks = stacks_of(pid);
     kill(pid, SIGKILL);
     waitpid(pid, &st, 0);
     return -1;
@@ -533,9 +553,10 @@ void Box::wait_prompt() {
 
 void Box::stop(pid_t &pid, const std::string &name) {
     if (pid <= 0) return;
-    int st = wait_status(pid, kStopMs);
+    std::string stacks;
+    int st = wait_status(pid, kStopMs, &stacks);
     pid = -1;
-    std::string fault = end_fault(reports_, name, st, 0, root_ + "/" + name + ".err");
+    std::string fault = end_fault(reports_, name, st, 0, root_ + "/" + name + ".err") + stacks;
     if (!fault.empty() && name == "pon") fault += "--- pon.log (end)\n" + tail(pon_log(), 30);
     if (!fault.empty()) ADD_FAILURE() << fault;
 }

@@ -73,8 +73,9 @@ std::string end_fault(SanitizerReports &reports, const std::string &name, int wa
 void expect_clean_end(SanitizerReports &reports, const std::string &name, int wait_status,
                       int expected, const std::string &err_path);
 
-// waitpid() for up to ms; -1 when the child did not end in time (it is then killed).
-int wait_status(pid_t pid, int ms);
+// waitpid() for up to ms; -1 when the child did not end in time: it is then killed, after the
+// stacks of its threads were put in *stacks (when gdb is there), to show where it hangs.
+int wait_status(pid_t pid, int ms, std::string *stacks = nullptr);
 
 struct BoxOptions {
     int time_scale = 4;  // PON_TIME_SCALE of pon and boardsim

@@ -1,5 +1,6 @@
 // A program with the faults the end check of the tests' programs must catch, one per run:
-//   sanitizer_fault use-after-free|leak|overflow|child-leak|child-overflow|abort|status|clean
+//   sanitizer_fault use-after-free|leak|overflow|child-leak|child-overflow|abort|hang|status|
+//                   clean
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
@@ -26,6 +27,11 @@ int overflow() {
     volatile int i = INT_MAX;
     int j = i + 1;
     return j == 0;
+}
+
+[[noreturn]] void hang() {
+    fprintf(stderr, "hanging\n");
+    for (;;) pause();
 }
 
 void leak() {
@@ -61,6 +67,7 @@ int main(int argc, char **argv) {
         fprintf(stderr, "about to abort\n");
         abort();
     }
+    if (!strcmp(m, "hang")) hang();
     if (!strcmp(m, "status")) {
         fprintf(stderr, "ending with status 3\n");
         return 3;
