@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/ponDaemon.h"
 #include "core/ponStart.h"
@@ -38,6 +39,12 @@ void sighup(int) {
 
 void sigint(int) {
     zlog_info(ponm, "Terminating on signal");
+    // Until the event loop runs this is the signal layer's thread while start-up goes on in the
+    // main thread: exit handlers run here would free what start-up still uses.
+    if (gettid() != getpid()) {
+        fflush(nullptr);
+        _exit(0);
+    }
     exit(0);
 }
 
