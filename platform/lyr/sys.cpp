@@ -32,7 +32,9 @@ void *thread_trampoline(void *p) {
 std::atomic<bool> g_rt_refused_logged{false};
 
 const std::string &root_string() {
-    static const std::string root = [] {
+    // Never destroyed: threads that still run while the process exits go on asking for paths,
+    // and lyr_root()'s callers keep its pointer.
+    static const std::string &root = *new std::string([] {
         const char *r = getenv("PON_ROOT");
         std::string s = r ? r : "";
         while (s.size() > 1 && s.back() == '/') s.pop_back();
@@ -41,7 +43,7 @@ const std::string &root_string() {
         char cwd[4096];
         if (!s.empty() && s[0] != '/' && getcwd(cwd, sizeof cwd)) s = std::string(cwd) + "/" + s;
         return s;
-    }();
+    }());
     return root;
 }
 
