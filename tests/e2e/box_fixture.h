@@ -128,8 +128,8 @@ class Box {
 
     std::string pon_log() const;                    // the daemon's log file
     std::string file(const std::string &rel) const; // a file under the runtime root
-    std::string
-    diagnostics() const; // pon's output and log, sanitizer reports, for failure messages
+    // pon's output and log and the sanitizer reports, for failure messages.
+    std::string diagnostics() const;
 
     const std::string &root() const { return root_; }
     const std::string &config_path() const { return config_; }
