@@ -179,6 +179,30 @@ std::vector<int> shown_online(e2e::Box &box) {
     return v;
 }
 
+// What an ONU went through, for a failure: boardsim's state of it, the daemon's online and
+// offline lines of it, and the frames it was sent since the discovery before its last one.
+std::string history(e2e::Box &box, const Unit &u) {
+    std::string h = "ONU " + u.where() + ": " + box.ctl("onustate " + u.where()) + "\n";
+    char tag[48];
+    snprintf(tag, sizeof tag, "ONU 0/0 %d %2d is ", u.port() + 1, u.llid + 1);
+    std::istringstream log(box.pon_log());
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(log, l);)
+        if (l.find(tag) != std::string::npos) lines.push_back(l);
+    for (size_t i = lines.size() > 6 ? lines.size() - 6 : 0; i < lines.size(); i++)
+        h += "  pon: " + lines[i] + "\n";
+    auto f = frames_to(box, u, 0);
+    std::vector<size_t> discoveries;
+    for (size_t i = 0; i < f.size(); i++)
+        if (f[i].second.rfind("info ext", 0) == 0 && (i == 0 || f[i - 1].second.rfind("info", 0)))
+            discoveries.push_back(i);
+    size_t from = discoveries.size() >= 2 ? discoveries[discoveries.size() - 2] : 0;
+    if (f.size() - from > 80) from = f.size() - 80;
+    for (size_t i = from; i < f.size(); i++)
+        h += "  " + std::to_string(f[i].first) + " " + f[i].second + "\n";
+    return h;
+}
+
 std::string running_config(e2e::Box &box) {
     auto s = box.cli({"show running-config"}, 120);
     return s.out.size() == 1 ? s.out[0] : "";
@@ -211,7 +235,14 @@ class Soak : public ::testing::Test {
             for (int l = 0; l < kPerPort; l++) units.push_back({p / 4, p % 4, l});
     }
     void TearDown() override {
-        if (!HasFailure()) unlink(pcap_.c_str());
+        if (!HasFailure()) {
+            unlink(pcap_.c_str());
+            return;
+        }
+        // The fixture keeps the box's root of a failed test; say where, with the seed.
+        printf("soak: failed with seed %u; kept %s (pon.log, frames.log) and %s\n", seed_,
+               box.root().c_str(), pcap_.c_str());
+        fflush(stdout);
     }
 
     void attach(Unit &u) {
@@ -251,14 +282,20 @@ class Soak : public ::testing::Test {
     void wait_settled(int ms, const char *when) {
         std::string why;
         uint64_t t0 = lyr_now_ms(), said = t0;
+        // The ONU a reason names ("1 3 30 lacks ..."), if it names one.
+        auto named = [&](Unit &u) {
+            if (!isdigit((unsigned char)why[0])) return false;
+            u = Unit{why[0] - '0', why[2] - '0', atoi(why.c_str() + 4)};
+            return true;
+        };
         bool ok = e2e::eventually(
             [&] {
                 why = settled();
                 if (!why.empty() && lyr_now_ms() - said >= 5000) {
                     said = lyr_now_ms();
                     printf("soak: %s, %.0f s: %s\n", when, double(said - t0) / 1000.0, why.c_str());
-                    if (isdigit((unsigned char)why[0])) {
-                        Unit u{why[0] - '0', why[2] - '0', atoi(why.c_str() + 4)};
+                    Unit u{0, 0, 0};
+                    if (named(u)) {
                         auto f = frames_to(box, u, 0);
                         printf("  %s\n", box.ctl("onustate " + u.where()).c_str());
                         for (size_t i = f.size() > 8 ? f.size() - 8 : 0; i < f.size(); i++)
@@ -269,7 +306,15 @@ class Soak : public ::testing::Test {
                 return why.empty();
             },
             ms);
-        ASSERT_TRUE(ok) << when << ": " << why << "\n" << box.diagnostics();
+        if (ok) return;
+        // Everything a reader needs: the seed that replays the churn, where the run's files
+        // stay (the box's root with pon's log and boardsim's frame log, the fibre capture) and
+        // the history of the ONU that is not done.
+        Unit u{0, 0, 0};
+        std::string h = named(u) ? history(box, u) : "";
+        FAIL() << when << ": " << why << "\nseed " << seed_ << " (PON_SOAK_SEED), files kept in "
+               << box.root() << " and " << pcap_ << "\n"
+               << h << box.diagnostics();
     }
 
     void set_fec(bool on) {
@@ -280,6 +325,7 @@ class Soak : public ::testing::Test {
     }
 
     std::string pcap_;
+    unsigned seed_ = 0;
 };
 
 TEST_F(Soak, FlappingOnusEndOnlineConfiguredAndTheBoxIntact) {
@@ -290,6 +336,7 @@ TEST_F(Soak, FlappingOnusEndOnlineConfiguredAndTheBoxIntact) {
     };
     const long seconds = env_long("PON_SOAK_SECONDS", 30);
     const unsigned seed = unsigned(env_long("PON_SOAK_SEED", long(lyr_now_ms() % 1000000)));
+    seed_ = seed;
     std::mt19937 rng(seed);
     RecordProperty("seed", int(seed));
     printf("soak: %ld s, seed %u (PON_SOAK_SEED)\n", seconds, seed);
