@@ -221,7 +221,11 @@ int qel_epon_drv_llid_lost_handle(uint32_t unit, void *) {
     qel_pon_drv_onu_db_onu_auth_info_tbl_set_online_flag(port, onu, llid, 0);
     qel_epon_drv_llid_traffic_disable(dev, pon, llid);
     LLID_DEBUG("lost handle done");
-    _qel_pon_onucfg_onu_deregister_hook(port, onu, llid);
+    // The deregistration step runs here, on the LLID's key, instead of being queued: the chip's
+    // MPCP deregistration that follows the loss of the link cancels the LLID's queued work, and
+    // a cancelled step would leave the ONU registered in its state, so that its next
+    // registration would not pend its configuration again.
+    _qel_pon_onucfg_worker_cb_dereg(unit, unit_arg(ONU_ID_2_ONU_UNIT(port, onu)));
     return 0;
 }
 
@@ -428,7 +432,7 @@ int _qel_pon_onucfg_worker_cb_auth(uint32_t, void *arg) {
     return 0;
 }
 
-int _qel_pon_onucfg_worker_cb_register(uint32_t, void *arg) {
+int _qel_pon_onucfg_worker_cb_register(uint32_t key, void *arg) {
     uint32_t unit = arg_unit(arg);
     uint8_t port = ONU_UNIT_2_PORT_ID(unit), onu = ONU_UNIT_2_ONU_ID(unit);
     if (unit >= EPON_PORT_NUM * EPON_PORT_ONU_NUM) return 0;
@@ -446,6 +450,11 @@ int _qel_pon_onucfg_worker_cb_register(uint32_t, void *arg) {
                        port + 1, onu + 1, state_name(state));
         return 0;
     }
+    // A step whose session already ended (the link was lost while the discovery job ran, and
+    // the lost job, queued ahead of this step, took the ONU offline and deregistered it) leaves
+    // the state to the next registration.
+    uint8_t holder = 0;
+    if (!onu_of_llid(port, PHY_UNIT_2_LLID(key), &holder) || holder != onu) return 0;
     qel_pon_drv_onu_db_onu_auth_info_tbl_set_ar_state(port, onu, AR);
     predetermine_profile_req pre{};
     pre.onu_id = onu;

@@ -31,8 +31,17 @@ namespace {
 std::mutex g_mu;
 std::vector<std::string> g_steps; // chip requests, jobs, pauses and alarms, in order
 uint32_t g_now = 1000;
-int g_refusals = 0;    // chip requests still to refuse
-int32_t g_opm_rc = 0;  // result of the optical read
+int g_refusals = 0;   // chip requests still to refuse
+int32_t g_opm_rc = 0; // result of the optical read
+// The worker pool's queue as the recorder keeps it: a cancel marks the queued items of its key,
+// run_queued() runs the others in order.
+struct QueuedJob {
+    thread_pool_func fn;
+    uint32_t key;
+    void *arg;
+    bool cancelled;
+};
+std::vector<QueuedJob> g_queue;
 uint32_t g_rx = 10000; // received power it reports (0.1 microwatt)
 uint32_t g_limit = 0;  // the port's power limit
 
@@ -92,10 +101,15 @@ int __wrap_qel_pon_thread_pool_add_worker(thread_pool *, thread_pool_func fn, ui
                                                                   : "other";
     note(std::string("job ") + name + " " + std::to_string(key) + " " +
          std::to_string(reinterpret_cast<uintptr_t>(arg)));
+    std::lock_guard<std::mutex> lk(g_mu);
+    g_queue.push_back({fn, key, arg, false});
     return 0;
 }
 int __wrap_qel_pon_thread_pool_clear_worker(thread_pool *, uint32_t key) {
     note("cancel " + std::to_string(key));
+    std::lock_guard<std::mutex> lk(g_mu);
+    for (QueuedJob &j : g_queue)
+        if (j.key == key) j.cancelled = true;
     return 0;
 }
 int32_t __wrap_ctc_epon_onu_opm_diag_get(uint32_t, uint32_t, uint32_t, onu_opm_diag *r) {
@@ -172,6 +186,22 @@ class OnuLifeCycle : public ::testing::Test {
         g_rx = 10000;
         g_limit = 0;
         steps();
+        std::lock_guard<std::mutex> lk(g_mu);
+        g_queue.clear();
+    }
+    // Runs the queued jobs that were not cancelled in order, those they queue included, or only
+    // the first `jobs` of them (the pool's workers busy with others meanwhile).
+    static void run_queued(size_t jobs = SIZE_MAX) {
+        for (; jobs > 0; jobs--) {
+            QueuedJob j;
+            {
+                std::lock_guard<std::mutex> lk(g_mu);
+                if (g_queue.empty()) return;
+                j = g_queue.front();
+                g_queue.erase(g_queue.begin());
+            }
+            if (!j.cancelled) j.fn(j.key, j.arg);
+        }
     }
     static std::vector<std::string> steps() {
         std::lock_guard<std::mutex> lk(g_mu);
@@ -290,12 +320,10 @@ TEST_F(OnuLifeCycle, LostJobTakesTheOnuOfflineAlsoWhenTheLinkCameBack) {
         steps();
         qel_pon_drv_onu_db_llid_info_tbl_set_status(0, 1, 12, status);
         qel_epon_drv_llid_lost_handle(unit, nullptr);
-        auto s = steps();
-        ASSERT_EQ(s.size(), 3u);
-        EXPECT_EQ(s[0], "alarm 1/4 06050006 0 0 0");
-        EXPECT_EQ(s[1], "ingress 12 mask 420 00");
-        EXPECT_EQ(s[2], "job cfg-dereg " + std::to_string(unit) + " " +
-                            std::to_string(ONU_ID_2_ONU_UNIT(1, 4)));
+        // The deregistration step runs within the job, nothing is queued (its state move:
+        // AResetOnuHasItsConfigurationPushedAgainOnItsNextRegistration).
+        EXPECT_EQ(steps(),
+                  (std::vector<std::string>{"alarm 1/4 06050006 0 0 0", "ingress 12 mask 420 00"}));
         uint8_t onu = 0;
         EXPECT_NE(0u, qel_pon_drv_onu_db_onu_auth_info_tbl_get_onu_id_by_llid(1, 12, &onu));
     }
@@ -521,7 +549,11 @@ TEST_F(OnuLifeCycle, PolicyAuthorisationNeedsBothSwitchesAndAMatchingRule) {
 }
 
 TEST_F(OnuLifeCycle, ConfigurationStateSteps) {
+    // The ONU online on LLID 20; each step runs with that LLID's key.
     ASSERT_EQ(0u, qel_pon_drv_onu_db_onu_auth_info_tbl_add_mac(1, 6, kMac, 0, 0, 0, 0));
+    discovered(1, 20, kMac);
+    ASSERT_EQ(0u, qel_pon_drv_onu_db_onu_auth_info_tbl_set_online_flag(1, 6, 20, 1));
+    const uint32_t llid_key = PHY_ID_2_PHY_UNIT(1, 20);
     steps();
     uint32_t unit = ONU_ID_2_ONU_UNIT(1, 6);
     void *arg = reinterpret_cast<void *>(uintptr_t(unit));
@@ -551,9 +583,18 @@ TEST_F(OnuLifeCycle, ConfigurationStateSteps) {
     };
     for (const auto &c : cases) {
         ASSERT_EQ(0u, qel_pon_drv_onu_db_onu_auth_info_tbl_set_ar_state(1, 6, c.from));
-        c.step(ONU_CFG_AUTH_KEY, arg);
+        c.step(c.step == _qel_pon_onucfg_worker_cb_auth ? ONU_CFG_AUTH_KEY : llid_key, arg);
         EXPECT_EQ(state(), c.to) << p_onu_state_name[c.from];
     }
+    // A registration step of an ended session (another LLID's, or the ONU offline) changes
+    // nothing.
+    ASSERT_EQ(0u, qel_pon_drv_onu_db_onu_auth_info_tbl_set_ar_state(1, 6, ANR));
+    _qel_pon_onucfg_worker_cb_register(PHY_ID_2_PHY_UNIT(1, 21), arg);
+    EXPECT_EQ(state(), ANR);
+    ASSERT_EQ(0u, qel_pon_drv_onu_db_onu_auth_info_tbl_set_online_flag(1, 6, 20, 0));
+    _qel_pon_onucfg_worker_cb_register(llid_key, arg);
+    EXPECT_EQ(state(), ANR);
+    steps();
 
     // The hooks: authorisation on the common key whatever the LLID; registration and
     // deregistration on the LLID's key, nothing without an LLID.
@@ -591,6 +632,81 @@ TEST_F(OnuLifeCycle, WhatIsStoredRightAfterTheAuthorisationSurvivesItsStateStep)
     EXPECT_EQ(c.dn_bw, 5000u);
     EXPECT_TRUE(c.own_items & ONU_ITEM_DN_BW);
     qel_pon_drv_onu_db_onu_auth_info_tbl_del(1, 7, 1);
+}
+
+} // namespace
+
+namespace {
+
+// An ONU that resets: its OAM link is lost, then the chip reports the MPCP deregistration, which
+// cancels the LLID's queued work, before or after the lost job ran; or the link is lost while the
+// discovery job still runs, so that the lost job is queued ahead of the registration step of the
+// session it ends. Its configuration state still ends deregistered, so that its next
+// registration pends its whole configuration again.
+TEST_F(OnuLifeCycle, AResetOnuHasItsConfigurationPushedAgainOnItsNextRegistration) {
+    const uint8_t llid = 12;
+    auto state = [] {
+        uint8_t s = 99;
+        qel_pon_drv_onu_db_onu_auth_info_tbl_get_cfg_state(1, 5, &s);
+        return s;
+    };
+    // What a push would take now (and takes it, as the push does).
+    auto pushed = [] {
+        uint32_t onu = 0, eth[ONU_CFG_ETH_NUM] = {};
+        uint8_t catv = 0, pots[ONU_CFG_POTS_NUM] = {};
+        onu_cfg_record copy{};
+        if (qel_epon_drv_onu_db_onu_cfg_checkout(1, 5, &onu, eth, &catv, pots, &copy) != 0)
+            return 0u;
+        return onu;
+    };
+    auto registers = [&] {
+        discovered(1, llid, kMac);
+        ASSERT_EQ(0u, qel_pon_drv_onu_db_onu_auth_info_tbl_set_online_flag(1, 5, llid, 1));
+        ASSERT_EQ(0u, _qel_pon_onucfg_onu_register_hook(1, 5, llid));
+        run_queued();
+    };
+    ASSERT_EQ(0u, qel_pon_drv_onu_db_onu_auth_info_tbl_add_mac(1, 5, kMac, 0, 0, 0, 0));
+    ASSERT_EQ(0u, _qel_pon_onucfg_onu_auth_hook(1, 5, 255));
+    run_queued();
+    registers();
+    ASSERT_EQ(state(), AR);
+    const uint32_t full = pushed();
+    ASSERT_NE(full, 0u);
+
+    auto lost = oam_event(1, llid, kMac, false);
+    auto dereg = reg_event(1, llid, kMac, 0, 0, 4);
+    enum { kLostJobRan, kLostJobQueued, kLostDuringDiscovery };
+    for (int order : {kLostJobRan, kLostJobQueued, kLostDuringDiscovery}) {
+        SCOPED_TRACE(order);
+        if (order == kLostDuringDiscovery) {
+            // The session ends; the next discovery job takes the ONU online again, and the link
+            // is lost again before that job queues its registration step.
+            qel_epon_drv_llid_oam_event_handle(0, lost.data());
+            qel_epon_drv_llid_reg_event_handle(0, dereg.data());
+            run_queued();
+            ASSERT_EQ(state(), ANR);
+            discovered(1, llid, kMac);
+            ASSERT_EQ(0u, qel_pon_drv_onu_db_onu_auth_info_tbl_set_online_flag(1, 5, llid, 1));
+        }
+        qel_epon_drv_llid_oam_event_handle(0, lost.data());
+        if (order == kLostJobRan) run_queued(1);
+        qel_epon_drv_llid_reg_event_handle(0, dereg.data());
+        if (order == kLostDuringDiscovery) {
+            ASSERT_EQ(0u, _qel_pon_onucfg_onu_register_hook(1, 5, llid));
+            run_queued();
+            // A push of that session, run on the LLID after the ONU went offline, takes what
+            // is pending.
+            pushed();
+        }
+        run_queued();
+        EXPECT_EQ(state(), ANR);
+        uint8_t onu = 0;
+        EXPECT_NE(0u, qel_pon_drv_onu_db_onu_auth_info_tbl_get_onu_id_by_llid(1, llid, &onu));
+        registers();
+        EXPECT_EQ(state(), AR);
+        EXPECT_EQ(pushed(), full);
+    }
+    qel_pon_drv_onu_db_onu_auth_info_tbl_del(1, 5, 1);
 }
 
 } // namespace
