@@ -5,12 +5,16 @@
 // running configuration is the expected one and comes back from the saved file after a restart,
 // the daemon's resident memory has not grown, every worker still runs its jobs, no log holds a
 // password, and tshark decodes every OAMPDU of boardsim's fibre capture without a malformed mark.
+// A failed run keeps the box's root (soak.log with what the soak said, pon.log, boardsim's
+// frames.log) and the fibre capture, and names them with its seed and the history of the ONU
+// that was not done.
 //
 //   PON_SOAK_SECONDS  churn time (30 s; scripts/soak runs the long form)
 //   PON_SOAK_SEED     seed of the churn (from the clock; printed)
 #include <gtest/gtest.h>
 
 #include <ctype.h>
+#include <stdarg.h>
 #include <dirent.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -235,14 +239,14 @@ class Soak : public ::testing::Test {
             for (int l = 0; l < kPerPort; l++) units.push_back({p / 4, p % 4, l});
     }
     void TearDown() override {
-        if (!HasFailure()) {
-            unlink(pcap_.c_str());
-            return;
-        }
         // The fixture keeps the box's root of a failed test; say where, with the seed.
-        printf("soak: failed with seed %u; kept %s (pon.log, frames.log) and %s\n", seed_,
-               box.root().c_str(), pcap_.c_str());
-        fflush(stdout);
+        if (HasFailure())
+            say("soak: failed with seed %u; kept %s (soak.log, pon.log, frames.log) and %s\n",
+                seed_, box.root().c_str(), pcap_.c_str());
+        else
+            unlink(pcap_.c_str());
+        if (log_) fclose(log_);
+        log_ = nullptr;
     }
 
     void attach(Unit &u) {
@@ -293,15 +297,14 @@ class Soak : public ::testing::Test {
                 why = settled();
                 if (!why.empty() && lyr_now_ms() - said >= 5000) {
                     said = lyr_now_ms();
-                    printf("soak: %s, %.0f s: %s\n", when, double(said - t0) / 1000.0, why.c_str());
+                    say("soak: %s, %.0f s: %s\n", when, double(said - t0) / 1000.0, why.c_str());
                     Unit u{0, 0, 0};
                     if (named(u)) {
                         auto f = frames_to(box, u, 0);
-                        printf("  %s\n", box.ctl("onustate " + u.where()).c_str());
+                        say("  %s\n", box.ctl("onustate " + u.where()).c_str());
                         for (size_t i = f.size() > 8 ? f.size() - 8 : 0; i < f.size(); i++)
-                            printf("  %ld %s\n", f[i].first, f[i].second.c_str());
+                            say("  %ld %s\n", f[i].first, f[i].second.c_str());
                     }
-                    fflush(stdout);
                 }
                 return why.empty();
             },
@@ -312,6 +315,7 @@ class Soak : public ::testing::Test {
         // the history of the ONU that is not done.
         Unit u{0, 0, 0};
         std::string h = named(u) ? history(box, u) : "";
+        say("soak: %s: %s\n%s", when, why.c_str(), h.c_str());
         FAIL() << when << ": " << why << "\nseed " << seed_ << " (PON_SOAK_SEED), files kept in "
                << box.root() << " and " << pcap_ << "\n"
                << h << box.diagnostics();
@@ -324,22 +328,38 @@ class Soak : public ::testing::Test {
         fec = on;
     }
 
+    // What the soak says goes to its output and to soak.log in the box's root, which a failed
+    // run keeps.
+    __attribute__((format(printf, 2, 3))) void say(const char *fmt, ...) {
+        va_list a;
+        va_start(a, fmt);
+        vprintf(fmt, a);
+        va_end(a);
+        fflush(stdout);
+        if (!log_ && !box.root().empty()) log_ = fopen((box.root() + "/soak.log").c_str(), "a");
+        if (!log_) return;
+        va_start(a, fmt);
+        vfprintf(log_, fmt, a);
+        va_end(a);
+        fflush(log_);
+    }
+
     std::string pcap_;
     unsigned seed_ = 0;
+    FILE *log_ = nullptr;
 };
 
 TEST_F(Soak, FlappingOnusEndOnlineConfiguredAndTheBoxIntact) {
     const uint64_t t_begin = lyr_now_ms();
     auto phase = [&](const char *what) {
-        printf("soak: %6.1f s %s\n", double(lyr_now_ms() - t_begin) / 1000.0, what);
-        fflush(stdout);
+        say("soak: %6.1f s %s\n", double(lyr_now_ms() - t_begin) / 1000.0, what);
     };
     const long seconds = env_long("PON_SOAK_SECONDS", 30);
     const unsigned seed = unsigned(env_long("PON_SOAK_SEED", long(lyr_now_ms() % 1000000)));
     seed_ = seed;
     std::mt19937 rng(seed);
     RecordProperty("seed", int(seed));
-    printf("soak: %ld s, seed %u (PON_SOAK_SEED)\n", seconds, seed);
+    say("soak: %ld s, seed %u (PON_SOAK_SEED)\n", seconds, seed);
 
     for (Unit &u : units) attach(u);
     // The reference ONU's first push names the variables every push sends.
@@ -445,9 +465,9 @@ TEST_F(Soak, FlappingOnusEndOnlineConfiguredAndTheBoxIntact) {
         ASSERT_EQ(box.ctl("fibrecut " + std::to_string(c.first / 4) + " " +
                           std::to_string(c.first % 4) + " off"),
                   "ok");
-    printf("soak: %d operator rounds, %d detaches, %d attaches, %d gasps, %d resets, %d fibre "
-           "cuts, %d chip resets\n",
-           counts[0], counts[1], counts[2], counts[3], counts[4], counts[5], counts[6]);
+    say("soak: %d operator rounds, %d detaches, %d attaches, %d gasps, %d resets, %d fibre "
+        "cuts, %d chip resets\n",
+        counts[0], counts[1], counts[2], counts[3], counts[4], counts[5], counts[6]);
 
     // Quiet again: every attached ONU online with its configuration.
     phase("churn over");
@@ -460,7 +480,7 @@ TEST_F(Soak, FlappingOnusEndOnlineConfiguredAndTheBoxIntact) {
     // allocator's own caches).
     lyr_sleep_ms(2000);
     long rss_end = rss_kib(pon);
-    printf("soak: resident %ld KiB at the mark, %ld KiB at the end\n", rss_mark, rss_end);
+    say("soak: resident %ld KiB at the mark, %ld KiB at the end\n", rss_mark, rss_end);
     EXPECT_GT(rss_mark, 0);
     EXPECT_LE(rss_end, rss_mark + rss_mark / 10 + 4096);
 
@@ -537,7 +557,7 @@ TEST_F(Soak, FlappingOnusEndOnlineConfiguredAndTheBoxIntact) {
         if ((malformed || protocols != "eth:ethertype:slow:oampdu") && bad.size() < 5)
             bad.push_back(std::to_string(frames) + ": " + line);
     }
-    printf("soak: tshark decoded %ld frames, %ld OAMPDUs\n", frames, oampdus);
+    say("soak: tshark decoded %ld frames, %ld OAMPDUs\n", frames, oampdus);
     EXPECT_GT(frames, 512 * 20);
     EXPECT_EQ(oampdus, frames);
     for (const std::string &b : bad) ADD_FAILURE() << "tshark: " << b;
