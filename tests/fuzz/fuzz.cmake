@@ -2,7 +2,9 @@
 pon_test(fuzz_inputs_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz_inputs_test.cpp
          ${PROJECT_SOURCE_DIR}/tests/platform/lyr/cli/cli_host.cpp DEPS sdk_api lyr TIMEOUT 120)
 target_compile_definitions(fuzz_inputs_test PRIVATE CLI_HOST_NO_MAIN)
-pon_test(fuzz_telnet_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz_telnet_test.cpp TIMEOUT 120)
+# The host is stopped with the end check of the box fixture (e2e_box).
+pon_test(fuzz_telnet_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz_telnet_test.cpp DEPS e2e_box
+         TIMEOUT 120)
 target_compile_definitions(fuzz_telnet_test PRIVATE CLI_HOST="$<TARGET_FILE:lyr_cli_host>")
 add_dependencies(fuzz_telnet_test lyr_cli_host)
 pon_test(fuzz_frames_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz_frames_test.cpp

@@ -1,9 +1,11 @@
 // Mutated telnet byte streams (negotiation, subnegotiation, escape sequences, control keys,
 // lines) into sessions of the vty host over TCP; the host must serve a normal session after
-// every batch. Bounds and settings: mutate.h.
+// every batch, and end cleanly (no sanitizer report, status 0) on SIGTERM. Bounds and settings:
+// mutate.h.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "box_fixture.h"
 #include "mutate.h"
 
 namespace {
@@ -51,11 +54,19 @@ TEST(Fuzz, TelnetSessions) {
     char tmpl[] = "/tmp/fuzz_telnet_XXXXXX";
     ASSERT_NE(nullptr, mkdtemp(tmpl));
     std::string dir = tmpl;
+    // The host's sanitizer reports and standard error, for the check of how it ended.
+    e2e::SanitizerReports reports;
+    reports.watch(dir);
+    auto san = e2e::sanitizer_env(dir, "host");
+    const std::string err = dir + "/host.err";
     int out[2];
     ASSERT_EQ(0, pipe(out));
     pid_t pid = fork();
     if (pid == 0) {
         dup2(out[1], 1);
+        int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        if (fd >= 0) dup2(fd, 2);
+        for (auto &e : san) setenv(e.first.c_str(), e.second.c_str(), 1);
         setenv("PON_ROOT", dir.c_str(), 1);
         setenv("PON_LOG_FILE", (dir + "/host.log").c_str(), 1);
         setenv("PON_VTY_SESSIONS", "64", 1);
@@ -101,7 +112,7 @@ TEST(Fuzz, TelnetSessions) {
     close(ok);
     EXPECT_EQ(0, waitpid(pid, nullptr, WNOHANG)) << "the host ended";
     kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
+    e2e::expect_clean_end(reports, "host", e2e::wait_status(pid, 30000), 0, err);
     std::string cmd = "rm -rf " + dir;
     EXPECT_EQ(0, system(cmd.c_str()));
 }

@@ -2,13 +2,15 @@
 // command forms with their running-configuration writers, reads -f FILE and serves the vty on -P.
 //
 //   lyr_cli_host [-f FILE] [-P PORT] [-t IDLE-SECONDS]
-// Prints "port N" on standard output once the vty listens. The host name is "olt".
+// Prints "port N" on standard output once the vty listens. The host name is "olt". Ends with
+// status 0 on SIGTERM.
 #include "tests/platform/lyr/cli/cli_host.h"
 
 #include "platform/lyr/cli.h"
 #include "platform/lyr/lyr.h"
 #include "platform/lyr/lyr_if.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -282,6 +284,16 @@ int cli_host_install(lyr_ctx *lc) {
 }
 
 #ifndef CLI_HOST_NO_MAIN
+namespace {
+lyr_ctx *g_host; // kept reachable until the end, where the leak check runs
+
+// SIGTERM ends the loop (thread_master_stop is safe in signal context), and the host returns
+// from main with status 0. A plain handler: the tests count the host's descriptors.
+void on_term(int) {
+    thread_master_stop(g_host->master);
+}
+} // namespace
+
 int main(int argc, char **argv) {
     const char *file = nullptr;
     int port = 2628, idle = 600;
@@ -297,11 +309,14 @@ int main(int argc, char **argv) {
             return 2;
     }
     memory_init(30);
-    lyr_ctx *lc = lib_start();
+    lyr_ctx *lc = g_host = lib_start();
     if (!lc) return 1;
     lc->master = thread_master_create();
     host_name_set("olt");
     if (!lc->master || host_vty_init(lc) != 0 || cli_host_install(lc) != 0) return 1;
+    struct sigaction sa {};
+    sa.sa_handler = on_term;
+    sigaction(SIGTERM, &sa, nullptr);
     host_vty_set_timeout(lc, static_cast<unsigned>(idle));
     if (host_config_start(lc, file, static_cast<uint16_t>(port)) != 0) return 1;
     printf("port %u\n", host_vty_port(lc));

@@ -26,6 +26,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "box_fixture.h"
+
 namespace {
 
 uint64_t now_ms() {
@@ -41,10 +43,16 @@ std::string slurp(const std::string &p) {
     return ss.str();
 }
 
-// The host program, started with the given options; reads back the port it listens on.
+// The host program, started with the given options; reads back the port it listens on. Its
+// end on SIGTERM fails the test when it left a sanitizer report or did not end with status 0.
 class Host {
   public:
     Host(const std::string &dir, std::vector<std::string> args, std::vector<std::string> env = {}) {
+        static int started = 0;
+        name_ = "host" + std::to_string(++started);
+        err_ = dir + "/" + name_ + ".err";
+        reports_.watch(dir);
+        auto san = e2e::sanitizer_env(dir, name_);
         int out[2];
         EXPECT_EQ(0, pipe(out));
         pid_ = fork();
@@ -52,6 +60,9 @@ class Host {
             dup2(out[1], 1);
             close(out[0]);
             close(out[1]);
+            int fd = open(err_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+            if (fd >= 0) dup2(fd, 2);
+            for (auto &e : san) setenv(e.first.c_str(), e.second.c_str(), 1);
             setenv("PON_LOG_FILE", (dir + "/host.log").c_str(), 1);
             setenv("PON_ROOT", dir.c_str(), 1);
             for (auto &e : env) putenv(strdup(e.c_str()));
@@ -78,7 +89,7 @@ class Host {
     ~Host() {
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
+            e2e::expect_clean_end(reports_, name_, e2e::wait_status(pid_, 30000), 0, err_);
         }
     }
     int port() const { return port_; }
@@ -87,6 +98,8 @@ class Host {
   private:
     pid_t pid_ = -1;
     int port_ = 0;
+    std::string name_, err_;
+    e2e::SanitizerReports reports_;
 };
 
 // A plain TCP client that waits for texts with a deadline.
