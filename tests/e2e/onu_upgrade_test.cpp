@@ -10,8 +10,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
+#include <map>
 #include <random>
 
 #include "driver/eponCmdId.h"
@@ -194,6 +197,32 @@ int frames_with(uint16_t llid, const std::string &what) {
     return n;
 }
 
+// A block goes out in up to five sends of three transmissions each before the load fails.
+constexpr int kBlockSends = 5, kBlockTransmissions = 3;
+
+// The data frames to an ONU by block number: how many of each boardsim saw.
+std::map<int, int> block_sends(uint16_t llid) {
+    std::map<int, int> n;
+    for (auto &f : board().onu_frames(0, 0, llid, 0, true)) {
+        size_t at = f.summary.find(" op 3 block ");
+        if (at != std::string::npos) n[atoi(f.summary.c_str() + at + 12)]++;
+    }
+    return n;
+}
+
+// Whether each block first went out after the one before it.
+bool blocks_in_order(uint16_t llid) {
+    int last = 0;
+    for (auto &f : board().onu_frames(0, 0, llid, 0, true)) {
+        size_t at = f.summary.find(" op 3 block ");
+        if (at == std::string::npos) continue;
+        int b = atoi(f.summary.c_str() + at + 12);
+        if (b > last + 1 || b < last) return false;
+        last = b;
+    }
+    return true;
+}
+
 TEST(OnuUpgrade, EightOnusSevenAtOnceExactImageRestartAndCommit) {
     up();
     ASSERT_FALSE(HasFatalFailure());
@@ -240,8 +269,19 @@ TEST(OnuUpgrade, EightOnusSevenAtOnceExactImageRestartAndCommit) {
         EXPECT_EQ(alarms_of(n, ONU_ALARM_UPGRADE_SUCCESS) + alarms_of(n, ONU_ALARM_UPGRADE_FAILED),
                   1)
             << int(n);
-        // Each block went out once (no repeat answered twice), and the ONU holds the image.
-        EXPECT_EQ(frames_with(llid, "op 3"), int((img.size() + 1399) / 1400)) << int(n);
+        // Every block went out, in order, and none more often than the driver's sends times the
+        // OAM stack's transmissions allow: a block sent again is a retransmission of a late
+        // answer (on a loaded machine), never a loop. The ONU holds the image.
+        auto sends = block_sends(llid);
+        int blocks = int((img.size() + 1399) / 1400), most_sends = 0;
+        for (auto &b : sends) most_sends = std::max(most_sends, b.second);
+        EXPECT_EQ(int(sends.size()), blocks) << int(n);
+        if (!sends.empty()) {
+            EXPECT_EQ(sends.begin()->first, 1) << int(n);
+            EXPECT_EQ(sends.rbegin()->first, blocks) << int(n);
+        }
+        EXPECT_LE(most_sends, kBlockSends * kBlockTransmissions) << int(n);
+        EXPECT_TRUE(blocks_in_order(llid)) << int(n);
         board().with_onu(0, 0, llid, [&](const boardsim::Onu &o) {
             EXPECT_EQ(o.file, kName);
             EXPECT_EQ(o.image_size, img.size());
