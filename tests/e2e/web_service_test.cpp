@@ -17,6 +17,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -504,42 +506,69 @@ TEST_F(WebService, OnuListVersionAndVlanViews) {
     // The port lines are what the ONU answers for each UNI: transparent as it starts, then the
     // tag, translation and trunk settings it reports (C7/0021 on the port instance).
     const std::string head = ";1;0011.2233.4401;onu:0/1/1;1;";
-    EXPECT_EQ("13" + head + "0\n", ask(703, {"pon0/1", "1"}).text);
-    EXPECT_EQ("13" + head + "0\n", ask(707, {"pon0/1", "1"}).text);
+    // Both views ask the ONU each time; on a loaded machine its answer can come after the
+    // request's last retransmission, and the view then reports the failure: ask again, within a
+    // bound, until the view holds what the ONU was given.
+    auto web_view = [&](uint16_t code, const std::string &want) {
+        std::string got;
+        e2e::eventually(
+            [&] {
+                got = ask(code, {"pon0/1", "1"}).text;
+                return got == want;
+            },
+            30000);
+        return got;
+    };
     auto onu_vlan = [&](const std::string &hex) {
         return box.ctl("store 0 0 1 ctc 0xC7 0x0021 01000001 " + hex);
     };
     // The CLI's view of what the ONU reports says the same (S-VLAN first where the web keeps the
     // ONU's order, user VLAN first).
-    auto remote = [&] {
-        auto v = box.cli({"show ont port vlan remote pon0/1 1 eth 1"});
-        return v.out.size() == 1 ? v.out[0] : v.transcript;
+    auto remote = [&](const std::vector<std::string> &want) {
+        std::string got;
+        e2e::eventually(
+            [&] {
+                auto v = box.cli({"show ont port vlan remote pon0/1 1 eth 1"});
+                got = v.out.size() == 1 ? v.out[0] : v.transcript;
+                for (const std::string &w : want)
+                    if (got.find(w) == std::string::npos) return false;
+                return true;
+            },
+            30000);
+        return got;
     };
-    EXPECT_NE(std::string::npos, remote().find("  VLAN type              : Transparent\n"))
-        << remote();
+    const std::string transparent = "  VLAN type              : Transparent\n";
+    EXPECT_EQ("13" + head + "0\n", web_view(703, "13" + head + "0\n"));
+    EXPECT_EQ("13" + head + "0\n", web_view(707, "13" + head + "0\n"));
+    std::string cli = remote({transparent});
+    EXPECT_NE(std::string::npos, cli.find(transparent)) << cli;
     ASSERT_EQ("ok", onu_vlan("0181000064"));
-    EXPECT_EQ("14" + head + "100\n", ask(703, {"pon0/1", "1"}).text);
-    std::string cli = remote();
-    EXPECT_NE(std::string::npos, cli.find("  VLAN type              : Tag\n")) << cli;
-    EXPECT_NE(std::string::npos, cli.find("  Default VLAN VID       : 100\n")) << cli;
+    EXPECT_EQ("14" + head + "100\n", web_view(703, "14" + head + "100\n"));
+    const std::string tag = "  VLAN type              : Tag\n",
+                      vid100 = "  Default VLAN VID       : 100\n";
+    cli = remote({tag, vid100});
+    EXPECT_NE(std::string::npos, cli.find(tag)) << cli;
+    EXPECT_NE(std::string::npos, cli.find(vid100)) << cli;
     ASSERT_EQ("ok", onu_vlan("02810000648100012c810000c8810001f481000190"));
-    EXPECT_EQ("15" + head + "100;300 ;200;500 ;400;\n", ask(703, {"pon0/1", "1"}).text);
-    cli = remote();
-    EXPECT_NE(std::string::npos, cli.find("  VLAN type              : Translation\n")) << cli;
-    EXPECT_NE(std::string::npos,
-              cli.find("  1      0x8100 0    0    200     0x8100  0    0    300"))
-        << cli;
-    EXPECT_NE(std::string::npos,
-              cli.find("  2      0x8100 0    0    400     0x8100  0    0    500"))
-        << cli;
+    EXPECT_EQ("15" + head + "100;300 ;200;500 ;400;\n",
+              web_view(703, "15" + head + "100;300 ;200;500 ;400;\n"));
+    const std::string translation = "  VLAN type              : Translation\n",
+                      pair1 = "  1      0x8100 0    0    200     0x8100  0    0    300",
+                      pair2 = "  2      0x8100 0    0    400     0x8100  0    0    500";
+    cli = remote({translation, pair1, pair2});
+    EXPECT_NE(std::string::npos, cli.find(translation)) << cli;
+    EXPECT_NE(std::string::npos, cli.find(pair1)) << cli;
+    EXPECT_NE(std::string::npos, cli.find(pair2)) << cli;
     ASSERT_EQ("ok", onu_vlan("04810000c8810000ca81000fa0"));
-    EXPECT_EQ("17" + head + "200;202 ;4000;\n", ask(707, {"pon0/1", "1"}).text);
-    cli = remote();
-    EXPECT_NE(std::string::npos, cli.find("  VLAN type              : Trunk\n")) << cli;
-    EXPECT_NE(std::string::npos, cli.find("  Default VLAN VID       : 200\n")) << cli;
+    EXPECT_EQ("17" + head + "200;202 ;4000;\n", web_view(707, "17" + head + "200;202 ;4000;\n"));
+    const std::string trunk = "  VLAN type              : Trunk\n",
+                      vid200 = "  Default VLAN VID       : 200\n";
+    cli = remote({trunk, vid200});
+    EXPECT_NE(std::string::npos, cli.find(trunk)) << cli;
+    EXPECT_NE(std::string::npos, cli.find(vid200)) << cli;
     // Aggregation has no line of its own.
     ASSERT_EQ("ok", onu_vlan("03810000640000"));
-    EXPECT_EQ("", ask(703, {"pon0/1", "1"}).text);
+    EXPECT_EQ("", web_view(703, ""));
     EXPECT_EQ("ERROR", ask(703, {"pon0/1", "2"}).text);
     EXPECT_EQ("ERROR", ask(707, {"pon0/1", "0"}).text);
     EXPECT_EQ(0u, ask(703, {"pon0/9", "1"}).text.find("% Can't find interface pon0/9"));
@@ -790,6 +819,22 @@ std::string onu_sets(e2e::Box &box, int llid) {
     return at == std::string::npos ? "" : r.substr(at);
 }
 
+// What an ONU holds in the end: the last value set of each variable. The order and number of
+// the sets are the push's own (a set retried after a lost answer is recorded again).
+std::map<std::string, std::string> onu_holds(e2e::Box &box, int llid) {
+    std::map<std::string, std::string> last;
+    for (const std::string &w : e2e::sets_of(box, llid)) {
+        size_t eq = w.find('=');
+        last[w.substr(0, eq)] = eq == std::string::npos ? "" : w.substr(eq + 1);
+    }
+    return last;
+}
+
+std::string value_of(const std::map<std::string, std::string> &m, const std::string &key) {
+    auto it = m.find(key);
+    return it == m.end() ? "-" : it->second;
+}
+
 TEST_F(WebService, OnuWideAndLoadRequestsDoWhatTheirCommandsDo) {
     // Two ONUs alike but for their MAC: the web sets ONU 1, the vty ONU 2 the same way.
     auto s = box.cli({"configure terminal", "interface pon0/1", "ont add 1 mac-auth 0011.2233.4401",
@@ -797,12 +842,18 @@ TEST_F(WebService, OnuWideAndLoadRequestsDoWhatTheirCommandsDo) {
     ASSERT_TRUE(s.ok) << s.transcript;
     EXPECT_EQ("ok", box.ctl("attach 0 0 1 00:11:22:33:44:01"));
     EXPECT_EQ("ok", box.ctl("attach 0 0 2 00:11:22:33:44:02"));
-    auto alike = [&] {
-        std::string a = onu_sets(box, 1);
-        return a.size() > 100 && a == onu_sets(box, 2);
+    const std::string fec = "ctc:07/013A", ring = "ctc:C7/0017@01000001",
+                      ring_action = "ctc:C7/0018@01000001";
+    // Alike once the push of each ONU got there, which it does in its own time for each.
+    auto alike = [&](const std::function<bool(const std::map<std::string, std::string> &)> &got) {
+        auto one = onu_holds(box, 1);
+        return got(one) && one == onu_holds(box, 2);
     };
-    ASSERT_TRUE(e2e::eventually(alike, 60000)) << onu_sets(box, 1) << "\n" << onu_sets(box, 2);
-    size_t first = onu_sets(box, 1).size();
+    ASSERT_TRUE(e2e::eventually(
+        [&] { return alike([&](auto &one) { return one.size() > 5 && one.count(fec); }); }, 60000))
+        << onu_sets(box, 1) << "\n"
+        << onu_sets(box, 2);
+    const std::string fec_before = value_of(onu_holds(box, 1), fec);
     for (auto &rq : std::vector<std::vector<std::string>>{{"683", "enable"},
                                                           {"684", "enable"},
                                                           {"688", "enable"},
@@ -816,10 +867,19 @@ TEST_F(WebService, OnuWideAndLoadRequestsDoWhatTheirCommandsDo) {
                  "ont ring check 2 auto-shutdown no-recovery",
                  "ont ring check 2 auto-deactivate enable"});
     ASSERT_TRUE(s.ok) << s.transcript;
-    EXPECT_TRUE(e2e::eventually([&] { return alike() && onu_sets(box, 1).size() > first; }, 30000))
+    // FEC on, and the loop detection with its actions, set alike on both.
+    EXPECT_TRUE(e2e::eventually(
+        [&] {
+            return alike([&](auto &one) {
+                return value_of(one, fec) == "00000002" && one.count(ring) &&
+                       one.count(ring_action);
+            });
+        },
+        30000))
         << onu_sets(box, 1) << "\n"
         << onu_sets(box, 2);
-    EXPECT_NE(std::string::npos, onu_sets(box, 1).find("ctc:07/013A=00000002")) << "FEC on";
+    EXPECT_NE("00000002", fec_before) << "FEC was off";
+    EXPECT_EQ("00000002", value_of(onu_holds(box, 1), fec)) << "FEC on";
     // Both saved alike.
     s = box.cli({"show running-config"});
     ASSERT_TRUE(s.ok) << s.transcript;
@@ -833,9 +893,11 @@ TEST_F(WebService, OnuWideAndLoadRequestsDoWhatTheirCommandsDo) {
         }
     }
     // The whole port: every ONU number is tried, both ONUs change alike.
-    first = onu_sets(box, 1).size();
+    const std::string ring_before = value_of(onu_holds(box, 1), ring);
     EXPECT_EQ(0, ask(673, {"pon0/1", "disable", "all"}).status);
-    EXPECT_TRUE(e2e::eventually([&] { return alike() && onu_sets(box, 1).size() > first; }, 30000))
+    EXPECT_TRUE(e2e::eventually(
+        [&] { return alike([&](auto &one) { return value_of(one, ring) != ring_before; }); },
+        30000))
         << onu_sets(box, 1) << "\n"
         << onu_sets(box, 2);
     // The CLI's range and words.
