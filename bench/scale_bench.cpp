@@ -3,8 +3,14 @@
 // until every ONU's configuration push is complete, each against its floor, and the daemon's
 // CPU and resident memory once all are online and idle.
 //
+// A single ramp varies a lot from one to the next, and so does the machine under it: the run
+// makes several ramps (all attach, all online, all configured; the floors measured; all detach,
+// the host falls quiet; again), each with its floors measured right after it, and reports the
+// median and spread of the ramps and of the floors, and the ratio of the medians.
+//
 // The floors are what the daemon's own rules leave no way around, with the round trips measured
-// in the same run (boardsim's capture of the management link gives the times to the microsecond):
+// next to each ramp (boardsim's capture of the management link gives the times to the
+// microsecond):
 //  - one request in flight per LLID, and the LLID worker pool runs 8 jobs at once: until the last
 //    ONU is online, the requests the host made (discovery and LLID set-up of every ONU, pushes
 //    that passes started meanwhile) took at least their number / 8 round trips;
@@ -12,14 +18,18 @@
 //    two registration events an ONU, 256 ONUs a chip, then the last ONU's discovery;
 //  - the dispatcher visits each port once every 2 s: a port's ONUs are pushed at its first visit
 //    after the last of them came online, 8 at a time.
-// The round trip is that of an OAM request on the idle box, one ONU of each port reset at once
-// (as many as the pool runs together); their pushes also show when the dispatcher visits each
-// port. A chip event's round trip is that of a run of events nobody handles.
+// The round trip is that of an OAM request on the otherwise idle box, from one request to the
+// LLID's next, with one ONU of each port reset at once (as many as the pool runs together);
+// their pushes also show when the dispatcher visits each port. A chip event's round trip is that
+// of a run of events nobody handles. Each ramp line also splits a request's time, in the ramp
+// and in the probe after it: the board's from an OAM request to the ONU's answer, the host's
+// from the answer to the LLID's next request, and a chip request's to its answer.
 //
-//   bench_scale [--onus N] [--idle-s S] [--keep] [--frames] [--hold]
-//     N ONUs a PON (64); S seconds of idle measurement (20); --keep leaves the runtime root with
-//     the logs and the capture; --frames adds boardsim's frame log; --hold waits, once the box is
-//     ready and again once it is idle, for a file in the runtime root (for a profiler).
+//   bench_scale [--onus N] [--ramps R] [--idle-s S] [--keep] [--frames] [--hold]
+//     N ONUs a PON (64); R ramps (7); S seconds of idle measurement after the last (20); --keep
+//     leaves the runtime root with the logs and the capture; --frames adds boardsim's frame log;
+//     --hold waits, once the box is ready and again once it is idle, for a file in the runtime
+//     root (for a profiler).
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -327,27 +337,50 @@ uint16_t be16(const uint8_t *p) {
 uint32_t be32(const uint8_t *p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
-std::vector<Datagram> read_capture(const std::string &path) {
-    std::string all = slurp(path);
-    std::vector<Datagram> v;
-    const uint8_t chip_mac[2][6] = {{0x02, 0x13, 0x25, 0, 0, 0}, {0x02, 0x13, 0x25, 0, 1, 0}};
-    for (size_t at = 24; at + 16 <= all.size();) {
-        uint32_t h[4];
-        memcpy(h, all.data() + at, 16);
-        at += 16;
-        if (at + h[2] > all.size()) break;
-        Datagram d{uint64_t(h[0]) * 1000000 + h[1], false, -1, {}};
-        d.f.assign(all.begin() + long(at), all.begin() + long(at + h[2]));
-        at += h[2];
-        if (d.f.size() < 28) continue;
-        for (int c = 0; c < 2; c++) {
-            if (memcmp(d.f.data() + 6, chip_mac[c], 6) == 0) d.up = true, d.chip = c;
-            if (memcmp(d.f.data(), chip_mac[c], 6) == 0) d.chip = c;
+// The capture read as it grows: each look parses the records written since the last one.
+class Capture {
+  public:
+    explicit Capture(std::string path) : path_(std::move(path)) {}
+    const std::vector<Datagram> &update() {
+        FILE *f = fopen(path_.c_str(), "rb");
+        if (!f) return all_;
+        if (fseek(f, long(at_), SEEK_SET) == 0) {
+            std::string more;
+            char b[1 << 16];
+            size_t n;
+            while ((n = fread(b, 1, sizeof b, f)) > 0) more.append(b, n);
+            size_t used = parse(more);
+            at_ += used;
         }
-        if (d.chip >= 0) v.push_back(std::move(d));
+        fclose(f);
+        return all_;
     }
-    return v;
-}
+    const std::vector<Datagram> &all() const { return all_; }
+
+  private:
+    size_t parse(const std::string &s) {
+        const uint8_t chip_mac[2][6] = {{0x02, 0x13, 0x25, 0, 0, 0}, {0x02, 0x13, 0x25, 0, 1, 0}};
+        size_t p = 0;
+        while (p + 16 <= s.size()) {
+            uint32_t h[4];
+            memcpy(h, s.data() + p, 16);
+            if (p + 16 + h[2] > s.size()) break;
+            Datagram d{uint64_t(h[0]) * 1000000 + h[1], false, -1, {}};
+            d.f.assign(s.begin() + long(p + 16), s.begin() + long(p + 16 + h[2]));
+            p += 16 + h[2];
+            if (d.f.size() < 28) continue;
+            for (int c = 0; c < 2; c++) {
+                if (memcmp(d.f.data() + 6, chip_mac[c], 6) == 0) d.up = true, d.chip = c;
+                if (memcmp(d.f.data(), chip_mac[c], 6) == 0) d.chip = c;
+            }
+            if (d.chip >= 0) all_.push_back(std::move(d));
+        }
+        return p;
+    }
+    std::string path_;
+    size_t at_ = 24; // past the file header
+    std::vector<Datagram> all_;
+};
 // A request of the host: an OAM frame to one LLID (packet frame) or a chip request.
 bool is_request(const Datagram &d) {
     if (d.up) return false;
@@ -372,11 +405,83 @@ uint64_t epoch_us() {
                         std::chrono::system_clock::now().time_since_epoch())
                         .count());
 }
+// An ONU's OAM answer: (chip, PON, LLID) as one number, -1 otherwise.
+long oam_from(const Datagram &d) {
+    if (!d.up || be16(&d.f[26]) != 5 || d.f.size() < 37 + 23 || d.f[37 + 17] != 0xFE) return -1;
+    return long(d.chip) << 16 | long(be16(&d.f[30])) << 8 | be16(&d.f[32]);
+}
+// A chip answer: its request's id, 0 otherwise.
+uint32_t chip_answer(const Datagram &d) {
+    return d.up && be16(&d.f[26]) == 3 && d.f.size() >= 36 && be32(&d.f[28]) == 0x04000002
+               ? be32(&d.f[32])
+               : 0;
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Where the time of one request goes, over a stretch of the capture (ms, medians): the board
+// from an OAM request to the ONU's answer, the host from an answer to the LLID's next request,
+// and a chip request to its answer.
+struct Split {
+    double board = 0, host = 0, chip = 0;
+};
+Split split_of(const std::vector<Datagram> &cap, uint64_t from, uint64_t to) {
+    std::map<long, uint64_t> asked, answered;
+    std::map<std::pair<int, uint32_t>, uint64_t> chip_asked;
+    std::vector<double> board, host, chip;
+    for (const Datagram &d : cap) {
+        if (d.us < from || d.us > to) continue;
+        if (long k = oam_to(d); k >= 0) {
+            auto a = answered.find(k);
+            if (a != answered.end() && d.us - a->second < 5000)
+                host.push_back(double(d.us - a->second) / 1000.0);
+            answered.erase(k);
+            asked[k] = d.us;
+        } else if (long u = oam_from(d); u >= 0) {
+            auto q = asked.find(u);
+            if (q != asked.end() && d.us - q->second < 5000) {
+                board.push_back(double(d.us - q->second) / 1000.0);
+                answered[u] = d.us;
+            }
+            asked.erase(u);
+        } else if (uint32_t id = chip_answer(d)) {
+            auto q = chip_asked.find({d.chip, id});
+            if (q != chip_asked.end()) {
+                chip.push_back(double(d.us - q->second) / 1000.0);
+                chip_asked.erase(q);
+            }
+        } else if (is_request(d)) {
+            chip_asked[{d.chip, be32(&d.f[32])}] = d.us;
+        }
+    }
+    return {median(board), median(host), median(chip)};
+}
+
+// One ramp and the floors measured right after it.
+struct Ramp {
+    long online = 0, pushed = 0;
+    double floor_online = 0, floor_pushed = 0;
+    double rtt = 0, event_ms = 0, disc_ms = 0, push_ms = 0;
+    size_t gaps = 0;
+    int disc_n = 0, push_n = 0;
+    long ramp_oam = 0, ramp_chip = 0;
+    Split in_ramp, idle;
+    double load = 0;
+};
+
+double load1() {
+    return atof(slurp("/proc/loadavg").c_str());
+}
 
 } // namespace
 
 int main(int argc, char **argv) {
-    int per_pon = 64, idle_s = 20;
+    int per_pon = 64, idle_s = 20, ramps = 7;
     bool hold = false;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
@@ -384,6 +489,8 @@ int main(int argc, char **argv) {
             per_pon = std::clamp(atoi(argv[++i]), 1, 64);
         else if (a == "--idle-s" && i + 1 < argc)
             idle_s = std::max(2, atoi(argv[++i]));
+        else if (a == "--ramps" && i + 1 < argc)
+            ramps = std::clamp(atoi(argv[++i]), 1, 50);
         else if (a == "--keep")
             g_keep = true;
         else if (a == "--frames")
@@ -391,7 +498,8 @@ int main(int argc, char **argv) {
         else if (a == "--hold")
             hold = true;
         else
-            die("usage: bench_scale [--onus N] [--idle-s S] [--keep]");
+            die("usage: bench_scale [--onus N] [--ramps R] [--idle-s S] [--keep] [--frames] "
+                "[--hold]");
     }
     g_bin = std::filesystem::canonical("/proc/self/exe").parent_path().parent_path().string();
     char t[] = "/tmp/pon_scale.XXXXXX";
@@ -457,58 +565,218 @@ int main(int argc, char **argv) {
         lyr_sleep_ms(50);
     }
     // Both chips registered with nothing left in their event queues: the box is ready.
-    end = lyr_now_ms() + 60000;
-    auto ready = [&](int c) {
+    auto queued = [&](int c) {
         std::string s = ctl("state " + std::to_string(c));
-        return s.find(" registered 1 ") != std::string::npos &&
-               s.find(" enabled 1 ") != std::string::npos &&
-               s.find(" events 0") != std::string::npos;
+        if (s.find(" registered 1 ") == std::string::npos ||
+            s.find(" enabled 1 ") == std::string::npos)
+            return -1;
+        size_t at = s.find(" events ");
+        return at == std::string::npos ? -1 : atoi(s.c_str() + at + 8);
     };
-    while (!ready(0) || !ready(1)) {
+    end = lyr_now_ms() + 60000;
+    while (queued(0) != 0 || queued(1) != 0) {
         if (lyr_now_ms() > end)
             die("the chips are not ready: " + ctl("state 0") + " / " + ctl("state 1"));
         lyr_sleep_ms(50);
     }
+    Capture capture(g_root + "/frames.pcap");
+    auto online_shown = [&] {
+        int n = 0;
+        for (int p = 1; p <= 8; p++) {
+            std::string r = vty.cmd("show ont register-statistics pon0/" + std::to_string(p));
+            int af = 0, au = 0, on = 0;
+            size_t at = r.find("Total:");
+            if (at != std::string::npos &&
+                sscanf(r.c_str() + at, "Total: %d %d %d", &af, &au, &on) == 3)
+                n += on;
+        }
+        return n;
+    };
+    // Until the host has made no request for a second.
+    auto host_quiet = [&](uint64_t within_ms) {
+        uint64_t until = lyr_now_ms() + within_ms;
+        for (;;) {
+            const std::vector<Datagram> &cap = capture.update();
+            uint64_t last = 0;
+            for (auto it = cap.rbegin(); it != cap.rend(); ++it)
+                if (is_request(*it)) {
+                    last = it->us;
+                    break;
+                }
+            if (epoch_us() - last > 1000000) return true;
+            if (lyr_now_ms() > until) return false;
+            lyr_sleep_ms(100);
+        }
+    };
+    if (!host_quiet(30000)) die("the host did not fall quiet after start-up");
     if (hold) {
         printf("ready: pon %d; attaches once %s/attach exists\n", int(pon), g_root.c_str());
         fflush(stdout);
         while (access((g_root + "/attach").c_str(), F_OK) != 0) lyr_sleep_ms(20);
     }
 
-    // All at once: the attach lines follow each other on the control socket.
-    long t0 = now_board(ctl);
-    uint64_t wall0 = lyr_now_ms(), t0_us = epoch_us();
-    std::vector<std::string> attach;
-    for (const Onu &o : onus) attach.push_back("attach " + where(o) + " " + o.mac + " ge=2 fe=0");
-    for (const std::string &r : ctl.batch(attach))
-        if (r != "ok") die("attach: " + r);
-    uint64_t attach_ms = lyr_now_ms() - wall0;
-
-    // Until every ONU has its configuration: the two GE ports on the default profiles make 19
-    // stored sets. The exact times come from the ONUs' logs afterwards.
+    const double pool = 8;
+    // The two GE ports on the default profiles make 19 stored sets.
     const int kPushSets = 19;
-    // One ONU asked at a time, so that the asking hardly loads the board.
-    size_t n_done = 0;
-    end = lyr_now_ms() + 300000;
-    while (n_done < onus.size()) {
-        if (lyr_now_ms() > end) die(std::to_string(n_done) + " ONUs configured after 300 s");
-        if (sets_count(ctl, onus[n_done]) >= kPushSets)
-            n_done++;
-        else
+    std::vector<Ramp> runs;
+    int shown = 0;
+    for (int cycle = 0; cycle < ramps; cycle++) {
+        Ramp rp;
+        rp.load = load1();
+        // All at once: the attach lines follow each other on the control socket.
+        long t0 = now_board(ctl);
+        uint64_t t0_us = epoch_us();
+        std::vector<std::string> attach;
+        for (const Onu &o : onus)
+            attach.push_back("attach " + where(o) + " " + o.mac + " ge=2 fe=0");
+        for (const std::string &r : ctl.batch(attach))
+            if (r != "ok") die("attach: " + r);
+
+        // Until every ONU has its configuration; one ONU asked at a time, so that the asking
+        // hardly loads the board. The exact times come from the ONUs' logs afterwards.
+        size_t n_done = 0;
+        end = lyr_now_ms() + 300000;
+        while (n_done < onus.size()) {
+            if (lyr_now_ms() > end) die(std::to_string(n_done) + " ONUs configured after 300 s");
+            if (sets_count(ctl, onus[n_done]) >= kPushSets)
+                n_done++;
+            else
+                lyr_sleep_ms(100);
+        }
+        lyr_sleep_ms(600); // the lull that ends the last push
+        std::vector<Life> lives;
+        std::vector<long> port_online(8, 0); // per port: when its last ONU came online
+        for (const Onu &o : onus) {
+            Life l = life_of(ctl, o, t0);
+            if (l.online < 0 || l.pushed < 0)
+                die("no way online and through the push for " + o.mac);
+            rp.online = std::max(rp.online, l.online - t0);
+            rp.pushed = std::max(rp.pushed, l.pushed - t0);
+            int p = o.chip * 4 + o.pon;
+            port_online[size_t(p)] = std::max(port_online[size_t(p)], l.online);
+            lives.push_back(l);
+        }
+
+        // The pace with nothing else to do, right after the ramp: one ONU of each port reset
+        // at once (as many as the worker pool runs together). Each registers again, is
+        // discovered and is pushed at its port's next pass, which gives the dispatcher's visits
+        // of each port.
+        long since = now_board(ctl);
+        uint64_t since_us = epoch_us();
+        std::vector<const Onu *> probes;
+        for (int p = 0; p < 8; p++) probes.push_back(&onus[size_t(p * per_pon + per_pon - 1)]);
+        for (const Onu *o : probes) ctl("onureset " + where(*o));
+        std::vector<Life> pl(probes.size());
+        end = lyr_now_ms() + 60000;
+        for (size_t i = 0; i < probes.size();) {
+            if (lyr_now_ms() > end) die("a reset ONU was not configured again");
+            pl[i] = life_of(ctl, *probes[i], since);
+            if (pl[i].pushed >= 0 && now_board(ctl) - pl[i].pushed > 600) {
+                pl[i] = life_of(ctl, *probes[i], since);
+                i++;
+            } else {
+                lyr_sleep_ms(100);
+            }
+        }
+        uint64_t probed_us = epoch_us();
+        std::vector<long> visit(8);
+        for (size_t i = 0; i < probes.size(); i++) {
+            rp.disc_ms += double(pl[i].online - pl[i].disc) / double(probes.size());
+            rp.push_ms += double(pl[i].pushed - pl[i].push) / double(probes.size());
+            rp.disc_n = std::max(rp.disc_n, pl[i].disc_requests);
+            rp.push_n = std::max(rp.push_n, pl[i].push_requests);
+            visit[i] = pl[i].push;
+        }
+
+        // The chips' event channel: one sequenced event outstanding per chip, the next sent
+        // once the host acknowledged it. A run of events nobody handles gives its pace.
+        const int kEvents = 256;
+        std::vector<std::string> evs;
+        for (int i = 0; i < kEvents; i++)
+            evs.push_back("event 0 40 -"), evs.push_back("event 1 40 -");
+        uint64_t e0 = lyr_now_us();
+        ctl.batch(evs);
+        end = lyr_now_ms() + 30000;
+        while (queued(0) != 0 || queued(1) != 0) {
+            if (lyr_now_ms() > end) die("the chips' events were not acknowledged");
+            lyr_sleep_ms(1);
+        }
+        rp.event_ms = double(lyr_now_us() - e0) / 1000.0 / kEvents;
+
+        // From the capture: when each ONU was told it is online, the requests the host made
+        // until the last was (discoveries, LLID set-ups, pushes of passes meanwhile), and the
+        // round trip of one request on the idle box (the probes' OAM requests that follow each
+        // other).
+        const std::vector<Datagram> &cap = capture.update();
+        std::map<long, uint64_t> told;
+        for (const Datagram &d : cap)
+            if (d.us >= t0_us && d.us < since_us && tells_online(d) && !told.count(oam_to(d)))
+                told[oam_to(d)] = d.us;
+        uint64_t last_us = 0;
+        for (const Onu &o : onus) {
+            if (!told.count(key_of(o))) die("the capture lacks the online of " + o.mac);
+            last_us = std::max(last_us, told[key_of(o)]);
+        }
+        for (const Datagram &d : cap)
+            if (d.us >= t0_us && d.us <= last_us && is_request(d))
+                (be16(&d.f[26]) == 5 ? rp.ramp_oam : rp.ramp_chip)++;
+        std::vector<double> gaps;
+        for (const Onu *o : probes) {
+            uint64_t prev = 0;
+            for (const Datagram &d : cap) {
+                if (d.us < since_us || d.us > probed_us || oam_to(d) != key_of(*o)) continue;
+                if (prev && d.us - prev < 5000) gaps.push_back(double(d.us - prev) / 1000.0);
+                prev = d.us;
+            }
+        }
+        rp.gaps = gaps.size();
+        rp.rtt = median(gaps);
+        rp.in_ramp = split_of(cap, t0_us, last_us);
+        rp.idle = split_of(cap, since_us, probed_us);
+
+        // Online: each chip's ONUs register by two sequenced events each, one after the other,
+        // and the last one's discovery follows; and the 8 workers carry one request each at a
+        // time. Configured: a port's ONUs are pushed at its first visit after the last of them
+        // came online (its visits are 2 s apart), those that came online since the visit
+        // before, 8 at a time.
+        double chain = 2.0 * double(onus.size() / 2) * rp.event_ms + rp.disc_ms;
+        rp.floor_online = std::max(chain, double(rp.ramp_oam + rp.ramp_chip) / pool * rp.rtt);
+        for (int p = 0; p < 8; p++) {
+            long v = visit[size_t(p)];
+            while (v - 2000 >= port_online[size_t(p)]) v -= 2000;
+            while (v < port_online[size_t(p)]) v += 2000;
+            int late = 0;
+            for (size_t i = 0; i < onus.size(); i++)
+                if (onus[i].chip * 4 + onus[i].pon == p && lives[i].online > v - 2000) late++;
+            rp.floor_pushed = std::max(
+                rp.floor_pushed, double(v - t0) + std::ceil(double(late) / pool) * rp.push_ms);
+        }
+        printf("ramp %d (load %.1f): all online %5ld ms, floor %5.0f ms, %.2f x; all configured "
+               "%5ld ms, floor %5.0f ms, %.2f x; round trip %.3f ms (%zu), chip event %.3f ms, "
+               "requests %ld OAM %ld chip; board/host/chip ms: ramp %.3f/%.3f/%.3f, idle "
+               "%.3f/%.3f/%.3f\n",
+               cycle + 1, rp.load, rp.online, rp.floor_online, double(rp.online) / rp.floor_online,
+               rp.pushed, rp.floor_pushed, double(rp.pushed) / rp.floor_pushed, rp.rtt, rp.gaps,
+               rp.event_ms, rp.ramp_oam, rp.ramp_chip, rp.in_ramp.board, rp.in_ramp.host,
+               rp.in_ramp.chip, rp.idle.board, rp.idle.host, rp.idle.chip);
+        fflush(stdout);
+        runs.push_back(rp);
+        if (cycle + 1 == ramps) {
+            shown = online_shown();
+            break;
+        }
+
+        // All detached, the host done with them, before the next ramp.
+        std::vector<std::string> detach;
+        for (const Onu &o : onus) detach.push_back("detach " + where(o));
+        for (const std::string &r : ctl.batch(detach))
+            if (r != "ok") die("detach: " + r);
+        end = lyr_now_ms() + 60000;
+        while (queued(0) != 0 || queued(1) != 0 || online_shown() != 0) {
+            if (lyr_now_ms() > end) die("the ONUs did not all go offline");
             lyr_sleep_ms(100);
-    }
-    lyr_sleep_ms(600); // the lull that ends the last push
-    std::vector<Life> lives;
-    long online_all = 0, pushed_all = 0;
-    std::vector<long> port_online(8, 0); // per port: when its last ONU came online
-    for (const Onu &o : onus) {
-        Life l = life_of(ctl, o, t0);
-        if (l.online < 0 || l.pushed < 0) die("no way online and through the push for " + o.mac);
-        online_all = std::max(online_all, l.online - t0);
-        pushed_all = std::max(pushed_all, l.pushed - t0);
-        int p = o.chip * 4 + o.pon;
-        port_online[p] = std::max(port_online[p], l.online);
-        lives.push_back(l);
+        }
+        if (!host_quiet(30000)) die("the host did not fall quiet after the detach");
     }
 
     // Idle: every ONU online with its configuration.
@@ -518,17 +786,6 @@ int main(int argc, char **argv) {
     lyr_sleep_ms(uint64_t(idle_s) * 1000);
     Proc b = proc_of(pon);
     double idle_cpu = 100.0 * (b.cpu_s - a.cpu_s) / (double(lyr_now_ms() - w0) / 1000.0);
-    std::string stats;
-    int online_shown = 0;
-    for (int p = 1; p <= 8; p++) {
-        std::string r = vty.cmd("show ont register-statistics pon0/" + std::to_string(p));
-        int af = 0, au = 0, on = 0;
-        size_t at = r.find("Total:");
-        if (at != std::string::npos &&
-            sscanf(r.c_str() + at, "Total: %d %d %d", &af, &au, &on) == 3)
-            online_shown += on;
-    }
-
     if (hold) {
         printf("holding: root %s pon %d; goes on once %s/go exists\n", g_root.c_str(), int(pon),
                g_root.c_str());
@@ -536,121 +793,47 @@ int main(int argc, char **argv) {
         while (access((g_root + "/go").c_str(), F_OK) != 0) lyr_sleep_ms(200);
     }
 
-    // The chips' event channel: one sequenced event outstanding per chip, the next sent once
-    // the host acknowledged it. A run of events nobody handles gives its pace.
-    const int kEvents = 256;
-    std::vector<std::string> evs;
-    for (int i = 0; i < kEvents; i++) evs.push_back("event 0 40 -"), evs.push_back("event 1 40 -");
-    uint64_t e0 = lyr_now_us();
-    ctl.batch(evs);
-    end = lyr_now_ms() + 30000;
-    auto queued = [&](int c) {
-        std::string s = ctl("state " + std::to_string(c));
-        size_t at = s.find(" events ");
-        return at == std::string::npos ? -1 : atoi(s.c_str() + at + 8);
+    auto col = [&](auto get) {
+        std::vector<double> v;
+        for (const Ramp &r : runs) v.push_back(double(get(r)));
+        return v;
     };
-    while (queued(0) != 0 || queued(1) != 0) {
-        if (lyr_now_ms() > end) die("the chips' events were not acknowledged");
-        lyr_sleep_ms(1);
-    }
-    double event_ms = double(lyr_now_us() - e0) / 1000.0 / kEvents;
-
-    // The pace with nothing else to do: one ONU of each port reset at once (as many as the
-    // worker pool runs together). Each registers again, is discovered and is pushed at its
-    // port's next pass, which gives the dispatcher's visits of each port.
-    long since = now_board(ctl);
-    uint64_t since_us = epoch_us();
-    std::vector<const Onu *> probes;
-    for (int p = 0; p < 8; p++) probes.push_back(&onus[size_t(p * per_pon + per_pon - 1)]);
-    for (const Onu *o : probes) ctl("onureset " + where(*o));
-    std::vector<Life> pl(probes.size());
-    end = lyr_now_ms() + 60000;
-    for (size_t i = 0; i < probes.size();) {
-        if (lyr_now_ms() > end) die("a reset ONU was not configured again");
-        pl[i] = life_of(ctl, *probes[i], since);
-        if (pl[i].pushed >= 0 && now_board(ctl) - pl[i].pushed > 600) {
-            pl[i] = life_of(ctl, *probes[i], since);
-            i++;
-        } else {
-            lyr_sleep_ms(100);
-        }
-    }
-    double disc_ms = 0, push_ms = 0;
-    int disc_n = 0, push_n = 0;
-    std::vector<long> visit(8);
-    for (size_t i = 0; i < probes.size(); i++) {
-        disc_ms += double(pl[i].online - pl[i].disc) / double(probes.size());
-        push_ms += double(pl[i].pushed - pl[i].push) / double(probes.size());
-        disc_n = std::max(disc_n, pl[i].disc_requests);
-        push_n = std::max(push_n, pl[i].push_requests);
-        visit[i] = pl[i].push;
-    }
-
-    // The floors. Online: 512 discoveries, 8 at a time, each at the pace above. Configured: a
-    // port's ONUs are pushed at its first visit after the last of them came online (its visits
-    // are 2 s apart), those that came online since the visit before, 8 at a time.
-    const double pool = 8;
-    // From the capture: when each ONU was told it is online, the requests the host made until
-    // the last was (discoveries, LLID set-ups, pushes of passes meanwhile), and the round trip
-    // of one request on the idle box (the probes' OAM requests that follow each other).
-    std::vector<Datagram> cap = read_capture(g_root + "/frames.pcap");
-    std::map<long, uint64_t> told;
-    for (const Datagram &d : cap)
-        if (d.us >= t0_us && d.us < since_us && tells_online(d) && !told.count(oam_to(d)))
-            told[oam_to(d)] = d.us;
-    uint64_t last_us = 0;
-    for (const Onu &o : onus) {
-        if (!told.count(key_of(o))) die("the capture lacks the online of " + o.mac);
-        last_us = std::max(last_us, told[key_of(o)]);
-    }
-    long ramp_oam = 0, ramp_chip = 0;
-    for (const Datagram &d : cap)
-        if (d.us >= t0_us && d.us <= last_us && is_request(d))
-            (be16(&d.f[26]) == 5 ? ramp_oam : ramp_chip)++;
-    std::vector<double> gaps;
-    for (const Onu *o : probes) {
-        uint64_t prev = 0;
-        for (const Datagram &d : cap) {
-            if (d.us < since_us || oam_to(d) != key_of(*o)) continue;
-            if (prev && d.us - prev < 5000) gaps.push_back(double(d.us - prev) / 1000.0);
-            prev = d.us;
-        }
-    }
-    std::sort(gaps.begin(), gaps.end());
-    double rtt = gaps.empty() ? 0 : gaps[gaps.size() / 2];
-    // Online: each chip's ONUs register by two sequenced events each, one after the other, and
-    // the last one's discovery follows; and the 8 workers carry one request each at a time.
-    double chain = 2.0 * double(onus.size() / 2) * event_ms + disc_ms;
-    double floor_online = std::max(chain, double(ramp_oam + ramp_chip) / pool * rtt);
-    double floor_pushed = 0;
-    for (int p = 0; p < 8; p++) {
-        long v = visit[size_t(p)];
-        while (v - 2000 >= port_online[size_t(p)]) v -= 2000;
-        while (v < port_online[size_t(p)]) v += 2000;
-        int late = 0;
-        for (size_t i = 0; i < onus.size(); i++)
-            if (onus[i].chip * 4 + onus[i].pon == p && lives[i].online > v - 2000) late++;
-        floor_pushed =
-            std::max(floor_pushed, double(v - t0) + std::ceil(double(late) / pool) * push_ms);
-    }
-
+    auto spread = [](const std::vector<double> &v) {
+        char s[64];
+        snprintf(s, sizeof s, "%.0f-%.0f", *std::min_element(v.begin(), v.end()),
+                 *std::max_element(v.begin(), v.end()));
+        return std::string(s);
+    };
+    auto spread3 = [](const std::vector<double> &v) {
+        char s[64];
+        snprintf(s, sizeof s, "%.3f-%.3f", *std::min_element(v.begin(), v.end()),
+                 *std::max_element(v.begin(), v.end()));
+        return std::string(s);
+    };
     auto verdict = [](bool ok) { return ok ? "goal met" : "goal MISSED"; };
-    printf("ONUs: %zu (%d a PON), attached in %llu ms; %d shown online\n", onus.size(), per_pon,
-           (unsigned long long)attach_ms, online_shown);
-    printf("one ONU on the idle box (8 at once): discovery %.1f ms (%d OAM requests), push %.1f "
-           "ms (%d OAM requests)\n",
-           disc_ms, disc_n, push_ms, push_n);
-    printf("OAM round trip on the idle box: %.3f ms (median of %zu)\n", rtt, gaps.size());
-    printf("chip events: %.3f ms each, one outstanding per chip\n", event_ms);
-    printf("requests until the last ONU was online: %ld OAM, %ld chip (%.1f and %.1f an ONU)\n",
-           ramp_oam, ramp_chip, double(ramp_oam) / double(onus.size()),
-           double(ramp_chip) / double(onus.size()));
-    printf("all online:     %6ld ms, floor %6.0f ms, %.2f x (%s: 1.2 x)\n", online_all,
-           floor_online, double(online_all) / floor_online,
-           verdict(double(online_all) <= 1.2 * floor_online));
-    printf("all configured: %6ld ms, floor %6.0f ms, %.2f x (%s: 1.2 x)\n", pushed_all,
-           floor_pushed, double(pushed_all) / floor_pushed,
-           verdict(double(pushed_all) <= 1.2 * floor_pushed));
+    std::vector<double> on = col([](const Ramp &r) { return r.online; }),
+                        fon = col([](const Ramp &r) { return r.floor_online; }),
+                        pu = col([](const Ramp &r) { return r.pushed; }),
+                        fpu = col([](const Ramp &r) { return r.floor_pushed; }),
+                        rtt = col([](const Ramp &r) { return r.rtt; }),
+                        ev = col([](const Ramp &r) { return r.event_ms; }),
+                        ron = col([](const Ramp &r) { return double(r.online) / r.floor_online; }),
+                        rpu = col([](const Ramp &r) { return double(r.pushed) / r.floor_pushed; });
+    double mon = median(on), mfon = median(fon), mpu = median(pu), mfpu = median(fpu);
+    printf("ONUs: %zu (%d a PON), %d ramps; %d shown online after the last\n", onus.size(), per_pon,
+           ramps, shown);
+    printf("OAM round trip right after each ramp: median %.3f ms (%s); chip event %.3f ms (%s)\n",
+           median(rtt), spread3(rtt).c_str(), median(ev), spread3(ev).c_str());
+    printf("all online:     median %6.0f ms (%s), floor median %6.0f ms (%s): %.2f x (%s: 1.2 "
+           "x); per ramp %.2f-%.2f x\n",
+           mon, spread(on).c_str(), mfon, spread(fon).c_str(), mon / mfon,
+           verdict(mon <= 1.2 * mfon), *std::min_element(ron.begin(), ron.end()),
+           *std::max_element(ron.begin(), ron.end()));
+    printf("all configured: median %6.0f ms (%s), floor median %6.0f ms (%s): %.2f x (%s: 1.2 "
+           "x); per ramp %.2f-%.2f x\n",
+           mpu, spread(pu).c_str(), mfpu, spread(fpu).c_str(), mpu / mfpu,
+           verdict(mpu <= 1.2 * mfpu), *std::min_element(rpu.begin(), rpu.end()),
+           *std::max_element(rpu.begin(), rpu.end()));
     printf("idle: CPU %.2f%% of a core over %d s (%s: 2%%), resident %.1f MiB (%s: 64 MiB), "
            "peak %.1f MiB\n",
            idle_cpu, idle_s, verdict(idle_cpu < 2.0), double(b.rss_kib) / 1024.0,
