@@ -13,7 +13,8 @@
 // microsecond):
 //  - one request in flight per LLID, and the LLID worker pool runs 8 jobs at once: until the last
 //    ONU is online, the requests the host made (discovery and LLID set-up of every ONU, pushes
-//    that passes started meanwhile) took at least their number / 8 round trips;
+//    that passes started meanwhile) took at least their number / 8 round trips (the OAM round
+//    trip, chip requests counted at it too);
 //  - each chip sends one sequenced event at a time and the next once the host acknowledged it:
 //    two registration events an ONU, 256 ONUs a chip, then the last ONU's discovery;
 //  - the dispatcher visits each port once every 2 s: a port's ONUs are pushed at its first visit
