@@ -13,8 +13,9 @@
 // microsecond):
 //  - one request in flight per LLID, and the LLID worker pool runs 8 jobs at once: until the last
 //    ONU is online, the requests the host made (discovery and LLID set-up of every ONU, pushes
-//    that passes started meanwhile) took at least their number / 8 round trips (the OAM round
-//    trip, chip requests counted at it too);
+//    that passes started meanwhile) took at least their number / 8 round trips (an OAM request
+//    at the OAM round trip, a chip request at the chip's own, from request to answer on the
+//    management link);
 //  - each chip sends one sequenced event at a time and the next once the host acknowledged it:
 //    two registration events an ONU, 256 ONUs a chip, then the last ONU's discovery;
 //  - the dispatcher visits each port once every 2 s: a port's ONUs are pushed at its first visit
@@ -741,7 +742,8 @@ int main(int argc, char **argv) {
         // came online (its visits are 2 s apart), those that came online since the visit
         // before, 8 at a time.
         double chain = 2.0 * double(onus.size() / 2) * rp.event_ms + rp.disc_ms;
-        rp.floor_online = std::max(chain, double(rp.ramp_oam + rp.ramp_chip) / pool * rp.rtt);
+        rp.floor_online = std::max(
+            chain, (double(rp.ramp_oam) * rp.rtt + double(rp.ramp_chip) * rp.idle.chip) / pool);
         for (int p = 0; p < 8; p++) {
             long v = visit[size_t(p)];
             while (v - 2000 >= port_online[size_t(p)]) v -= 2000;
