@@ -27,10 +27,24 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 std::mutex mu;
-std::condition_variable cv;
+std::condition_variable cv, taken_cv;
 std::vector<Bytes> sent;
-// The scripted ONU: the answer to a request, or nothing for silence.
-std::function<bool(const Bytes &, Bytes &)> onu;
+// How many of the sent frames the responder has taken, each with the script of that moment.
+size_t taken = 0;
+using ScriptFn = std::function<bool(const Bytes &, Bytes &)>;
+// The scripted ONU: the answer to a request, or nothing for silence. A new script waits until
+// the responder has taken every frame sent before it: a request sent without an awaited answer
+// must not be answered late by the next script, whose answer could pass for that of its request.
+struct Script {
+    ScriptFn fn;
+    Script &operator=(ScriptFn f) {
+        std::unique_lock<std::mutex> g(mu);
+        taken_cv.wait_for(g, std::chrono::seconds(30), [] { return taken >= sent.size(); });
+        fn = std::move(f);
+        return *this;
+    }
+};
+Script onu;
 std::atomic<uint8_t> ctc_ver{0x21};
 std::atomic<uint8_t> model_supported{1};
 std::vector<std::pair<uint8_t, uint8_t>> support_marks;
@@ -86,15 +100,15 @@ constexpr uint32_t kDev = 0, kPon = 2, kLlid = 9;
 struct Responder {
     std::thread th;
     bool stop = false;
-    size_t seen = 0;
     Responder() {
         th = std::thread([this] {
             std::unique_lock<std::mutex> g(mu);
             while (!stop) {
                 cv.wait_for(g, std::chrono::milliseconds(20));
-                while (seen < sent.size()) {
-                    Bytes req = sent[seen++], ans;
-                    auto fn = onu;
+                while (taken < sent.size()) {
+                    Bytes req = sent[taken++], ans;
+                    ScriptFn fn = onu.fn;
+                    taken_cv.notify_all();
                     g.unlock();
                     if (fn && fn(req, ans)) {
                         std::vector<uint8_t> buf(ans);
@@ -125,8 +139,9 @@ class OamVar : public ::testing::Test {
         ASSERT_TRUE(inited);
         std::lock_guard<std::mutex> g(mu);
         sent.clear();
+        taken = 0;
         support_marks.clear();
-        onu = nullptr;
+        onu.fn = nullptr;
         ctc_ver = 0x21;
         model_supported = 1;
         responder = std::make_unique<Responder>();
