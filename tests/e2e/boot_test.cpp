@@ -80,21 +80,6 @@ bool eventually(const std::function<bool()> &f, int ms) {
     return f();
 }
 
-uint16_t free_tcp_port() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof sa;
-    if (bind(fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr *>(&sa), &len) != 0) {
-        close(fd);
-        return 0;
-    }
-    close(fd);
-    return ntohs(sa.sin_port);
-}
-
 // Connects to the vty and returns what it sent within ms (its prompt once the loop runs).
 std::string vty_greeting(uint16_t port, int ms) {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -199,7 +184,7 @@ struct Box {
             30000))
             << "boardsim did not open its control socket";
         if (before_pon) before_pon(*this);
-        port = free_tcp_port();
+        port = e2e::free_tcp_port();
         ASSERT_NE(port, 0);
         env.insert(env.begin(), {{"PON_TIME_SCALE", "4"}, {"PON_LOG_FILE", root + "/pon.log"}});
         for (auto &e : env)

@@ -7,7 +7,9 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -138,19 +140,54 @@ bool is_report(const std::string &text) {
            text.find("SUMMARY: ") != std::string::npos;
 }
 
+} // namespace
+
 uint16_t free_tcp_port() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof sa;
-    uint16_t port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr *>(&sa), &len) == 0)
-        port = ntohs(sa.sin_port);
-    close(fd);
-    return port;
+    // Below the kernel's ephemeral range, so no client socket of another test takes the port as
+    // its own end while pon is still starting; a lock held until this process ends keeps every
+    // other test process (of any build tree) off it.
+    int low = 32768, high = 60999;
+    if (FILE *f = fopen("/proc/sys/net/ipv4/ip_local_port_range", "r")) {
+        if (fscanf(f, "%d %d", &low, &high) != 2) low = 32768;
+        fclose(f);
+    }
+    const int first = std::max(1024, low - 8192), span = low - first;
+    if (span <= 0) return 0;
+    const std::string dir = "/tmp/pon-e2e-ports";
+    mkdir(dir.c_str(), 0777);
+    chmod(dir.c_str(), 01777);
+    static std::vector<int> held; // released when the process ends
+    const int start = static_cast<int>(getpid() % span);
+    for (int i = 0; i < span; i++) {
+        const int port = first + (start + i) % span;
+        int lock =
+            open((dir + "/" + std::to_string(port)).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (lock < 0) continue;
+        if (flock(lock, LOCK_EX | LOCK_NB) != 0) {
+            close(lock);
+            continue;
+        }
+        int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        int one = 1;
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        sa.sin_port = htons(static_cast<uint16_t>(port));
+        // Bindable and nobody listening there, as pon will bind it (with SO_REUSEADDR).
+        bool free =
+            bind(fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa) == 0 && listen(fd, 1) == 0;
+        close(fd);
+        if (free) {
+            held.push_back(lock);
+            return static_cast<uint16_t>(port);
+        }
+        close(lock);
+    }
+    return 0;
 }
+
+namespace {
 
 // True once the vty sends a prompt (it answers only once the event loop runs).
 bool vty_prompts(uint16_t port) {

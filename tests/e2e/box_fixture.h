@@ -164,6 +164,10 @@ struct RegStats {
 };
 RegStats reg_stats(Box &box, const std::string &ifname = "pon0/1");
 
+// A TCP port for a program's listener that no other test process picks while this one runs;
+// 0 when none is free.
+uint16_t free_tcp_port();
+
 // Polls f every 50 ms until it is true or ms have passed.
 bool eventually(const std::function<bool()> &f, int ms);
 
