@@ -42,14 +42,18 @@ class OnuShowBox : public testing::Test {
         ASSERT_EQ(box.ctl(e2e::onu_attach(2)), "ok");
         ASSERT_TRUE(e2e::eventually([&] { return e2e::reg_stats(box).online == 2; }, 60000))
             << box.diagnostics();
-        // The configuration pushed: both ONUs in config state success.
+        // The configuration pushed: both ONUs in config state success once each has received
+        // a set. An online ONU whose push has not begun reads "success" as well; once a set has
+        // arrived the push runs, and the state reads "config" until it is over.
         ASSERT_TRUE(e2e::eventually(
             [&] {
+                if (e2e::sets_of(box, 1).empty() || e2e::sets_of(box, 2).empty()) return false;
                 auto r = box.cli({"show ont info pon0/1 all"});
                 return r.out.size() == 1 && count(r.out[0], " success ") == 2;
             },
             60000))
-            << box.cli({"show ont info pon0/1 all"}).transcript;
+            << box.cli({"show ont info pon0/1 all"}).transcript << e2e::sets(box, 1)
+            << e2e::sets(box, 2);
     }
     e2e::Box box;
 };
