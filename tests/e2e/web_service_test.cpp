@@ -523,7 +523,7 @@ TEST_F(WebService, OnuListVersionAndVlanViews) {
         return box.ctl("store 0 0 1 ctc 0xC7 0x0021 01000001 " + hex);
     };
     // The CLI's view of what the ONU reports says the same (S-VLAN first where the web keeps the
-    // ONU's order, user VLAN first).
+    // ONU's order, user VLAN first): every wanted line is in it.
     auto remote = [&](const std::vector<std::string> &want) {
         std::string got;
         e2e::eventually(
@@ -535,37 +535,29 @@ TEST_F(WebService, OnuListVersionAndVlanViews) {
                 return true;
             },
             30000);
-        return got;
+        for (const std::string &w : want) EXPECT_NE(std::string::npos, got.find(w)) << got;
     };
     const std::string transparent = "  VLAN type              : Transparent\n";
     EXPECT_EQ("13" + head + "0\n", web_view(703, "13" + head + "0\n"));
     EXPECT_EQ("13" + head + "0\n", web_view(707, "13" + head + "0\n"));
-    std::string cli = remote({transparent});
-    EXPECT_NE(std::string::npos, cli.find(transparent)) << cli;
+    remote({transparent});
     ASSERT_EQ("ok", onu_vlan("0181000064"));
     EXPECT_EQ("14" + head + "100\n", web_view(703, "14" + head + "100\n"));
     const std::string tag = "  VLAN type              : Tag\n",
                       vid100 = "  Default VLAN VID       : 100\n";
-    cli = remote({tag, vid100});
-    EXPECT_NE(std::string::npos, cli.find(tag)) << cli;
-    EXPECT_NE(std::string::npos, cli.find(vid100)) << cli;
+    remote({tag, vid100});
     ASSERT_EQ("ok", onu_vlan("02810000648100012c810000c8810001f481000190"));
     EXPECT_EQ("15" + head + "100;300 ;200;500 ;400;\n",
               web_view(703, "15" + head + "100;300 ;200;500 ;400;\n"));
     const std::string translation = "  VLAN type              : Translation\n",
                       pair1 = "  1      0x8100 0    0    200     0x8100  0    0    300",
                       pair2 = "  2      0x8100 0    0    400     0x8100  0    0    500";
-    cli = remote({translation, pair1, pair2});
-    EXPECT_NE(std::string::npos, cli.find(translation)) << cli;
-    EXPECT_NE(std::string::npos, cli.find(pair1)) << cli;
-    EXPECT_NE(std::string::npos, cli.find(pair2)) << cli;
+    remote({translation, pair1, pair2});
     ASSERT_EQ("ok", onu_vlan("04810000c8810000ca81000fa0"));
     EXPECT_EQ("17" + head + "200;202 ;4000;\n", web_view(707, "17" + head + "200;202 ;4000;\n"));
     const std::string trunk = "  VLAN type              : Trunk\n",
                       vid200 = "  Default VLAN VID       : 200\n";
-    cli = remote({trunk, vid200});
-    EXPECT_NE(std::string::npos, cli.find(trunk)) << cli;
-    EXPECT_NE(std::string::npos, cli.find(vid200)) << cli;
+    remote({trunk, vid200});
     // Aggregation has no line of its own.
     ASSERT_EQ("ok", onu_vlan("03810000640000"));
     EXPECT_EQ("", web_view(703, ""));
