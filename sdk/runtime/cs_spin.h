@@ -4,13 +4,15 @@
 // watch does not yield between looks: on a busy machine a yield hands the processor to another
 // process for a whole time slice, far longer than the watch.
 //
-// The watchers are the link's real-time threads: whatever else runs on the machine gives way to
-// them, so a watch still pays on a machine whose every processor is taken by ordinary work. What
-// bounds them is their own number: the watchers of this process take at most half of its
-// processors (none of a single one), so the threads they wait for always find one. One watch is
-// kept to a free processor: that of a thread which has just sent work to another process (the
-// chip's end). With no processor free, the woken process is put on the sender's own processor,
-// and a real-time watcher there keeps it from running until the watch ends.
+// A watch pays only while a processor is free: with every processor taken, a watcher takes a
+// processor from the very thread it waits for, or from other work of the machine. The
+// processors this process's own watchers hold count as free, as they are given back to the
+// thread they wait for the moment its hand-over comes; so a machine whose every processor but
+// one is taken still has one for the link. The watch of a thread which has just sent work to
+// another process (the chip's end) is kept to a processor free of the own watchers too: with
+// none free the woken process is put on the sender's own processor, and a real-time watcher
+// there keeps it from running until the watch ends. The watchers of this process take at most
+// half of its processors, and a single processor is never watched on.
 //
 // Each place halves its watch after a wait longer than the full watch (a lull, or a round trip
 // so slow that the watch would only add its own time) and goes back to the full watch after a
@@ -65,20 +67,6 @@ inline int cs_spin_cpus() {
     return cpus;
 }
 
-// Whether some processor of the machine is free; the machine's count is looked at every few
-// milliseconds.
-inline bool cs_spin_processor_free() {
-    int cpus = cs_spin_cpus();
-    static std::atomic<uint64_t> looked_us{0};
-    static std::atomic<bool> free_cpu{true};
-    uint64_t now = cs_spin_clock_us(), last = looked_us.load(std::memory_order_relaxed);
-    if (now - last > 5000 && looked_us.compare_exchange_strong(last, now)) {
-        int running = cs_spin_running_now();
-        free_cpu.store(running < 0 || running < cpus, std::memory_order_relaxed);
-    }
-    return free_cpu.load(std::memory_order_relaxed);
-}
-
 // Threads of this process watching right now.
 inline std::atomic<int> &cs_spin_watchers() {
     static std::atomic<int> n{0};
@@ -95,14 +83,32 @@ struct cs_spin_place {
         : max_us(us), now_us(us), passes_on(passes_on_work) {}
 };
 
-// Takes one of the watchers' processors, if one is left; cs_spin_leave gives it back.
+// The rule above: `running` is the machine's count of running threads (the asking one among
+// them, -1 when unknown), `own` this process's watchers apart from the asking thread.
+inline bool cs_spin_may_watch(bool passes_on, int cpus, int running, int own) {
+    if (cpus < 2 || own >= cpus / 2) return false;
+    if (running < 0) return true;
+    return (passes_on ? running : running - own - 1) < cpus;
+}
+
+// The machine's count is looked at every few milliseconds.
+inline int cs_spin_running_lately() {
+    static std::atomic<uint64_t> looked_us{0};
+    static std::atomic<int> running{-1};
+    uint64_t now = cs_spin_clock_us(), last = looked_us.load(std::memory_order_relaxed);
+    if (now - last > 5000 && looked_us.compare_exchange_strong(last, now))
+        running.store(cs_spin_running_now(), std::memory_order_relaxed);
+    return running.load(std::memory_order_relaxed);
+}
+
+// Counts the asking thread among the watchers, if the rule lets it watch; cs_spin_leave
+// takes it off again.
 inline bool cs_spin_enter(const cs_spin_place &p) {
-    int cpus = cs_spin_cpus();
-    if (cpus < 2 || (p.passes_on && !cs_spin_processor_free())) return false;
+    int cpus = cs_spin_cpus(), running = cs_spin_running_lately();
     std::atomic<int> &w = cs_spin_watchers();
     int n = w.load(std::memory_order_relaxed);
     do {
-        if (n >= cpus / 2) return false;
+        if (!cs_spin_may_watch(p.passes_on, cpus, running, n)) return false;
     } while (!w.compare_exchange_weak(n, n + 1, std::memory_order_relaxed));
     return true;
 }
