@@ -4,15 +4,14 @@
 // watch does not yield between looks: on a busy machine a yield hands the processor to another
 // process for a whole time slice, far longer than the watch.
 //
-// A watch pays only while a processor is free: with every processor taken, a watcher takes a
-// processor from the very thread it waits for, or from other work of the machine. The
-// processors this process's own watchers hold count as free, as they are given back to the
-// thread they wait for the moment its hand-over comes; so a machine whose every processor but
-// one is taken still has one for the link. The watch of a thread which has just sent work to
-// another process (the chip's end) is kept to a processor free of the own watchers too: with
-// none free the woken process is put on the sender's own processor, and a real-time watcher
-// there keeps it from running until the watch ends. The watchers of this process take at most
-// half of its processors, and a single processor is never watched on.
+// The watchers are the link's real-time threads: ordinary work of the machine gives way to
+// them, so a watch still pays on a machine whose every processor is taken by such work, and
+// the machine's count of running threads does not bound them. What bounds them is their own
+// number: the watchers of this process take at most half of its processors, so the threads
+// they wait for always find one, and a single processor is never watched on. One watch is kept
+// to a free processor: that of a thread which has just sent work to another process (the
+// chip's end). With no processor free, the woken process is put on the sender's own processor,
+// and a real-time watcher there keeps it from running until the watch ends.
 //
 // Each place halves its watch after a wait longer than the full watch (a lull, or a round trip
 // so slow that the watch would only add its own time) and goes back to the full watch after a
@@ -83,12 +82,15 @@ struct cs_spin_place {
         : max_us(us), now_us(us), passes_on(passes_on_work) {}
 };
 
-// The rule above: `running` is the machine's count of running threads (the asking one among
-// them, -1 when unknown), `own` this process's watchers apart from the asking thread.
-inline bool cs_spin_may_watch(bool passes_on, int cpus, int running, int own) {
+// The rule above: `own` is this process's watchers apart from the asking thread, `running` the
+// machine's count of running threads (-1 when unknown), asked for only by a place that passes
+// work on.
+template <class Running>
+bool cs_spin_may_watch(bool passes_on, int cpus, int own, Running running) {
     if (cpus < 2 || own >= cpus / 2) return false;
-    if (running < 0) return true;
-    return (passes_on ? running : running - own - 1) < cpus;
+    if (!passes_on) return true;
+    int r = running();
+    return r < 0 || r < cpus;
 }
 
 // The machine's count is looked at every few milliseconds.
@@ -104,11 +106,11 @@ inline int cs_spin_running_lately() {
 // Counts the asking thread among the watchers, if the rule lets it watch; cs_spin_leave
 // takes it off again.
 inline bool cs_spin_enter(const cs_spin_place &p) {
-    int cpus = cs_spin_cpus(), running = cs_spin_running_lately();
+    int cpus = cs_spin_cpus();
     std::atomic<int> &w = cs_spin_watchers();
     int n = w.load(std::memory_order_relaxed);
     do {
-        if (!cs_spin_may_watch(p.passes_on, cpus, running, n)) return false;
+        if (!cs_spin_may_watch(p.passes_on, cpus, n, cs_spin_running_lately)) return false;
     } while (!w.compare_exchange_weak(n, n + 1, std::memory_order_relaxed));
     return true;
 }
