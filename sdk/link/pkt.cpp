@@ -189,8 +189,9 @@ uint32_t cs_pkt_init(uint32_t, uint32_t) {
         return uint32_t(rc);
     }
     // A request goes out through SC_Q_TX and its answer comes back through SC_Q_RX: their
-    // consumers watch a round trip long before sleeping.
-    cs_queue_spin_set(sc_q_tx, kCsSpinRoundTripUs);
+    // consumers watch a round trip long before sleeping. SC_Q_TX's has just sent a frame to the
+    // chip's end, which may be a process of this machine.
+    cs_queue_spin_set_passing_on(sc_q_tx, kCsSpinRoundTripUs);
     cs_queue_spin_set(sc_q_rx, kCsSpinRoundTripUs);
     uint32_t tid;
     if ((rc = cs_thread_create(&tid, "SC_CORE", cs_hello_rx_thread_entry, nullptr, 8192, 8)) != 0 ||

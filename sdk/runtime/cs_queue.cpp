@@ -107,6 +107,7 @@ void clear_rec(osal_queue_rec &r) {
     r.held = 0;
     r.spin.max_us = 0;
     r.spin.now_us = 0;
+    r.spin.passes_on = false;
     r.store = nullptr;
 }
 
@@ -306,12 +307,25 @@ int cs_queue_delete(uint32_t id) {
     return CS_E_OSAL_OK;
 }
 
-int cs_queue_spin_set(uint32_t id, uint32_t us) {
+namespace {
+
+int spin_set(uint32_t id, uint32_t us, bool passes_on) {
     if (!msg_queue_valid(id)) return CS_E_OSAL_ERR_INVALID_ID;
     Guard g(&osal_queue_table[id].store->mu);
     osal_queue_table[id].spin.max_us = us;
     osal_queue_table[id].spin.now_us.store(us, std::memory_order_relaxed);
+    osal_queue_table[id].spin.passes_on = passes_on;
     return CS_E_OSAL_OK;
+}
+
+} // namespace
+
+int cs_queue_spin_set(uint32_t id, uint32_t us) {
+    return spin_set(id, us, false);
+}
+
+int cs_queue_spin_set_passing_on(uint32_t id, uint32_t us) {
+    return spin_set(id, us, true);
 }
 
 int32_t cs_queue_count(uint32_t id) {

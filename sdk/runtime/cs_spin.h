@@ -1,13 +1,21 @@
 // A bounded watch before a blocking wait. On the request path each hand-over between threads
-// that finds its receiver asleep costs a wake-up, which on a virtual machine's idle processor
-// runs to tens of microseconds, more on a busy one; a receiver that is still watching takes the
-// hand-over at once. The watch does not yield between looks: on a busy machine a yield hands
-// the processor to another process for a whole time slice, far longer than the watch. It is
-// left out while no processor is free (a single one, or all taken): the watcher, often of a
-// higher priority, would only keep the thread it waits for from running. Each place halves its
-// watch after a wait longer than the full watch (a lull, or a round trip so slow that the watch
-// would only add its own time) and goes back to the full watch after a wait it would have
-// covered.
+// that finds its receiver asleep costs a wake-up, which on a virtual machine's processor runs to
+// tens of microseconds; a receiver that is still watching takes the hand-over at once. The
+// watch does not yield between looks: on a busy machine a yield hands the processor to another
+// process for a whole time slice, far longer than the watch.
+//
+// The watchers are the link's real-time threads: ordinary work of the machine gives way to
+// them, so a watch still pays on a machine whose every processor is taken by such work, and
+// the machine's count of running threads does not bound them. What bounds them is their own
+// number: the watchers of this process take at most half of its processors, so the threads
+// they wait for always find one, and a single processor is never watched on. One watch is kept
+// to a free processor: that of a thread which has just sent work to another process (the
+// chip's end). With no processor free, the woken process is put on the sender's own processor,
+// and a real-time watcher there keeps it from running until the watch ends.
+//
+// Each place halves its watch after a wait longer than the full watch (a lull, or a round trip
+// so slow that the watch would only add its own time) and goes back to the full watch after a
+// wait it would have covered.
 #ifndef SDK_RUNTIME_CS_SPIN_H
 #define SDK_RUNTIME_CS_SPIN_H
 
@@ -49,41 +57,78 @@ inline int cs_spin_running_now() {
     return running;
 }
 
-// A watch pays only while a processor is free: with every processor taken, a watcher takes a
-// processor from the very thread it waits for. A single processor is never free for it. The
-// machine's count is looked at every few milliseconds.
-inline bool cs_spin_worthwhile() {
+// Processors this process may run on.
+inline int cs_spin_cpus() {
     static const int cpus = [] {
         cpu_set_t set;
         return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
     }();
-    if (cpus < 2) return false;
-    static std::atomic<uint64_t> looked_us{0};
-    static std::atomic<bool> free_cpu{true};
-    uint64_t now = cs_spin_clock_us(), last = looked_us.load(std::memory_order_relaxed);
-    if (now - last > 5000 && looked_us.compare_exchange_strong(last, now)) {
-        int running = cs_spin_running_now();
-        free_cpu.store(running < 0 || running < cpus, std::memory_order_relaxed);
-    }
-    return free_cpu.load(std::memory_order_relaxed);
+    return cpus;
 }
 
-// One place that watches before it sleeps; the threads waiting there share it.
+// Threads of this process watching right now.
+inline std::atomic<int> &cs_spin_watchers() {
+    static std::atomic<int> n{0};
+    return n;
+}
+
+// One place that watches before it sleeps; the threads waiting there share it. A place whose
+// waiter has just sent work to another process passes it on.
 struct cs_spin_place {
     uint32_t max_us;
     std::atomic<uint32_t> now_us;
-    explicit constexpr cs_spin_place(uint32_t us) : max_us(us), now_us(us) {}
+    bool passes_on;
+    explicit constexpr cs_spin_place(uint32_t us, bool passes_on_work = false)
+        : max_us(us), now_us(us), passes_on(passes_on_work) {}
 };
+
+// The rule above: `own` is this process's watchers apart from the asking thread, `running` the
+// machine's count of running threads (-1 when unknown), asked for only by a place that passes
+// work on.
+template <class Running>
+bool cs_spin_may_watch(bool passes_on, int cpus, int own, Running running) {
+    if (cpus < 2 || own >= cpus / 2) return false;
+    if (!passes_on) return true;
+    int r = running();
+    return r < 0 || r < cpus;
+}
+
+// The machine's count is looked at every few milliseconds.
+inline int cs_spin_running_lately() {
+    static std::atomic<uint64_t> looked_us{0};
+    static std::atomic<int> running{-1};
+    uint64_t now = cs_spin_clock_us(), last = looked_us.load(std::memory_order_relaxed);
+    if (now - last > 5000 && looked_us.compare_exchange_strong(last, now))
+        running.store(cs_spin_running_now(), std::memory_order_relaxed);
+    return running.load(std::memory_order_relaxed);
+}
+
+// Counts the asking thread among the watchers, if the rule lets it watch; cs_spin_leave
+// takes it off again.
+inline bool cs_spin_enter(const cs_spin_place &p) {
+    int cpus = cs_spin_cpus();
+    std::atomic<int> &w = cs_spin_watchers();
+    int n = w.load(std::memory_order_relaxed);
+    do {
+        if (!cs_spin_may_watch(p.passes_on, cpus, n, cs_spin_running_lately)) return false;
+    } while (!w.compare_exchange_weak(n, n + 1, std::memory_order_relaxed));
+    return true;
+}
+
+inline void cs_spin_leave() {
+    cs_spin_watchers().fetch_sub(1, std::memory_order_relaxed);
+}
 
 // Looks at ready() up to the place's current watch; true when it held. After a watch that
 // found nothing the caller blocks, then calls cs_spin_waited with the time the wait began.
 template <class Ready> bool cs_spin_wait(cs_spin_place &p, Ready ready) {
     uint32_t us = p.now_us.load(std::memory_order_relaxed);
-    if (us == 0 || !cs_spin_worthwhile()) return ready();
+    if (us == 0 || !cs_spin_enter(p)) return ready();
     auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(us);
     do {
         for (int i = 0; i < 32; ++i) {
             if (ready()) {
+                cs_spin_leave();
                 p.now_us.store(p.max_us, std::memory_order_relaxed);
                 return true;
             }
@@ -92,6 +137,7 @@ template <class Ready> bool cs_spin_wait(cs_spin_place &p, Ready ready) {
 #endif
         }
     } while (std::chrono::steady_clock::now() < end);
+    cs_spin_leave();
     return ready();
 }
 

@@ -1,0 +1,115 @@
+// The watch before a blocking wait: when a thread may watch, and how many threads of the
+// process may watch at once.
+#include "sdk/runtime/cs_spin.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+TEST(SdkSpin, WatchWhileTheOwnWatchersLeaveHalfTheProcessorsTheSenderOnlyOnAFreeOne) {
+    struct Case {
+        bool passes_on;
+        int cpus, own, running;
+        bool watch;
+        const char *why;
+    } cases[] = {
+        {false, 1, 0, 1, false, "a single processor"},
+        {true, 1, 0, 1, false, "a single processor"},
+        {false, 15, 0, 3, true, "a quiet machine"},
+        {true, 15, 2, 3, true, "a quiet machine"},
+        {false, 15, 3, 18, true, "every processor taken by ordinary work"},
+        {false, 15, 0, 40, true, "more ordinary work than processors"},
+        {true, 15, 3, 18, false, "the sender's watch with no processor free"},
+        {true, 15, 0, 15, false, "the sender's watch with no processor free"},
+        {true, 15, 0, 14, true, "the sender's watch with one processor free"},
+        {true, 15, 0, -1, true, "the machine's count unreadable"},
+        {false, 15, 7, 3, false, "the own watchers already hold half the processors"},
+        {true, 15, 7, 3, false, "the own watchers already hold half the processors"},
+        {false, 15, 6, 3, true, "one more own watcher fits"},
+        {false, 2, 1, 1, false, "two processors: one watcher at most"},
+        {false, 2, 0, 2, true, "two processors: one watcher at most"},
+    };
+    for (const Case &c : cases) {
+        int asked = 0;
+        bool watch = cs_spin_may_watch(c.passes_on, c.cpus, c.own, [&] {
+            ++asked;
+            return c.running;
+        });
+        EXPECT_EQ(watch, c.watch) << c.why << " (passes on " << c.passes_on << ", cpus " << c.cpus
+                                  << ", own " << c.own << ", running " << c.running << ")";
+        if (!c.passes_on) {
+            EXPECT_EQ(asked, 0) << "only the sender's watch reads the machine";
+        }
+    }
+}
+
+bool wait_for(const std::atomic<int> &v, int want) {
+    for (int i = 0; i < 20000 && v.load() != want; ++i) usleep(1000);
+    return v.load() == want;
+}
+
+// Looks made by a watch; the condition holds from the n-th look on.
+struct Looks {
+    int calls = 0, ready_from;
+    explicit Looks(int n) : ready_from(n) {}
+    bool operator()() { return ++calls >= ready_from; }
+};
+
+TEST(SdkSpin, WatchersOfTheProcessTakeAtMostHalfItsProcessors) {
+    int cpus = cs_spin_cpus();
+    static cs_spin_place held(kCsSpinRoundTripUs), other(kCsSpinRoundTripUs);
+    if (cpus < 2) {
+        Looks once(1000);
+        EXPECT_FALSE(cs_spin_wait(other, std::ref(once)));
+        EXPECT_EQ(once.calls, 1) << "a single processor is never watched on";
+        return;
+    }
+    // Every watcher the process may have, each kept inside its look until released.
+    int cap = cpus / 2;
+    std::atomic<int> inside{0}, release{0};
+    std::vector<std::thread> holders;
+    for (int i = 0; i < cap; ++i)
+        holders.emplace_back([&] {
+            bool first = true;
+            cs_spin_wait(held, [&] {
+                if (first) inside.fetch_add(1);
+                first = false;
+                for (int t = 0; t < 20000 && !release.load(); ++t) usleep(1000);
+                return true;
+            });
+        });
+    ASSERT_TRUE(wait_for(inside, cap));
+    EXPECT_EQ(cs_spin_watchers().load(), cap);
+
+    Looks refused(1000);
+    EXPECT_FALSE(cs_spin_wait(other, std::ref(refused)));
+    EXPECT_EQ(refused.calls, 1) << "no processor left for one more watcher: one look only";
+
+    release.store(1);
+    for (auto &t : holders) t.join();
+    EXPECT_EQ(cs_spin_watchers().load(), 0);
+
+    // With the processors given back the next waiter watches again, until the condition holds
+    // or its watch runs out, and is counted only while it watches.
+    int seen_inside = -1;
+    Looks found(5);
+    EXPECT_TRUE(cs_spin_wait(other, [&] {
+        if (found.calls == 0) seen_inside = cs_spin_watchers().load();
+        return found();
+    }));
+    EXPECT_EQ(found.calls, 5);
+    EXPECT_EQ(seen_inside, 1);
+    Looks never(1 << 30);
+    EXPECT_FALSE(cs_spin_wait(other, std::ref(never)));
+    EXPECT_GT(never.calls, 1);
+    EXPECT_EQ(cs_spin_watchers().load(), 0);
+}
+
+} // namespace
