@@ -19,10 +19,7 @@
 
 namespace {
 
-std::string slurp(const std::string &path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
+using e2e::slurp;
 
 struct Program {
     std::string root;

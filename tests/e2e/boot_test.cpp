@@ -30,12 +30,7 @@ std::string build_path(const char *rel) {
     return std::string(getenv("PON_BUILD_DIR")) + "/" + rel;
 }
 
-std::string slurp(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using e2e::slurp;
 
 void write_file(const std::string &path, const boardsim::Bytes &b) {
     std::ofstream out(path, std::ios::binary);

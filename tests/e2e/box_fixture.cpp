@@ -23,18 +23,19 @@
 #include "sim/boardsim/boardsim.h"
 
 namespace e2e {
-namespace {
-
-std::string build_path(const std::string &rel) {
-    const char *b = getenv("PON_BUILD_DIR");
-    return std::string(b ? b : ".") + "/" + rel;
-}
 
 std::string slurp(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+namespace {
+
+std::string build_path(const std::string &rel) {
+    const char *b = getenv("PON_BUILD_DIR");
+    return std::string(b ? b : ".") + "/" + rel;
 }
 
 void write_file(const std::string &path, const std::string &s) {

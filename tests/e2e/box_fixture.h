@@ -168,6 +168,9 @@ RegStats reg_stats(Box &box, const std::string &ifname = "pon0/1");
 // 0 when none is free.
 uint16_t free_tcp_port();
 
+// A whole file; empty when it cannot be read.
+std::string slurp(const std::string &path);
+
 // Polls f every 50 ms until it is true or ms have passed.
 bool eventually(const std::function<bool()> &f, int ms);
 

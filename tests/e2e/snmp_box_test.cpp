@@ -67,6 +67,16 @@ struct SnmpBox : ::testing::Test {
             << master.get(kRoot + ".1.2.1.1.1.1");
     }
     void TearDown() override { master.stop(); }
+
+    // A third ONU of pon0/1, authorised by MAC and attached with `extra`, online beside the two.
+    void third_online(const std::string &extra) {
+        auto s = box.cli(
+            {"configure terminal", "interface pon0/1", "ont add 3 mac-auth 0011.2233.4403"});
+        ASSERT_TRUE(s.ok) << s.transcript;
+        EXPECT_EQ(box.ctl("attach 0 0 3 00:11:22:33:44:03 " + extra), "ok");
+        ASSERT_TRUE(e2e::eventually([&] { return e2e::reg_stats(box).online == 3; }, 60000))
+            << box.diagnostics();
+    }
 };
 
 TEST_F(SnmpBox, WalkOfThePrivateTreeReturnsEveryGroupInOrder) {
@@ -290,12 +300,8 @@ TEST_F(SnmpBox, InformationColumnsReachTheOnuAndTheSavedConfiguration) {
 
 TEST_F(SnmpBox, CapabilityRowsAndTheFecColumn) {
     // A third ONU reporting two GE and four FE ports.
-    auto s =
-        box.cli({"configure terminal", "interface pon0/1", "ont add 3 mac-auth 0011.2233.4403"});
-    ASSERT_TRUE(s.ok) << s.transcript;
-    EXPECT_EQ(box.ctl("attach 0 0 3 00:11:22:33:44:03 ge=2 fe=4 type=5"), "ok");
-    ASSERT_TRUE(e2e::eventually([&] { return e2e::reg_stats(box).online == 3; }, 60000))
-        << box.diagnostics();
+    third_online("ge=2 fe=4 type=5");
+    if (HasFatalFailure()) return;
     const std::string cap = kRoot + ".4.3.1.";
     const std::string onu3 = std::to_string(0x01000000 | 1 << 8 | 3);
     std::string walk = master.walk(kRoot + ".4.3");
@@ -316,7 +322,7 @@ TEST_F(SnmpBox, CapabilityRowsAndTheFecColumn) {
     EXPECT_TRUE(has(master.get(kRoot + ".4.1.1.3." + onu3), "INTEGER: 2"));
     EXPECT_TRUE(has(master.get(kRoot + ".4.1.1.3." + onu1), "INTEGER: 1"));
     // The CLI's capability view of the ONU says the same.
-    s = box.cli({"show ont capability pon0/1 3"});
+    auto s = box.cli({"show ont capability pon0/1 3"});
     ASSERT_EQ(s.out.size(), 1u) << s.transcript;
     for (const char *line :
          {"  Type                           : MDU\n",
@@ -582,12 +588,8 @@ TEST_F(SnmpBox, PonPortOltBoardAndPlaceholderColumns) {
 
 TEST_F(SnmpBox, OpticalRowsAreTheOnusReadingConverted) {
     // Temperature 50 C, 3.3 V, 10 mA, 2 mW sent and 0.5 mW received, in the ONU's raw units.
-    auto s =
-        box.cli({"configure terminal", "interface pon0/1", "ont add 3 mac-auth 0011.2233.4403"});
-    ASSERT_TRUE(s.ok) << s.transcript;
-    EXPECT_EQ(box.ctl("attach 0 0 3 00:11:22:33:44:03 optical=12800,33000,5000,20000,5000"), "ok");
-    ASSERT_TRUE(e2e::eventually([&] { return e2e::reg_stats(box).online == 3; }, 60000))
-        << box.diagnostics();
+    third_online("optical=12800,33000,5000,20000,5000");
+    if (HasFatalFailure()) return;
     const std::string opt = kRoot + ".4.2.1.";
     const std::string onu3 = std::to_string(0x01000000 | 1 << 8 | 3);
     std::string walk = master.walk(kRoot + ".4.2");

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -77,22 +76,34 @@ std::vector<long> line_numbers(const std::string &text, const std::vector<std::s
     return at;
 }
 
+// A fresh file for the injector's trace; empty when none could be made.
+std::string trace_file() {
+    char t[] = "/tmp/pon_steps.XXXXXX";
+    int fd = mkstemp(t);
+    if (fd < 0) return "";
+    close(fd);
+    return t;
+}
+
+// What the trace holds; the file is gone afterwards.
+std::string take_trace(const std::string &path) {
+    std::string text = e2e::slurp(path);
+    unlink(path.c_str());
+    return text;
+}
+
 TEST(StartupSteps, ModulesStartInTheirOrder) {
     e2e::Box box;
     e2e::BoxOptions o;
     o.restore = false;
-    char t[] = "/tmp/pon_steps.XXXXXX";
-    ASSERT_NE(mkstemp(t), -1);
-    std::string trace = t;
+    std::string trace = trace_file();
+    ASSERT_FALSE(trace.empty());
     o.pon_env = injector_env(trace);
     box.start(o);
     if (HasFatalFailure()) return;
-    std::ifstream in(trace);
-    std::stringstream s;
-    s << in.rdbuf();
-    EXPECT_EQ(lines(s.str(), "in "), kStepsSeen) << s.str();
-    EXPECT_EQ(lines(s.str(), "failed ").size(), 0u);
-    unlink(trace.c_str());
+    std::string traced = take_trace(trace);
+    EXPECT_EQ(lines(traced, "in "), kStepsSeen) << traced;
+    EXPECT_EQ(lines(traced, "failed ").size(), 0u);
 }
 
 struct FailingStep {
@@ -112,17 +123,12 @@ TEST_P(StartupStepFails, StartUpStopsThereWithItsText) {
     e2e::Box box;
     e2e::BoxOptions o;
     o.start_fails = true;
-    char t[] = "/tmp/pon_steps.XXXXXX";
-    ASSERT_NE(mkstemp(t), -1);
-    std::string trace = t;
+    std::string trace = trace_file();
+    ASSERT_FALSE(trace.empty());
     o.pon_env = injector_env(trace, f.call, f.step);
     box.start(o);
     if (HasFatalFailure()) return;
-    std::ifstream in(trace);
-    std::stringstream s;
-    s << in.rdbuf();
-    unlink(trace.c_str());
-    std::string traced = s.str();
+    std::string traced = take_trace(trace);
 
     EXPECT_EQ(box.pon_exit_status(), 1) << box.diagnostics();
     EXPECT_EQ(lines(traced, "failed "), std::vector<std::string>{f.call + " in " + f.step})

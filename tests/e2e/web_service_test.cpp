@@ -541,23 +541,35 @@ TEST_F(WebService, OnuListVersionAndVlanViews) {
     EXPECT_EQ("13" + head + "0\n", web_view(703, "13" + head + "0\n"));
     EXPECT_EQ("13" + head + "0\n", web_view(707, "13" + head + "0\n"));
     remote({transparent});
-    ASSERT_EQ("ok", onu_vlan("0181000064"));
-    EXPECT_EQ("14" + head + "100\n", web_view(703, "14" + head + "100\n"));
-    const std::string tag = "  VLAN type              : Tag\n",
-                      vid100 = "  Default VLAN VID       : 100\n";
-    remote({tag, vid100});
-    ASSERT_EQ("ok", onu_vlan("02810000648100012c810000c8810001f481000190"));
-    EXPECT_EQ("15" + head + "100;300 ;200;500 ;400;\n",
-              web_view(703, "15" + head + "100;300 ;200;500 ;400;\n"));
-    const std::string translation = "  VLAN type              : Translation\n",
-                      pair1 = "  1      0x8100 0    0    200     0x8100  0    0    300",
-                      pair2 = "  2      0x8100 0    0    400     0x8100  0    0    500";
-    remote({translation, pair1, pair2});
-    ASSERT_EQ("ok", onu_vlan("04810000c8810000ca81000fa0"));
-    EXPECT_EQ("17" + head + "200;202 ;4000;\n", web_view(707, "17" + head + "200;202 ;4000;\n"));
-    const std::string trunk = "  VLAN type              : Trunk\n",
-                      vid200 = "  Default VLAN VID       : 200\n";
-    remote({trunk, vid200});
+    // Each setting the ONU reports: what the web view and the CLI show then.
+    struct VlanStep {
+        std::string hex;
+        uint16_t view;
+        std::string web;
+        std::vector<std::string> cli;
+    };
+    const VlanStep steps[] = {
+        {"0181000064",
+         703,
+         "14" + head + "100\n",
+         {"  VLAN type              : Tag\n", "  Default VLAN VID       : 100\n"}},
+        {"02810000648100012c810000c8810001f481000190",
+         703,
+         "15" + head + "100;300 ;200;500 ;400;\n",
+         {"  VLAN type              : Translation\n",
+          "  1      0x8100 0    0    200     0x8100  0    0    300",
+          "  2      0x8100 0    0    400     0x8100  0    0    500"}},
+        {"04810000c8810000ca81000fa0",
+         707,
+         "17" + head + "200;202 ;4000;\n",
+         {"  VLAN type              : Trunk\n", "  Default VLAN VID       : 200\n"}},
+    };
+    for (const VlanStep &st : steps) {
+        SCOPED_TRACE(st.hex);
+        ASSERT_EQ("ok", onu_vlan(st.hex));
+        EXPECT_EQ(st.web, web_view(st.view, st.web));
+        remote(st.cli);
+    }
     // Aggregation has no line of its own.
     ASSERT_EQ("ok", onu_vlan("03810000640000"));
     EXPECT_EQ("", web_view(703, ""));

@@ -36,12 +36,7 @@ uint64_t now_ms() {
     return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
 }
 
-std::string slurp(const std::string &p) {
-    std::ifstream in(p);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using e2e::slurp;
 
 // The host program, started with the given options; reads back the port it listens on. Its
 // end on SIGTERM fails the test when it left a sanitizer report or did not end with status 0.
