@@ -13,19 +13,23 @@
 // microsecond):
 //  - one request in flight per LLID, and the LLID worker pool runs 8 jobs at once: until the last
 //    ONU is online, the requests the host made (discovery and LLID set-up of every ONU, pushes
-//    that passes started meanwhile) took at least their number / 8 round trips (an OAM request
-//    at the OAM round trip, a chip request at the chip's own, from request to answer on the
-//    management link);
+//    that passes started meanwhile) took at least their number / 8 round trips, an OAM request
+//    at the OAM round trip and a chip request at the chip request's;
 //  - each chip sends one sequenced event at a time and the next once the host acknowledged it:
 //    two registration events an ONU, 256 ONUs a chip, then the last ONU's discovery;
 //  - the dispatcher visits each port once every 2 s: a port's ONUs are pushed at its first visit
 //    after the last of them came online, 8 at a time.
-// The round trip is that of an OAM request on the otherwise idle box, from one request to the
-// LLID's next, with one ONU of each port reset at once (as many as the pool runs together);
-// their pushes also show when the dispatcher visits each port. A chip event's round trip is that
-// of a run of events nobody handles. Each ramp line also splits a request's time, in the ramp
-// and in the probe after it: the board's from an OAM request to the ONU's answer, the host's
-// from the answer to the LLID's next request, and a chip request's to its answer.
+// A round trip is that of a request on the otherwise idle box, from the request to its
+// requester's next, with one ONU of each port reset at once (as many as the pool runs
+// together): an OAM request's from one to the LLID's next, a chip request's from one to the next
+// request about the same port (each port's ONU has its jobs run one at a time). Both hold the
+// host's own time between two requests of a job, as the pool's workers spend it. The pushes of
+// the reset ONUs also show when the dispatcher visits each port. A chip event's round trip is
+// that of a run of events nobody handles. Each ramp line also splits a request's time, in the
+// ramp and in the probe after it: the board's from an OAM request to the ONU's answer, the
+// host's from the answer to the LLID's next request, and a chip request's to its answer on the
+// management link; and it gives the share of the processors' time that the machine's host
+// (of a virtual machine) took away meanwhile, which makes a ramp slow whatever the daemon does.
 //
 //   bench_scale [--onus N] [--ramps R] [--idle-s S] [--keep] [--frames] [--hold]
 //     N ONUs a PON (64); R ramps (7); S seconds of idle measurement after the last (20); --keep
@@ -419,6 +423,38 @@ uint32_t chip_answer(const Datagram &d) {
                : 0;
 }
 
+// The port of a chip request about one LLID, from its key (-1 when the key names no port and
+// LLID, as for a request about the whole chip). The keys come in three forms: the port alone;
+// the port and the LLID as two words; one 16-bit word holding the port above 9 bits of LLID.
+int chip_request_port(const Datagram &d, int llid) {
+    if (d.f.size() < 64) return -1;
+    uint32_t rlen = be32(&d.f[56]);
+    if (rlen < 4 || d.f.size() < 64 + size_t(rlen)) return -1;
+    uint32_t w0 = be32(&d.f[64]);
+    if (rlen >= 8 && w0 < 4 && be32(&d.f[68]) == uint32_t(llid)) return int(w0);
+    if (w0 >> 16 == 0 && (w0 & 0x1FF) == uint32_t(llid) && (w0 >> 9) < 4) return int(w0 >> 9);
+    if (rlen == 4 && w0 < 4) return int(w0);
+    return -1;
+}
+
+// The processors' time stolen by the machine's host (a virtual machine's), and all of it, in
+// clock ticks, from /proc/stat.
+struct CpuTicks {
+    unsigned long long steal = 0, all = 0;
+};
+CpuTicks cpu_ticks() {
+    std::istringstream in(slurp("/proc/stat"));
+    std::string cpu;
+    in >> cpu;
+    CpuTicks t;
+    unsigned long long v;
+    for (int i = 1; i <= 8 && in >> v; i++) {
+        t.all += v;
+        if (i == 8) t.steal = v;
+    }
+    return t;
+}
+
 double median(std::vector<double> v) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -468,8 +504,9 @@ Split split_of(const std::vector<Datagram> &cap, uint64_t from, uint64_t to) {
 struct Ramp {
     long online = 0, pushed = 0;
     double floor_online = 0, floor_pushed = 0;
-    double rtt = 0, event_ms = 0, disc_ms = 0, push_ms = 0;
-    size_t gaps = 0;
+    double rtt = 0, chip_rtt = 0, event_ms = 0, disc_ms = 0, push_ms = 0;
+    size_t gaps = 0, chip_gaps = 0;
+    double stolen = 0; // share of the processors' time, attach to all configured
     int disc_n = 0, push_n = 0;
     long ramp_oam = 0, ramp_chip = 0;
     Split in_ramp, idle;
@@ -628,6 +665,7 @@ int main(int argc, char **argv) {
         // All at once: the attach lines follow each other on the control socket.
         long t0 = now_board(ctl);
         uint64_t t0_us = epoch_us();
+        CpuTicks c0 = cpu_ticks();
         std::vector<std::string> attach;
         for (const Onu &o : onus)
             attach.push_back("attach " + where(o) + " " + o.mac + " ge=2 fe=0");
@@ -646,6 +684,8 @@ int main(int argc, char **argv) {
                 lyr_sleep_ms(100);
         }
         lyr_sleep_ms(600); // the lull that ends the last push
+        CpuTicks c1 = cpu_ticks();
+        if (c1.all > c0.all) rp.stolen = double(c1.steal - c0.steal) / double(c1.all - c0.all);
         std::vector<Life> lives;
         std::vector<long> port_online(8, 0); // per port: when its last ONU came online
         for (const Onu &o : onus) {
@@ -733,6 +773,41 @@ int main(int argc, char **argv) {
         }
         rp.gaps = gaps.size();
         rp.rtt = median(gaps);
+        // A chip request's round trip the same way, from the request to its requester's next:
+        // each port's reset ONU has its jobs run one at a time (they share its LLID's key), so
+        // the requests about a port follow each other in one job. A gap over which a request
+        // about no port went to that chip is left out: it may hold that request's time too.
+        std::vector<double> chip_gaps;
+        {
+            const int llid = probes.front()->llid;
+            struct Last {
+                uint64_t us = 0;
+                bool chip = false;
+            };
+            std::map<std::pair<int, int>, Last> last; // (chip, port)
+            uint64_t unplaced[2] = {0, 0};            // the last request about no port, a chip
+            for (const Datagram &d : cap) {
+                if (d.us < since_us || d.us > probed_us || !is_request(d)) continue;
+                int at = -1;
+                bool chip = be16(&d.f[26]) == 3;
+                if (chip) {
+                    at = chip_request_port(d, llid);
+                } else if (long k = oam_to(d); k >= 0 && (k & 0xFF) == llid) {
+                    at = int(k >> 8 & 0xFF);
+                }
+                if (at < 0) {
+                    if (chip) unplaced[d.chip] = d.us;
+                    continue;
+                }
+                Last &l = last[{d.chip, at}];
+                if (l.chip && l.us && d.us - l.us < 5000 && unplaced[d.chip] < l.us)
+                    chip_gaps.push_back(double(d.us - l.us) / 1000.0);
+                l.us = d.us;
+                l.chip = chip;
+            }
+        }
+        rp.chip_gaps = chip_gaps.size();
+        rp.chip_rtt = median(chip_gaps);
         rp.in_ramp = split_of(cap, t0_us, last_us);
         rp.idle = split_of(cap, since_us, probed_us);
 
@@ -743,7 +818,7 @@ int main(int argc, char **argv) {
         // before, 8 at a time.
         double chain = 2.0 * double(onus.size() / 2) * rp.event_ms + rp.disc_ms;
         rp.floor_online = std::max(
-            chain, (double(rp.ramp_oam) * rp.rtt + double(rp.ramp_chip) * rp.idle.chip) / pool);
+            chain, (double(rp.ramp_oam) * rp.rtt + double(rp.ramp_chip) * rp.chip_rtt) / pool);
         for (int p = 0; p < 8; p++) {
             long v = visit[size_t(p)];
             while (v - 2000 >= port_online[size_t(p)]) v -= 2000;
@@ -755,13 +830,14 @@ int main(int argc, char **argv) {
                 rp.floor_pushed, double(v - t0) + std::ceil(double(late) / pool) * rp.push_ms);
         }
         printf("ramp %d (load %.1f): all online %5ld ms, floor %5.0f ms, %.2f x; all configured "
-               "%5ld ms, floor %5.0f ms, %.2f x; round trip %.3f ms (%zu), chip event %.3f ms, "
-               "requests %ld OAM %ld chip; board/host/chip ms: ramp %.3f/%.3f/%.3f, idle "
-               "%.3f/%.3f/%.3f\n",
+               "%5ld ms, floor %5.0f ms, %.2f x; round trip %.3f ms (%zu), chip request %.3f ms "
+               "(%zu), chip event %.3f ms, requests %ld OAM %ld chip; board/host/chip ms: ramp "
+               "%.3f/%.3f/%.3f, idle %.3f/%.3f/%.3f; stolen %.0f%%\n",
                cycle + 1, rp.load, rp.online, rp.floor_online, double(rp.online) / rp.floor_online,
                rp.pushed, rp.floor_pushed, double(rp.pushed) / rp.floor_pushed, rp.rtt, rp.gaps,
-               rp.event_ms, rp.ramp_oam, rp.ramp_chip, rp.in_ramp.board, rp.in_ramp.host,
-               rp.in_ramp.chip, rp.idle.board, rp.idle.host, rp.idle.chip);
+               rp.chip_rtt, rp.chip_gaps, rp.event_ms, rp.ramp_oam, rp.ramp_chip, rp.in_ramp.board,
+               rp.in_ramp.host, rp.in_ramp.chip, rp.idle.board, rp.idle.host, rp.idle.chip,
+               100.0 * rp.stolen);
         fflush(stdout);
         runs.push_back(rp);
         if (cycle + 1 == ramps) {
@@ -820,13 +896,19 @@ int main(int argc, char **argv) {
                         fpu = col([](const Ramp &r) { return r.floor_pushed; }),
                         rtt = col([](const Ramp &r) { return r.rtt; }),
                         ev = col([](const Ramp &r) { return r.event_ms; }),
+                        crtt = col([](const Ramp &r) { return r.chip_rtt; }),
+                        st = col([](const Ramp &r) { return 100.0 * r.stolen; }),
                         ron = col([](const Ramp &r) { return double(r.online) / r.floor_online; }),
                         rpu = col([](const Ramp &r) { return double(r.pushed) / r.floor_pushed; });
     double mon = median(on), mfon = median(fon), mpu = median(pu), mfpu = median(fpu);
     printf("ONUs: %zu (%d a PON), %d ramps; %d shown online after the last\n", onus.size(), per_pon,
            ramps, shown);
-    printf("OAM round trip right after each ramp: median %.3f ms (%s); chip event %.3f ms (%s)\n",
-           median(rtt), spread3(rtt).c_str(), median(ev), spread3(ev).c_str());
+    printf("round trips right after each ramp: OAM request median %.3f ms (%s), chip request "
+           "%.3f ms (%s), chip event %.3f ms (%s)\n",
+           median(rtt), spread3(rtt).c_str(), median(crtt), spread3(crtt).c_str(), median(ev),
+           spread3(ev).c_str());
+    printf("processors' time stolen by the machine's host during the ramps: median %.0f%% (%s)\n",
+           median(st), spread(st).c_str());
     printf("all online:     median %6.0f ms (%s), floor median %6.0f ms (%s): %.2f x (%s: 1.2 "
            "x); per ramp %.2f-%.2f x\n",
            mon, spread(on).c_str(), mfon, spread(fon).c_str(), mon / mfon,
