@@ -426,6 +426,8 @@ uint32_t chip_answer(const Datagram &d) {
 // The port of a chip request about one LLID, from its key (-1 when the key names no port and
 // LLID, as for a request about the whole chip). The keys come in three forms: the port alone;
 // the port and the LLID as two words; one 16-bit word holding the port above 9 bits of LLID.
+// The probe's LLID is each port's last; with one ONU a port (LLID 0) a request about the whole
+// chip whose key is zero is taken for one about port 0.
 int chip_request_port(const Datagram &d, int llid) {
     if (d.f.size() < 64) return -1;
     uint32_t rlen = be32(&d.f[56]);
