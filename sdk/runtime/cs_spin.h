@@ -73,13 +73,13 @@ inline std::atomic<int> &cs_spin_watchers() {
 }
 
 // One place that watches before it sleeps; the threads waiting there share it. A place whose
-// waiter has just sent work to another process passes it on.
+// waiter has just sent work to another process passes it on (a message queue's, set by
+// cs_queue_spin_set_passing_on).
 struct cs_spin_place {
     uint32_t max_us;
     std::atomic<uint32_t> now_us;
-    bool passes_on;
-    explicit constexpr cs_spin_place(uint32_t us, bool passes_on_work = false)
-        : max_us(us), now_us(us), passes_on(passes_on_work) {}
+    bool passes_on = false;
+    explicit constexpr cs_spin_place(uint32_t us) : max_us(us), now_us(us) {}
 };
 
 // The rule above: `own` is this process's watchers apart from the asking thread, `running` the

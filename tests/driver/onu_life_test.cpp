@@ -634,10 +634,6 @@ TEST_F(OnuLifeCycle, WhatIsStoredRightAfterTheAuthorisationSurvivesItsStateStep)
     qel_pon_drv_onu_db_onu_auth_info_tbl_del(1, 7, 1);
 }
 
-} // namespace
-
-namespace {
-
 // An ONU that resets: its OAM link is lost, then the chip reports the MPCP deregistration, which
 // cancels the LLID's queued work, before or after the lost job ran; or the link is lost while the
 // discovery job still runs, so that the lost job is queued ahead of the registration step of the

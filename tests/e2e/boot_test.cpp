@@ -26,10 +26,7 @@
 
 namespace {
 
-std::string build_path(const char *rel) {
-    return std::string(getenv("PON_BUILD_DIR")) + "/" + rel;
-}
-
+using e2e::build_path;
 using e2e::slurp;
 
 void write_file(const std::string &path, const boardsim::Bytes &b) {
@@ -208,9 +205,7 @@ struct Box {
     // does not end with status 0 and without a sanitizer report.
     void stop(pid_t &pid, const std::string &name, bool signalled = false) {
         if (pid <= 0) return;
-        if (!signalled) kill(pid, SIGTERM);
-        e2e::expect_clean_end(reports, name, e2e::wait_status(pid, 30000), 0,
-                              root + "/" + name + ".err");
+        e2e::expect_clean_stop(reports, name, pid, root + "/" + name + ".err", signalled);
         pid = -1;
     }
     ~Box() {

@@ -1,7 +1,6 @@
 // The end check of the programs the tests run (box_fixture.h): a sanitizer's report or end, a
 // signal or a wrong exit status is a fault, told with what shows it; a clean end is none. Against
 // a program with faults on demand, and against the box with its programs made to crash.
-#include <fcntl.h>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -20,9 +19,7 @@ namespace {
 
 using e2e::has;
 
-std::string build_path(const std::string &rel) {
-    return std::string(getenv("PON_BUILD_DIR")) + "/" + rel;
-}
+using e2e::build_path;
 
 // Runs the fault program as the tests run their programs, for up to ms; returns its wait status.
 int run_fault(const std::string &dir, const std::string &mode, int ms = 60000,
@@ -31,9 +28,7 @@ int run_fault(const std::string &dir, const std::string &mode, int ms = 60000,
     auto env = e2e::sanitizer_env(dir, "fault");
     pid_t pid = fork();
     if (pid == 0) {
-        for (auto &e : env) setenv(e.first.c_str(), e.second.c_str(), 1);
-        int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(fd, 2);
+        e2e::child_reports_to(err, env);
         execl(prog.c_str(), prog.c_str(), mode.c_str(), static_cast<char *>(nullptr));
         _exit(127);
     }

@@ -31,12 +31,12 @@ std::string slurp(const std::string &path) {
     return s.str();
 }
 
-namespace {
-
 std::string build_path(const std::string &rel) {
     const char *b = getenv("PON_BUILD_DIR");
     return std::string(b ? b : ".") + "/" + rel;
 }
+
+namespace {
 
 void write_file(const std::string &path, const std::string &s) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -417,6 +417,19 @@ void expect_clean_end(SanitizerReports &reports, const std::string &name, int wa
                       int expected, const std::string &err_path) {
     std::string fault = end_fault(reports, name, wait_status, expected, err_path);
     if (!fault.empty()) ADD_FAILURE() << fault;
+}
+
+void expect_clean_stop(SanitizerReports &reports, const std::string &name, pid_t pid,
+                       const std::string &err_path, bool signalled) {
+    if (!signalled) kill(pid, SIGTERM);
+    expect_clean_end(reports, name, wait_status(pid, 30000), 0, err_path);
+}
+
+void child_reports_to(const std::string &err_path,
+                      const std::vector<std::pair<std::string, std::string>> &env) {
+    int fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd >= 0) dup2(fd, 2);
+    for (auto &e : env) setenv(e.first.c_str(), e.second.c_str(), 1);
 }
 
 bool eventually(const std::function<bool()> &f, int ms) {

@@ -73,6 +73,16 @@ std::string end_fault(SanitizerReports &reports, const std::string &name, int wa
 void expect_clean_end(SanitizerReports &reports, const std::string &name, int wait_status,
                       int expected, const std::string &err_path);
 
+// Ends the test's program `name` with SIGTERM (sent already when `signalled`) and fails the
+// test unless it ends within 30 s with status 0 and without a new report in `reports`.
+void expect_clean_stop(SanitizerReports &reports, const std::string &name, pid_t pid,
+                       const std::string &err_path, bool signalled = false);
+
+// In a child just forked to run a test's program: its standard error goes to err_path
+// (appended), and the settings `env` (sanitizer_env()) are set.
+void child_reports_to(const std::string &err_path,
+                      const std::vector<std::pair<std::string, std::string>> &env);
+
 // waitpid() for up to ms; -1 when the child did not end in time: it is then killed, after the
 // stacks of its threads were put in *stacks (when gdb is there), to show where it hangs.
 int wait_status(pid_t pid, int ms, std::string *stacks = nullptr);
@@ -170,6 +180,9 @@ uint16_t free_tcp_port();
 
 // A whole file; empty when it cannot be read.
 std::string slurp(const std::string &path);
+
+// A file of the build tree (PON_BUILD_DIR).
+std::string build_path(const std::string &rel);
 
 // Polls f every 50 ms until it is true or ms have passed.
 bool eventually(const std::function<bool()> &f, int ms);

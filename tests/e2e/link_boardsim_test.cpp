@@ -33,9 +33,7 @@ struct Boardsim {
         pid = fork();
         if (pid == 0) {
             setenv("PON_ROOT", root.c_str(), 1);
-            for (auto &e : san) setenv(e.first.c_str(), e.second.c_str(), 1);
-            int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-            dup2(fd, 2);
+            e2e::child_reports_to(err, san);
             std::string log = root + "/frames.log", pcap = root + "/frames.pcap";
             execl(bin.c_str(), "boardsim", "--rrq-ms", "50", "--log", log.c_str(), "--pcap",
                   pcap.c_str(), (char *)nullptr);
@@ -57,9 +55,7 @@ struct Boardsim {
     ~Boardsim() {
         if (ctl >= 0) close(ctl);
         if (pid > 0) {
-            kill(pid, SIGTERM);
-            e2e::expect_clean_end(reports, "boardsim", e2e::wait_status(pid, 30000), 0,
-                                  root + "/boardsim.err");
+            e2e::expect_clean_stop(reports, "boardsim", pid, root + "/boardsim.err");
         }
     }
     std::string cmd(const std::string &line) {

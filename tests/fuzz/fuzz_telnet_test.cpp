@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -64,9 +63,7 @@ TEST(Fuzz, TelnetSessions) {
     pid_t pid = fork();
     if (pid == 0) {
         dup2(out[1], 1);
-        int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-        if (fd >= 0) dup2(fd, 2);
-        for (auto &e : san) setenv(e.first.c_str(), e.second.c_str(), 1);
+        e2e::child_reports_to(err, san);
         setenv("PON_ROOT", dir.c_str(), 1);
         setenv("PON_LOG_FILE", (dir + "/host.log").c_str(), 1);
         setenv("PON_VTY_SESSIONS", "64", 1);
@@ -111,8 +108,7 @@ TEST(Fuzz, TelnetSessions) {
     EXPECT_TRUE(wait_for(ok, "olt# ", 30000));
     close(ok);
     EXPECT_EQ(0, waitpid(pid, nullptr, WNOHANG)) << "the host ended";
-    kill(pid, SIGTERM);
-    e2e::expect_clean_end(reports, "host", e2e::wait_status(pid, 30000), 0, err);
+    e2e::expect_clean_stop(reports, "host", pid, err);
     std::string cmd = "rm -rf " + dir;
     EXPECT_EQ(0, system(cmd.c_str()));
 }

@@ -55,9 +55,7 @@ class Host {
             dup2(out[1], 1);
             close(out[0]);
             close(out[1]);
-            int fd = open(err_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-            if (fd >= 0) dup2(fd, 2);
-            for (auto &e : san) setenv(e.first.c_str(), e.second.c_str(), 1);
+            e2e::child_reports_to(err_, san);
             setenv("PON_LOG_FILE", (dir + "/host.log").c_str(), 1);
             setenv("PON_ROOT", dir.c_str(), 1);
             for (auto &e : env) putenv(strdup(e.c_str()));
@@ -82,10 +80,7 @@ class Host {
         if (sscanf(got.c_str(), "port %d", &port_) != 1) port_ = 0;
     }
     ~Host() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            e2e::expect_clean_end(reports_, name_, e2e::wait_status(pid_, 30000), 0, err_);
-        }
+        if (pid_ > 0) e2e::expect_clean_stop(reports_, name_, pid_, err_);
     }
     int port() const { return port_; }
     pid_t pid() const { return pid_; }
