@@ -879,16 +879,11 @@ int main(int argc, char **argv) {
         for (const Ramp &r : runs) v.push_back(double(get(r)));
         return v;
     };
-    auto spread = [](const std::vector<double> &v) {
+    // "low-high" with that many decimals.
+    auto spread = [](const std::vector<double> &v, int decimals = 0) {
         char s[64];
-        snprintf(s, sizeof s, "%.0f-%.0f", *std::min_element(v.begin(), v.end()),
-                 *std::max_element(v.begin(), v.end()));
-        return std::string(s);
-    };
-    auto spread3 = [](const std::vector<double> &v) {
-        char s[64];
-        snprintf(s, sizeof s, "%.3f-%.3f", *std::min_element(v.begin(), v.end()),
-                 *std::max_element(v.begin(), v.end()));
+        snprintf(s, sizeof s, "%.*f-%.*f", decimals, *std::min_element(v.begin(), v.end()),
+                 decimals, *std::max_element(v.begin(), v.end()));
         return std::string(s);
     };
     auto verdict = [](bool ok) { return ok ? "goal met" : "goal MISSED"; };
@@ -907,8 +902,8 @@ int main(int argc, char **argv) {
            ramps, shown);
     printf("round trips right after each ramp: OAM request median %.3f ms (%s), chip request "
            "%.3f ms (%s), chip event %.3f ms (%s)\n",
-           median(rtt), spread3(rtt).c_str(), median(crtt), spread3(crtt).c_str(), median(ev),
-           spread3(ev).c_str());
+           median(rtt), spread(rtt, 3).c_str(), median(crtt), spread(crtt, 3).c_str(), median(ev),
+           spread(ev, 3).c_str());
     printf("processors' time stolen by the machine's host during the ramps: median %.0f%% (%s)\n",
            median(st), spread(st).c_str());
     printf("all online:     median %6.0f ms (%s), floor median %6.0f ms (%s): %.2f x (%s: 1.2 "
