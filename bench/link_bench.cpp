@@ -167,24 +167,23 @@ BENCHMARK(BM_LinkAgainstFloor)
         return *std::max_element(v.begin(), v.end());
     });
 
-void echo_main(const char *me_name, const char *peer_name) {
-    int fd = socket(AF_UNIX, SOCK_DGRAM, 0);
-    sockaddr_un me = addr(me_name), peer = addr(peer_name);
-    unlink(me.sun_path);
-    bind(fd, (sockaddr *)&me, sizeof(me));
-    uint8_t buf[1600];
-    for (;;) {
-        ssize_t n = recv(fd, buf, sizeof(buf), 0);
-        if (n > 0) sendto(fd, buf, size_t(16 + 14 + 50), 0, (sockaddr *)&peer, sizeof(peer));
-    }
-}
-
+// A datagram socket bound to its name under the runtime root.
 int bound_socket(const char *name) {
     int fd = socket(AF_UNIX, SOCK_DGRAM, 0);
     sockaddr_un me = addr(name);
     unlink(me.sun_path);
     bind(fd, (sockaddr *)&me, sizeof(me));
     return fd;
+}
+
+void echo_main(const char *me_name, const char *peer_name) {
+    int fd = bound_socket(me_name);
+    sockaddr_un peer = addr(peer_name);
+    uint8_t buf[1600];
+    for (;;) {
+        ssize_t n = recv(fd, buf, sizeof(buf), 0);
+        if (n > 0) sendto(fd, buf, size_t(16 + 14 + 50), 0, (sockaddr *)&peer, sizeof(peer));
+    }
 }
 
 } // namespace
