@@ -31,6 +31,15 @@
 // management link; and it gives the share of the processors' time that the machine's host
 // (of a virtual machine) took away meanwhile, which makes a ramp slow whatever the daemon does.
 //
+// A ramp whose processors' time was taken away by the machine's host (more than 2% of it from
+// the attach to the end of its floors' measurement, until all were online, or while its floors
+// were measured) measures the machine's neighbours as much as the daemon, and its floors were
+// measured in another state of the machine than the ramp itself. Every ramp is shown and summed
+// up; the goals are judged on the quiet ones alone. The run goes on past R ramps until it has 3
+// quiet ones, up to 3R ramps in all. Each ramp also shows the daemon's own processors' time from
+// the attach to all configured, so that a daemon that takes more of the machine than it should
+// shows there too.
+//
 //   bench_scale [--onus N] [--ramps R] [--idle-s S] [--keep] [--frames] [--hold]
 //     N ONUs a PON (64); R ramps (7); S seconds of idle measurement after the last (20); --keep
 //     leaves the runtime root with the logs and the capture; --frames adds boardsim's frame log;
@@ -49,13 +58,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/lyr/lyr_sys.h"
@@ -457,6 +469,51 @@ CpuTicks cpu_ticks() {
     return t;
 }
 
+// The machine's /proc/stat every few milliseconds, in the background, so that the time taken
+// away can be told for any stretch afterwards: the few hundred milliseconds until all are online
+// are a small part of a ramp, and a burst there shows little in the whole ramp's share.
+class StealLog {
+  public:
+    StealLog() : th_([this] { run(); }) {}
+    ~StealLog() {
+        stop_ = true;
+        th_.join();
+    }
+    // The share of the processors' time taken away between two moments (epoch us).
+    double share(uint64_t from_us, uint64_t to_us) {
+        std::lock_guard<std::mutex> g(mu_);
+        auto at = [&](uint64_t us) {
+            auto it = std::lower_bound(log_.begin(), log_.end(), us,
+                                       [](const Sample &a, uint64_t t) { return a.us < t; });
+            return it == log_.end() ? log_.back() : *it;
+        };
+        if (log_.empty()) return 0;
+        Sample a = at(from_us), b = at(to_us);
+        if (b.ticks.all <= a.ticks.all) return 0;
+        return double(b.ticks.steal - a.ticks.steal) / double(b.ticks.all - a.ticks.all);
+    }
+
+  private:
+    struct Sample {
+        uint64_t us;
+        CpuTicks ticks;
+    };
+    void run() {
+        while (!stop_) {
+            Sample s{epoch_us(), cpu_ticks()};
+            {
+                std::lock_guard<std::mutex> g(mu_);
+                log_.push_back(s);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    std::atomic<bool> stop_{false};
+    std::mutex mu_;
+    std::vector<Sample> log_;
+    std::thread th_;
+};
+
 double median(std::vector<double> v) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -508,7 +565,10 @@ struct Ramp {
     double floor_online = 0, floor_pushed = 0;
     double rtt = 0, chip_rtt = 0, event_ms = 0, disc_ms = 0, push_ms = 0;
     size_t gaps = 0, chip_gaps = 0;
-    double stolen = 0; // share of the processors' time, attach to all configured
+    // Shares of the processors' time taken away by the machine's host: attach to the floors
+    // measured, attach to all online, and while the floors were measured.
+    double stolen = 0, stolen_online = 0, stolen_probe = 0;
+    double cpu_s = 0; // the daemon's processors' time, attach to all configured
     int disc_n = 0, push_n = 0;
     long ramp_oam = 0, ramp_chip = 0;
     Split in_ramp, idle;
@@ -661,13 +721,21 @@ int main(int argc, char **argv) {
     const int kPushSets = 19;
     std::vector<Ramp> runs;
     int shown = 0;
-    for (int cycle = 0; cycle < ramps; cycle++) {
+    // A ramp is quiet when the machine's host took at most this share of the processors' time;
+    // the goals are judged on at least kQuietNeeded of them.
+    const double kQuietStolen = 0.02;
+    const size_t kQuietNeeded = 3;
+    auto quiet = [&](const Ramp &r) {
+        return std::max({r.stolen, r.stolen_online, r.stolen_probe}) <= kQuietStolen;
+    };
+    StealLog steal_log;
+    for (int cycle = 0;; cycle++) {
         Ramp rp;
         rp.load = load1();
+        double cpu0 = proc_of(pon).cpu_s;
         // All at once: the attach lines follow each other on the control socket.
         long t0 = now_board(ctl);
         uint64_t t0_us = epoch_us();
-        CpuTicks c0 = cpu_ticks();
         std::vector<std::string> attach;
         for (const Onu &o : onus)
             attach.push_back("attach " + where(o) + " " + o.mac + " ge=2 fe=0");
@@ -686,8 +754,7 @@ int main(int argc, char **argv) {
                 lyr_sleep_ms(100);
         }
         lyr_sleep_ms(600); // the lull that ends the last push
-        CpuTicks c1 = cpu_ticks();
-        if (c1.all > c0.all) rp.stolen = double(c1.steal - c0.steal) / double(c1.all - c0.all);
+        rp.cpu_s = proc_of(pon).cpu_s - cpu0;
         std::vector<Life> lives;
         std::vector<long> port_online(8, 0); // per port: when its last ONU came online
         for (const Onu &o : onus) {
@@ -746,6 +813,7 @@ int main(int argc, char **argv) {
             lyr_sleep_ms(1);
         }
         rp.event_ms = double(lyr_now_us() - e0) / 1000.0 / kEvents;
+        uint64_t measured_us = epoch_us();
 
         // From the capture: when each ONU was told it is online, the requests the host made
         // until the last was (discoveries, LLID set-ups, pushes of passes meanwhile), and the
@@ -775,6 +843,9 @@ int main(int argc, char **argv) {
         }
         rp.gaps = gaps.size();
         rp.rtt = median(gaps);
+        rp.stolen = steal_log.share(t0_us, measured_us);
+        rp.stolen_online = steal_log.share(t0_us, last_us);
+        rp.stolen_probe = steal_log.share(since_us, measured_us);
         // A chip request's round trip the same way, from the request to its requester's next:
         // each port's reset ONU has its jobs run one at a time (they share its LLID's key), so
         // the requests about a port follow each other in one job. A gap over which a request
@@ -834,15 +905,18 @@ int main(int argc, char **argv) {
         printf("ramp %d (load %.1f): all online %5ld ms, floor %5.0f ms, %.2f x; all configured "
                "%5ld ms, floor %5.0f ms, %.2f x; round trip %.3f ms (%zu), chip request %.3f ms "
                "(%zu), chip event %.3f ms, requests %ld OAM %ld chip; board/host/chip ms: ramp "
-               "%.3f/%.3f/%.3f, idle %.3f/%.3f/%.3f; stolen %.0f%%\n",
+               "%.3f/%.3f/%.3f, idle %.3f/%.3f/%.3f; daemon %.2f processor-s; stolen %.1f%% "
+               "(online %.1f%%, probe %.1f%%)%s\n",
                cycle + 1, rp.load, rp.online, rp.floor_online, double(rp.online) / rp.floor_online,
                rp.pushed, rp.floor_pushed, double(rp.pushed) / rp.floor_pushed, rp.rtt, rp.gaps,
                rp.chip_rtt, rp.chip_gaps, rp.event_ms, rp.ramp_oam, rp.ramp_chip, rp.in_ramp.board,
                rp.in_ramp.host, rp.in_ramp.chip, rp.idle.board, rp.idle.host, rp.idle.chip,
-               100.0 * rp.stolen);
+               rp.cpu_s, 100.0 * rp.stolen, 100.0 * rp.stolen_online, 100.0 * rp.stolen_probe,
+               quiet(rp) ? "" : " (not quiet)");
         fflush(stdout);
         runs.push_back(rp);
-        if (cycle + 1 == ramps) {
+        size_t n_quiet = size_t(std::count_if(runs.begin(), runs.end(), quiet));
+        if ((cycle + 1 >= ramps && n_quiet >= kQuietNeeded) || cycle + 1 >= 3 * ramps) {
             shown = online_shown();
             break;
         }
@@ -874,9 +948,9 @@ int main(int argc, char **argv) {
         while (access((g_root + "/go").c_str(), F_OK) != 0) lyr_sleep_ms(200);
     }
 
-    auto col = [&](auto get) {
+    auto col = [&](const std::vector<Ramp> &rs, auto get) {
         std::vector<double> v;
-        for (const Ramp &r : runs) v.push_back(double(get(r)));
+        for (const Ramp &r : rs) v.push_back(double(get(r)));
         return v;
     };
     // "low-high" with that many decimals.
@@ -887,35 +961,48 @@ int main(int argc, char **argv) {
         return std::string(s);
     };
     auto verdict = [](bool ok) { return ok ? "goal met" : "goal MISSED"; };
-    std::vector<double> on = col([](const Ramp &r) { return r.online; }),
-                        fon = col([](const Ramp &r) { return r.floor_online; }),
-                        pu = col([](const Ramp &r) { return r.pushed; }),
-                        fpu = col([](const Ramp &r) { return r.floor_pushed; }),
-                        rtt = col([](const Ramp &r) { return r.rtt; }),
-                        ev = col([](const Ramp &r) { return r.event_ms; }),
-                        crtt = col([](const Ramp &r) { return r.chip_rtt; }),
-                        st = col([](const Ramp &r) { return 100.0 * r.stolen; }),
-                        ron = col([](const Ramp &r) { return double(r.online) / r.floor_online; }),
-                        rpu = col([](const Ramp &r) { return double(r.pushed) / r.floor_pushed; });
-    double mon = median(on), mfon = median(fon), mpu = median(pu), mfpu = median(fpu);
-    printf("ONUs: %zu (%d a PON), %d ramps; %d shown online after the last\n", onus.size(), per_pon,
-           ramps, shown);
+    std::vector<double> rtt = col(runs, [](const Ramp &r) { return r.rtt; }),
+                        ev = col(runs, [](const Ramp &r) { return r.event_ms; }),
+                        crtt = col(runs, [](const Ramp &r) { return r.chip_rtt; }),
+                        st = col(runs, [](const Ramp &r) { return 100.0 * r.stolen; }),
+                        cpu = col(runs, [](const Ramp &r) { return r.cpu_s; });
+    std::vector<Ramp> calm;
+    std::copy_if(runs.begin(), runs.end(), std::back_inserter(calm), quiet);
+    printf("ONUs: %zu (%d a PON), %zu ramps, %zu of them quiet (the machine's host took at most "
+           "%.0f%% of the processors' time); %d shown online after the last\n",
+           onus.size(), per_pon, runs.size(), calm.size(), 100.0 * kQuietStolen, shown);
     printf("round trips right after each ramp: OAM request median %.3f ms (%s), chip request "
            "%.3f ms (%s), chip event %.3f ms (%s)\n",
            median(rtt), spread(rtt, 3).c_str(), median(crtt), spread(crtt, 3).c_str(), median(ev),
            spread(ev, 3).c_str());
-    printf("processors' time stolen by the machine's host during the ramps: median %.0f%% (%s)\n",
-           median(st), spread(st).c_str());
-    printf("all online:     median %6.0f ms (%s), floor median %6.0f ms (%s): %.2f x (%s: 1.2 "
-           "x); per ramp %.2f-%.2f x\n",
-           mon, spread(on).c_str(), mfon, spread(fon).c_str(), mon / mfon,
-           verdict(mon <= 1.2 * mfon), *std::min_element(ron.begin(), ron.end()),
-           *std::max_element(ron.begin(), ron.end()));
-    printf("all configured: median %6.0f ms (%s), floor median %6.0f ms (%s): %.2f x (%s: 1.2 "
-           "x); per ramp %.2f-%.2f x\n",
-           mpu, spread(pu).c_str(), mfpu, spread(fpu).c_str(), mpu / mfpu,
-           verdict(mpu <= 1.2 * mfpu), *std::min_element(rpu.begin(), rpu.end()),
-           *std::max_element(rpu.begin(), rpu.end()));
+    printf("processors' time stolen by the machine's host during the ramps: median %.0f%% (%s); "
+           "the daemon's, attach to all configured: median %.2f s (%s)\n",
+           median(st), spread(st).c_str(), median(cpu), spread(cpu, 2).c_str());
+    // One line each for all online and all configured over a set of ramps, the medians of the
+    // times against the medians of their floors; judged against the goal when asked.
+    auto sum_up = [&](const char *what, const std::vector<Ramp> &rs, bool judge) {
+        if (rs.empty()) return;
+        for (bool pushed : {false, true}) {
+            auto time_of = [&](const Ramp &r) { return double(pushed ? r.pushed : r.online); };
+            auto floor_of = [&](const Ramp &r) { return pushed ? r.floor_pushed : r.floor_online; };
+            std::vector<double> times = col(rs, time_of), f = col(rs, floor_of),
+                                x = col(rs,
+                                        [&](const Ramp &r) { return time_of(r) / floor_of(r); });
+            double mt = median(times), mf = median(f);
+            printf("%s, %-14s median %6.0f ms (%s), floor median %6.0f ms (%s): %.2f x (%s); per "
+                   "ramp %s x\n",
+                   what, pushed ? "all configured:" : "all online:", mt, spread(times).c_str(), mf,
+                   spread(f).c_str(), mt / mf, judge ? verdict(mt <= 1.2 * mf) : "not judged",
+                   spread(x, 2).c_str());
+        }
+    };
+    sum_up("all ramps  ", runs, false);
+    if (calm.size() >= kQuietNeeded)
+        sum_up("quiet ramps", calm, true);
+    else
+        printf("quiet ramps: only %zu of %zu, fewer than %zu: the goals of all online and all "
+               "configured are not judged\n",
+               calm.size(), runs.size(), kQuietNeeded);
     printf("idle: CPU %.2f%% of a core over %d s (%s: 2%%), resident %.1f MiB (%s: 64 MiB), "
            "peak %.1f MiB\n",
            idle_cpu, idle_s, verdict(idle_cpu < 2.0), double(b.rss_kib) / 1024.0,
