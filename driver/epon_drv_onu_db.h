@@ -262,7 +262,7 @@ struct onu_auth_profile_ids {
 struct blacklist_entry {
     uint8_t mac[6];
     uint32_t cursor; /* in and out: silence table index */
-    uint32_t expire; /* always 0 */
+    uint32_t expiry; /* always 0 */
 };
 
 #ifdef __cplusplus

@@ -290,7 +290,7 @@ uint32_t qel_pon_drv_onu_db_onu_silence_tbl_get_first_static(uint8_t dev, uint8_
         const silence_entry &e = p_silence_tbl->pool[i];
         if (e.expire != SILENCE_EXPIRE_STATIC || e.dev != dev || e.pon != pon) continue;
         memcpy(out->mac, e.mac, 6);
-        out->expire = 0;
+        out->expiry = 0;
         out->cursor = i;
         return 0;
     }

@@ -287,7 +287,7 @@ TEST_F(Silence, ThirtyTwoStaticEntriesAPortThenDeleteAndFlush) {
     for (b.cursor = 0; qel_pon_drv_onu_db_onu_silence_tbl_get_first_static(1, 3, &b) == 0;
          b.cursor++) {
         EXPECT_TRUE(n == 0 || b.cursor > last);
-        EXPECT_EQ(0u, b.expire);
+        EXPECT_EQ(0u, b.expiry);
         last = b.cursor;
         n++;
     }
