@@ -42,22 +42,23 @@ void cs_mgmt_para_set(uint16_t interval, uint16_t count) {
     sc_node.hello_count = count;
 }
 
-sc_olt_record *epon_olt_record_alloc(void) {
-    sc_olt_record *r = nullptr;
-    cs_mutex_lock(g_info_mutex);
+sc_olt_record *epon_olt_record_alloc_locked(void) {
     for (auto &o : sc_node.olt)
         if (!o.in_use) {
-            r = &o;
-            break;
+            // The l2ftp timer generation survives the record, so a late expiry stays stale.
+            uint32_t tgen = o.l2ftp.tm_gen, gen = o.gen;
+            memset(&o, 0, sizeof(o));
+            o.l2ftp.tm_gen = tgen;
+            o.gen = gen + 1;
+            o.in_use = 1;
+            return &o;
         }
-    if (r) {
-        // The l2ftp timer generation survives the record, so a late expiry stays stale.
-        uint32_t tgen = r->l2ftp.tm_gen, gen = r->gen;
-        memset(r, 0, sizeof(*r));
-        r->l2ftp.tm_gen = tgen;
-        r->gen = gen + 1;
-        r->in_use = 1;
-    }
+    return nullptr;
+}
+
+sc_olt_record *epon_olt_record_alloc(void) {
+    cs_mutex_lock(g_info_mutex);
+    sc_olt_record *r = epon_olt_record_alloc_locked();
     cs_mutex_unlock(g_info_mutex);
     return r;
 }

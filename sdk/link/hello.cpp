@@ -28,19 +28,6 @@ struct Pending {
     }
 };
 
-sc_olt_record *alloc_locked() {
-    for (auto &o : sc_node.olt)
-        if (!o.in_use) {
-            uint32_t tgen = o.l2ftp.tm_gen, gen = o.gen;
-            memset(&o, 0, sizeof(o));
-            o.l2ftp.tm_gen = tgen;
-            o.gen = gen + 1;
-            o.in_use = 1;
-            return &o;
-        }
-    return nullptr;
-}
-
 void cs_tmfunc_thread_entry(void *) {
     lyr_thread_set_name("hello_thread");
     for (;;) {
@@ -160,7 +147,7 @@ void epon_hello_proc(uint8_t *frame) {
             cs_mutex_unlock(g_info_mutex);
             return;
         }
-        r = alloc_locked();
+        r = epon_olt_record_alloc_locked();
         if (!r) {
             cs_mutex_unlock(g_info_mutex);
             cs_diag("epon_hello_proc: no more olt record\n");

@@ -285,13 +285,14 @@ void epon_l2ftp_proc(uint8_t *frame) {
         sc_olt_record_retire(r, gen);
         cs_mutex_lock(g_info_mutex);
     }
-    cs_mutex_unlock(g_info_mutex);
-    r = epon_olt_record_alloc();
+    // Taken and filled in one hold of the lock: the hello tick times out any record in use
+    // that is not loading, and a bare one has a countdown of 0.
+    r = epon_olt_record_alloc_locked();
     if (!r) {
+        cs_mutex_unlock(g_info_mutex);
         cs_log_msg(7, CS_MOD_L2FTP, "l2ftp: no more olt record\n");
         return;
     }
-    cs_mutex_lock(g_info_mutex);
     memcpy(r->mac, frame + 6, 6);
     r->device_id = dev;
     r->mgmt_port = 0;

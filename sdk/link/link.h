@@ -190,6 +190,9 @@ void sc_olt_record_retire(sc_olt_record *r, uint32_t gen);
 /* The chip answered (a response, or it registered again): it is reachable. */
 void sc_olt_record_answered(uint32_t device_id);
 sc_olt_record *epon_olt_record_alloc(void);
+/* The same with g_info_mutex held, so that the caller fills the record before any other thread
+ * (the hello tick) sees it in use. */
+sc_olt_record *epon_olt_record_alloc_locked(void);
 void epon_olt_record_free(sc_olt_record *r);
 sc_olt_record *epon_olt_record_find_by_device_id(uint32_t device_id);
 sc_olt_record *epon_olt_record_find_by_macaddr(const uint8_t *mac);
