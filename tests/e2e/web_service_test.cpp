@@ -538,6 +538,11 @@ TEST_F(WebService, OnuListVersionAndVlanViews) {
         for (const std::string &w : want) EXPECT_NE(std::string::npos, got.find(w)) << got;
     };
     const std::string transparent = "  VLAN type              : Transparent\n";
+    // The configuration push sets the port's VLAN too: what the ONU is made to report below
+    // comes after it, or the push, late on a loaded machine, overwrites the first of them.
+    ASSERT_TRUE(e2e::eventually(
+        [&] { return e2e::has(e2e::sets(box, 1), "ctc:C7/0021@01000001="); }, 60000))
+        << e2e::sets(box, 1);
     EXPECT_EQ("13" + head + "0\n", web_view(703, "13" + head + "0\n"));
     EXPECT_EQ("13" + head + "0\n", web_view(707, "13" + head + "0\n"));
     remote({transparent});
