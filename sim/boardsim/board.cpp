@@ -298,7 +298,9 @@ void Board::tick(uint64_t now) {
         }
         for (auto &o : c.onus) {
             if (c.state != ChipState::Running) break;
-            if (!o.registered && o.rereg_at && now >= o.rereg_at && !c.fiber_cut[o.pon]) {
+            if (o.registered && o.reboot_at && now >= o.reboot_at) {
+                reboot_onu(c, o, now);
+            } else if (!o.registered && o.rereg_at && now >= o.rereg_at && !c.fiber_cut[o.pon]) {
                 register_onu(c, o);
             } else if (o.registered && o.id.keepalive_ms && now >= o.next_keepalive) {
                 onu_upstream(c, o, o.keepalive(), 0, now);
@@ -808,10 +810,11 @@ void Board::deliver(Chip &c, uint16_t pon, uint16_t llid, const uint8_t *d, size
         case OnuAction::Lose: deregister_onu(c, o, 4, now + opt_.rereg_ms); break;
         case OnuAction::Reset: deregister_onu(c, o, 4, now + opt_.rereg_ms); break;
         case OnuAction::Reboot:
-            // The new image runs after the restart.
-            if (!o.file.empty()) o.id.sw = o.file.substr(0, 16);
-            o.seed();
-            deregister_onu(c, o, 4, now + opt_.rereg_ms);
+            // The answer leaves before the ONU goes down to restart, as a real one's does.
+            if (opt_.reboot_ms)
+                o.reboot_at = now + opt_.reboot_ms;
+            else
+                reboot_onu(c, o, now);
             break;
         default: break;
         }
@@ -838,6 +841,7 @@ void Board::onu_upstream(Chip &c, Onu &o, const Bytes &frame, uint32_t delay_ms,
 void Board::register_onu(Chip &c, Onu &o) {
     o.registered = true;
     o.rereg_at = 0;
+    o.reboot_at = 0;
     o.version = 0;
     o.seen.clear();
     o.next_keepalive = now_ms() + o.id.keepalive_ms;
@@ -858,8 +862,16 @@ void Board::register_onu(Chip &c, Onu &o) {
     queue_event(c, 7, e, true);
 }
 
+// The ONU restarts into the image it activated: down now, back with its new software.
+void Board::reboot_onu(Chip &c, Onu &o, uint64_t now) {
+    if (!o.file.empty()) o.id.sw = o.file.substr(0, 16);
+    o.seed();
+    deregister_onu(c, o, 4, now + opt_.rereg_ms);
+}
+
 void Board::deregister_onu(Chip &c, Onu &o, uint32_t reason, uint64_t rereg_at) {
     o.rereg_at = rereg_at;
+    o.reboot_at = 0;
     if (!o.registered) return;
     o.registered = false;
     Bytes e(48);

@@ -73,6 +73,7 @@ struct Options {
     std::string pon_pcap_path; // capture of the OAM frames on the fibre, empty: none
     uint32_t rereg_ms = 1000;  // a deregistered ONU that is still attached registers again
     uint32_t repeat_ms = 2000; // an unanswered request seen again this soon is a retransmission
+    uint32_t reboot_ms = 20;   // an ONU that activated its new image drops its link this late
     bool reset_fifo = true;    // serve <root>/dev/hsl_debug
     bool autostart = true;     // chips leave reset into the loader at start
     size_t log_cap = 200000;   // frames kept for queries (the oldest go first)
@@ -255,6 +256,7 @@ class Board {
     const Onu *find_onu(const Chip &c, uint16_t pon, uint16_t llid) const;
     void register_onu(Chip &c, Onu &o);
     void deregister_onu(Chip &c, Onu &o, uint32_t reason, uint64_t rereg_at);
+    void reboot_onu(Chip &c, Onu &o, uint64_t now);
     void deliver(Chip &c, uint16_t pon, uint16_t llid, const uint8_t *d, size_t n, uint64_t now);
     void onu_upstream(Chip &c, Onu &o, const Bytes &frame, uint32_t delay_ms, uint64_t now);
     void pon_capture(const uint8_t *d, size_t n);

@@ -120,6 +120,7 @@ struct Onu {
     OnuIdentity id;
     bool registered = true; // MPCP registered and OAM link up
     uint64_t rereg_at = 0;  // registers again at this time (0: not pending)
+    uint64_t reboot_at = 0; // restarts into its activated image at this time (0: not pending)
     uint8_t version = 0;    // negotiated CTC version
     Bytes olt_info;         // the OLT's Local Information TLV last seen
     std::map<VarKey, std::vector<Bytes>> store;

@@ -530,7 +530,8 @@ TEST(OnuServiceBox, WanAndWifiReachTheOnuAndShowsMaskTheirSecrets) {
     EXPECT_TRUE(has(one, "nscrtv:C7/1006=0000" + right("gw.bin", 32) + "00000a0000090015" +
                              right("ftpuser", 32) + right(ftp_pw, 16)))
         << one;
-    EXPECT_EQ(sets(box, 2).find("nscrtv:"), std::string::npos) << "ONU 2 has no Wi-Fi";
+    // The WAN and Wi-Fi variables (C7/1003-100E); the push gives every ONU its CATV ones too.
+    EXPECT_EQ(sets(box, 2).find("nscrtv:C7/10"), std::string::npos) << "ONU 2 has no Wi-Fi";
 
     // The shows read the ONU: connections by name, the SSIDs, the radio, the versions, states.
     ASSERT_EQ(
