@@ -451,13 +451,14 @@ TEST(OnuMgmtBox, SoftwareLoadStartedFromTheCliEndsWithTheOnusRunningTheImage) {
         },
         120000))
         << box.cli({"show ont load select"}).transcript << onustate(box, 2);
-    EXPECT_TRUE(has(onustate(box, 2), " sw onu-v3.bin ")) << onustate(box, 2);
     EXPECT_TRUE(has(onustate(box, 2), v3_sum)) << onustate(box, 2);
     EXPECT_TRUE(has(onustate(box, 2), " committed 0 ")) << onustate(box, 2);
-    // It restarts into the image and registers again, still waiting.
+    // It restarts into the image (a moment after its answer) and registers again, still waiting.
     ASSERT_TRUE(e2e::eventually(
         [&] {
-            return has(onustate(box, 2), "ok registered 1 ") && e2e::reg_stats(box).online == 2;
+            std::string st = onustate(box, 2);
+            return has(st, "ok registered 1 ") && has(st, " sw onu-v3.bin ") &&
+                   e2e::reg_stats(box).online == 2;
         },
         60000))
         << onustate(box, 2);
