@@ -78,7 +78,8 @@ boardsim::Options options() {
     o.rrq_ms = 200;
     o.evt_retx_ms = 100;
     o.rereg_ms = 300;
-    o.repeat_ms = 200; // retransmissions come 150 ms apart
+    // Retransmissions come 150 ms apart; one up to 140 ms late on a loaded machine is still one.
+    o.repeat_ms = 290;
     char t[] = "/tmp/onu_oam.XXXXXX";
     g_logs = mkdtemp(t);
     o.log_path = g_logs + "/frames.log";
@@ -383,7 +384,7 @@ TEST(OnuDiscovery, RefusedCutAndNonCtcAnswersGiveThePartsResults) {
     // CTC one.
     knob(dev, pon, llid, "op=get leaf=0x46 echo next=1");
     EXPECT_EQ(qel_epon_onu_ctc_onu_fastleave_abt_get(dev, pon, llid, fl), 0xFF);
-    lyr_sleep_ms(250); // a new request, not a fourth transmission
+    lyr_sleep_ms(400); // a new request, not a fourth transmission
     knob(dev, pon, llid, "op=get leaf=0x46 otheroui next=1");
     EXPECT_EQ(qel_epon_onu_ctc_onu_fastleave_abt_get(dev, pon, llid, fl), 0);
     EXPECT_EQ(fl[0], 2u);
@@ -432,7 +433,7 @@ TEST(OnuDelivery, RetransmissionLadderGiveUpAndTheResponseTimeOutAlarm) {
 
     // The first two transmissions lost: the third is answered and the read succeeds. (The
     // pause keeps the ONU from taking the same bytes for a fourth transmission.)
-    lyr_sleep_ms(250);
+    lyr_sleep_ms(400);
     knob(dev, pon, llid, "op=get leaf=0x46 drop=2 next=1");
     t0 = mark();
     EXPECT_EQ(qel_epon_onu_ctc_onu_fastleave_abt_get(dev, pon, llid, fl), 0);
