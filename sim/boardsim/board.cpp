@@ -299,7 +299,10 @@ void Board::tick(uint64_t now) {
         for (auto &o : c.onus) {
             if (c.state != ChipState::Running) break;
             if (o.registered && o.reboot_at && now >= o.reboot_at) {
-                reboot_onu(c, o, now);
+                // Down now to restart into the activated image, back with its new software.
+                if (!o.file.empty()) o.id.sw = o.file.substr(0, 16);
+                o.seed();
+                deregister_onu(c, o, 4, now + opt_.rereg_ms);
             } else if (!o.registered && o.rereg_at && now >= o.rereg_at && !c.fiber_cut[o.pon]) {
                 register_onu(c, o);
             } else if (o.registered && o.id.keepalive_ms && now >= o.next_keepalive) {
@@ -811,10 +814,7 @@ void Board::deliver(Chip &c, uint16_t pon, uint16_t llid, const uint8_t *d, size
         case OnuAction::Reset: deregister_onu(c, o, 4, now + opt_.rereg_ms); break;
         case OnuAction::Reboot:
             // The answer leaves before the ONU goes down to restart, as a real one's does.
-            if (opt_.reboot_ms)
-                o.reboot_at = now + opt_.reboot_ms;
-            else
-                reboot_onu(c, o, now);
+            o.reboot_at = now + opt_.reboot_ms;
             break;
         default: break;
         }
@@ -860,13 +860,6 @@ void Board::register_onu(Chip &c, Onu &o) {
     Bytes info = onu_local_info();
     std::copy(info.begin(), info.end(), e.begin() + 32);
     queue_event(c, 7, e, true);
-}
-
-// The ONU restarts into the image it activated: down now, back with its new software.
-void Board::reboot_onu(Chip &c, Onu &o, uint64_t now) {
-    if (!o.file.empty()) o.id.sw = o.file.substr(0, 16);
-    o.seed();
-    deregister_onu(c, o, 4, now + opt_.rereg_ms);
 }
 
 void Board::deregister_onu(Chip &c, Onu &o, uint32_t reason, uint64_t rereg_at) {

@@ -256,7 +256,6 @@ class Board {
     const Onu *find_onu(const Chip &c, uint16_t pon, uint16_t llid) const;
     void register_onu(Chip &c, Onu &o);
     void deregister_onu(Chip &c, Onu &o, uint32_t reason, uint64_t rereg_at);
-    void reboot_onu(Chip &c, Onu &o, uint64_t now);
     void deliver(Chip &c, uint16_t pon, uint16_t llid, const uint8_t *d, size_t n, uint64_t now);
     void onu_upstream(Chip &c, Onu &o, const Bytes &frame, uint32_t delay_ms, uint64_t now);
     void pon_capture(const uint8_t *d, size_t n);
