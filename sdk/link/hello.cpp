@@ -160,7 +160,6 @@ void epon_hello_proc(uint8_t *frame) {
         r->status = SC_OLT_STATUS_REG;
         cs_diag("OLT registration: Device ID 0x%08x from port 0x%08x\r\n", dev, 0u);
         cs_ctc_oam_add_device(uint16_t(dev));
-        memcpy(r->mac, frame + 6, 6);
         p.raise(r->index, 1);
     }
     memcpy(r->mac, frame + 6, 6);
