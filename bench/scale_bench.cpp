@@ -38,7 +38,8 @@
 // up; the goals are judged on the quiet ones alone. The run goes on past R ramps until it has 3
 // quiet ones, up to 3R ramps in all. Each ramp also shows the daemon's own processors' time from
 // the attach to all configured, so that a daemon that takes more of the machine than it should
-// shows there too.
+// shows there too, and how busy the board was until all were online (its thread's time as a
+// share of one processor): a board busy nearly all of that time set the pace itself.
 //
 //   bench_scale [--onus N] [--ramps R] [--idle-s S] [--keep] [--frames] [--hold]
 //     N ONUs a PON (64); R ramps (7); S seconds of idle measurement after the last (20); --keep
@@ -46,6 +47,7 @@
 //     --hold waits, once the box is ready and again once it is idle, for a file in the runtime
 //     root (for a profiler).
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -455,8 +457,21 @@ int chip_request_port(const Datagram &d, int llid) {
 // clock ticks, from /proc/stat.
 struct CpuTicks {
     unsigned long long steal = 0, all = 0;
+    unsigned long long board_ns = 0; // boardsim's threads on a processor, from schedstat
 };
-CpuTicks cpu_ticks() {
+unsigned long long threads_ns(pid_t pid) {
+    unsigned long long ns = 0;
+    std::string dir = "/proc/" + std::to_string(pid) + "/task";
+    if (DIR *d = opendir(dir.c_str())) {
+        while (dirent *e = readdir(d))
+            if (e->d_name[0] != '.')
+                ns += strtoull(slurp(dir + "/" + e->d_name + "/schedstat").c_str(), nullptr, 10);
+        closedir(d);
+    }
+    return ns;
+}
+
+CpuTicks cpu_ticks(pid_t board) {
     std::istringstream in(slurp("/proc/stat"));
     std::string cpu;
     in >> cpu;
@@ -466,15 +481,17 @@ CpuTicks cpu_ticks() {
         t.all += v;
         if (i == 8) t.steal = v;
     }
+    t.board_ns = threads_ns(board);
     return t;
 }
 
-// The machine's /proc/stat every few milliseconds, in the background, so that the time taken
-// away can be told for any stretch afterwards: the few hundred milliseconds until all are online
-// are a small part of a ramp, and a burst there shows little in the whole ramp's share.
+// The machine's /proc/stat and the board's processors' time every few milliseconds, in the
+// background, so that the time taken away can be told for any stretch afterwards: the few
+// hundred milliseconds until all are online are a small part of a ramp, and a burst there shows
+// little in the whole ramp's share.
 class StealLog {
   public:
-    StealLog() : th_([this] { run(); }) {}
+    explicit StealLog(pid_t board) : board_(board), th_([this] { run(); }) {}
     ~StealLog() {
         stop_ = true;
         th_.join();
@@ -482,15 +499,18 @@ class StealLog {
     // The share of the processors' time taken away between two moments (epoch us).
     double share(uint64_t from_us, uint64_t to_us) {
         std::lock_guard<std::mutex> g(mu_);
-        auto at = [&](uint64_t us) {
-            auto it = std::lower_bound(log_.begin(), log_.end(), us,
-                                       [](const Sample &a, uint64_t t) { return a.us < t; });
-            return it == log_.end() ? log_.back() : *it;
-        };
         if (log_.empty()) return 0;
         Sample a = at(from_us), b = at(to_us);
         if (b.ticks.all <= a.ticks.all) return 0;
         return double(b.ticks.steal - a.ticks.steal) / double(b.ticks.all - a.ticks.all);
+    }
+    // The board's processors' time between two moments, as a share of one processor.
+    double board_busy(uint64_t from_us, uint64_t to_us) {
+        std::lock_guard<std::mutex> g(mu_);
+        if (log_.empty()) return 0;
+        Sample a = at(from_us), b = at(to_us);
+        if (b.us <= a.us) return 0;
+        return double(b.ticks.board_ns - a.ticks.board_ns) / 1000.0 / double(b.us - a.us);
     }
 
   private:
@@ -498,9 +518,15 @@ class StealLog {
         uint64_t us;
         CpuTicks ticks;
     };
+    // The first sample at or after a moment (the last one if none is).
+    Sample at(uint64_t us) const {
+        auto it = std::lower_bound(log_.begin(), log_.end(), us,
+                                   [](const Sample &a, uint64_t t) { return a.us < t; });
+        return it == log_.end() ? log_.back() : *it;
+    }
     void run() {
         while (!stop_) {
-            Sample s{epoch_us(), cpu_ticks()};
+            Sample s{epoch_us(), cpu_ticks(board_)};
             {
                 std::lock_guard<std::mutex> g(mu_);
                 log_.push_back(s);
@@ -508,6 +534,7 @@ class StealLog {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
+    pid_t board_;
     std::atomic<bool> stop_{false};
     std::mutex mu_;
     std::vector<Sample> log_;
@@ -568,7 +595,8 @@ struct Ramp {
     // Shares of the processors' time taken away by the machine's host: attach to the floors
     // measured, attach to all online, and while the floors were measured.
     double stolen = 0, stolen_online = 0, stolen_probe = 0;
-    double cpu_s = 0; // the daemon's processors' time, attach to all configured
+    double cpu_s = 0;      // the daemon's processors' time, attach to all configured
+    double board_busy = 0; // the board's, attach to all online, a share of one processor
     int disc_n = 0, push_n = 0;
     long ramp_oam = 0, ramp_chip = 0;
     Split in_ramp, idle;
@@ -641,7 +669,7 @@ int main(int argc, char **argv) {
         g_bin + "/sim/boardsim/boardsim", "--hello-ms", "1000", "--rrq-ms", "200", "--pcap",
         g_root + "/frames.pcap"};
     if (g_frames) bargs.insert(bargs.end(), {"--log", g_root + "/frames.log"});
-    spawn("boardsim", bargs, {});
+    pid_t board = spawn("boardsim", bargs, {});
     Ctl ctl;
     uint64_t end = lyr_now_ms() + 10000;
     while (!ctl.open_to(g_root + "/var/run/boardsim.ctl")) {
@@ -728,7 +756,7 @@ int main(int argc, char **argv) {
     auto quiet = [&](const Ramp &r) {
         return std::max({r.stolen, r.stolen_online, r.stolen_probe}) <= kQuietStolen;
     };
-    StealLog steal_log;
+    StealLog steal_log(board);
     for (int cycle = 0;; cycle++) {
         Ramp rp;
         rp.load = load1();
@@ -845,6 +873,7 @@ int main(int argc, char **argv) {
         rp.rtt = median(gaps);
         rp.stolen = steal_log.share(t0_us, measured_us);
         rp.stolen_online = steal_log.share(t0_us, last_us);
+        rp.board_busy = steal_log.board_busy(t0_us, last_us);
         rp.stolen_probe = steal_log.share(since_us, measured_us);
         // A chip request's round trip the same way, from the request to its requester's next:
         // each port's reset ONU has its jobs run one at a time (they share its LLID's key), so
@@ -905,14 +934,15 @@ int main(int argc, char **argv) {
         printf("ramp %d (load %.1f): all online %5ld ms, floor %5.0f ms, %.2f x; all configured "
                "%5ld ms, floor %5.0f ms, %.2f x; round trip %.3f ms (%zu), chip request %.3f ms "
                "(%zu), chip event %.3f ms, requests %ld OAM %ld chip; board/host/chip ms: ramp "
-               "%.3f/%.3f/%.3f, idle %.3f/%.3f/%.3f; daemon %.2f processor-s; stolen %.1f%% "
+               "%.3f/%.3f/%.3f, idle %.3f/%.3f/%.3f; daemon %.2f processor-s; board busy %.0f%%; "
+               "stolen %.1f%% "
                "(online %.1f%%, probe %.1f%%)%s\n",
                cycle + 1, rp.load, rp.online, rp.floor_online, double(rp.online) / rp.floor_online,
                rp.pushed, rp.floor_pushed, double(rp.pushed) / rp.floor_pushed, rp.rtt, rp.gaps,
                rp.chip_rtt, rp.chip_gaps, rp.event_ms, rp.ramp_oam, rp.ramp_chip, rp.in_ramp.board,
                rp.in_ramp.host, rp.in_ramp.chip, rp.idle.board, rp.idle.host, rp.idle.chip,
-               rp.cpu_s, 100.0 * rp.stolen, 100.0 * rp.stolen_online, 100.0 * rp.stolen_probe,
-               quiet(rp) ? "" : " (not quiet)");
+               rp.cpu_s, 100.0 * rp.board_busy, 100.0 * rp.stolen, 100.0 * rp.stolen_online,
+               100.0 * rp.stolen_probe, quiet(rp) ? "" : " (not quiet)");
         fflush(stdout);
         runs.push_back(rp);
         size_t n_quiet = size_t(std::count_if(runs.begin(), runs.end(), quiet));

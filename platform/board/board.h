@@ -57,6 +57,8 @@ ssize_t board_emul_send(int fd, const struct board_mgmt_addr *a, const void *fra
 ssize_t board_emul_send_raw(int fd, const void *buf, size_t len);
 /* Receives one host datagram into a and buf; the frame length, or -1 (EBADMSG as above). */
 ssize_t board_emul_recv(int fd, struct board_mgmt_addr *a, void *buf, size_t len);
+/* The same without waiting: -1 with errno EAGAIN when no datagram is there. */
+ssize_t board_emul_try_recv(int fd, struct board_mgmt_addr *a, void *buf, size_t len);
 
 /* root + /dev/hsl_debug into buf; NULL when it does not fit. */
 char *board_hsl_debug_path(char *buf, size_t len);

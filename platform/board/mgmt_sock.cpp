@@ -81,7 +81,8 @@ ssize_t send_iov(int fd, const char *to, const void *a, size_t alen, const void 
 }
 
 // Only the emulated peer's own path may speak on the link.
-ssize_t recv_iov(int fd, const char *from, board_mgmt_addr *a, void *buf, size_t len) {
+ssize_t recv_iov(int fd, const char *from, board_mgmt_addr *a, void *buf, size_t len,
+                 int flags = 0) {
     sockaddr_un sa{}, want;
     board_mgmt_addr tmp;
     if (!a) a = &tmp;
@@ -92,7 +93,7 @@ ssize_t recv_iov(int fd, const char *from, board_mgmt_addr *a, void *buf, size_t
     m.msg_iov = iov;
     m.msg_iovlen = 2;
     ssize_t n;
-    do n = recvmsg(fd, &m, 0);
+    do n = recvmsg(fd, &m, flags);
     while (n < 0 && errno == EINTR);
     if (n < 0) return -1;
     if (!unix_addr(&want, from) || m.msg_namelen <= offsetof(sockaddr_un, sun_path) ||
@@ -153,6 +154,10 @@ ssize_t board_emul_send_raw(int fd, const void *buf, size_t len) {
 
 ssize_t board_emul_recv(int fd, board_mgmt_addr *a, void *buf, size_t len) {
     return recv_iov(fd, BOARD_EMUL_HOST_PATH, a, buf, len);
+}
+
+ssize_t board_emul_try_recv(int fd, board_mgmt_addr *a, void *buf, size_t len) {
+    return recv_iov(fd, BOARD_EMUL_HOST_PATH, a, buf, len, MSG_DONTWAIT);
 }
 
 char *board_hsl_debug_path(char *buf, size_t len) {

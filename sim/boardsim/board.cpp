@@ -27,6 +27,7 @@ namespace {
 constexpr Mac kAllOlt = {0x03, 0x13, 0x25, 0x00, 0x00, 0x01};
 constexpr size_t kMaxFrame = SC_MGMT_FRAME_MAX;
 constexpr size_t kCacheDepth = 1024;
+constexpr uint64_t kFlushMs = 20;
 constexpr uint8_t kImageMagic[4] = {0x80, 0xFF, 0x75, 0x93};
 constexpr char kTestTag[8] = {'B', 'S', 'I', 'M', 'I', 'M', 'G', '1'};
 
@@ -178,19 +179,40 @@ void Board::stop() {
 
 void Board::run() {
     uint8_t buf[2048];
+    bool idle = false;
+    // While datagrams follow each other, the next one is taken without asking poll first; poll
+    // still looks at the link and the FIFO at least once a millisecond.
+    bool flowing = false;
+    uint64_t polled_ms = 0;
     for (;;) {
+        uint64_t now;
         {
             std::lock_guard<std::mutex> g(mu_);
             if (stop_) return;
-            tick(now_ms());
+            now = now_ms();
+            tick(now);
+            // A write and a flush a frame would make the files the board's bottleneck under
+            // load: they are flushed when it falls idle, or a little after their oldest frame.
+            if (unflushed_since_ && (idle || now - unflushed_since_ >= kFlushMs)) flush_files();
         }
-        pollfd p[2] = {{fd_, POLLIN, 0}, {fifo_fd_, POLLIN, 0}};
-        int n = poll(p, fifo_fd_ >= 0 ? 2 : 1, 5);
-        if (n <= 0) continue;
-        if (p[0].revents & POLLIN) {
+        bool link = true, fifo = false;
+        if (!flowing || now != polled_ms) {
+            pollfd p[2] = {{fd_, POLLIN, 0}, {fifo_fd_, POLLIN, 0}};
+            int n = poll(p, fifo_fd_ >= 0 ? 2 : 1, 5);
+            polled_ms = now;
+            idle = n <= 0;
+            if (n <= 0) {
+                flowing = false;
+                continue;
+            }
+            link = p[0].revents & POLLIN;
+            fifo = fifo_fd_ >= 0 && (p[1].revents & POLLIN);
+        }
+        if (link) {
             board_mgmt_addr a;
             // Rebuild the outer header in front of the datagram, as the kernel module would.
-            ssize_t r = board_emul_recv(fd_, &a, buf + 14, sizeof(buf) - 14);
+            ssize_t r = board_emul_try_recv(fd_, &a, buf + 14, sizeof(buf) - 14);
+            flowing = r >= 0 || errno != EAGAIN;
             if (r >= 0) {
                 memcpy(buf, a.dst, 6);
                 memcpy(buf + 6, a.src, 6);
@@ -203,7 +225,7 @@ void Board::run() {
                 on_datagram(a.port, buf, size_t(r) + 14);
             }
         }
-        if (fifo_fd_ >= 0 && (p[1].revents & POLLIN)) {
+        if (fifo) {
             std::lock_guard<std::mutex> g(mu_);
             serve_fifo();
         }
@@ -286,7 +308,12 @@ void Board::tick(uint64_t now) {
         default: break;
         }
     }
+    // The ONUs' timers count whole milliseconds: one look at them a millisecond is enough,
+    // however many frames pass meanwhile.
+    bool onus_due = now != onus_seen_ms_;
+    onus_seen_ms_ = now;
     for (auto &c : chips_) {
+        if (!onus_due) break;
         // A rebooted chip knows no ONU: they register again once it runs.
         if (c.onu_boot != c.boots) {
             c.onu_boot = c.boots;
@@ -405,7 +432,7 @@ void Board::record(bool to_host, uint16_t port, const Bytes &f) {
     if (log_file_) {
         fprintf(log_file_, "%llu %s port %u %s\n", (unsigned long long)(r.t_ms - t0_),
                 to_host ? "board>host" : "host>board", port, r.summary.c_str());
-        fflush(log_file_);
+        written();
     }
     if (pcap_) {
         auto us = std::chrono::duration_cast<std::chrono::microseconds>(
@@ -422,7 +449,7 @@ void Board::record(bool to_host, uint16_t port, const Bytes &f) {
         } else {
             fwrite(f.data(), 1, f.size(), pcap_);
         }
-        fflush(pcap_);
+        written();
     }
     log_.push_back(std::move(r));
     if (log_.size() > opt_.log_cap) log_.pop_front();
@@ -722,8 +749,8 @@ void Board::on_request(Chip &c, const uint8_t *f, size_t n, uint64_t now) {
         return;
     }
     std::vector<Bytes> answers;
-    for (auto &e : c.cache)
-        if (e.first == id) answers = e.second; // a repeat: the set is not run again
+    if (const std::vector<Bytes> *seen = c.cache.find(id))
+        answers = *seen; // a repeat: the set is not run again
     bool reset_after = false;
     if (answers.empty()) {
         int result;
@@ -744,8 +771,7 @@ void Board::on_request(Chip &c, const uint8_t *f, size_t n, uint64_t now) {
                                         : uint32_t(v.size()));
         std::copy(v.begin(), v.end(), p.begin() + 36);
         answers.assign(size_t(1 + std::max(pol.duplicate, 0)), frame_to_host(c, EPON_FRAME_MSG, p));
-        c.cache.emplace_back(id, answers);
-        if (c.cache.size() > kCacheDepth) c.cache.pop_front();
+        c.cache.add(id, answers, kCacheDepth);
         reset_after = opcode == 225;
     }
     uint16_t port = pol.other_port ? chips_[c.index ^ 1].port : c.port;
@@ -785,7 +811,23 @@ void Board::pon_capture(const uint8_t *d, size_t n) {
                      uint32_t(f.size())};
     fwrite(h, 1, sizeof(h), pon_pcap_);
     fwrite(f.data(), 1, f.size(), pon_pcap_);
-    fflush(pon_pcap_);
+    written();
+}
+
+void Board::written() {
+    if (!unflushed_since_) unflushed_since_ = now_ms();
+}
+
+void Board::flush_files() {
+    if (!unflushed_since_) return;
+    for (FILE *f : {log_file_, pcap_, pon_pcap_})
+        if (f) fflush(f);
+    unflushed_since_ = 0;
+}
+
+void Board::flush_observation() {
+    std::lock_guard<std::mutex> g(mu_);
+    flush_files();
 }
 
 void Board::on_packet(Chip &c, const uint8_t *f, size_t n) {

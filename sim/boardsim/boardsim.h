@@ -15,6 +15,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "sdk/link/link_wire.h"
@@ -128,7 +129,27 @@ struct Chip {
     int ignore_acks = 0;                        // acks to ignore (forces repeats)
     // requests
     std::map<std::pair<uint32_t, Bytes>, Bytes> store;
-    std::deque<std::pair<uint32_t, std::vector<Bytes>>> cache; // request id -> answers
+    // The answers of the last requests, by request id, so that a repeat is not run again.
+    struct AnswerCache {
+        const std::vector<Bytes> *find(uint32_t id) const {
+            auto it = by_id.find(id);
+            return it == by_id.end() ? nullptr : &it->second;
+        }
+        void add(uint32_t id, std::vector<Bytes> answers, size_t depth) {
+            if (!by_id.emplace(id, std::move(answers)).second) return;
+            order.push_back(id);
+            if (order.size() > depth) {
+                by_id.erase(order.front());
+                order.pop_front();
+            }
+        }
+        void clear() {
+            by_id.clear();
+            order.clear();
+        }
+        std::unordered_map<uint32_t, std::vector<Bytes>> by_id;
+        std::deque<uint32_t> order; // oldest first
+    } cache;
     std::map<uint32_t, AnswerPolicy> policy;
     std::map<uint32_t, int> requests; // opcode -> receipts
     bool sys_enabled = false;
@@ -225,6 +246,8 @@ class Board {
 
     // Line-protocol control ("help" lists the commands); one reply line.
     std::string control(const std::string &line);
+    // Writes out what the frame log and the captures hold so far.
+    void flush_observation();
 
     // Test images: a self-describing payload of n bytes.
     static Bytes make_test_image(size_t payload_len, uint32_t seed);
@@ -259,6 +282,10 @@ class Board {
     void deliver(Chip &c, uint16_t pon, uint16_t llid, const uint8_t *d, size_t n, uint64_t now);
     void onu_upstream(Chip &c, Onu &o, const Bytes &frame, uint32_t delay_ms, uint64_t now);
     void pon_capture(const uint8_t *d, size_t n);
+    // The frame log and the captures are written through their buffers: flushed once the board
+    // falls idle, a little after the first frame not flushed yet, and before a control request.
+    void written();
+    void flush_files();
 
     Options opt_;
     mutable std::mutex mu_;
@@ -274,6 +301,8 @@ class Board {
     FILE *log_file_ = nullptr;
     FILE *pcap_ = nullptr;
     FILE *pon_pcap_ = nullptr;
+    uint64_t onus_seen_ms_ = 0;    // when tick last looked at the ONUs' timers
+    uint64_t unflushed_since_ = 0; // board ms of the first frame still in a buffer; 0: none
     std::mt19937 rng_;
     struct Later {
         uint64_t due;

@@ -43,6 +43,8 @@ long num(const std::string &s, bool &ok) {
 } // namespace
 
 std::string Board::control(const std::string &line) {
+    // Whoever asks may read the files next: they hold every frame seen so far.
+    flush_observation();
     std::istringstream in(line);
     std::vector<std::string> w;
     for (std::string t; in >> t;) w.push_back(t);

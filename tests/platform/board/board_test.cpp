@@ -36,6 +36,12 @@ TEST(BoardMgmt, EmulatedLinkCarriesAddressAndFrameBothWays) {
     ASSERT_EQ(board_emul_recv(board, &got, buf, sizeof(buf)), ssize_t(sizeof(inner)));
     EXPECT_EQ(0, memcmp(&got, &a, 16));
     EXPECT_EQ(0, memcmp(buf, inner, sizeof(inner)));
+    // Taken without waiting: nothing there, then the next datagram.
+    errno = 0;
+    EXPECT_EQ(board_emul_try_recv(board, &got, buf, sizeof(buf)), -1);
+    EXPECT_EQ(errno, EAGAIN);
+    ASSERT_EQ(board_mgmt_sendto(host, inner, 12, &a), ssize_t(16 + 12));
+    EXPECT_EQ(board_emul_try_recv(board, &got, buf, sizeof(buf)), 12);
 
     got.port = 5001;
     ASSERT_GT(board_emul_send(board, &got, inner, 10), 0);
