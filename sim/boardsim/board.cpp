@@ -28,6 +28,8 @@ constexpr Mac kAllOlt = {0x03, 0x13, 0x25, 0x00, 0x00, 0x01};
 constexpr size_t kMaxFrame = SC_MGMT_FRAME_MAX;
 constexpr size_t kCacheDepth = 1024;
 constexpr uint64_t kFlushMs = 20;
+constexpr uint64_t kWatchUs = 100;
+constexpr size_t kFileBuffer = 1 << 20;
 constexpr uint8_t kImageMagic[4] = {0x80, 0xFF, 0x75, 0x93};
 constexpr char kTestTag[8] = {'B', 'S', 'I', 'M', 'I', 'M', 'G', '1'};
 
@@ -128,14 +130,20 @@ int Board::start() {
     // A host that stops reading must not hold the board for ever.
     timeval tv{1, 0};
     setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof(tv));
-    if (!opt_.log_path.empty()) log_file_ = fopen(opt_.log_path.c_str(), "w");
-    if (!opt_.pcap_path.empty() && (pcap_ = fopen(opt_.pcap_path.c_str(), "wb"))) {
+    // Buffers that hold what passes between two flushes, so the frames cost no write each.
+    auto open_file = [](const std::string &path, const char *mode) {
+        FILE *f = path.empty() ? nullptr : fopen(path.c_str(), mode);
+        if (f) setvbuf(f, nullptr, _IOFBF, kFileBuffer);
+        return f;
+    };
+    log_file_ = open_file(opt_.log_path, "w");
+    if ((pcap_ = open_file(opt_.pcap_path, "wb"))) {
         uint8_t h[24] = {};
         uint32_t w[6] = {0xa1b2c3d4, 0x00040002, 0, 0, 65535, 1};
         memcpy(h, w, 24); // native byte order, as readers expect from the magic
         fwrite(h, 1, 24, pcap_);
     }
-    if (!opt_.pon_pcap_path.empty() && (pon_pcap_ = fopen(opt_.pon_pcap_path.c_str(), "wb"))) {
+    if ((pon_pcap_ = open_file(opt_.pon_pcap_path, "wb"))) {
         uint32_t w[6] = {0xa1b2c3d4, 0x00040002, 0, 0, 65535, 1};
         fwrite(w, 1, 24, pon_pcap_);
     }
@@ -212,6 +220,13 @@ void Board::run() {
             board_mgmt_addr a;
             // Rebuild the outer header in front of the datagram, as the kernel module would.
             ssize_t r = board_emul_try_recv(fd_, &a, buf + 14, sizeof(buf) - 14);
+            if (r < 0 && errno == EAGAIN && flowing) {
+                // A chip does not doze off between frames: the host's next one usually follows
+                // within a few tens of microseconds, and waking for it would delay it.
+                uint64_t until = lyr_now_us() + kWatchUs;
+                do r = board_emul_try_recv(fd_, &a, buf + 14, sizeof(buf) - 14);
+                while (r < 0 && errno == EAGAIN && lyr_now_us() < until);
+            }
             flowing = r >= 0 || errno != EAGAIN;
             if (r >= 0) {
                 memcpy(buf, a.dst, 6);
