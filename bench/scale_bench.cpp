@@ -38,8 +38,8 @@
 // up; the goals are judged on the quiet ones alone. The run goes on past R ramps until it has 3
 // quiet ones, up to 3R ramps in all. Each ramp also shows the daemon's own processors' time from
 // the attach to all configured, so that a daemon that takes more of the machine than it should
-// shows there too, and how busy the board was until all were online (its thread's time as a
-// share of one processor): a board busy nearly all of that time set the pace itself.
+// shows there too, and how much of one processor the board's thread took until all were online
+// (at work, or watching for the host's next frame between two).
 //
 //   bench_scale [--onus N] [--ramps R] [--idle-s S] [--keep] [--frames] [--hold]
 //     N ONUs a PON (64); R ramps (7); S seconds of idle measurement after the last (20); --keep
@@ -505,7 +505,7 @@ class StealLog {
         return double(b.ticks.steal - a.ticks.steal) / double(b.ticks.all - a.ticks.all);
     }
     // The board's processors' time between two moments, as a share of one processor.
-    double board_busy(uint64_t from_us, uint64_t to_us) {
+    double board_share(uint64_t from_us, uint64_t to_us) {
         std::lock_guard<std::mutex> g(mu_);
         if (log_.empty()) return 0;
         Sample a = at(from_us), b = at(to_us);
@@ -595,8 +595,8 @@ struct Ramp {
     // Shares of the processors' time taken away by the machine's host: attach to the floors
     // measured, attach to all online, and while the floors were measured.
     double stolen = 0, stolen_online = 0, stolen_probe = 0;
-    double cpu_s = 0;      // the daemon's processors' time, attach to all configured
-    double board_busy = 0; // the board's, attach to all online, a share of one processor
+    double cpu_s = 0;       // the daemon's processors' time, attach to all configured
+    double board_share = 0; // the board's, attach to all online, a share of one processor
     int disc_n = 0, push_n = 0;
     long ramp_oam = 0, ramp_chip = 0;
     Split in_ramp, idle;
@@ -873,7 +873,7 @@ int main(int argc, char **argv) {
         rp.rtt = median(gaps);
         rp.stolen = steal_log.share(t0_us, measured_us);
         rp.stolen_online = steal_log.share(t0_us, last_us);
-        rp.board_busy = steal_log.board_busy(t0_us, last_us);
+        rp.board_share = steal_log.board_share(t0_us, last_us);
         rp.stolen_probe = steal_log.share(since_us, measured_us);
         // A chip request's round trip the same way, from the request to its requester's next:
         // each port's reset ONU has its jobs run one at a time (they share its LLID's key), so
@@ -934,14 +934,13 @@ int main(int argc, char **argv) {
         printf("ramp %d (load %.1f): all online %5ld ms, floor %5.0f ms, %.2f x; all configured "
                "%5ld ms, floor %5.0f ms, %.2f x; round trip %.3f ms (%zu), chip request %.3f ms "
                "(%zu), chip event %.3f ms, requests %ld OAM %ld chip; board/host/chip ms: ramp "
-               "%.3f/%.3f/%.3f, idle %.3f/%.3f/%.3f; daemon %.2f processor-s; board busy %.0f%%; "
-               "stolen %.1f%% "
-               "(online %.1f%%, probe %.1f%%)%s\n",
+               "%.3f/%.3f/%.3f, idle %.3f/%.3f/%.3f; daemon %.2f processor-s; board %.0f%% of a "
+               "processor; stolen %.1f%% (online %.1f%%, probe %.1f%%)%s\n",
                cycle + 1, rp.load, rp.online, rp.floor_online, double(rp.online) / rp.floor_online,
                rp.pushed, rp.floor_pushed, double(rp.pushed) / rp.floor_pushed, rp.rtt, rp.gaps,
                rp.chip_rtt, rp.chip_gaps, rp.event_ms, rp.ramp_oam, rp.ramp_chip, rp.in_ramp.board,
                rp.in_ramp.host, rp.in_ramp.chip, rp.idle.board, rp.idle.host, rp.idle.chip,
-               rp.cpu_s, 100.0 * rp.board_busy, 100.0 * rp.stolen, 100.0 * rp.stolen_online,
+               rp.cpu_s, 100.0 * rp.board_share, 100.0 * rp.stolen, 100.0 * rp.stolen_online,
                100.0 * rp.stolen_probe, quiet(rp) ? "" : " (not quiet)");
         fflush(stdout);
         runs.push_back(rp);
