@@ -38,8 +38,8 @@
 // up; the goals are judged on the quiet ones alone. The run goes on past R ramps until it has 3
 // quiet ones, up to 3R ramps in all. Each ramp also shows the daemon's own processors' time from
 // the attach to all configured, so that a daemon that takes more of the machine than it should
-// shows there too, and how much of one processor the board's thread took until all were online
-// (at work, or watching for the host's next frame between two).
+// shows there too, and how much of one processor the board's thread took until all were online:
+// a board at work nearly all of that time may have set the pace itself.
 //
 //   bench_scale [--onus N] [--ramps R] [--idle-s S] [--keep] [--frames] [--hold]
 //     N ONUs a PON (64); R ramps (7); S seconds of idle measurement after the last (20); --keep

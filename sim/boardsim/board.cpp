@@ -28,7 +28,6 @@ constexpr Mac kAllOlt = {0x03, 0x13, 0x25, 0x00, 0x00, 0x01};
 constexpr size_t kMaxFrame = SC_MGMT_FRAME_MAX;
 constexpr size_t kCacheDepth = 1024;
 constexpr uint64_t kFlushMs = 20;
-constexpr uint64_t kWatchUs = 100;
 constexpr size_t kFileBuffer = 1 << 20;
 constexpr uint8_t kImageMagic[4] = {0x80, 0xFF, 0x75, 0x93};
 constexpr char kTestTag[8] = {'B', 'S', 'I', 'M', 'I', 'M', 'G', '1'};
@@ -220,13 +219,6 @@ void Board::run() {
             board_mgmt_addr a;
             // Rebuild the outer header in front of the datagram, as the kernel module would.
             ssize_t r = board_emul_try_recv(fd_, &a, buf + 14, sizeof(buf) - 14);
-            if (r < 0 && errno == EAGAIN && flowing) {
-                // A chip does not doze off between frames: the host's next one usually follows
-                // within a few tens of microseconds, and waking for it would delay it.
-                uint64_t until = lyr_now_us() + kWatchUs;
-                do r = board_emul_try_recv(fd_, &a, buf + 14, sizeof(buf) - 14);
-                while (r < 0 && errno == EAGAIN && lyr_now_us() < until);
-            }
             flowing = r >= 0 || errno != EAGAIN;
             if (r >= 0) {
                 memcpy(buf, a.dst, 6);
