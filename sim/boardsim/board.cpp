@@ -26,7 +26,6 @@ namespace {
 
 constexpr Mac kAllOlt = {0x03, 0x13, 0x25, 0x00, 0x00, 0x01};
 constexpr size_t kMaxFrame = SC_MGMT_FRAME_MAX;
-constexpr size_t kCacheDepth = 1024;
 constexpr uint64_t kFlushMs = 20;
 constexpr size_t kFileBuffer = 1 << 20;
 constexpr uint8_t kImageMagic[4] = {0x80, 0xFF, 0x75, 0x93};
@@ -317,10 +316,34 @@ void Board::tick(uint64_t now) {
     }
     // The ONUs' timers count whole milliseconds: one look at them a millisecond is enough,
     // however many frames pass meanwhile.
-    bool onus_due = now != onus_seen_ms_;
-    onus_seen_ms_ = now;
+    if (now != onus_seen_ms_) {
+        onus_seen_ms_ = now;
+        onu_timers(now);
+    }
+    for (size_t i = 0; i < later_.size();) {
+        if (later_[i].due <= now) {
+            Later l = std::move(later_[i]);
+            later_.erase(later_.begin() + long(i));
+            if (!l.upstream) {
+                send_raw_frame(l.port, l.frame);
+                continue;
+            }
+            // An ONU's delayed answer leaves only while the ONU is still there.
+            Chip &c = chips_[l.chip];
+            Onu *o = l.frame.size() >= 37 ? find_onu(c, be16(&l.frame[30]), be16(&l.frame[32]))
+                                          : nullptr;
+            if (!o || !o->registered) continue;
+            o->note(now - t0_, false, 0, oam_summary(&l.frame[37], l.frame.size() - 37));
+            pon_capture(&l.frame[37], l.frame.size() - 37);
+            send_raw_frame(l.port, l.frame);
+        } else {
+            i++;
+        }
+    }
+}
+
+void Board::onu_timers(uint64_t now) {
     for (auto &c : chips_) {
-        if (!onus_due) break;
         // A rebooted chip knows no ONU: they register again once it runs.
         if (c.onu_boot != c.boots) {
             c.onu_boot = c.boots;
@@ -343,26 +366,6 @@ void Board::tick(uint64_t now) {
                 onu_upstream(c, o, o.keepalive(), 0, now);
                 o.next_keepalive = now + o.id.keepalive_ms;
             }
-        }
-    }
-    for (size_t i = 0; i < later_.size();) {
-        if (later_[i].due <= now) {
-            Later l = std::move(later_[i]);
-            later_.erase(later_.begin() + long(i));
-            if (!l.upstream) {
-                send_raw_frame(l.port, l.frame);
-                continue;
-            }
-            // An ONU's delayed answer leaves only while the ONU is still there.
-            Chip &c = chips_[l.chip];
-            Onu *o = l.frame.size() >= 37 ? find_onu(c, be16(&l.frame[30]), be16(&l.frame[32]))
-                                          : nullptr;
-            if (!o || !o->registered) continue;
-            o->note(now - t0_, false, 0, oam_summary(&l.frame[37], l.frame.size() - 37));
-            pon_capture(&l.frame[37], l.frame.size() - 37);
-            send_raw_frame(l.port, l.frame);
-        } else {
-            i++;
         }
     }
 }
@@ -778,7 +781,7 @@ void Board::on_request(Chip &c, const uint8_t *f, size_t n, uint64_t now) {
                                         : uint32_t(v.size()));
         std::copy(v.begin(), v.end(), p.begin() + 36);
         answers.assign(size_t(1 + std::max(pol.duplicate, 0)), frame_to_host(c, EPON_FRAME_MSG, p));
-        c.cache.add(id, answers, kCacheDepth);
+        c.cache.add(id, answers);
         reset_after = opcode == 225;
     }
     uint16_t port = pol.other_port ? chips_[c.index ^ 1].port : c.port;

@@ -135,10 +135,11 @@ struct Chip {
             auto it = by_id.find(id);
             return it == by_id.end() ? nullptr : &it->second;
         }
-        void add(uint32_t id, std::vector<Bytes> answers, size_t depth) {
+        static constexpr size_t kDepth = 1024;
+        void add(uint32_t id, std::vector<Bytes> answers) {
             if (!by_id.emplace(id, std::move(answers)).second) return;
             order.push_back(id);
-            if (order.size() > depth) {
+            if (order.size() > kDepth) {
                 by_id.erase(order.front());
                 order.pop_front();
             }
@@ -282,6 +283,8 @@ class Board {
     void deliver(Chip &c, uint16_t pon, uint16_t llid, const uint8_t *d, size_t n, uint64_t now);
     void onu_upstream(Chip &c, Onu &o, const Bytes &frame, uint32_t delay_ms, uint64_t now);
     void pon_capture(const uint8_t *d, size_t n);
+    // The ONUs' own timers: restarts, registrations again, keepalives.
+    void onu_timers(uint64_t now);
     // The frame log and the captures are written through their buffers: flushed once the board
     // falls idle, a little after the first frame not flushed yet, and before a control request.
     void written();
