@@ -68,8 +68,15 @@ TEST(OnuCmdBox, TransmitterRebootAndReRegisterReachTheOnus) {
     ASSERT_TRUE(s.ok) << s.transcript;
     EXPECT_TRUE(said(s.out[2], "Number of ONTs that can be re-register: 2, success: 2"));
     EXPECT_TRUE(said(s.out[3], "Number of ONTs that can be restore default: 2, success: 2"));
-    ASSERT_TRUE(e2e::eventually([&] { return e2e::reg_stats(box).online == 2; }, 60000))
-        << box.diagnostics();
+    // Both have registered again before the reboot: one sent while an ONU is still away is lost.
+    ASSERT_TRUE(e2e::eventually(
+        [&] {
+            std::string log = box.pon_log();
+            return count(log, " 1  1 is online") >= 3 && count(log, " 1  2 is online") >= 3 &&
+                   e2e::reg_stats(box).online == 2;
+        },
+        60000))
+        << box.pon_log() << box.diagnostics();
     s = box.cli({"configure terminal", "interface pon0/1", "ont reboot all"});
     EXPECT_TRUE(said(s.out[2], "Number of ONTs that can be reboot: 2, success: 2")) << s.transcript;
     EXPECT_TRUE(e2e::eventually([&] { return count(sets(box, 2), "C9/0001=") == 1; }, 20000))
