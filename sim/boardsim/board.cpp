@@ -2,8 +2,8 @@
 // reset FIFO, frame log and pcap capture.
 #include <errno.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <string.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -157,6 +157,22 @@ int Board::start() {
             }
         }
     }
+    // Registered once: a poll a datagram would add and take away its wait on the link each time,
+    // which under load cost the board more than reading the datagram.
+    ep_fd_ = epoll_create1(EPOLL_CLOEXEC);
+    if (ep_fd_ < 0) {
+        close_all();
+        return -1;
+    }
+    for (int fd : {fd_, fifo_fd_}) {
+        epoll_event e{};
+        e.events = EPOLLIN;
+        e.data.fd = fd;
+        if (fd >= 0 && epoll_ctl(ep_fd_, EPOLL_CTL_ADD, fd, &e) != 0) {
+            close_all();
+            return -1;
+        }
+    }
     t0_ = now_ms();
     if (opt_.autostart) {
         std::lock_guard<std::mutex> g(mu_);
@@ -173,23 +189,28 @@ void Board::stop() {
         stop_ = true;
     }
     th_.join();
+    close_all();
+}
+
+void Board::close_all() {
     if (fd_ >= 0) close(fd_);
+    if (ep_fd_ >= 0) close(ep_fd_);
     if (fifo_fd_ >= 0) close(fifo_fd_);
     if (fifo_keep_ >= 0) close(fifo_keep_);
     if (log_file_) fclose(log_file_);
     if (pcap_) fclose(pcap_);
     if (pon_pcap_) fclose(pon_pcap_);
-    fd_ = fifo_fd_ = fifo_keep_ = -1;
+    fd_ = ep_fd_ = fifo_fd_ = fifo_keep_ = -1;
     log_file_ = pcap_ = pon_pcap_ = nullptr;
 }
 
 void Board::run() {
     uint8_t buf[2048];
     bool idle = false;
-    // While datagrams follow each other, the next one is taken without asking poll first; poll
-    // still looks at the link and the FIFO at least once a millisecond.
+    // While datagrams follow each other, the next one is taken without waiting on the link
+    // first; the wait still looks at the link and the FIFO at least once a millisecond.
     bool flowing = false;
-    uint64_t polled_ms = 0;
+    uint64_t waited_ms = 0;
     for (;;) {
         uint64_t now;
         {
@@ -202,17 +223,20 @@ void Board::run() {
             if (unflushed_since_ && (idle || now - unflushed_since_ >= kFlushMs)) flush_files();
         }
         bool link = true, fifo = false;
-        if (!flowing || now != polled_ms) {
-            pollfd p[2] = {{fd_, POLLIN, 0}, {fifo_fd_, POLLIN, 0}};
-            int n = poll(p, fifo_fd_ >= 0 ? 2 : 1, 5);
-            polled_ms = now;
+        if (!flowing || now != waited_ms) {
+            epoll_event e[2];
+            int n = epoll_wait(ep_fd_, e, 2, 5);
+            waited_ms = now;
             idle = n <= 0;
             if (n <= 0) {
                 flowing = false;
                 continue;
             }
-            link = p[0].revents & POLLIN;
-            fifo = fifo_fd_ >= 0 && (p[1].revents & POLLIN);
+            link = false;
+            for (int i = 0; i < n; i++) {
+                link = link || e[i].data.fd == fd_;
+                fifo = fifo || e[i].data.fd == fifo_fd_;
+            }
         }
         if (link) {
             board_mgmt_addr a;

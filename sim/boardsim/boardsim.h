@@ -255,6 +255,7 @@ class Board {
 
   private:
     void run();
+    void close_all(); // the link, the FIFO and the files
     void tick(uint64_t now);
     void on_datagram(uint16_t port, const uint8_t *f, size_t n);
     void on_hello(Chip &c, const uint8_t *f, size_t n, uint64_t now);
@@ -296,7 +297,7 @@ class Board {
     std::array<Chip, 2> chips_;
     Mac host_mac_{};
     bool host_mac_known_ = false;
-    int fd_ = -1;
+    int fd_ = -1, ep_fd_ = -1;
     int fifo_fd_ = -1, fifo_keep_ = -1;
     std::thread th_;
     bool stop_ = false;
