@@ -1,6 +1,7 @@
 // boardsim: the emulated board as a process, driven by its control socket or a script.
 #include <errno.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -52,6 +53,21 @@ int listen_control() {
     return fd;
 }
 
+// The board stands in for the chips, which the host's threads never take a processor from.
+// The daemon's link threads are real-time and watch for their next frame before they sleep;
+// an ordinary board thread that shares a processor with such a watcher waits out each watch,
+// and the scheduler may leave the two together for hundreds of milliseconds. Above the
+// daemon's highest priority (88), the board runs as soon as it has a frame, and a watcher it
+// displaces moves to another processor. Where real-time scheduling is refused the board runs
+// as an ordinary process.
+constexpr int kBoardPriority = 90;
+
+void run_above_the_host() {
+    sched_param sp{};
+    sp.sched_priority = kBoardPriority;
+    sched_setscheduler(0, SCHED_FIFO, &sp);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -99,6 +115,7 @@ int main(int argc, char **argv) {
     sigaction(SIGTERM, &sa, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
+    run_above_the_host(); // before the board's thread starts, which takes the policy over
     boardsim::Board b(o);
     if (b.start() != 0) {
         fprintf(stderr, "boardsim: cannot open the board end of the link: %s\n", strerror(errno));

@@ -1,6 +1,9 @@
 // The boardsim program: its control socket, frame log, pcap capture and the chip reset FIFO.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
@@ -11,6 +14,7 @@
 
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "box_fixture.h"
 #include "platform/lyr/lyr_sys.h"
@@ -123,6 +127,39 @@ TEST(BoardsimProgram, ControlSocketLogCaptureAndResetFifo) {
         lyr_sleep_ms(10);
     }
     EXPECT_TRUE(rebooted);
+}
+
+// The chips' stand-in is never kept waiting by the daemon's real-time threads (the highest
+// of them at 88), where the system grants real-time scheduling; elsewhere it runs as usual.
+TEST(BoardsimProgram, ItsThreadsRunAboveTheDaemonsWhereRealTimeIsGranted) {
+    bool granted = false;
+    std::thread([&] {
+        sched_param sp{};
+        sp.sched_priority = 1;
+        granted = pthread_setschedparam(pthread_self(), SCHED_FIFO, &sp) == 0;
+    }).join();
+    Boardsim b;
+    ASSERT_GE(b.ctl, 0) << "boardsim did not open its control socket";
+    EXPECT_EQ(b.cmd("state 0").substr(0, 9), "ok loader");
+    std::string dir = "/proc/" + std::to_string(b.pid) + "/task";
+    DIR *d = opendir(dir.c_str());
+    ASSERT_NE(d, nullptr);
+    int threads = 0;
+    while (dirent *e = readdir(d)) {
+        if (e->d_name[0] == '.') continue;
+        pid_t tid = atoi(e->d_name);
+        sched_param sp{};
+        ASSERT_EQ(sched_getparam(tid, &sp), 0);
+        threads++;
+        if (granted) {
+            EXPECT_EQ(sched_getscheduler(tid), SCHED_FIFO) << "thread " << tid;
+            EXPECT_GT(sp.sched_priority, 88) << "thread " << tid;
+        } else {
+            EXPECT_EQ(sched_getscheduler(tid), SCHED_OTHER) << "thread " << tid;
+        }
+    }
+    closedir(d);
+    EXPECT_GE(threads, 2); // the control thread and the board's own
 }
 
 } // namespace
