@@ -12,6 +12,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/lyr/lyr_sys.h"
 #include "sim/boardsim/boardsim.h"
@@ -27,6 +28,7 @@ void usage() {
     fprintf(stderr, "usage: boardsim [--hello-ms N] [--rrq-ms N] [--evt-ms N] [--seed N]\n"
                     "                [--log FILE] [--pcap FILE] [--pon-pcap FILE] [--script FILE]\n"
                     "                [--onus FILE] [--rereg-ms N] [--repeat-ms N]\n"
+                    "       boardsim ctl [COMMAND WORDS...]\n"
                     "control socket: $PON_ROOT/var/run/boardsim.ctl (one command a line)\n");
 }
 
@@ -68,9 +70,49 @@ void run_above_the_host() {
     sched_setscheduler(0, SCHED_FIFO, &sp);
 }
 
+// `boardsim ctl WORDS...` sends one command to a running board and prints its answer; without
+// words it sends every line of its standard input. Exits 1 when an answer is an error.
+int control_client(int argc, char **argv) {
+    char path[108];
+    if (!lyr_path(path, sizeof(path), "/var/run/boardsim.ctl")) return 2;
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un sa{};
+    sa.sun_family = AF_UNIX;
+    memcpy(sa.sun_path, path, strlen(path) + 1);
+    if (fd < 0 || connect(fd, (sockaddr *)&sa, sizeof(sa)) != 0) {
+        fprintf(stderr, "boardsim ctl: no board answers at %s: %s\n", path, strerror(errno));
+        return 2;
+    }
+    std::vector<std::string> lines;
+    if (argc > 0) {
+        std::string line;
+        for (int i = 0; i < argc; i++) line += (i ? " " : "") + std::string(argv[i]);
+        lines.push_back(line);
+    } else {
+        char buf[4096];
+        while (fgets(buf, sizeof(buf), stdin)) {
+            std::string line = buf;
+            while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+            if (!line.empty() && line[0] != '#') lines.push_back(line);
+        }
+    }
+    int rc = 0;
+    for (const std::string &line : lines) {
+        std::string l = line + "\n", answer;
+        if (lyr_write_all(fd, l.data(), l.size()) != ssize_t(l.size())) return 2;
+        char c;
+        while (lyr_read(fd, &c, 1) == 1 && c != '\n') answer += c;
+        printf("%s\n", answer.c_str());
+        if (answer.rfind("ok", 0) != 0) rc = 1;
+    }
+    close(fd);
+    return rc;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
+    if (argc >= 2 && strcmp(argv[1], "ctl") == 0) return control_client(argc - 2, argv + 2);
     boardsim::Options o;
     std::string script, onus;
     for (int i = 1; i < argc; i++) {
@@ -162,41 +204,45 @@ int main(int argc, char **argv) {
     }
     printf("boardsim: ready\n");
     fflush(stdout);
-    int cfd = -1;
-    std::string in;
+    // Several clients at once: a test's own connection and an operator's control client.
+    struct Client {
+        int fd;
+        std::string in;
+    };
+    std::vector<Client> clients;
     while (!g_stop) {
-        pollfd p[2] = {{lfd, POLLIN, 0}, {cfd, POLLIN, 0}};
-        if (poll(p, cfd >= 0 ? 2 : 1, 200) <= 0) continue;
-        if (p[0].revents & POLLIN) {
-            int n = accept4(lfd, nullptr, nullptr, SOCK_CLOEXEC);
-            if (n >= 0) {
-                if (cfd >= 0) close(cfd);
-                cfd = n;
-                in.clear();
-            }
-        }
-        if (cfd >= 0 && (p[1].revents & (POLLIN | POLLHUP))) {
+        std::vector<pollfd> p{{lfd, POLLIN, 0}};
+        for (const Client &c : clients) p.push_back({c.fd, POLLIN, 0});
+        if (poll(p.data(), p.size(), 200) <= 0) continue;
+        for (size_t i = clients.size(); i-- > 0;) {
+            if (!(p[i + 1].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            Client &cl = clients[i];
             char buf[4096];
-            ssize_t r = lyr_read(cfd, buf, sizeof(buf));
+            ssize_t r = lyr_read(cl.fd, buf, sizeof(buf));
             if (r <= 0) {
-                close(cfd);
-                cfd = -1;
+                close(cl.fd);
+                clients.erase(clients.begin() + long(i));
                 continue;
             }
-            in.append(buf, size_t(r));
-            for (size_t nl; (nl = in.find('\n')) != std::string::npos;) {
-                std::string line = in.substr(0, nl);
-                in.erase(0, nl + 1);
+            cl.in.append(buf, size_t(r));
+            for (size_t nl; (nl = cl.in.find('\n')) != std::string::npos;) {
+                std::string line = cl.in.substr(0, nl);
+                cl.in.erase(0, nl + 1);
                 if (!line.empty() && line.back() == '\r') line.pop_back();
                 std::string rep = line == "quit" ? "ok bye" : b.control(line) + "\n";
                 if (line == "quit") {
                     g_stop = 1;
                     rep += "\n";
                 }
-                lyr_write_all(cfd, rep.data(), rep.size());
+                lyr_write_all(cl.fd, rep.data(), rep.size());
             }
         }
+        if (p[0].revents & POLLIN) {
+            int n = accept4(lfd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (n >= 0) clients.push_back({n, {}});
+        }
     }
+    for (const Client &c : clients) close(c.fd);
     b.stop();
     return 0;
 }
