@@ -7,8 +7,9 @@
 #include <linux/slab.h>
 #include <linux/uaccess.h>
 
-/* The leading decimal digits of what was written: -EINVAL without any, -ERANGE beyond a signed
- * 32-bit number, -ENOMEM or -EFAULT when the text cannot be copied in. */
+/* A decimal number, optionally followed by white space (the newline of echo): -EINVAL without a
+ * digit or with anything else after the digits, -ERANGE beyond a signed 32-bit number, -ENOMEM
+ * or -EFAULT when the text cannot be copied in. */
 static inline int kmod_proc_read_decimal(const char __user *ubuf, size_t count, int *val)
 {
 	long long v = 0;
@@ -31,6 +32,13 @@ static inline int kmod_proc_read_decimal(const char __user *ubuf, size_t count, 
 		v = v * 10 + (*s - '0');
 		if (v > INT_MAX)
 			ret = -ERANGE;
+	}
+	if (!ret) {
+		while (isspace(*s))
+			s++;
+		/* "750abc" is a mistyped value, not 750. */
+		if (*s)
+			ret = -EINVAL;
 	}
 	kfree(buf);
 	if (!ret)

@@ -132,7 +132,7 @@ write_err /proc/optical-info 0 >/dev/null
 expect_eq "port 0: no identity line" 0 "$(log_count "SFP/SFP+")"
 expect_log "port 0: timing line" "DEBUG INFO:"
 for case in "abc:Invalid argument" "
-:Invalid argument" "-5:Invalid argument" \
+:Invalid argument" "-5:Invalid argument" "5abc:Invalid argument" "5 6:Invalid argument" \
     "99999999999:Numerical result out of range" "2147483648:Numerical result out of range"; do
     clear_log
     t=${case%%:*}
@@ -220,7 +220,7 @@ for case in 750:0x004b 752:0x004b 748:0x004b "750
     expect_eq "hyst [$(show "$t")] writes ${case#*:}" ":${case#*:}" "$err:$(word 0x4e 2)"
 done
 for case in "-5:Invalid argument" "abc:Invalid argument" "
-:Invalid argument" \
+:Invalid argument" "750abc:Invalid argument" "750 x:Invalid argument" \
     "99999999999:Numerical result out of range" "1276:Numerical result out of range" \
     "2557:Numerical result out of range" "66286:Numerical result out of range"; do
     i2cset -y 0 0x4e 2 0x1234 w
