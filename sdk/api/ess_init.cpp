@@ -349,8 +349,10 @@ void ess_llid_init(uint16_t device, uint16_t port, uint16_t llid) {
     bool dbg = llid_debug(device, port, llid);
     if (dbg) zlog_debug(g_drv_hooks.lc, "[DRV ] llid(%d-%d-%d) init start", device, port, llid);
     uint16_t m = ess_max_llid_num_get(device, port);
-    if (m == 0 || llid >= m) {
-        // Without the port's LLID count the blocks computed from it would be another port's.
+    if (m == 0 || m > 128 || llid >= m) {
+        // Without the port's LLID count the blocks computed from it would be another port's; a
+        // count the partition does not know (a chip whose last LLID lies before its first)
+        // would give every block a count of 0.
         zlog_err(g_drv_hooks.lc, "[DRV ] llid(%d-%d-%d) init refused, port has %d llids", device,
                  port, llid, m);
         return;

@@ -31,10 +31,10 @@ std::string console(const std::function<void()> &f) {
 }
 
 // A port whose MPCP configuration announces m LLIDs.
-void set_max_llid(uint16_t port, uint8_t m_minus_1) {
+void set_max_llid(uint16_t port, uint8_t m_minus_1, uint8_t first = 0) {
     auto &c = g_fake.rec(13, {port}, 32);
     c[16] = m_minus_1;
-    c[17] = 0;
+    c[17] = first;
 }
 
 class EssTest : public testing::Test {
@@ -191,13 +191,16 @@ TEST_F(EssTest, LlidInitWithoutTheLlidCountTouchesNothing) {
     struct Case {
         const char *what;
         bool read_fails;
-        uint8_t m_minus_1;
+        uint8_t m_minus_1, first;
         uint16_t llid;
         bool runs;
     } cases[] = {
-        {"the count cannot be read", true, 0, 3, false},
-        {"an LLID beyond the count", false, 31, 32, false},
-        {"an LLID within the count", false, 31, 31, true},
+        {"the count cannot be read", true, 0, 0, 3, false},
+        {"an LLID beyond the count", false, 31, 0, 32, false},
+        {"an LLID within the count", false, 31, 0, 31, true},
+        {"the largest count", false, 127, 0, 127, true},
+        {"a count above 128", false, 128, 0, 3, false},
+        {"first LLID after the last: a count near 65535", false, 3, 9, 3, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -205,7 +208,7 @@ TEST_F(EssTest, LlidInitWithoutTheLlidCountTouchesNothing) {
         if (c.read_fails)
             g_fake.fail[13] = 5;
         else
-            set_max_llid(2, c.m_minus_1);
+            set_max_llid(2, c.m_minus_1, c.first);
         size_t before = g_fake.log.size();
         console([&] { ess_llid_init(kDev, 2, c.llid); });
         // Only the count's read itself when refused.
