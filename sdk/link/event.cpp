@@ -317,17 +317,27 @@ int cs_event_register(void) {
 }
 
 int epon_olt_seq_num_check(uint32_t device_id, uint32_t seq) {
+    // The record is read and changed under the chip table's lock: a hello time-out can free it
+    // meanwhile. The acknowledgement goes out with a copy of what it needs.
+    uint8_t mac[6];
+    uint16_t mgmt_port;
+    uint32_t ack;
+    cs_mutex_lock(g_info_mutex);
     sc_olt_record *r = epon_olt_record_find_by_device_id(device_id);
     if (!r) {
+        cs_mutex_unlock(g_info_mutex);
         cs_diag("epon_olt_seq_num_check found no device %#x.", device_id);
         return 0;
     }
     if (seq == r->evt_seq_expected) r->evt_seq_expected = 1 - seq;
-    uint8_t *f = epon_frame_alloc(r->mac, r->mac, EPON_FRAME_MSG, r->mgmt_port, 0);
+    memcpy(mac, r->mac, 6);
+    mgmt_port = r->mgmt_port;
+    ack = seq == 0xFFFFFFFFu || !r->evt_ack_enabled ? 0xFFFFFFFFu : 1 - r->evt_seq_expected;
+    cs_mutex_unlock(g_info_mutex);
+    uint8_t *f = epon_frame_alloc(mac, mac, EPON_FRAME_MSG, mgmt_port, 0);
     if (f) {
         put32(f + 28, EPON_MSG_EVT_ACK);
-        put32(f + 32,
-              seq == 0xFFFFFFFFu || !r->evt_ack_enabled ? 0xFFFFFFFFu : 1 - r->evt_seq_expected);
+        put32(f + 32, ack);
         if (cs_pkt_ether_send(f, 36) != 0) epon_frame_free(f);
     }
     return 1;
@@ -338,11 +348,19 @@ void epon_event_msg_proc_control(uint8_t *msg, uint32_t length, uint32_t device_
         drop_log("short control message", length, 0);
         return;
     }
+    cs_mutex_lock(g_info_mutex);
     sc_olt_record *r = epon_olt_record_find_by_macaddr(msg + 8);
-    if (!r || r->device_id != device_id) return;
-    epon_olt_seq_num_check(r->device_id, be32(msg + 4));
-    r->evt_seq_expected = 0;
-    r->evt_ack_enabled = 1;
+    bool mine = r && r->device_id == device_id;
+    cs_mutex_unlock(g_info_mutex);
+    if (!mine) return;
+    epon_olt_seq_num_check(device_id, be32(msg + 4));
+    cs_mutex_lock(g_info_mutex);
+    r = epon_olt_record_find_by_device_id(device_id);
+    if (r && memcmp(r->mac, msg + 8, 6) == 0) {
+        r->evt_seq_expected = 0;
+        r->evt_ack_enabled = 1;
+    }
+    cs_mutex_unlock(g_info_mutex);
 }
 
 void cs_ess_sdk_event_proc(uint8_t *msg, uint32_t length, uint32_t device_id) {

@@ -1,6 +1,8 @@
 // The link's logic beneath the sockets: image header and TLV, records, slots, frames.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "sdk/link/link.h"
@@ -169,6 +171,35 @@ TEST(Records, ChipAndRequestRecords) {
         EXPECT_EQ(len, w.frame_len);
         EXPECT_EQ(f, nullptr);
     }
+}
+
+// Every chip record back to free, so that each test starts from an empty table in any order.
+void free_all_chip_records() {
+    cs_mutex_lock(g_info_mutex);
+    for (auto &o : sc_node.olt)
+        if (o.in_use) epon_olt_record_free(&o);
+    cs_mutex_unlock(g_info_mutex);
+}
+
+TEST(Records, AnEventAcknowledgementWaitsForAChipRecordBeingFreed) {
+    cs_sdk_core_init(2, 3);
+    free_all_chip_records();
+    sc_olt_record *r = epon_olt_record_alloc();
+    ASSERT_NE(r, nullptr);
+    r->device_id = 7;
+    // The hello time-out holds the table's lock while it frees the record: an acknowledgement
+    // that started meanwhile must find no chip rather than send with the record's old MAC.
+    cs_mutex_lock(g_info_mutex);
+    std::atomic<int> result{-1};
+    std::thread ack([&] { result = epon_olt_seq_num_check(7, 0); });
+    // Give the acknowledgement every chance to run past the lock before the record goes.
+    for (int i = 0; i < 50 && result.load() < 0; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    epon_olt_record_free(r);
+    cs_mutex_unlock(g_info_mutex);
+    ack.join();
+    EXPECT_EQ(result.load(), 0) << "acknowledged for a record freed under the lock";
+    free_all_chip_records();
 }
 
 } // namespace
