@@ -130,15 +130,15 @@ void epon_hello_proc(uint8_t *frame) {
             return;
         }
         if ((flags & 1) && !(r->hello_flags & 1)) {
-            // A chip first heard is announced when its record is made; its first listed hello
-            // only confirms that.
-            if (r->status != SC_OLT_STATUS_REG)
-                cs_diag("OLT registration: Device ID 0x%08x from port 0x%08x", dev, 0u);
+            // Also a new chip's first confirming hello: its line and event come a second time.
+            cs_diag("OLT registration: Device ID 0x%08x from port 0x%08x\r\n", dev,
+                    unsigned(r->mgmt_port));
             p.raise(r->index, 1);
             r->status = SC_OLT_STATUS_REG;
             r->unreachable = 0;
         } else if (!(flags & 1) && (r->hello_flags & 1)) {
-            cs_diag("OLT deregistration: Device ID 0x%08x", dev);
+            cs_diag("OLT deregistration: Device ID 0x%08x\n", dev);
+            cs_diag("%s %d\r\n", "epon_hello_proc", 104);
             p.raise(r->index, 0);
             r->status = SC_OLT_STATUS_DEREG;
         }

@@ -1,4 +1,4 @@
-// What the box logs about its chips: one registration line per chip, and the answers a chip
+// What the box logs about its chips: the registration lines of each chip, and the answers a chip
 // sends through the wrong port dropped with a line in the log at a limited rate.
 #include <gtest/gtest.h>
 
@@ -13,26 +13,28 @@ size_t count_of(const std::string &text, const std::string &what) {
     return n;
 }
 
-TEST(Diagnostics, OneRegistrationLinePerChipAndWrongSendersLoggedAtALimitedRate) {
+TEST(Diagnostics, RegistrationLinesOfEachChipAndWrongSendersLoggedAtALimitedRate) {
     e2e::Box box;
     box.start();
     ASSERT_FALSE(HasFatalFailure());
     std::string log = box.pon_log();
-    // Each registration is said once: a chip's line comes again only after its record went
-    // (the transfer frees it, or the chip left).
+    // A chip's registration is said when its record is made and again when its first
+    // confirming hello comes; a third time only after its record went (the transfer frees it,
+    // or the chip left).
     for (const char *id : {"0x00000001", "0x00000002"}) {
         const std::string reg = std::string("OLT registration: Device ID ") + id;
         size_t at = log.find(reg);
         EXPECT_NE(at, std::string::npos) << log;
-        while (at != std::string::npos) {
-            size_t next = log.find(reg, at + 1);
-            if (next == std::string::npos) break;
-            std::string between = log.substr(at, next - at);
-            EXPECT_TRUE(between.find("free olt") != std::string::npos ||
-                        between.find("deregistration") != std::string::npos)
-                << "registration of " << id << " said twice:\n"
-                << log;
-            at = next;
+        int in_life = 0;
+        size_t prev = std::string::npos;
+        for (; at != std::string::npos; prev = at, at = log.find(reg, at + 1)) {
+            if (prev != std::string::npos) {
+                std::string between = log.substr(prev, at - prev);
+                if (between.find("free olt") != std::string::npos ||
+                    between.find("deregistration") != std::string::npos)
+                    in_life = 0;
+            }
+            EXPECT_LE(++in_life, 2) << "registration of " << id << " said too often:\n" << log;
         }
     }
     // The registration lines are in the log, not on standard output.

@@ -1,8 +1,13 @@
 // The chip link against two boardsim chips in this process: bring-up, requests, events,
 // deregistration and malformed frames.
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
 #include <tuple>
 
 #include "harness.h"
+#include "platform/lyr/lyr.h"
 
 using namespace harness;
 using boardsim::AnswerPolicy;
@@ -440,6 +445,55 @@ TEST(LinkPackets, OamFramesReachTheHookAndHostPacketsTheOnu) {
     EXPECT_EQ(got[0], 0xA1);
     EXPECT_EQ(got[49], 0xB2);
     EXPECT_EQ(olt_pkt_tx(0, nullptr), 2);
+}
+
+// The log of a chip's life: its registration said when its record is made and again when its
+// first confirming hello comes; its own deregistration in two lines; the next hello registers
+// it again.
+TEST(LinkBringUp, RegistrationAndDeregistrationLinesOfAChip) {
+    char log_path[] = "/tmp/link_test_log.XXXXXX";
+    int fd = mkstemp(log_path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    ASSERT_EQ(zlog_set_sink(log_path), 0);
+    auto log = [&] {
+        std::ifstream f(log_path);
+        return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    };
+    auto count = [](const std::string &text, const std::string &what) {
+        size_t n = 0;
+        for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) n++;
+        return n;
+    };
+    const std::string reg = "OLT registration: Device ID 0x00000001 from port 0x00000000";
+    bench.start(10, fast());
+    bench.bring_up();
+    ASSERT_TRUE(g_drv->wait([] { return g_drv->count_status(0, 1) >= 2; }));
+    EXPECT_TRUE(eventually([&] { return count(log(), reg) == 2; })) << log();
+
+    // Chip 0 says it is no longer registered.
+    const boardsim::Mac host = {0x02, 0x13, 0x25, 0x00, 0x00, 0xFE};
+    const boardsim::Mac chip0 = {0x02, 0x13, 0x25, 0x00, 0x00, 0x00};
+    Bytes hello(44);
+    epon_wire::put_header(hello.data(), host.data(), chip0.data(), 1);
+    put32(&hello[28], 1);
+    put16(&hello[32], 0);
+    memcpy(&hello[34], host.data(), 6);
+    board().inject_frame(5002, hello);
+    ASSERT_TRUE(g_drv->wait([] { return g_drv->count_status(0, 0) >= 1; }));
+    std::string text = log();
+    size_t dereg = text.find("OLT deregistration: Device ID 0x00000001");
+    ASSERT_NE(dereg, std::string::npos) << text;
+    size_t line2 = text.find('\n', dereg);
+    ASSERT_NE(line2, std::string::npos);
+    EXPECT_NE(text.find("epon_hello_proc 104", line2), std::string::npos) << text;
+    EXPECT_NE(epon_olt_record_find_by_device_id(1), nullptr) << "the record is kept";
+
+    // Its next own hello (bit 0 set) registers it again.
+    ASSERT_TRUE(g_drv->wait([] { return g_drv->count_status(0, 1) >= 3; }));
+    EXPECT_TRUE(eventually([&] { return count(log(), reg) >= 3; })) << log();
+    zlog_set_sink(nullptr);
+    unlink(log_path);
 }
 
 // Chip MACs the host does not route by: every frame goes to both ports and each chip keeps
