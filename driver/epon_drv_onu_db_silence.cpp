@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <mutex>
 #include <vector>
 
 #include "core/ponDaemon.h"
@@ -38,6 +39,11 @@ struct silence_tbl {
     drv_queue *chains;
 };
 silence_tbl *p_silence_tbl;
+
+// Orders the chip's black-list writes with the table changes they follow: a static change and
+// its chip request, or a chip's whole rewrite from the table, run one at a time, so that the
+// chip's list ends as the table does. Taken before the table's semaphore, never inside it.
+std::mutex g_blacklist_mu;
 
 struct SilenceLock {
     bool ok;
@@ -106,9 +112,8 @@ bool silences(const silence_entry &e, uint32_t now) {
     return e.expire == SILENCE_EXPIRE_STATIC || e.expire >= now;
 }
 
-// The chip and ONU steps of a static add, after the table is released.
+// The ONU steps of a static add, after the table is released and the chip's list written.
 void static_add_follow_up(uint8_t dev, uint8_t pon, const uint8_t *mac) {
-    olt_auth_blacklist_add(device(dev), pon, mac);
     uint8_t llid = 0;
     llid_info info;
     if (qel_pon_drv_onu_db_llid_info_tbl_get_by_mac(dev, pon, mac, &llid, &info) == 0)
@@ -193,6 +198,8 @@ uint32_t qel_pon_drv_onu_db_onu_silence_tbl_add(uint8_t dev, uint8_t pon, uint8_
             ponm, "[DRV ] llid(%d-%d-%d) add %02x%02x%02x%02x%02x%02x to silence tbl, expire_at %d",
             dev, pon, llid, mac[0], mac[1], mac[2], mac[3], mac[4], mac[5], int(expire));
     bool is_static = expire == SILENCE_EXPIRE_STATIC;
+    std::unique_lock<std::mutex> chip_list(g_blacklist_mu, std::defer_lock);
+    if (is_static) chip_list.lock();
     {
         SilenceLock lk;
         if (!lk.ok) return 5;
@@ -217,7 +224,11 @@ uint32_t qel_pon_drv_onu_db_onu_silence_tbl_add(uint8_t dev, uint8_t pon, uint8_
             if (is_static) statics++;
         }
     }
-    if (is_static) static_add_follow_up(dev, pon, mac);
+    if (is_static) {
+        olt_auth_blacklist_add(device(dev), pon, mac);
+        chip_list.unlock();
+        static_add_follow_up(dev, pon, mac);
+    }
     return 0;
 }
 
@@ -240,6 +251,7 @@ uint32_t qel_pon_drv_onu_db_onu_silence_tbl_del_static(uint8_t dev, uint8_t pon,
                                                        const uint8_t *mac) {
     if (!mac || !ids_ok(dev, pon)) return 4;
     std::vector<Noted> removed;
+    std::lock_guard<std::mutex> chip_list(g_blacklist_mu);
     {
         SilenceLock lk;
         if (!lk.ok) return 5;
@@ -261,6 +273,7 @@ uint32_t qel_pon_drv_onu_db_onu_silence_tbl_flush_static(uint8_t dev, uint8_t po
                                                          uint32_t *count) {
     if (!count || !ids_ok(dev, pon)) return 4;
     std::vector<Noted> removed;
+    std::lock_guard<std::mutex> chip_list(g_blacklist_mu);
     {
         SilenceLock lk;
         if (!lk.ok) return 5;
@@ -338,6 +351,7 @@ void qel_pon_drv_onu_db_onu_silence_tbl_check_aging(void) {
 
 void qel_pon_drv_onu_db_onu_silence_tbl_blacklist_write(uint8_t dev) {
     std::vector<Noted> statics;
+    std::lock_guard<std::mutex> chip_list(g_blacklist_mu);
     {
         SilenceLock lk;
         if (!lk.ok) return;

@@ -8,7 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -35,6 +38,12 @@ std::vector<std::string> g_calls; // chip and ONU steps, in order
 uint32_t g_now = 1000;
 bool g_upgrading = false;
 std::vector<onu_load_job> g_loads;
+
+// The gate of the chip's black-list write: armed by a test, closed by the next write, opened
+// again by the test.
+std::mutex g_gate_mu;
+std::condition_variable g_gate_cv;
+bool g_hold_add = false, g_add_held = false;
 
 uint32_t test_clock() {
     return g_now;
@@ -79,6 +88,16 @@ int32_t __wrap_epon_device_id_find_by_index(uint32_t index) {
     return int32_t(0x100 + index);
 }
 int32_t __wrap_olt_auth_blacklist_add(uint32_t device, uint32_t pon, const uint8_t *mac) {
+    {
+        // A test may hold the chip's answer to the next black-list write.
+        std::unique_lock<std::mutex> lk(g_gate_mu);
+        if (g_hold_add) {
+            g_hold_add = false;
+            g_add_held = true;
+            g_gate_cv.notify_all();
+            g_gate_cv.wait(lk, [] { return !g_add_held; });
+        }
+    }
     note("black+ " + std::to_string(device - 0x100) + "-" + std::to_string(pon) + " " + hex(mac));
     return 0;
 }
@@ -341,6 +360,63 @@ TEST_F(Silence, BlackListIsWrittenAgainForTheChipThatCameUp) {
     std::sort(v.begin(), v.end());
     EXPECT_EQ((std::vector<std::string>{"black+ 1-0 " + hex(kMac), "black+ 1-3 " + hex(kOther)}),
               v);
+}
+
+// A chip that comes up rewrites its black list from the table while the operator deletes an
+// entry: whichever runs second must see the other's result, so the chip's list ends without the
+// deleted address.
+TEST_F(Silence, BlackListDeleteRacingAChipLinkUpLeavesTheAddressOffTheChip) {
+    const struct {
+        const char *what;
+        std::function<void()> remove;
+    } cases[] = {
+        {"delete",
+         [] { EXPECT_EQ(0u, qel_pon_drv_onu_db_onu_silence_tbl_del_static(1, 2, kMac)); }},
+        {"flush",
+         [] {
+             uint32_t n = 0;
+             EXPECT_EQ(0u, qel_pon_drv_onu_db_onu_silence_tbl_flush_static(1, 2, &n));
+             EXPECT_EQ(1u, n);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(0u, qel_pon_drv_onu_db_onu_silence_tbl_add(1, 2, 255, kMac, 0));
+        {
+            std::lock_guard<std::mutex> lk(g_mu);
+            g_calls.clear();
+        }
+        {
+            std::lock_guard<std::mutex> lk(g_gate_mu);
+            g_hold_add = true;
+        }
+        std::thread link_up([] { qel_pon_drv_onu_db_onu_silence_tbl_blacklist_write(1); });
+        bool held;
+        {
+            // The rewrite has read the table and waits for the chip.
+            std::unique_lock<std::mutex> lk(g_gate_mu);
+            held = g_gate_cv.wait_for(lk, std::chrono::seconds(60), [] { return g_add_held; });
+            g_hold_add = false;
+        }
+        EXPECT_TRUE(held) << "the rewrite wrote nothing";
+        std::thread remove(c.remove);
+        // Give the removal every chance to run past the rewrite before the chip answers.
+        for (int i = 0; i < 100 && !has_call("black- 1-2 " + hex(kMac)); i++) lyr_sleep_ms(2);
+        {
+            std::lock_guard<std::mutex> lk(g_gate_mu);
+            g_add_held = false;
+            g_gate_cv.notify_all();
+        }
+        link_up.join();
+        remove.join();
+        std::string last;
+        for (const std::string &call : calls())
+            if (call.find(hex(kMac)) != std::string::npos && call.rfind("black", 0) == 0)
+                last = call;
+        EXPECT_EQ(last, "black- 1-2 " + hex(kMac)) << "the chip's list keeps a deleted address";
+        blacklist_entry b{};
+        EXPECT_EQ(14u, qel_pon_drv_onu_db_onu_silence_tbl_get_first_static(1, 2, &b));
+    }
 }
 
 TEST_F(Silence, AdapterCasesReachTheTable) {
