@@ -255,6 +255,9 @@ struct oam_var_call {
     oam_decode_fn decode;
     int awaited = -1;
     bool locked = false; /* the caller holds the LLID's request mutex (several exchanges) */
+    /* The request may end after its instance container: no variable follows it, and the answer
+     * is taken by its opcode alone (what follows its instance is the frame's padding). */
+    bool instance_only_ok = false;
 };
 int32_t oam_var_exchange(uint32_t dev, uint32_t pon, uint32_t llid, oam_var_id id,
                          const oam_var_call &call);

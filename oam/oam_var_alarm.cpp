@@ -147,9 +147,11 @@ int32_t ctc_set(const ctx &x, const void *table, bool threshold) {
     int k = 0;
     for (int i = 0; i < f.n; i++)
         if (!threshold || t.get(i, 0) != 0) sent[k++] = (uint16_t)i;
-    // Nothing enabled: nothing to send (an instance container alone says nothing).
-    if (k == 0) return 0;
+    // Nothing enabled: nothing to send, except that the port family still sends its instance
+    // container alone, and its result is that exchange's.
+    if (k == 0 && !(threshold && x.k == FAM_PORT)) return 0;
     oam_var_call c = x.call();
+    c.instance_only_ok = k == 0;
     c.body = [&](oam_writer &w) {
         for (int j = 0; j < k; j++) {
             int i = sent[j];

@@ -412,7 +412,9 @@ int32_t oam_var_exchange(uint32_t dev, uint32_t pon, uint32_t llid, oam_var_id i
         w.bytes(c.value, have);
         w.zeros(n - have);
     }
-    if (!w.ok || w.len <= var) {
+    bool instance_only = w.ok && w.len == var && c.instance_only_ok && var > 22;
+    if (instance_only) e->key.branch = 0, e->key.leaf = 0;
+    if (!w.ok || (w.len <= var && !instance_only)) {
         OAM_LLID_DEBUG(unit, "%s refused before sending: value or frame too long",
                        d.builder ? d.builder : "oam variable");
         qel_olt_oam_free_tx_entry(e);

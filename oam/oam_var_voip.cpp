@@ -337,21 +337,34 @@ int32_t qel_epon_onu_voip_fax_modem(uint32_t dev, uint32_t pon, uint32_t llid,
 }
 
 // ---- DHCP server ----
-// Value: two zero bytes, the state, the lease time and five addresses at fixed places. The
-// width covers the value up to the last field the mask selects, so that every selected field
-// lies inside it; the read takes each field only from inside the answer's width.
+// Value: two zero bytes, the state, the lease time and five addresses at fixed places (frame
+// bytes 26-52). The width byte is n - 2 for n = 1 (state) + 4 per selected 4-byte field, which
+// the maker's ONU expects though it does not cover the value: 23 for every field, 0xFF for the
+// state alone. The frame is n + 29 bytes, but always long enough to hold the last selected
+// field, so that a field selected after an unselected one is not cut off. The lease time is the
+// ONU's bytes as they are; the addresses go most significant byte first, as typed.
 
 int32_t qel_epon_onu_dhcp_server_info_set(uint32_t dev, uint32_t pon, uint32_t llid,
                                           const struct onu_dhcp_server_cfg *cfg) {
     if (!cfg) return -1;
     uint8_t v[27] = {};
-    uint32_t n = 2;
-    if (cfg->mask & 0x01) v[2] = cfg->state, n = 3;
-    if (cfg->mask & 0x02) memcpy(v + 3, cfg->lease, 4), n = 7;
+    uint32_t n = 0, end = 0; // end: value bytes up to the last selected field
+    if (cfg->mask & 0x01) v[2] = cfg->state, n = 1, end = 3;
+    if (cfg->mask & 0x02) memcpy(v + 3, cfg->lease, 4), n += 4, end = 7;
     const uint32_t addr[5] = {cfg->start, cfg->end, cfg->dns[0], cfg->dns[1], cfg->dns[2]};
-    for (int i = 0; i < 5; i++)
-        if (cfg->mask & (0x04 << i)) oam_put32(v + 7 + 4 * i, addr[i]), n = 11 + 4 * (uint32_t)i;
-    return set_value(dev, pon, llid, VAR_DHCP_SERVER_SET, {}, v, n);
+    for (uint32_t i = 0; i < 5; i++)
+        if (cfg->mask & (0x04 << i)) oam_put32(v + 7 + 4 * i, addr[i]), n += 4, end = 11 + 4 * i;
+    // Frame length n + 29 is value length n + 3; one byte past the last field at the least.
+    uint32_t len = n + 3 > end + 1 ? n + 3 : end + 1;
+    oam_var_call c;
+    c.body = [&](oam_writer &w) {
+        w.container(0xC7, 0x0A02);
+        w.u8((uint8_t)(n - 2));
+        uint32_t have = len < sizeof v ? len : (uint32_t)sizeof v;
+        w.bytes(v, have);
+        w.zeros(len - have);
+    };
+    return oam_var_exchange(dev, pon, llid, VAR_DHCP_SERVER_SET, c);
 }
 
 int32_t qel_epon_onu_dhcp_server_info_get(uint32_t dev, uint32_t pon, uint32_t llid,
@@ -360,14 +373,17 @@ int32_t qel_epon_onu_dhcp_server_info_get(uint32_t dev, uint32_t pon, uint32_t l
     oam_var_call c;
     c.decode = [&](const oam_answer &a) -> int32_t {
         if (a.refused()) return 1;
-        if (!a.value_has(3)) return -1;
-        const uint8_t *v = a.value();
+        // The fields at their fixed places, inside the frame: the width byte of this variable
+        // need not cover them (see the set).
+        const uint32_t at = a.var + 4;
+        if (!a.has(at + 2, 1)) return -1;
+        const uint8_t *v = a.rx + at;
         cfg->state = v[2];
         memset(cfg->lease, 0, 4);
-        if (a.value_has(7)) memcpy(cfg->lease, v + 3, 4);
+        if (a.has(at + 3, 4)) memcpy(cfg->lease, v + 3, 4);
         uint32_t addr[5] = {};
         for (uint32_t i = 0; i < 5; i++)
-            if (a.value_has(11 + 4 * i)) addr[i] = oam_get32(v + 7 + 4 * i);
+            if (a.has(at + 7 + 4 * i, 4)) addr[i] = oam_get32(v + 7 + 4 * i);
         cfg->start = addr[0], cfg->end = addr[1];
         cfg->dns[0] = addr[2], cfg->dns[1] = addr[3], cfg->dns[2] = addr[4];
         return 0;

@@ -117,6 +117,8 @@ void expect_read_back(const char *what) {
     while (p + 4 <= f.size()) {
         uint8_t branch = f[p], w = f[p + 3];
         uint16_t leaf = uint16_t(f[p + 1] << 8 | f[p + 2]);
+        // The DHCP server's width byte does not cover its 27 bytes at fixed places.
+        if (branch == 0xC7 && leaf == 0x0A02) w = 27;
         ASSERT_LE(p + 4 + w, f.size());
         boardsim::Bytes value(f.begin() + long(p + 4), f.begin() + long(p + 4 + w));
         boardsim::Bytes sel;

@@ -432,14 +432,37 @@ TEST_F(OamVar, TooWideValuesTooLongFramesAndEmptyAlarmSetsSendNothing) {
     EXPECT_EQ(oam_var_exchange(kDev, kPon, kLlid, VAR_PORT_VLAN_SET, c), 0);
     EXPECT_EQ(sent_count(), n + 1);
     EXPECT_EQ(last_sent().size(), 1518u);
-    // Thresholds with nothing enabled: nothing sent in either encoding, for every family.
+    // Thresholds with nothing enabled: nothing sent, in either encoding, for every family but
+    // the CTC port family (below).
     uint32_t tbl[1 + 3 * 32] = {};
     n = sent_count();
-    EXPECT_EQ(qel_epon_onu_port_alarm_threshold_set_v21_all(kDev, kPon, kLlid, 0, tbl), 0);
     EXPECT_EQ(qel_epon_onu_port_alarm_threshold_set_v3_all(kDev, kPon, kLlid, 0, tbl), 0);
     EXPECT_EQ(qel_epon_onu_pon_alarm_threshold_set_v21_all(kDev, kPon, kLlid, 0, tbl), 0);
+    EXPECT_EQ(qel_epon_onu_optical_alarm_threshold_set_v21_all(kDev, kPon, kLlid, 0, tbl), 0);
+    EXPECT_EQ(qel_epon_onu_pon_alarm_threshold_set_v3_all(kDev, kPon, kLlid, 0, tbl), 0);
     EXPECT_EQ(qel_epon_onu_optical_alarm_threshold_set_v3_all(kDev, kPon, kLlid, 0, tbl), 0);
     EXPECT_EQ(sent_count(), n);
+}
+
+TEST_F(OamVar, PortThresholdsWithNothingEnabledSendTheInstanceAloneAndGiveItsStatus) {
+    uint32_t tbl[1 + 3 * 32] = {};
+    // The ONU echoes the instance; the MAC pads its answer to 60 bytes.
+    onu = [](const Bytes &req, Bytes &ans) {
+        ans = cat(answer_head(req, 0x04), instance_of(req));
+        ans.resize(60, 0);
+        return true;
+    };
+    size_t n = sent_count();
+    EXPECT_EQ(qel_epon_onu_port_alarm_threshold_set_v21_all(kDev, kPon, kLlid, 2, tbl), 0);
+    ASSERT_EQ(sent_count(), n + 1);
+    Bytes f = last_sent();
+    EXPECT_EQ(f.size(), 30u);
+    EXPECT_EQ(slice(f, 21, 9), (Bytes{0x03, 0x37, 0x00, 0x01, 0x04, 0x01, 0x00, 0x00, 0x03}));
+    // Nobody answers: three transmissions and the exchange's status.
+    onu = [](const Bytes &, Bytes &) { return false; };
+    n = sent_count();
+    EXPECT_EQ(qel_epon_onu_port_alarm_threshold_set_v21_all(kDev, kPon, kLlid, 2, tbl), 0xFF);
+    EXPECT_EQ(sent_count(), n + 3);
 }
 
 TEST_F(OamVar, AnswersAreReadOnlyInsideTheirWidthsAndTheFrame) {
@@ -733,6 +756,9 @@ TEST_F(OamVar, GatewayVoipCatvAndClassificationBuildersSendTheirValuesAsListed) 
     static onu_dhcp_server_cfg all{0x7F,       1,          {0, 0, 0x0E, 0x10},
                                    0xC0A80164, 0xC0A801C8, {0x08080808, 0x01010101, 0x09090909}};
     static onu_dhcp_server_cfg state_only{0x01, 1, {}, 0, 0, {}};
+    static onu_dhcp_server_cfg end_dns1{
+        0x18, 1, {1, 2, 3, 4}, 0x01020304, 0xC0A801C8, {0x08080404, 0x01010101, 0x09090909}};
+    static onu_dhcp_server_cfg dns3{0x40, 1, {}, 0, 0, {0, 0, 0x09090909}};
     static onu_ssid_maxsta maxsta{2, 0, 20};
     static onu_wifi_ssid_cfg ssid{};
     ssid.ssid = 3, ssid.admin = 1, ssid.broadcast = 1, ssid.encryption = 3;
@@ -826,19 +852,34 @@ TEST_F(OamVar, GatewayVoipCatvAndClassificationBuildersSendTheirValuesAsListed) 
          {0xC7, 0x00, 0x69, 0x02, 0x01, 0x02},
          {},
          0},
-        {"DHCP server, every field: the width covers the whole value",
+        {"DHCP server, every field: width 23, frame 54",
          [] { return qel_epon_onu_dhcp_server_info_set(kDev, kPon, kLlid, &all); },
-         53,
+         54,
          22,
-         {0xC7, 0x0A, 0x02, 27, 0, 0, 1, 0, 0, 0x0E, 0x10, 0xC0, 0xA8, 0x01, 0x64, 0xC0,
-          0xA8, 0x01, 0xC8, 8,  8, 8, 8, 1, 1, 1,    1,    9,    9,    9,    9},
+         {0xC7, 0x0A, 0x02, 23, 0, 0, 1, 0, 0, 0x0E, 0x10, 0xC0, 0xA8, 0x01, 0x64, 0xC0,
+          0xA8, 0x01, 0xC8, 8, 8, 8, 8, 1, 1, 1, 1, 9, 9, 9, 9, 0},
          kGax2,
          0},
-        {"DHCP server, state only",
+        {"DHCP server, state only: width 0xFF, frame 30",
          [] { return qel_epon_onu_dhcp_server_info_set(kDev, kPon, kLlid, &state_only); },
-         29,
+         30,
          22,
-         {0xC7, 0x0A, 0x02, 3, 0, 0, 1},
+         {0xC7, 0x0A, 0x02, 0xFF, 0, 0, 1, 0},
+         kGax2,
+         0},
+        {"DHCP server, end address and DNS 1 only: the frame still holds DNS 1",
+         [] { return qel_epon_onu_dhcp_server_info_set(kDev, kPon, kLlid, &end_dns1); },
+         46,
+         22,
+         {0xC7, 0x0A, 0x02, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xC0, 0xA8, 0x01, 0xC8, 8, 8,
+          4, 4, 0},
+         kGax2,
+         0},
+        {"DHCP server, DNS 3 alone",
+         [] { return qel_epon_onu_dhcp_server_info_set(kDev, kPon, kLlid, &dns3); },
+         54,
+         49,
+         {9, 9, 9, 9, 0},
          kGax2,
          0},
         {"DHCP server read is a set without width",
@@ -1081,9 +1122,9 @@ TEST_F(OamVar, SipDigitMapGoesInBlocksUnderOneHoldOfTheRequestMutex) {
 
 TEST_F(OamVar, GatewayVoipAndCatvAnswersDecode) {
     Bytes value;
-    int verdict = -1;
+    int verdict = -1, width = -1;
     onu = [&](const Bytes &req, Bytes &ans) {
-        ans = verdict >= 0 ? get_answer(req, {}, verdict) : get_answer(req, value);
+        ans = verdict >= 0 ? get_answer(req, {}, verdict) : get_answer(req, value, width);
         ans[21] = (uint8_t)(req[21] + 1); // the DHCP-server reads are sets
         return true;
     };
@@ -1182,7 +1223,15 @@ TEST_F(OamVar, GatewayVoipAndCatvAnswersDecode) {
     EXPECT_EQ(ds.lease[3], 0x10);
     EXPECT_EQ(ds.start, 0xC0A80164u);
     EXPECT_EQ(ds.end, 0xC0A801C8u);
-    EXPECT_EQ(ds.dns[0], 0u) << "outside the answer's width";
+    EXPECT_EQ(ds.dns[0], 0u) << "past the answer's end";
+    // The ONU's width byte need not cover the fields: they are read at their places.
+    value = {0, 0, 1, 0, 0, 0x0E, 0x10, 0xC0, 0xA8, 1, 100, 0xC0, 0xA8, 1, 200};
+    value.insert(value.end(), {8, 8, 8, 8, 1, 1, 1, 1, 9, 9, 9, 9});
+    width = 23;
+    EXPECT_EQ(qel_epon_onu_dhcp_server_info_get(kDev, kPon, kLlid, &ds), 0);
+    width = -1;
+    EXPECT_EQ(ds.dns[0], 0x08080808u);
+    EXPECT_EQ(ds.dns[2], 0x09090909u);
 
     // Gain control and thresholds read whatever the type.
     value = {2, 0xFF, 0xFF, 0xFF, 0xF6, 0, 0, 0, 20, 0, 0, 0, 35};
