@@ -22,6 +22,7 @@ const uint8_t kGroup[6] = {0x01, 0x80, 0xC2, 0x00, 0x00, 0x02};
 const uint8_t kOnuOui[3] = {0x02, 0x42, 0x53};
 constexpr size_t kLogDepth = 4096;
 constexpr size_t kSeenDepth = 512;
+constexpr size_t kDhcpServerValue = 27; // two zero bytes, state, lease, five addresses
 
 uint16_t rd16(const uint8_t *p) {
     return uint16_t((p[0] << 8) | p[1]);
@@ -682,11 +683,17 @@ void Onu::set_answer(const uint8_t *f, size_t n, OuiClass ns, const OnuKnob *k, 
         uint8_t w = p < n ? f[p] : 0;
         p += p < n ? 1 : 0;
         size_t vl = w >= 0x80 ? 0 : w;
+        // The DHCP server's fields lie at fixed places whatever the width byte says (it does
+        // not cover them); the rest of the frame holds nothing else, and what the frame ends
+        // before is the fibre's zero padding.
+        bool dhcp_server = (ns == kOuiCtc || ns == kOuiMaker2) && branch == 0xC7 && leaf == 0x0A02;
+        if (dhcp_server) vl = kDhcpServerValue;
         if (w == 0 && branch == 0xC7 && (leaf == 0x00B2 || leaf == 0x00B3) && p + 128 <= n)
             vl = 128;
         vl = std::min(vl, n - p);
         Bytes v(f + p, f + p + vl);
         p += vl;
+        if (dhcp_server) v.resize(kDhcpServerValue, 0);
         VarKey key{uint8_t(ns), branch, leaf, inst};
         if (keyed(ns, branch, leaf))
             key.instance.insert(key.instance.end(), v.begin(),

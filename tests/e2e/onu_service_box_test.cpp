@@ -121,7 +121,9 @@ TEST(OnuServiceBox, DhcpServerAndMacLimit) {
     EXPECT_EQ(count(one, "maker2:C7/0A01="), 1u) << one;
     EXPECT_TRUE(has(one, "maker2:C7/0A01=c0a801feffffff00")) << one;
     EXPECT_EQ(count(one, "maker2:C7/0A02="), 1u) << one;
-    EXPECT_TRUE(has(one, "maker2:C7/0A02=00000100000e1000000000c0a801c808080404")) << one;
+    // The fields at their fixed places, the addresses in network order as typed.
+    EXPECT_TRUE(has(one, "maker2:C7/0A02=00000100000e1000000000c0a801c8080804040000000000000000"))
+        << one;
     // The show reads what the ONU holds now; it needs the PON interface of the session.
     const std::string &show = s.out[9];
     for (const char *line :
