@@ -451,6 +451,22 @@ void Onu::seed() {
     for (unsigned port = 1; port <= unsigned(id.ge) + id.fe && port <= 0xFF; port++)
         store.emplace(VarKey{kOuiCtc, 0xC7, 0x0021, {0x01, 0x00, 0x00, uint8_t(port)}},
                       std::vector<Bytes>{{0x00}});
+    // A home gateway (an ONU with a WLAN) leaves the factory without WAN connections and with
+    // its LAN at 192.168.1.1/24, its DHCP server on for a day's lease over .2-.254, the gateway
+    // itself as DNS. Kept, as above, over what the OLT set.
+    if (id.wlan) {
+        store.emplace(VarKey{kOuiNscrtv, 0xC7, 0x1003, {}}, std::vector<Bytes>{{0x00}});
+        store.emplace(VarKey{kOuiMaker2, 0xC7, 0x0A01, {}},
+                      std::vector<Bytes>{{0xC0, 0xA8, 0x01, 0x01, 0xFF, 0xFF, 0xFF, 0x00}});
+        Bytes srv = {0x00, 0x00, 0x01};
+        add32(srv, 86400);
+        add32(srv, 0xC0A80102);
+        add32(srv, 0xC0A801FE);
+        add32(srv, 0xC0A80101);
+        add32(srv, 0);
+        add32(srv, 0);
+        store.emplace(VarKey{kOuiMaker2, 0xC7, 0x0A02, {}}, std::vector<Bytes>{srv});
+    }
     if (dba.empty()) {
         dba = {0x01, 0xFF};
         for (int i = 0; i < 8; i++) add16(dba, 0x1000);

@@ -442,8 +442,23 @@ TEST(OnuServiceBox, WanAndWifiReachTheOnuAndShowsMaskTheirSecrets) {
     e2e::Box box;
     online(box, {{1, "wlan=1"}, {2, ""}});
     ASSERT_FALSE(HasFatalFailure());
-    // The ONU has no WAN connection yet.
-    ASSERT_EQ(box.ctl("store 0 0 1 nscrtv 0xC7 0x1003 - 00"), "ok");
+    // The gateway as it leaves the factory, nothing stored by hand: no WAN connection yet, its
+    // LAN at 192.168.1.1/24 and its DHCP server on.
+    auto d = box.cli({"configure terminal", "interface pon0/1", "show ont dhcp-server 1",
+                      "ont dhcp-server 1 lan-ip 192.168.1.254 mask 255.255.255.0",
+                      "ont dhcp-server 1 dhcp-start-ip 192.168.1.100 dhcp-end-ip 192.168.1.200"});
+    ASSERT_TRUE(d.ok) << d.transcript;
+    ASSERT_EQ(d.out.size(), 5u) << d.transcript;
+    for (const char *line :
+         {" Lan Ip               : 192.168.1.1", " mask                 : 255.255.255.0",
+          " Server status        : enable", " Lease time           : 86400",
+          " Start Ip             : 192.168.1.2", " End Ip               : 192.168.1.254",
+          " DNS1                 : 192.168.1.1"})
+        EXPECT_TRUE(has(d.out[2], std::string(line) + "\n")) << line << "\n" << d.out[2];
+    EXPECT_EQ(d.out[3], "");
+    EXPECT_EQ(d.out[4], "");
+    EXPECT_TRUE(has(sets(box, 1), "maker2:C7/0A01=c0a801feffffff00")) << sets(box, 1);
+    EXPECT_TRUE(has(sets(box, 1), "maker2:C7/0A02=00000000000000c0a80164c0a801c8")) << sets(box, 1);
     const std::string head = "ont wan config 1 ";
     auto s = box.cli(
         {"debug oam packet",
