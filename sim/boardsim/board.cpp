@@ -933,7 +933,11 @@ void Board::register_onu(Chip &c, Onu &o) {
     memcpy(&e[2], o.mac.data(), 6);
     put16(&e[8], o.llid);
     put32(&e[12], 1);
+    // The ONU's Local Information as the chip holds it: the Remote Information TLV of the
+    // OLT's side of the link (type 2), which the host's Information OAMPDUs carry after their
+    // own Local one.
     Bytes info = onu_local_info();
+    info[0] = 0x02;
     std::copy(info.begin(), info.end(), e.begin() + 32);
     queue_event(c, 7, e, true);
 }

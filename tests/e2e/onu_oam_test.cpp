@@ -223,7 +223,7 @@ TEST(OnuDiscovery, EveryDiscoveryRequestReadsTheDescribedOnuAndTheCapturesDecode
         EXPECT_EQ(rtt, 600);
         const uint8_t mac[6] = {0x00, 0x10, 0x94, 1, 2, 7};
         EXPECT_EQ(0, memcmp(r + 2, mac, 6));
-        EXPECT_EQ(g_drv->oam.back().second[32], 0x01); // a Local Information TLV
+        EXPECT_EQ(g_drv->oam.back().second[32], 0x02); // the Remote Information TLV
         EXPECT_EQ(g_drv->oam.back().second[33], 0x10);
     }
 
@@ -318,8 +318,11 @@ TEST(OnuDiscovery, EveryDiscoveryRequestReadsTheDescribedOnuAndTheCapturesDecode
         EXPECT_EQ(file(g_logs + f).find("Secr3t"), std::string::npos) << f;
     EXPECT_NE(file(g_logs + "/pon.pcap").find("loid-0007"), std::string::npos);
 
-    // A dissector reads every frame of the PON side as Slow Protocols OAM, none malformed.
-    if (system("command -v tshark >/dev/null 2>&1") != 0) GTEST_SKIP() << "tshark not installed";
+    // A dissector reads every frame of the PON side as Slow Protocols OAM, none malformed and
+    // none with an expert warning or error; every Information OAMPDU holds one Local
+    // Information TLV, then the Remote one, then the organisation's.
+    ASSERT_EQ(system("command -v tshark >/dev/null 2>&1"), 0)
+        << "tshark not installed (scripts/install-deps installs it)";
     auto protos = lines_of("tshark -r '" + g_logs +
                            "/pon.pcap' -T fields -e eth.type -e frame.protocols 2>/dev/null");
     ASSERT_GE(protos.size(), 20u);
@@ -329,10 +332,32 @@ TEST(OnuDiscovery, EveryDiscoveryRequestReadsTheDescribedOnuAndTheCapturesDecode
     }
     EXPECT_TRUE(
         lines_of("tshark -r '" + g_logs + "/pon.pcap' -Y _ws.malformed 2>/dev/null").empty());
-    auto infos =
-        lines_of("tshark -r '" + g_logs +
-                 "/pon.pcap' -Y 'oampdu.code == 0' -T fields -e oampdu.info.type 2>/dev/null");
+    EXPECT_TRUE(lines_of("tshark -r '" + g_logs +
+                         "/pon.pcap' -Y '_ws.expert.severity >= 0x00600000' 2>/dev/null")
+                    .empty())
+        << [&] {
+               std::string all;
+               for (const std::string &l :
+                    lines_of("tshark -r '" + g_logs + "/pon.pcap' -q -z expert,warn 2>/dev/null"))
+                   all += l;
+               return all;
+           }();
+    auto infos = lines_of("tshark -r '" + g_logs +
+                          "/pon.pcap' -Y 'oampdu.code == 0' -T fields -e eth.src -e "
+                          "oampdu.info.type 2>/dev/null");
     EXPECT_GE(infos.size(), 4u);
+    int both = 0;
+    for (const std::string &l : infos) {
+        std::string types = l.substr(l.find('\t') + 1);
+        while (!types.empty() && (types.back() == '\n' || types.back() == '\r')) types.pop_back();
+        // Local alone (an ONU that has heard nothing yet), Local and Remote, each with or
+        // without the organisation's TLV (0xfe).
+        EXPECT_TRUE(types == "0x01" || types == "0x01,0xfe" || types == "0x01,0x02" ||
+                    types == "0x01,0x02,0xfe")
+            << l;
+        both += types.rfind("0x01,0x02", 0) == 0;
+    }
+    EXPECT_GE(both, 2) << "the OLT's and the ONU's Information OAMPDUs name both ends";
 }
 
 TEST(OnuDiscovery, RefusedCutAndNonCtcAnswersGiveThePartsResults) {
