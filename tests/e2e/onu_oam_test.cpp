@@ -332,16 +332,18 @@ TEST(OnuDiscovery, EveryDiscoveryRequestReadsTheDescribedOnuAndTheCapturesDecode
     }
     EXPECT_TRUE(
         lines_of("tshark -r '" + g_logs + "/pon.pcap' -Y _ws.malformed 2>/dev/null").empty());
-    EXPECT_TRUE(lines_of("tshark -r '" + g_logs +
-                         "/pon.pcap' -Y '_ws.expert.severity >= 0x00600000' 2>/dev/null")
-                    .empty())
-        << [&] {
-               std::string all;
-               for (const std::string &l :
-                    lines_of("tshark -r '" + g_logs + "/pon.pcap' -q -z expert,warn 2>/dev/null"))
-                   all += l;
-               return all;
-           }();
+    // The expert severities of every frame, one line a frame: none at warning (0x00600000) or
+    // above.
+    auto severities = lines_of("tshark -r '" + g_logs +
+                               "/pon.pcap' -T fields -e _ws.expert.severity 2>/dev/null");
+    EXPECT_EQ(severities.size(), protos.size());
+    for (const std::string &l : severities) {
+        std::stringstream in(l);
+        for (std::string sev; std::getline(in, sev, ',');) {
+            if (sev.find_first_not_of(" \r\n") == std::string::npos) continue;
+            EXPECT_LT(std::stoul(sev, nullptr, 0), 0x00600000ul) << "expert warning: " << l;
+        }
+    }
     auto infos = lines_of("tshark -r '" + g_logs +
                           "/pon.pcap' -Y 'oampdu.code == 0' -T fields -e eth.src -e "
                           "oampdu.info.type 2>/dev/null");
