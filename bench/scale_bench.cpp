@@ -618,7 +618,7 @@ double bare_round_trip_us() {
         bool rt = real_time && set_rt();
         std::vector<double> v;
         uint8_t b[1600] = {};
-        for (int i = 0; i < 3000 && echo > 0 && (rt || !real_time); i++) {
+        for (int i = 0; i < 1200 && echo > 0 && (rt || !real_time); i++) {
             uint64_t t0 = lyr_now_us();
             if (send(sv[0], b, 16 + 58, 0) < 0 || recv(sv[0], b, sizeof b, 0) <= 0) break;
             if (i >= 200) v.push_back(double(lyr_now_us() - t0));
@@ -635,8 +635,15 @@ double bare_round_trip_us() {
         }
         return median(v);
     };
-    double plain = one(false), rt = one(true);
-    return rt > 0 && rt < plain ? rt : plain;
+    // Whether the two ends share a processor changes the figure severalfold from one
+    // measurement to the next: the fastest of a few of each kind counts.
+    double best = 0;
+    for (int round = 0; round < 3; round++)
+        for (bool real_time : {false, true}) {
+            double us = one(real_time);
+            if (us > 0 && (best == 0 || us < best)) best = us;
+        }
+    return best;
 }
 
 // The board's own time between the host's acknowledgement of a chip's event and that chip's
@@ -989,33 +996,34 @@ int main(int argc, char **argv) {
         rp.in_ramp = split_of(cap, t0_us, last_us);
         rp.idle = split_of(cap, since_us, probed_us);
         rp.event_board = event_board_ms(cap, e0_epoch, events_us);
-        // The requests each probe needed until it was told it is online: those to its LLID and
-        // the chip requests about its port. The fewest of them all is one ONU's need.
+        // The requests one ONU needs to come online, from the probes: the fewest OAM requests
+        // to a probe's LLID until it was told it is online, and the chip requests until the
+        // last probe was, shared among the probes (many name no port, as those about a
+        // subscriber index do; nothing else asks the idle box meanwhile).
         {
-            const int llid = probes.front()->llid;
-            rp.onu_oam = rp.onu_chip = -1;
+            rp.onu_oam = -1;
+            uint64_t last_online = 0;
             for (const Onu *o : probes) {
                 uint64_t online_us = 0;
-                for (const Datagram &d : cap)
-                    if (d.us >= since_us && d.us <= probed_us && tells_online(d) &&
-                        oam_to(d) == key_of(*o)) {
+                long n_oam = 0;
+                for (const Datagram &d : cap) {
+                    if (d.us < since_us || d.us > probed_us) continue;
+                    if (tells_online(d) && oam_to(d) == key_of(*o)) {
                         online_us = d.us;
                         break;
                     }
-                if (!online_us) continue;
-                long n_oam = 0, n_chip = 0;
-                for (const Datagram &d : cap) {
-                    if (d.us < since_us || d.us > online_us || !is_request(d) || d.chip != o->chip)
-                        continue;
-                    if (be16(&d.f[26]) == 3)
-                        n_chip += chip_request_port(d, llid) == o->pon;
-                    else
-                        n_oam += oam_to(d) == key_of(*o);
+                    n_oam += is_request(d) && oam_to(d) == key_of(*o);
                 }
-                if (rp.onu_oam < 0 || n_oam + n_chip < rp.onu_oam + rp.onu_chip)
-                    rp.onu_oam = n_oam, rp.onu_chip = n_chip;
+                if (!online_us) die("the capture lacks the online of probe " + o->mac);
+                n_oam++; // the one that tells it
+                last_online = std::max(last_online, online_us);
+                if (rp.onu_oam < 0 || n_oam < rp.onu_oam) rp.onu_oam = n_oam;
             }
-            if (rp.onu_oam < 0) die("the capture lacks a probe's online");
+            long n_chip = 0;
+            for (const Datagram &d : cap)
+                if (d.us >= since_us && d.us <= last_online && is_request(d) && be16(&d.f[26]) == 3)
+                    n_chip++;
+            rp.onu_chip = n_chip / long(probes.size());
         }
 
         // Online: each chip's ONUs register by two sequenced events each, one after the other,
