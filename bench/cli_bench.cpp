@@ -1,6 +1,7 @@
 // Reading a saved configuration on the daemon's own command tree with its real handlers: the
-// settings of every kind are typed, the daemon writes its running configuration, and that file
-// is read back. Reports the time per line and the lines refused (0 expected).
+// settings of every kind are typed (profiles of every kind, eight PON ports of 64 ONUs each with
+// the settings an operator gives an ONU), the daemon writes its running configuration, and that
+// file is read back. Reports the time per line and the lines refused (0 expected).
 #include "core/ponDaemon.h"
 #include "core/ponStart.h"
 #include "platform/lyr/cli.h"
@@ -12,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -81,7 +83,8 @@ std::vector<std::string> typed_settings() {
     l.push_back("ont policy-auth policy model-auth 0x11223344 ont-lineprofile-id 7 "
                 "ont-srvprofile-id 8");
     l.push_back("ont policy-auth enable");
-    // Every PON interface with its settings, admission entries and black-list.
+    // Every PON interface with its settings, black-list, and its 64 ONUs admitted, each with
+    // the settings an operator gives an ONU (its own, and profiles of each kind it may take).
     for (int p = 1; p <= 8; p++) {
         char mac[32];
         l.push_back("interface pon0/" + std::to_string(p));
@@ -97,9 +100,30 @@ std::vector<std::string> typed_settings() {
         for (int o = 1; o <= 16; o++) {
             snprintf(mac, sizeof mac, "00%02x.22%02x.4455", p, o);
             l.push_back(std::string("ont black-list add ") + mac);
+        }
+        for (int o = 1; o <= 64; o++) {
+            std::string n = std::to_string(o), vlan = std::to_string(100 + o);
             snprintf(mac, sizeof mac, "00%02x.33%02x.6677", p, o);
-            l.push_back("ont add " + std::to_string(o) + " mac " + mac +
-                        " ont-lineprofile-id 7 ont-srvprofile-id 8");
+            l.push_back("ont add " + n + " mac " + mac + " ont-lineprofile-id " +
+                        std::to_string(7 + o % 40) + " ont-srvprofile-id " +
+                        std::to_string(8 + o % 40));
+            l.push_back("ont description " + n + " flat-" + std::to_string(p) + "-" + n);
+            l.push_back("ont port native-vlan " + n + " eth 1 vlan " + vlan + " priority 0");
+            l.push_back("ont port vlan " + n + " eth 2 translation " + vlan + " user-vlan 10");
+            l.push_back("ont port attribute " + n + " eth 1 ds-policing cir 1000 pir 2000");
+            l.push_back("ont port attribute " + n +
+                        " eth 1 up-policing cir 1000 cbs 2000 ebs 4000");
+            l.push_back("ont port attribute " + n + " eth 2 max-mac-count 32");
+            l.push_back("ont service-sla " + n + " profile-id 2");
+            l.push_back("ont alarm-config " + n + " alarm-profile profile-id " +
+                        std::to_string(4 + o % 20));
+            l.push_back("ont optical-alarm-profile " + n + " profile-id " +
+                        std::to_string(6 + o % 20));
+            l.push_back("ont sla " + n + " downstream max 20000");
+            l.push_back("ont fec " + n + " enable");
+            l.push_back("ont multicast-mode " + n + " igmp-snooping");
+            l.push_back("ont mac-limit " + n + " 64");
+            l.push_back("ont encrypt " + n + " enable");
         }
         l.push_back("exit");
     }
@@ -167,12 +191,20 @@ long last_refused(const std::string &log) {
 // nanoseconds and the lines refused.
 int read_configuration(const std::string &dir, const std::string &path) {
     lyr_ctx *lc = start_daemon_tree(dir);
+    auto cpu_ns = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+    };
     auto t0 = std::chrono::steady_clock::now();
+    long long c0 = cpu_ns();
     lyr_cli::config_read(lc, path.c_str());
+    long long cpu = cpu_ns() - c0;
     auto ns =
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0)
             .count();
-    printf("\nread %lld %ld\n", static_cast<long long>(ns), last_refused(dir + "/pon.log"));
+    printf("\nread %lld %ld %lld\n", static_cast<long long>(ns), last_refused(dir + "/pon.log"),
+           cpu);
     return 0;
 }
 
@@ -195,6 +227,7 @@ bool run_self(const char *mode, const std::string &dir, std::string *out) {
 void BM_ReadSavedConfiguration(benchmark::State &state) {
     long refused = 0;
     double total_ns = 0;
+    std::vector<double> cpu_us; // the reading thread's own processor time a line
     int n = 0;
     for (auto _ : state) {
         std::string dir = g_dir + "/read" + std::to_string(n++);
@@ -204,22 +237,33 @@ void BM_ReadSavedConfiguration(benchmark::State &state) {
             state.SkipWithError("the read failed");
             break;
         }
-        long long ns = 0;
+        long long ns = 0, cpu = 0;
         long r = -1;
         size_t at = out.rfind("\nread ");
-        if (at == std::string::npos || sscanf(out.c_str() + at, "\nread %lld %ld", &ns, &r) != 2) {
+        if (at == std::string::npos ||
+            sscanf(out.c_str() + at, "\nread %lld %ld %lld", &ns, &r, &cpu) != 3) {
             state.SkipWithError("the read reported nothing");
             break;
         }
         total_ns += double(ns);
+        cpu_us.push_back(double(cpu) / 1000.0 / double(g_lines));
         refused = std::max(refused, r);
         state.SetIterationTime(double(ns) / 1e9);
     }
     state.counters["lines"] = double(g_lines);
     state.counters["refused"] = double(refused);
     state.counters["us_per_line"] = n ? total_ns / n / 1000.0 / double(g_lines) : 0;
-    printf("configuration read: %zu lines written by the daemon, %.2f us per line, %ld refused\n",
-           g_lines, n ? total_ns / n / 1000.0 / double(g_lines) : 0.0, refused);
+    double us = n ? total_ns / n / 1000.0 / double(g_lines) : 0.0;
+    std::sort(cpu_us.begin(), cpu_us.end());
+    double cpu = cpu_us.empty() ? 0.0 : cpu_us[cpu_us.size() / 2];
+    // On a loaded machine the reading thread waits for a processor between its lines: its own
+    // processor time is the read's work, the time between start and end also what it waited.
+    printf("configuration read: %zu lines written by the daemon, %.2f us per line (the reading "
+           "thread's own processor time: median %.2f us per line), %ld refused\n",
+           g_lines, us, cpu, refused);
+    printf("summary: read of a saved configuration, %zu lines, 512 ONUs | %.2f us a line (%.2f "
+           "on the processor), %ld refused | - | - | <= 2 us a line, 0 refused\n",
+           g_lines, us, cpu, refused);
 }
 BENCHMARK(BM_ReadSavedConfiguration)
     ->UseManualTime()

@@ -1,17 +1,20 @@
 // Chip request round trips through the whole link against boardsim in another process, next
-// to a bare datagram ping-pong between two processes on the same socket type (the floor).
+// to bare datagram ping-pongs between two processes on the same socket type (the floor).
 //
-// Both are measured in one run, in alternating batches, so that both see the same machine.
-// The ends of both run at one real-time level: the caller, as the driver's threads that make
-// chip requests in the daemon, and the peer (the board, the echo), because the chip it stands
-// for is hardware of its own and never waits for the host's processors. Without that a busy
-// host would slow the stand-in for the chip, which the product does not have, and the floor's
-// ends would not be scheduled as the link's. A second floor, a ping-pong whose ends keep the
-// default policy, is measured in the same batches: it is what an ordinary pair of processes
-// gets from the same machine.
+// All are measured in one run, in alternating batches, so that all see the same machine. The
+// board runs at one real-time level, as the chip it stands for is hardware of its own and never
+// waits for the host's processors. Three bare ping-pongs are measured: one whose ends run at
+// that level too, one whose ends keep the default policy, and one whose default-policy ends
+// share one processor. Which is fastest depends on the machine (a real-time wake-up may cost
+// more than an ordinary one on a virtual machine's processor, and a wake-up on another processor
+// more than a hand-over on the same one); the floor of each run is the fastest of them, the
+// fastest bare round trip the machine gives.
 //
 // --ordinary-board keeps the board at the default policy, as the end-to-end tests run it.
+// --busy N keeps N default-policy processes spinning (every processor when N is 0) while
+// measuring: the round trip with every core busy.
 #include <benchmark/benchmark.h>
+#include <ctype.h>
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
@@ -23,6 +26,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -43,15 +47,19 @@ constexpr int kRuns = 10;
 std::vector<uint8_t> g_image;
 pid_t g_board = -1, g_echo = -1;
 pid_t g_plain_echo = -1;
+std::vector<pid_t> g_busy;
 std::string g_root;
-int g_ping = -1, g_plain_ping = -1;
+int g_ping = -1, g_plain_ping = -1, g_shared_ping = -1;
+pid_t g_shared_echo = -1;
+int g_shared_cpu = -1; // the processor both ends of the shared ping-pong run on
 bool g_real_time = true, g_ordinary_board = false;
 
 struct RunResult {
-    double link_us, floor_us, plain_us;
+    double link_us, floor_us, plain_us, shared_us;
+    double fastest() const { return std::min({floor_us, plain_us, shared_us}); }
 };
 std::vector<RunResult> g_runs;
-std::vector<double> g_all_link, g_all_floor, g_all_plain;
+std::vector<double> g_all_link, g_all_floor, g_all_plain, g_all_shared;
 
 // For the calling thread; threads it starts later inherit it.
 void set_end_class() {
@@ -127,33 +135,54 @@ bool plain_floor_batch(std::vector<double> &lat) {
     return ok;
 }
 
-// One run: batches of link round trips and of both floors in turn, each kind first in every
-// third turn so that none always follows another.
+// Both ends at the default policy on one processor, where a wake-up hands the processor over
+// at once: on a virtual machine often the fastest of all.
+bool shared_floor_batch(std::vector<double> &lat) {
+    cpu_set_t all, one;
+    if (g_shared_cpu < 0 || sched_getaffinity(0, sizeof all, &all) != 0) return true;
+    CPU_ZERO(&one);
+    CPU_SET(g_shared_cpu, &one);
+    set_default_class();
+    sched_setaffinity(0, sizeof one, &one);
+    bool ok = ping_pong(g_shared_ping, "shared_pong", lat);
+    sched_setaffinity(0, sizeof all, &all);
+    set_end_class();
+    return ok;
+}
+
+// One run: batches of link round trips and of the floors in turn, each kind first in every
+// fourth turn so that none always follows another.
 void BM_LinkAgainstFloor(benchmark::State &state) {
-    std::vector<double> kinds[3];
+    constexpr int kKinds = 4;
+    std::vector<double> kinds[kKinds];
     for (auto &k : kinds) k.reserve(kBatch * kBatchesPerRun);
-    bool (*const batch[3])(std::vector<double> &) = {link_batch, floor_batch, plain_floor_batch};
+    bool (*const batch[kKinds])(std::vector<double> &) = {link_batch, floor_batch,
+                                                          plain_floor_batch, shared_floor_batch};
     int first = 0;
     for (auto _ : state) {
-        for (int i = 0; i < 3; ++i) {
-            int k = (first + i) % 3;
+        for (int i = 0; i < kKinds; ++i) {
+            int k = (first + i) % kKinds;
             if (!batch[k](kinds[k])) {
                 state.SkipWithError("round trip failed");
                 return;
             }
         }
-        first = (first + 1) % 3;
+        first = (first + 1) % kKinds;
     }
-    RunResult r{median(kinds[0]), median(kinds[1]), median(kinds[2])};
+    double shared = kinds[3].empty() ? 1e9 : median(kinds[3]);
+    RunResult r{median(kinds[0]), median(kinds[1]), median(kinds[2]), shared};
     g_runs.push_back(r);
     g_all_link.insert(g_all_link.end(), kinds[0].begin(), kinds[0].end());
     g_all_floor.insert(g_all_floor.end(), kinds[1].begin(), kinds[1].end());
     g_all_plain.insert(g_all_plain.end(), kinds[2].begin(), kinds[2].end());
+    g_all_shared.insert(g_all_shared.end(), kinds[3].begin(), kinds[3].end());
     state.counters["link_us"] = r.link_us;
     state.counters["floor_us"] = r.floor_us;
     state.counters["ratio"] = r.floor_us > 0 ? r.link_us / r.floor_us : 0;
     state.counters["plain_floor_us"] = r.plain_us;
     state.counters["plain_ratio"] = r.plain_us > 0 ? r.link_us / r.plain_us : 0;
+    state.counters["shared_floor_us"] = kinds[3].empty() ? 0 : shared;
+    state.counters["fastest_ratio"] = r.fastest() > 0 ? r.link_us / r.fastest() : 0;
 }
 BENCHMARK(BM_LinkAgainstFloor)
     ->UseRealTime()
@@ -186,16 +215,25 @@ void echo_main(const char *me_name, const char *peer_name) {
     }
 }
 
+// Takes "--name" (and its value when `value`) out of argv; true when it was there.
+bool take_option(int &argc, char **argv, const char *name, const char **value = nullptr) {
+    for (int i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], name) != 0) continue;
+        int n = value && i + 1 < argc && isdigit((unsigned char)argv[i + 1][0]) ? 2 : 1;
+        if (value) *value = n == 2 ? argv[i + 1] : "0";
+        for (int j = i; j + n <= argc; ++j) argv[j] = argv[j + n];
+        argc -= n;
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
-    for (int i = 1; i < argc; ++i)
-        if (strcmp(argv[i], "--ordinary-board") == 0) {
-            g_ordinary_board = true;
-            for (int j = i; j < argc; ++j) argv[j] = argv[j + 1];
-            --argc;
-            break;
-        }
+    g_ordinary_board = take_option(argc, argv, "--ordinary-board");
+    const char *busy = nullptr;
+    bool busy_run = take_option(argc, argv, "--busy", &busy);
     char t[] = "/tmp/link_bench.XXXXXX";
     g_root = mkdtemp(t);
     setenv("PON_ROOT", g_root.c_str(), 1);
@@ -221,8 +259,26 @@ int main(int argc, char **argv) {
         echo_main("plain_pong", "plain_ping");
         _exit(0);
     }
+    {
+        cpu_set_t set;
+        if (sched_getaffinity(0, sizeof set, &set) == 0)
+            for (int c = CPU_SETSIZE - 1; c >= 0; --c)
+                if (CPU_ISSET(c, &set)) {
+                    g_shared_cpu = c;
+                    break;
+                }
+    }
+    if (g_shared_cpu >= 0 && (g_shared_echo = fork()) == 0) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(g_shared_cpu, &one);
+        sched_setaffinity(0, sizeof one, &one);
+        echo_main("shared_pong", "shared_ping");
+        _exit(0);
+    }
     g_ping = bound_socket("ping");
     g_plain_ping = bound_socket("plain_ping");
+    g_shared_ping = bound_socket("shared_ping");
 
     g_image = boardsim::Board::make_test_image(4000, 3);
     sdk_drv_hooks h{};
@@ -235,6 +291,19 @@ int main(int argc, char **argv) {
         lyr_sleep_ms(50);
     // After bring-up, so that no thread the link starts inherits it.
     set_end_class();
+    if (busy_run) {
+        long n = atol(busy);
+        if (n <= 0) n = sysconf(_SC_NPROCESSORS_ONLN);
+        for (long i = 0; i < n; ++i) {
+            pid_t p = fork();
+            if (p == 0) {
+                set_default_class();
+                for (;;) __asm__ volatile("" ::: "memory");
+            }
+            if (p > 0) g_busy.push_back(p);
+        }
+        printf("%zu default-policy processes spin meanwhile\n", g_busy.size());
+    }
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
@@ -243,15 +312,19 @@ int main(int argc, char **argv) {
     if (g_ordinary_board) printf("the board ran with the default policy\n");
     if (!g_runs.empty()) {
         double l = median(g_all_link), f = median(g_all_floor), p = median(g_all_plain);
-        std::vector<double> ratios, plain_ratios;
+        std::vector<double> ratios, plain_ratios, fastest_ratios, fastest;
         for (const RunResult &r : g_runs) {
             if (r.floor_us > 0) ratios.push_back(r.link_us / r.floor_us);
             if (r.plain_us > 0) plain_ratios.push_back(r.link_us / r.plain_us);
+            if (r.fastest() > 0) fastest_ratios.push_back(r.link_us / r.fastest());
+            fastest.push_back(r.fastest());
         }
         std::sort(ratios.begin(), ratios.end());
         std::sort(plain_ratios.begin(), plain_ratios.end());
-        printf("link round trip median %.1f us, bare ping-pong median %.1f us, ratio %.2f\n", l, f,
-               f > 0 ? l / f : 0.0);
+        std::sort(fastest_ratios.begin(), fastest_ratios.end());
+        printf("link round trip median %.1f us, real-time bare ping-pong median %.1f us, ratio "
+               "%.2f\n",
+               l, f, f > 0 ? l / f : 0.0);
         if (!ratios.empty())
             printf("ratio of each of %zu runs: min %.2f, median %.2f, max %.2f\n", ratios.size(),
                    ratios.front(), ratios[ratios.size() / 2], ratios.back());
@@ -261,13 +334,29 @@ int main(int argc, char **argv) {
             printf("ratio against it of each of %zu runs: min %.2f, median %.2f, max %.2f\n",
                    plain_ratios.size(), plain_ratios.front(), plain_ratios[plain_ratios.size() / 2],
                    plain_ratios.back());
+        if (!g_all_shared.empty())
+            printf("ping-pong of two default-policy ends on one processor median %.1f us, ratio "
+                   "%.2f\n",
+                   median(g_all_shared), l / median(g_all_shared));
+        if (!fastest_ratios.empty()) {
+            double fr = fastest_ratios[fastest_ratios.size() / 2], ff = median(fastest);
+            printf("against the fastest bare ping-pong of each run (median %.1f us): min %.2f, "
+                   "median %.2f, max %.2f\n",
+                   ff, fastest_ratios.front(), fr, fastest_ratios.back());
+            printf("summary: chip request round trip%s | %.1f us | %.1f us | %.2f x | %s\n",
+                   busy_run ? ", every core busy" : "", l, ff, fr, busy_run ? "<= 3x" : "<= 2x");
+        }
     }
     close(g_ping);
     close(g_plain_ping);
-    for (pid_t p : {g_board, g_echo, g_plain_echo}) {
+    close(g_shared_ping);
+    g_busy.insert(g_busy.end(), {g_board, g_echo, g_plain_echo});
+    if (g_shared_echo > 0) g_busy.push_back(g_shared_echo);
+    for (pid_t p : g_busy) {
         kill(p, SIGKILL);
         waitpid(p, nullptr, 0);
     }
     benchmark::Shutdown();
+    std::filesystem::remove_all(g_root);
     return 0;
 }

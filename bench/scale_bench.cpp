@@ -8,28 +8,30 @@
 // the host falls quiet; again), each with its floors measured right after it, and reports the
 // median and spread of the ramps and of the floors, and the ratio of the medians.
 //
-// The floors are what the daemon's own rules leave no way around, with the round trips measured
-// next to each ramp (boardsim's capture of the management link gives the times to the
-// microsecond):
-//  - one request in flight per LLID, and the LLID worker pool runs 8 jobs at once: until the last
-//    ONU is online, the requests the host made (discovery and LLID set-up of every ONU, pushes
-//    that passes started meanwhile) took at least their number / 8 round trips, an OAM request
-//    at the OAM round trip and a chip request at the chip request's;
-//  - each chip sends one sequenced event at a time and the next once the host acknowledged it:
-//    two registration events an ONU, 256 ONUs a chip, then the last ONU's discovery;
-//  - the dispatcher visits each port once every 2 s: a port's ONUs are pushed at its first visit
-//    after the last of them came online, 8 at a time.
-// A round trip is that of a request on the otherwise idle box, from the request to its
-// requester's next, with one ONU of each port reset at once (as many as the pool runs
-// together): an OAM request's from one to the LLID's next, a chip request's from one to the next
-// request about the same port (each port's ONU has its jobs run one at a time). Both hold the
-// host's own time between two requests of a job, as the pool's workers spend it. The pushes of
-// the reset ONUs also show when the dispatcher visits each port. A chip event's round trip is
-// that of a run of events nobody handles. Each ramp line also splits a request's time, in the
-// ramp and in the probe after it: the board's from an OAM request to the ONU's answer, the
-// host's from the answer to the LLID's next request, and a chip request's to its answer on the
-// management link; and it gives the share of the processors' time that the machine's host
-// (of a virtual machine) took away meanwhile, which makes a ramp slow whatever the daemon does.
+// The floors are what the protocol leaves no way around, at the fastest the machine carries a
+// datagram and the board does its own part; nothing the daemon does raises them:
+//  - all online: the requests one ONU needs to come online (counted in the capture of the probe
+//    below: a single ONU of each port reset), for every ONU, each at the bare datagram round
+//    trip between two processes (measured next to each ramp) plus the board's own time for it
+//    (from the request to its answer in the board's capture, in the probe), 8 at a time (the
+//    LLID worker pool; one request in flight an LLID); and each chip sends one sequenced event
+//    at a time and the next once the host acknowledged it: two registration events an ONU, 256
+//    ONUs a chip, each at the bare round trip plus the board's own time from an acknowledgement
+//    to its next event, then the last ONU's own requests. The floor is the larger of the two;
+//  - all configured: the dispatcher visits each port once every 2 s: a port's ONUs are pushed
+//    at its first visit after the last of them came online, 8 at a time, each push as long as a
+//    probe's.
+// The probe: one ONU of each port reset at once (as many as the pool runs together) on the
+// otherwise idle box. Each registers again, is discovered and is pushed at its port's next
+// pass, which gives the dispatcher's visits of each port. Round trips of a request on the idle
+// box are shown too, from the request to its requester's next: an OAM request's from one to the
+// LLID's next, a chip request's from one to the next request about the same port (each port's
+// ONU has its jobs run one at a time). A chip event's round trip is that of a run of events
+// nobody handles. Each ramp line also splits a request's time, in the ramp and in the probe
+// after it: the board's from an OAM request to the ONU's answer, the host's from the answer to
+// the LLID's next request, and a chip request's to its answer on the management link; and it
+// gives the share of the processors' time that the machine's host (of a virtual machine) took
+// away meanwhile, which makes a ramp slow whatever the daemon does.
 //
 // A ramp whose processors' time was taken away by the machine's host (more than 2% of it from
 // the attach to the end of its floors' measurement, until all were online, or while its floors
@@ -50,6 +52,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -586,6 +590,94 @@ Split split_of(const std::vector<Datagram> &cap, uint64_t from, uint64_t to) {
     return {median(board), median(host), median(chip)};
 }
 
+// The bare datagram round trip between two processes of this machine (us, the median of many):
+// a request-sized datagram out on the socket type of the management link, a response-sized one
+// back. Measured with both ends at the default policy, both real-time where that is granted, and
+// both at the default policy on one processor; the fastest counts, the fastest the machine
+// gives.
+double bare_round_trip_us() {
+    // `cpu` >= 0: both ends on that processor.
+    auto one = [](bool real_time, int cpu) -> double {
+        int sv[2];
+        if (socketpair(AF_UNIX, SOCK_DGRAM, 0, sv) != 0) return 0;
+        cpu_set_t all, on;
+        CPU_ZERO(&on);
+        if (cpu >= 0) CPU_SET(cpu, &on);
+        bool pinned = cpu >= 0 && sched_getaffinity(0, sizeof all, &all) == 0;
+        auto set_rt = [] {
+            sched_param sp{};
+            sp.sched_priority = 52;
+            return pthread_setschedparam(pthread_self(), SCHED_RR, &sp) == 0;
+        };
+        pid_t echo = fork();
+        if (echo == 0) {
+            close(sv[0]);
+            if (real_time) set_rt();
+            if (pinned) sched_setaffinity(0, sizeof on, &on);
+            uint8_t b[1600];
+            for (;;) {
+                ssize_t n = recv(sv[1], b, sizeof b, 0);
+                if (n <= 0) _exit(0);
+                if (send(sv[1], b, 16 + 14 + 50, 0) < 0) _exit(0);
+            }
+        }
+        close(sv[1]);
+        bool rt = real_time && set_rt();
+        if (pinned) sched_setaffinity(0, sizeof on, &on);
+        std::vector<double> v;
+        uint8_t b[1600] = {};
+        for (int i = 0; i < 1200 && echo > 0 && (rt || !real_time); i++) {
+            uint64_t t0 = lyr_now_us();
+            if (send(sv[0], b, 16 + 58, 0) < 0 || recv(sv[0], b, sizeof b, 0) <= 0) break;
+            if (i >= 200) v.push_back(double(lyr_now_us() - t0));
+        }
+        if (rt) {
+            sched_param sp{};
+            pthread_setschedparam(pthread_self(), SCHED_OTHER, &sp);
+        }
+        if (pinned) sched_setaffinity(0, sizeof all, &all);
+        close(sv[0]);
+        // A datagram socket sees no end when its peer closes: the echo is ended here.
+        if (echo > 0) {
+            kill(echo, SIGKILL);
+            waitpid(echo, nullptr, 0);
+        }
+        return median(v);
+    };
+    // Whether the two ends share a processor changes the figure severalfold from one
+    // measurement to the next: the fastest of a few of each kind counts, the default-policy
+    // ends also on one processor of their own choosing.
+    int last_cpu = -1;
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        for (int c = 0; c < CPU_SETSIZE; c++)
+            if (CPU_ISSET(c, &set)) last_cpu = c;
+    double best = 0;
+    for (int round = 0; round < 3; round++)
+        for (int kind = 0; kind < 3; kind++) {
+            double us = one(kind == 1, kind == 2 ? last_cpu : -1);
+            if (us > 0 && (best == 0 || us < best)) best = us;
+        }
+    return best;
+}
+
+// The board's own time between the host's acknowledgement of a chip's event and that chip's
+// next event (ms, median), over a stretch of the capture.
+double event_board_ms(const std::vector<Datagram> &cap, uint64_t from, uint64_t to) {
+    uint64_t acked[2] = {0, 0};
+    std::vector<double> v;
+    for (const Datagram &d : cap) {
+        if (d.us < from || d.us > to || be16(&d.f[26]) != 3 || d.f.size() < 32) continue;
+        uint32_t mt = be32(&d.f[28]);
+        if (!d.up && mt == 0x04000004) acked[d.chip] = d.us;
+        if (d.up && mt == 0x04000003 && acked[d.chip]) {
+            v.push_back(double(d.us - acked[d.chip]) / 1000.0);
+            acked[d.chip] = 0;
+        }
+    }
+    return median(v);
+}
+
 // One ramp and the floors measured right after it.
 struct Ramp {
     long online = 0, pushed = 0;
@@ -599,6 +691,10 @@ struct Ramp {
     double board_share = 0; // the board's, attach to all online, a share of one processor
     int disc_n = 0, push_n = 0;
     long ramp_oam = 0, ramp_chip = 0;
+    // The honest floor's parts: the requests one ONU needs (the probe's fewest), the bare
+    // datagram round trip and the board's own time after an event's acknowledgement.
+    long onu_oam = 0, onu_chip = 0;
+    double bare_us = 0, event_board = 0;
     Split in_ramp, idle;
     double load = 0;
 };
@@ -833,7 +929,7 @@ int main(int argc, char **argv) {
         std::vector<std::string> evs;
         for (int i = 0; i < kEvents; i++)
             evs.push_back("event 0 40 -"), evs.push_back("event 1 40 -");
-        uint64_t e0 = lyr_now_us();
+        uint64_t e0 = lyr_now_us(), e0_epoch = epoch_us();
         ctl.batch(evs);
         end = lyr_now_ms() + 30000;
         while (queued(0) != 0 || queued(1) != 0) {
@@ -841,6 +937,8 @@ int main(int argc, char **argv) {
             lyr_sleep_ms(1);
         }
         rp.event_ms = double(lyr_now_us() - e0) / 1000.0 / kEvents;
+        uint64_t events_us = epoch_us();
+        rp.bare_us = bare_round_trip_us();
         uint64_t measured_us = epoch_us();
 
         // From the capture: when each ONU was told it is online, the requests the host made
@@ -912,15 +1010,47 @@ int main(int argc, char **argv) {
         rp.chip_rtt = median(chip_gaps);
         rp.in_ramp = split_of(cap, t0_us, last_us);
         rp.idle = split_of(cap, since_us, probed_us);
+        rp.event_board = event_board_ms(cap, e0_epoch, events_us);
+        // The requests one ONU needs to come online, from the probes: the fewest OAM requests
+        // to a probe's LLID until it was told it is online, and the chip requests until the
+        // last probe was, shared among the probes (many name no port, as those about a
+        // subscriber index do; nothing else asks the idle box meanwhile).
+        {
+            rp.onu_oam = -1;
+            uint64_t last_online = 0;
+            for (const Onu *o : probes) {
+                uint64_t online_us = 0;
+                long n_oam = 0;
+                for (const Datagram &d : cap) {
+                    if (d.us < since_us || d.us > probed_us) continue;
+                    if (tells_online(d) && oam_to(d) == key_of(*o)) {
+                        online_us = d.us;
+                        break;
+                    }
+                    n_oam += is_request(d) && oam_to(d) == key_of(*o);
+                }
+                if (!online_us) die("the capture lacks the online of probe " + o->mac);
+                n_oam++; // the one that tells it
+                last_online = std::max(last_online, online_us);
+                if (rp.onu_oam < 0 || n_oam < rp.onu_oam) rp.onu_oam = n_oam;
+            }
+            long n_chip = 0;
+            for (const Datagram &d : cap)
+                if (d.us >= since_us && d.us <= last_online && is_request(d) && be16(&d.f[26]) == 3)
+                    n_chip++;
+            rp.onu_chip = n_chip / long(probes.size());
+        }
 
         // Online: each chip's ONUs register by two sequenced events each, one after the other,
-        // and the last one's discovery follows; and the 8 workers carry one request each at a
-        // time. Configured: a port's ONUs are pushed at its first visit after the last of them
-        // came online (its visits are 2 s apart), those that came online since the visit
-        // before, 8 at a time.
-        double chain = 2.0 * double(onus.size() / 2) * rp.event_ms + rp.disc_ms;
-        rp.floor_online = std::max(
-            chain, (double(rp.ramp_oam) * rp.rtt + double(rp.ramp_chip) * rp.chip_rtt) / pool);
+        // and the last one's own requests follow; and the 8 workers carry one request each at a
+        // time, every ONU's requests at the bare round trip plus the board's time. Configured:
+        // a port's ONUs are pushed at its first visit after the last of them came online (its
+        // visits are 2 s apart), those that came online since the visit before, 8 at a time.
+        double bare_ms = rp.bare_us / 1000.0;
+        double one_onu = double(rp.onu_oam) * (bare_ms + rp.idle.board) +
+                         double(rp.onu_chip) * (bare_ms + rp.idle.chip);
+        double chain = 2.0 * double(onus.size() / 2) * (bare_ms + rp.event_board) + one_onu;
+        rp.floor_online = std::max(chain, double(onus.size()) * one_onu / pool);
         for (int p = 0; p < 8; p++) {
             long v = visit[size_t(p)];
             while (v - 2000 >= port_online[size_t(p)]) v -= 2000;
@@ -935,13 +1065,16 @@ int main(int argc, char **argv) {
                "%5ld ms, floor %5.0f ms, %.2f x; round trip %.3f ms (%zu), chip request %.3f ms "
                "(%zu), chip event %.3f ms, requests %ld OAM %ld chip; board/host/chip ms: ramp "
                "%.3f/%.3f/%.3f, idle %.3f/%.3f/%.3f; daemon %.2f processor-s; board %.0f%% of a "
-               "processor; stolen %.1f%% (online %.1f%%, probe %.1f%%)%s\n",
+               "processor; stolen %.1f%% (online %.1f%%, probe %.1f%%); floor from %ld OAM + "
+               "%ld chip requests an ONU, bare round trip %.1f us, board %.3f ms after an event's "
+               "acknowledgement%s\n",
                cycle + 1, rp.load, rp.online, rp.floor_online, double(rp.online) / rp.floor_online,
                rp.pushed, rp.floor_pushed, double(rp.pushed) / rp.floor_pushed, rp.rtt, rp.gaps,
                rp.chip_rtt, rp.chip_gaps, rp.event_ms, rp.ramp_oam, rp.ramp_chip, rp.in_ramp.board,
                rp.in_ramp.host, rp.in_ramp.chip, rp.idle.board, rp.idle.host, rp.idle.chip,
                rp.cpu_s, 100.0 * rp.board_share, 100.0 * rp.stolen, 100.0 * rp.stolen_online,
-               100.0 * rp.stolen_probe, quiet(rp) ? "" : " (not quiet)");
+               100.0 * rp.stolen_probe, rp.onu_oam, rp.onu_chip, rp.bare_us, rp.event_board,
+               quiet(rp) ? "" : " (not quiet)");
         fflush(stdout);
         runs.push_back(rp);
         size_t n_quiet = size_t(std::count_if(runs.begin(), runs.end(), quiet));
@@ -1018,11 +1151,17 @@ int main(int argc, char **argv) {
                                 x = col(rs,
                                         [&](const Ramp &r) { return time_of(r) / floor_of(r); });
             double mt = median(times), mf = median(f);
+            // All configured is held by the dispatcher's visits: little may come on top.
+            double goal = pushed ? 1.2 : 2.0;
             printf("%s, %-14s median %6.0f ms (%s), floor median %6.0f ms (%s): %.2f x (%s); per "
                    "ramp %s x\n",
                    what, pushed ? "all configured:" : "all online:", mt, spread(times).c_str(), mf,
-                   spread(f).c_str(), mt / mf, judge ? verdict(mt <= 1.2 * mf) : "not judged",
+                   spread(f).c_str(), mt / mf, judge ? verdict(mt <= goal * mf) : "not judged",
                    spread(x, 2).c_str());
+            if (judge || calm.size() < kQuietNeeded)
+                printf("summary: %zu ONUs %s%s | %.0f ms | %.0f ms | %.2f x | <= %.1fx\n",
+                       onus.size(), pushed ? "all configured" : "all online",
+                       judge ? "" : " (all ramps, too few quiet)", mt, mf, mt / mf, goal);
         }
     };
     sum_up("all ramps  ", runs, false);
@@ -1036,6 +1175,10 @@ int main(int argc, char **argv) {
            "peak %.1f MiB\n",
            idle_cpu, idle_s, verdict(idle_cpu < 2.0), double(b.rss_kib) / 1024.0,
            verdict(b.rss_kib < 64 * 1024), double(b.hwm_kib) / 1024.0);
+    printf("summary: idle CPU, %zu ONUs online | %.2f %% | - | - | < 2 %%\n", onus.size(),
+           idle_cpu);
+    printf("summary: resident memory, %zu ONUs online | %.1f MiB | - | - | < 64 MiB\n", onus.size(),
+           double(b.rss_kib) / 1024.0);
 
     for (auto it = g_pids.rbegin(); it != g_pids.rend(); ++it) kill(*it, SIGTERM);
     for (pid_t p : g_pids) waitpid(p, nullptr, 0);

@@ -15,6 +15,7 @@ for p in "$PON" "$BOARDSIM" "$NSMPEER"; do
 done
 ROOT=$(mktemp -d /tmp/pon_startup.XXXXXX)
 PIDS=()
+TIMES=()
 stop_all() {
     for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do kill "${PIDS[i]}" 2>/dev/null || true; done
     wait 2>/dev/null || true
@@ -79,5 +80,8 @@ for run in $(seq "$RUNS"); do
     done
     [ -n "$t1" ] || { echo "startup: the vty did not answer" >&2; exit 1; }
     echo "start-up to prompt on an empty configuration: $((t1 - t0)) ms"
+    TIMES+=($((t1 - t0)))
     stop_all
 done
+SORTED=($(printf '%s\n' "${TIMES[@]}" | sort -n))
+echo "summary: start to vty prompt, empty configuration, slowest of $RUNS | ${SORTED[-1]} ms (median ${SORTED[$((RUNS / 2))]} ms) | - | - | every start < 300 ms"

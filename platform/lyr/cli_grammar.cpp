@@ -632,33 +632,73 @@ Match match_pass(const std::vector<const Form *> &forms, const std::vector<std::
 
 } // namespace
 
+namespace {
+
+// Into a list in install order, where it belongs.
+void add_in_order(std::vector<const Form *> &l, const Form *f) {
+    l.insert(std::upper_bound(l.begin(), l.end(), f,
+                              [](const Form *a, const Form *b) { return a->order < b->order; }),
+             f);
+}
+
+// A list in install order joins those appended before it, in install order too.
+void append_in_order(std::vector<const Form *> &out, const std::vector<const Form *> &l) {
+    if (l.empty()) return;
+    size_t mid = out.size();
+    out.insert(out.end(), l.begin(), l.end());
+    if (mid)
+        std::inplace_merge(out.begin(), out.begin() + long(mid), out.end(),
+                           [](const Form *a, const Form *b) { return a->order < b->order; });
+}
+
+// The entries whose keyword starts with w lie together from the first one not below it.
+template <class T, class Each>
+void each_started_by(const std::vector<T> &v, std::string_view w, Each each) {
+    auto it = std::lower_bound(v.begin(), v.end(), w,
+                               [](const T &a, std::string_view b) { return a.keyword < b; });
+    for (; it != v.end() && it->keyword.starts_with(w); ++it) each(*it);
+}
+
+} // namespace
+
 void FormIndex::add(const Form *f) {
-    all_.push_back(f);
-    if (f->g.nlead == 0) {
-        other_.push_back(f);
+    Level *l = &root_;
+    add_in_order(l->below, f);
+    for (size_t i = 0; i < f->g.nlead; ++i) {
+        std::string_view k = f->g.top[i].text;
+        auto at =
+            std::lower_bound(l->next.begin(), l->next.end(), k,
+                             [](const Level &a, std::string_view b) { return a.keyword < b; });
+        if (at == l->next.end() || at->keyword != k) at = l->next.insert(at, Level{k, {}, {}, {}});
+        l = &*at;
+        add_in_order(l->below, f);
+    }
+    add_in_order(l->here, f);
+}
+
+void FormIndex::narrowed(const Level &l, const std::vector<std::string_view> &words, size_t at,
+                         std::vector<const Form *> &out) const {
+    if (at == words.size()) {
+        append_in_order(out, l.below);
         return;
     }
-    std::string_view k = f->g.top[0].text;
-    auto at = std::upper_bound(led_.begin(), led_.end(), k,
-                               [](std::string_view a, const auto &b) { return a < b.first; });
-    led_.insert(at, {k, f});
+    append_in_order(out, l.here);
+    each_started_by(l.next, words[at], [&](const Level &n) { narrowed(n, words, at + 1, out); });
 }
 
 void FormIndex::candidates(const std::vector<std::string_view> &words,
-                           std::vector<const Form *> &out) const {
+                           std::vector<const Form *> &out, bool narrow) const {
     out.clear();
     if (words.empty()) {
-        out = all_;
+        out = root_.below;
         return;
     }
-    std::string_view w = words[0];
-    // The keywords that start with w lie together from the first one not below it.
-    auto it = std::lower_bound(led_.begin(), led_.end(), w,
-                               [](const auto &a, std::string_view b) { return a.first < b; });
-    for (; it != led_.end() && it->first.starts_with(w); ++it) out.push_back(it->second);
-    out.insert(out.end(), other_.begin(), other_.end());
-    std::sort(out.begin(), out.end(),
-              [](const Form *a, const Form *b) { return a->order < b->order; });
+    if (narrow) {
+        narrowed(root_, words, 0, out);
+        return;
+    }
+    append_in_order(out, root_.here);
+    each_started_by(root_.next, words[0], [&](const Level &n) { append_in_order(out, n.below); });
 }
 
 Match match_words(const std::vector<const Form *> &forms,

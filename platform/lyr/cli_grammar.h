@@ -77,23 +77,36 @@ Match match_words(const std::vector<const Form *> &forms,
                   const std::vector<std::string_view> &words,
                   const std::vector<bool> *full = nullptr);
 
-// A node's forms indexed by their first keyword. A form led by a keyword the first typed word
+// A node's forms indexed by their leading keywords. A form led by a keyword the first typed word
 // neither equals nor abbreviates can take no part in matching that line (it records nothing),
 // so only the forms whose first keyword starts with that word, and those not led by a keyword,
-// are tried: the cost of a line does not grow with the commands installed.
+// are tried: the cost of a line does not grow with the commands installed. The same holds for
+// each further leading keyword (the many "ont port attribute ..." forms, say): a look that only
+// needs the forms the line can select narrows the set word by word. Every list is kept in
+// install order as forms are added, so a look merges lists and never sorts.
 class FormIndex {
   public:
     void add(const Form *f);
-    // The forms the first word may select, in install order (all of them when `words` is
-    // empty).
-    void candidates(const std::vector<std::string_view> &words,
-                    std::vector<const Form *> &out) const;
-    const std::vector<const Form *> &all() const { return all_; }
+    // The forms the words may select, in install order (all of them when `words` is empty).
+    // Without `narrow`, by the first word alone: the forms left out by the further words select
+    // nothing, but they take part in telling which words are meant in full and in naming the
+    // wrong word of a refused line.
+    void candidates(const std::vector<std::string_view> &words, std::vector<const Form *> &out,
+                    bool narrow = false) const;
+    const std::vector<const Form *> &all() const { return root_.below; }
 
   private:
-    std::vector<const Form *> all_;
-    std::vector<std::pair<std::string_view, const Form *>> led_; // by first keyword
-    std::vector<const Form *> other_;                            // led by anything else
+    using List = std::vector<const Form *>; // in install order
+    // The forms whose leading keywords begin with the keywords on the way to here.
+    struct Level {
+        std::string_view keyword;
+        List below;              // all of them
+        List here;               // those whose leading keywords end here
+        std::vector<Level> next; // the others, by their next keyword
+    };
+    void narrowed(const Level &l, const std::vector<std::string_view> &words, size_t at,
+                  std::vector<const Form *> &out) const;
+    Level root_;
 };
 
 // What may come next. With `partial`, the last word is being typed: the items it may complete

@@ -544,11 +544,11 @@ int cli_execute(struct cli_context *cli, const char *line) {
     int where = 0;
     Match m;
     std::vector<const Form *> forms;
-    auto find = [&](const std::vector<bool> &full) {
+    auto find = [&](const std::vector<bool> &full, bool narrow = false) {
         bool have_err = false;
         where = 0;
         for (int n = start; n > 0; n = parent_node(n)) {
-            t->nodes[n].index.candidates(words, forms);
+            t->nodes[n].index.candidates(words, forms, narrow);
             m = match_words(forms, words, &full);
             if (m.form) {
                 where = n;
@@ -560,7 +560,10 @@ int cli_execute(struct cli_context *cli, const char *line) {
             }
         }
     };
-    find({});
+    // A line of full keywords (as the saved configuration has) is read among the forms it can
+    // select; the other forms matter only to an abbreviation or a refusal, looked at in full.
+    find({}, true);
+    if (!where || m.abbreviated) find({});
     if (!where || m.abbreviated) {
         // A complete keyword wins over abbreviations in every node the line may fall back to
         // (a line of full keywords, as the saved configuration has, needs no second look).

@@ -1,6 +1,7 @@
 // SDK application threads and packet queues, per-chip start-up, PON MAC cache, PSG demo.
 #include "platform/lyr/lyr_sys.h"
 #include "sdk/link/link_internal.h"
+#include "sdk/runtime/cs_spin.h"
 
 using namespace sdk_link;
 
@@ -174,6 +175,8 @@ int cs_ess_init(void) {
         cs_diag("\r\n cs_ess_init create OAMMsgQ failed.");
         return -1;
     }
+    // An ONU's OAM answer comes through here on its way to the request that waits for it.
+    cs_queue_spin_set(oam_msg_q, kCsSpinRoundTripUs);
     if (cs_thread_create(&tid, "OAM_HANDLE", oam_handle_thread, nullptr, 8192, 7) != 0 ||
         cs_thread_create(&tid, "OAM_HANDLE1", oam_handle_thread, nullptr, 8192, 7) != 0) {
         cs_diag("\r\n cs_ess_init create oam_handle failed.");

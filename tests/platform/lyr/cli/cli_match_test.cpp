@@ -416,3 +416,52 @@ TEST(CliMatch, ACompleteKeywordWinsOverTheKeywordsItAbbreviates) {
     EXPECT_EQ(Err::NoMatch, match_words(own.forms(), words, &full).err);
     EXPECT_EQ(Err::None, match_words(own.forms(), words).err);
 }
+
+TEST(CliMatch, TheIndexHandsOutTheFormsALineCanSelectInInstallOrder) {
+    FormSet set{
+        {"ont port attribute <1-64> eth <1-24> flow-control (on|off)", h<0>, false},
+        {"ont add <1-64> mac MAC", h<1>, false},
+        {"ont (enable|disable)", h<2>, false},
+        {"ont port native-vlan <1-64> eth <1-24> vlan <1-4094>", h<3>, false},
+        {"ont-lineprofile profile-id <0-512>", h<4>, false},
+        {"<1-9> ont", h<5>, false},
+        {"ont port attribute <1-64> eth <1-24> speed (10|100) duplex (full|half)", h<6>, false},
+        {"ont add <1-64> loid-auth LOID", h<7>, false},
+        {"ont port vlan <1-64> eth PORT-LIST transparent", h<8>, false},
+        {"ontx port", h<9>, false},
+    };
+    FormIndex index;
+    for (const Form *f : set.forms()) index.add(f);
+    struct {
+        const char *line;
+        const char *wide, *narrow; // the forms handed out, by number
+    } cases[] = {
+        {"ont port attribute 3 eth 1 flow-control on", "0 1 2 3 4 5 6 7 8 9", "0 2 5 6 9"},
+        {"ont port native-vlan 3 eth 1 vlan 9", "0 1 2 3 4 5 6 7 8 9", "2 3 5 9"},
+        {"ont p a 3 eth 1 speed 10 duplex full", "0 1 2 3 4 5 6 7 8 9", "0 2 4 5 6 9"},
+        {"ont add 1 mac 0011.2233.4455", "0 1 2 3 4 5 6 7 8 9", "1 2 5 7"},
+        {"ont port", "0 1 2 3 4 5 6 7 8 9", "0 2 3 5 6 8 9"},
+        {"ont", "0 1 2 3 4 5 6 7 8 9", "0 1 2 3 4 5 6 7 8 9"},
+        {"ontx port", "5 9", "5 9"},
+        {"ont-l profile-id 3", "4 5", "4 5"},
+        {"on port", "0 1 2 3 4 5 6 7 8 9", "0 2 3 5 6 8 9"},
+        {"7 ont", "5", "5"},
+        {"", "0 1 2 3 4 5 6 7 8 9", "0 1 2 3 4 5 6 7 8 9"},
+    };
+    for (const auto &c : cases) {
+        auto words = split_words(c.line);
+        for (bool narrow : {false, true}) {
+            std::vector<const Form *> got;
+            index.candidates(words, got, narrow);
+            std::string s;
+            for (const Form *f : got) s += (s.empty() ? "" : " ") + std::to_string(set.index(f));
+            EXPECT_EQ(narrow ? c.narrow : c.wide, s) << c.line << (narrow ? " (narrow)" : "");
+            // The forms left out select nothing: the line reads as it does among all forms.
+            Match all = match_words(set.forms(), words), some = match_words(got, words);
+            if (all.form && !all.abbreviated) {
+                EXPECT_EQ(all.form, some.form) << c.line;
+                EXPECT_EQ(all.argv, some.argv) << c.line;
+            }
+        }
+    }
+}

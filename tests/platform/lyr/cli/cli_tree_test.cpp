@@ -347,3 +347,24 @@ TEST_F(CliTree, ACompleteKeywordOfAParentNodeWinsOverAnAbbreviationHere) {
     EXPECT_EQ((std::vector<std::string>{"dba@5:profile-id,7", "car@121:5", "autofind@5:200"}),
               g_calls);
 }
+
+TEST_F(CliTree, AKeywordOfAFormTheLineCannotSelectStillKeepsItFromAbbreviatingAnother) {
+    static cli_command car_del = {"ont-car del <1-9>", h_ont_add, nullptr, 0, 0, 0};
+    ASSERT_EQ(0, cli_install(lc_->ctree, INTERFACE_EPON_MODE, &car_del));
+    run("interface pon1");
+    g_calls.clear();
+    int rc = 0;
+    // "ont" is the complete first keyword of "ont add ...", which "del" rules out; it still
+    // does not read as an abbreviation of ont-car.
+    EXPECT_EQ("% Unknown command at word 2 \"del\".\n", run("ont del 3", &rc));
+    EXPECT_EQ(CLI_ERR_NO_MATCH, rc);
+    // A refusal names the word where the forms of the first keyword part.
+    EXPECT_EQ("% Unknown command at word 2 \"add\".\n", run("ont-c add 3", &rc));
+    EXPECT_EQ(CLI_ERR_NO_MATCH, rc);
+    EXPECT_TRUE(g_calls.empty());
+    EXPECT_EQ("", run("ont-c del 3", &rc));
+    EXPECT_EQ(0, rc);
+    EXPECT_EQ("", run("ont add 2 loid-auth L password-auth P", &rc));
+    EXPECT_EQ(0, rc);
+    EXPECT_EQ((std::vector<std::string>{"ont-add@120:3", "ont-add@120:2,L,P"}), g_calls);
+}
