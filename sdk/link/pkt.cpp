@@ -1,4 +1,4 @@
-// Management-frame socket and the three packet threads (receive, core, hello).
+// Management-frame socket and the four packet threads.
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -22,7 +22,7 @@ struct mport_entry {
 mport_entry mport[1] = {{-1, {0}}};
 
 cs_frame_hdl_t g_frame_hdl;
-uint32_t sc_q_rx, sc_q_hello_rx;
+uint32_t sc_q_rx, sc_q_tx, sc_q_hello_rx;
 
 constexpr uint32_t kItem = 4;
 
@@ -64,6 +64,23 @@ void cs_hello_rx_thread_entry(void *) {
 void cs_sc_core_thread_entry(void *) {
     lyr_thread_set_name("sc_core_thread");
     dispatch_loop(sc_q_rx);
+}
+
+void cs_pkt_tx_thread_entry(void *) {
+    lyr_thread_set_name("pkt_tx_thread");
+    for (;;) {
+        void *item;
+        uint32_t len;
+        int rc = queue_get_ptr(sc_q_tx, &item, &len);
+        if (rc != 0) {
+            cs_diag("pkt tx get msg failed, 0x%x\n", rc);
+            continue;
+        }
+        if (!item || len != kItem) continue;
+        sc_mgmt_frame *b = block_of(item);
+        cs_pkt_send_out(b->frame, b->length, b->mgmt_port);
+        pool_free(b, __func__, __LINE__);
+    }
 }
 
 void cs_pkt_rx_thread_entry(void *) {
@@ -110,14 +127,6 @@ void cs_pkt_rx_thread_entry(void *) {
         b->priority = 0;
         b->sock_port = a.port;
         uint16_t type = r >= 28 ? be16(b->frame + 26) : 0;
-        // An answer to a request completes its waiter from here: the core thread's queue would
-        // add a hand-over to every round trip, and an answer takes no longer to handle than to
-        // queue.
-        if (type == EPON_FRAME_MSG && r >= 32 && be32(b->frame + 28) == EPON_MSG_RSP &&
-            g_frame_hdl) {
-            g_frame_hdl(b->frame);
-            continue;
-        }
         uint32_t q =
             (type == EPON_FRAME_HELLO || type == EPON_FRAME_L2FTP) ? sc_q_hello_rx : sc_q_rx;
         int rc = queue_put_ptr(q, b, 0);
@@ -171,17 +180,27 @@ uint32_t cs_pkt_init(uint32_t, uint32_t) {
         cs_diag("Rx q create failed, 0x%x\n", rc);
         return uint32_t(rc);
     }
+    if ((rc = cs_queue_create(&sc_q_tx, "SC_Q_TX", 2048, kItem, 0)) != 0) {
+        cs_diag("Tx q create failed, 0x%x\n", rc);
+        return uint32_t(rc);
+    }
     if ((rc = cs_queue_create(&sc_q_hello_rx, "SC_Q_HELLO_RX", 64, 8, 0)) != 0) {
         cs_diag("Rx q create failed, 0x%x\n", rc);
         return uint32_t(rc);
     }
-    // A request's answer is completed on the receive thread; the chips' events and packets
-    // come through SC_Q_RX, whose consumer watches a round trip long before sleeping.
+    // A request goes out through SC_Q_TX and its answer comes back through SC_Q_RX: their
+    // consumers watch a round trip long before sleeping. SC_Q_TX's has just sent a frame to the
+    // chip's end, which may be a process of this machine.
+    cs_queue_spin_set_passing_on(sc_q_tx, kCsSpinRoundTripUs);
     cs_queue_spin_set(sc_q_rx, kCsSpinRoundTripUs);
     uint32_t tid;
     if ((rc = cs_thread_create(&tid, "SC_CORE", cs_hello_rx_thread_entry, nullptr, 8192, 8)) != 0 ||
         (rc = cs_thread_create(&tid, "SC_CORE", cs_sc_core_thread_entry, nullptr, 8192, 8)) != 0) {
         cs_diag("SC core thread create failed, 0x%x\n", rc);
+        return uint32_t(rc);
+    }
+    if ((rc = cs_thread_create(&tid, "SC_PKT_TX", cs_pkt_tx_thread_entry, nullptr, 8192, 6)) != 0) {
+        cs_diag("SC packet TX thread create failed, 0x%x\n", rc);
         return uint32_t(rc);
     }
     if ((rc = cs_thread_create(&tid, "SC_PKT_RX", cs_pkt_rx_thread_entry, nullptr, 8192, 9)) != 0) {
@@ -191,15 +210,12 @@ uint32_t cs_pkt_init(uint32_t, uint32_t) {
     return 0;
 }
 
-// Sent on the caller's own thread: a hand-over to a sending thread would cost every request a
-// wake-up. A datagram that does not go out is lost as on the wire; the requests' retries and the
-// hello cover it.
 int32_t cs_pkt_ether_send(uint8_t *frame, uint32_t length) {
     sc_mgmt_frame *b = epon_frame_block(frame);
     b->length = length;
-    cs_pkt_send_out(b->frame, b->length, b->mgmt_port);
-    pool_free(b, __func__, __LINE__);
-    return 0;
+    int rc = queue_put_ptr(sc_q_tx, b, 0);
+    if (rc != 0) cs_diag("pkt send put to queue failed, 0x%x\n", rc);
+    return rc;
 }
 
 void cs_pkt_send_out(uint8_t *frame, uint32_t length, uint16_t mgmt_port) {
