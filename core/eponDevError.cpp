@@ -1,6 +1,8 @@
 // The result-code texts: what the operator reads when an operation fails.
 #include "core/eponDevError.h"
 
+#include <cstring>
+
 extern "C" {
 
 const char *const errorMsg[APP_RETURN_CODE_COUNT] = {
@@ -135,6 +137,17 @@ const char *const errorMsg[APP_RETURN_CODE_COUNT] = {
 const char *gax_gpon_errorcode_print(app_return_code code) {
     if (code >= APP_RETURN_CODE_COUNT) return "Unknown return code";
     return errorMsg[code];
+}
+
+int gax_gpon_errortext_refuses(const char *text) {
+    if (!text) return 0;
+    size_t n = strlen(text);
+    while (n && (text[n - 1] == ' ' || text[n - 1] == '\r' || text[n - 1] == '\n')) --n;
+    for (app_return_code c = 1; c < APP_RETURN_CODE_COUNT; ++c) {
+        if (c == 8 || c == 124) continue;
+        if (strlen(errorMsg[c]) == n && memcmp(errorMsg[c], text, n) == 0) return 1;
+    }
+    return strcmp(text, "Unknown return code") == 0;
 }
 
 } // extern "C"

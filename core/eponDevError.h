@@ -18,6 +18,10 @@ extern const char *const errorMsg[APP_RETURN_CODE_COUNT];
 /* The code's text (constant, not to be freed); "Unknown return code" for any code above 125. */
 const char *gax_gpon_errorcode_print(app_return_code code);
 
+/* Non-zero when text (trailing blanks and line ends aside) is the text of a code that refuses
+ * the command: any code but 0, 8 (already so) and 124 (kept until the ONU is online). */
+int gax_gpon_errortext_refuses(const char *text);
+
 #ifdef __cplusplus
 }
 #endif

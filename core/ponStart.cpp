@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/eponAlarm.h"
+#include "core/eponDevError.h"
 #include "core/log.h"
 #include "core/ponDaemon.h"
 #include "core/pon_main.h"
@@ -139,8 +140,16 @@ constexpr uint64_t kConfigInterfaceWaitMs = 10000;
 std::vector<std::string> config_interfaces(const char *path) {
     std::vector<std::string> names;
     if (!path || !*path) return names;
-    FILE *f = fopen(path, "r");
-    if (!f) return names;
+    // Only a regular file is read (the library says what else it is): a FIFO without a writer
+    // or a device would hold start-up here for ever.
+    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return names;
+    struct stat st;
+    FILE *f = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fdopen(fd, "r") : nullptr;
+    if (!f) {
+        close(fd);
+        return names;
+    }
     char line[512];
     while (fgets(line, sizeof line, f)) {
         char name[64];
@@ -248,6 +257,9 @@ int pon_start(int daemon_mode, const char *config_file, int vty_port, const char
     sa.sa_handler = SIG_IGN;
     sigemptyset(&sa.sa_mask);
     if (sigaction(SIGPIPE, &sa, nullptr) != 0) startup_failed("sigaction error");
+    // A write beyond the file-size limit then fails with its error (a save says so) instead of
+    // ending the process.
+    if (sigaction(SIGXFSZ, &sa, nullptr) != 0) startup_failed("sigaction error");
 
     // SIGCONT may come at any time from here on: the handler only counts it, and the restore
     // thread (started once the modules exist) runs the work once per signal.
@@ -258,6 +270,7 @@ int pon_start(int daemon_mode, const char *config_file, int vty_port, const char
     if (pon_restore_notifier_start() != 0) startup_failed("sigaction error");
 
     qel_epon_cmd_init(ponm);
+    cli_set_refusal_check(ponm->ctree, gax_gpon_errortext_refuses);
     wait_config_interfaces(config_file);
     if (host_config_start(ponm, config_file, uint16_t(vty_port)) != 0)
         startup_failed("The vty port cannot be opened");

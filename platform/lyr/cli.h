@@ -113,6 +113,10 @@ int cli_install_gen(struct cli_tree *ctree, int node, int privilege, int flags,
 int cli_install_default(struct cli_tree *ctree, int node);
 /* The node's running-configuration writer (NULL: none). */
 int cli_install_config(struct cli_tree *ctree, int node, cli_config_writer writer);
+/* While the saved configuration is read, a line counts as refused when its handler returns
+ * non-zero or answers "% ..." or "Error..." in any case; is_refusal(answer) non-zero adds the
+ * application's own refusal texts. */
+void cli_set_refusal_check(struct cli_tree *ctree, int (*is_refusal)(const char *text));
 
 /* Contexts that collect their output in a buffer (the web data service's; origin as given).
  * The context starts in node 5 with the privileged virtual router and privilege 1. */

@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cctype>
 #include <deque>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -40,6 +42,7 @@ struct cli_tree {
     std::deque<Form> storage;
     int order = 0;
     std::string config_file;
+    int (*refusal_text)(const char *) = nullptr;
 };
 
 namespace lyr_cli {
@@ -163,7 +166,31 @@ std::vector<int> writer_order(cli_tree *t) {
     return order;
 }
 
+// Temporary files of saves that died before their rename: the template's name with six
+// letters or digits after the dot, regular files only.
+void remove_stale_temporaries(const std::string &path) {
+    size_t slash = path.find_last_of('/');
+    std::string dir = slash == std::string::npos ? "." : path.substr(0, slash ? slash : 1);
+    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    DIR *d = opendir(dir.c_str());
+    if (!d) return;
+    while (struct dirent *e = readdir(d)) {
+        std::string_view name(e->d_name);
+        if (name.size() != base.size() + 7 || name.substr(0, base.size()) != base ||
+            name[base.size()] != '.')
+            continue;
+        std::string_view tail = name.substr(base.size() + 1);
+        if (!std::all_of(tail.begin(), tail.end(), [](char c) { return isalnum(c & 0xff); }))
+            continue;
+        struct stat st;
+        if (fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            unlinkat(dirfd(d), e->d_name, 0);
+    }
+    closedir(d);
+}
+
 int save_file(const std::string &path, const std::string &text, std::string &why) {
+    remove_stale_temporaries(path);
     std::string tmpl = path + ".XXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back(0);
@@ -172,6 +199,7 @@ int save_file(const std::string &path, const std::string &text, std::string &why
         why = strerror(errno);
         return -1;
     }
+    // A file-size limit fails the write with EFBIG (the daemon ignores SIGXFSZ).
     bool ok = fchmod(fd, 0600) == 0 &&
               lyr_write_all(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
               fsync(fd) == 0;
@@ -282,12 +310,54 @@ bool has_control(std::string_view s) {
     return false;
 }
 
+// Refused lines logged in full; beyond them only their number is told, at the end.
+constexpr unsigned kRefusalsLogged = 20;
+constexpr size_t kLoggedTextMax = 200;
+
+const char *file_kind(mode_t m) {
+    if (S_ISDIR(m)) return "a directory";
+    if (S_ISFIFO(m)) return "a FIFO";
+    if (S_ISCHR(m)) return "a character device";
+    if (S_ISBLK(m)) return "a block device";
+    if (S_ISSOCK(m)) return "a socket";
+    return "not a regular file";
+}
+
+// A handler refuses with a result other than 0, a library message ("% ..."), an error text
+// ("Error: ...", "ERROR: ...", "  Error, check ...") or a text the application calls a refusal.
+bool refused(lyr_ctx *lc, int rc, const std::string &out) {
+    if (rc != 0) return true;
+    size_t at = out.find_first_not_of(" \t");
+    if (at == std::string::npos) return false;
+    if (out[at] == '%' || strncasecmp(out.c_str() + at, "error", 5) == 0) return true;
+    cli_tree *t = lc->ctree;
+    return t && t->refusal_text && t->refusal_text(out.c_str() + at);
+}
+
+// A handler's answer as the log shows it: cut to a bounded length, bytes outside printable
+// ASCII escaped.
+std::string shown_text(std::string_view line) {
+    std::string s;
+    for (unsigned char c : line.substr(0, kLoggedTextMax)) {
+        if (c >= 0x20 && c < 0x7f && c != '\\') {
+            s += char(c);
+        } else {
+            char b[5];
+            snprintf(b, sizeof b, "\\x%02x", c);
+            s += b;
+        }
+    }
+    if (line.size() > kLoggedTextMax) s += "...";
+    return s;
+}
+
 void read_config(lyr_ctx *lc, const std::string &path) {
     // O_NOFOLLOW where others may plant a link (a world-writable directory).
     std::string dir =
         path.substr(0, path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/'));
     struct stat st;
-    int flags = O_RDONLY | O_CLOEXEC;
+    // Non-blocking: a FIFO without a writer must not hold start-up.
+    int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
     if (stat(dir.empty() ? "." : dir.c_str(), &st) == 0 && (st.st_mode & S_IWOTH))
         flags |= O_NOFOLLOW;
     int fd;
@@ -298,6 +368,13 @@ void read_config(lyr_ctx *lc, const std::string &path) {
                   strerror(errno));
         return;
     }
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        zlog_err(lc, "vty: the configuration file %s is %s: not read, starting with the defaults",
+                 path.c_str(), file_kind(st.st_mode));
+        lyr_close(fd);
+        return;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     FILE *f = fdopen(fd, "r");
     if (!f) {
         lyr_close(fd);
@@ -313,6 +390,13 @@ void read_config(lyr_ctx *lc, const std::string &path) {
     size_t cap = 0;
     unsigned lineno = 0, failed = 0;
     bool section_refused = false; // the last unindented line was refused
+    // The line itself is not logged: it may hold a password.
+    auto refuse = [&](const char *why) {
+        if (++failed > kRefusalsLogged) return;
+        zlog_warn(lc, "config %s line %u: %s", path.c_str(), lineno, shown_text(why).c_str());
+        if (failed == kRefusalsLogged)
+            zlog_warn(lc, "config %s: further refused lines are counted, not logged", path.c_str());
+    };
     ssize_t n;
     for (;;) {
         errno = 0;
@@ -337,18 +421,12 @@ void read_config(lyr_ctx *lc, const std::string &path) {
         if (!indented) section_refused = false;
         if (indented && section_refused) {
             // The section's own line failed: its lines would run in the wrong node.
-            ++failed;
-            zlog_err(lc, "config %s line %u: %% skipped, its section could not be entered",
-                     path.c_str(), lineno);
+            refuse("% skipped, its section could not be entered");
             continue;
         }
         if (line.find('\0') != std::string_view::npos) {
             // Read as text the line would end at the NUL and run cut short.
-            ++failed;
-            zlog_err(lc,
-                     "config %s line %u: %% Invalid command line (control character or too "
-                     "long).",
-                     path.c_str(), lineno);
+            refuse("% Invalid command line (control character or too long).");
             continue;
         }
         std::string text(line);
@@ -358,19 +436,19 @@ void read_config(lyr_ctx *lc, const std::string &path) {
         while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
         for (char &c : out)
             if (c == '\r' || c == '\n') c = ' ';
-        // A handler refuses with a result other than 0 or with a "%" message.
-        if (rc != 0 || (!out.empty() && out.front() == '%')) {
-            ++failed;
+        if (refused(lc, rc, out)) {
             if (!indented) section_refused = true;
-            zlog_err(lc, "config %s line %u: %s", path.c_str(), lineno,
-                     out.empty() ? "% refused" : out.c_str());
+            refuse(out.empty() ? "% refused" : out.c_str());
         } else if (!out.empty()) {
-            zlog_info(lc, "config %s line %u: %s", path.c_str(), lineno, out.c_str());
+            zlog_info(lc, "config %s line %u: %s", path.c_str(), lineno, shown_text(out).c_str());
         }
     }
     free(buf);
     fclose(f);
     cli_context_free(cli);
+    if (failed > kRefusalsLogged)
+        zlog_warn(lc, "config %s: %u more refused lines not logged", path.c_str(),
+                  failed - kRefusalsLogged);
     zlog_info(lc, "vty: read %u lines of %s, %u refused", lineno, path.c_str(), failed);
 }
 
@@ -428,6 +506,10 @@ void config_read(lyr_ctx *lc, const char *path) {
 } // namespace lyr_cli
 
 extern "C" {
+
+void cli_set_refusal_check(struct cli_tree *ctree, int (*is_refusal)(const char *text)) {
+    if (ctree) ctree->refusal_text = is_refusal;
+}
 
 int cli_out_line(struct cli_context *cli, const char *fmt, ...) {
     if (!cli || !cli->out_func) return -1;

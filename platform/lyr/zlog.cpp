@@ -3,6 +3,7 @@
 #include "platform/lyr/lyr.h"
 #include "platform/lyr/log_services.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -116,9 +117,24 @@ void zlog_vlog(struct lyr_ctx *lc, int priority, const char *fmt, va_list ap) {
     int n = static_cast<int>(strftime(buf, sizeof buf, "%Y/%m/%d %H:%M:%S", &tmv));
     n += snprintf(buf + n, sizeof buf - static_cast<size_t>(n),
                   ".%03ld %s: ", static_cast<long>(tv.tv_usec / 1000), prio_name(priority));
-    int m = vsnprintf(buf + n, sizeof buf - static_cast<size_t>(n), fmt, ap);
-    size_t len = static_cast<size_t>(n) + (m < 0 ? 0 : static_cast<size_t>(m));
-    if (len > sizeof buf - 2) len = sizeof buf - 2;
+    char msg[sizeof buf];
+    int m = vsnprintf(msg, sizeof msg, fmt, ap);
+    size_t mlen = m < 0 ? 0 : std::min(static_cast<size_t>(m), sizeof msg - 1);
+    // Messages carry text from files and peers: control bytes other than the line ends of the
+    // system's own texts, and bytes beyond ASCII, are written as \xHH.
+    size_t len = static_cast<size_t>(n);
+    for (size_t i = 0; i < mlen && len < sizeof buf - 5; ++i) {
+        auto c = static_cast<unsigned char>(msg[i]);
+        if ((c >= 0x20 && c < 0x7f) || c == '\t' || c == '\r' || c == '\n') {
+            buf[len++] = char(c);
+        } else {
+            static const char hex[] = "0123456789abcdef";
+            buf[len++] = '\\';
+            buf[len++] = 'x';
+            buf[len++] = hex[c >> 4];
+            buf[len++] = hex[c & 15];
+        }
+    }
     // A record is one line: a message that ends in its own newline does not get another.
     if (len == 0 || buf[len - 1] != '\n') buf[len++] = '\n';
 

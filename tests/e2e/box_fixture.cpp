@@ -532,10 +532,7 @@ void Box::start(const BoxOptions &opts) {
     write_file(config_, opts.config);
 
     std::string scale = std::to_string(opts.time_scale);
-    nsm_ = spawn(root_, "nsmpeer",
-                 {build_path("sim/nsmpeer/nsmpeer"), "-r", root_ + "/nsm.record", "-u",
-                  root_ + "/nsm.send", std::string(PON_SOURCE_DIR) + "/sim/nsmpeer/box.script"},
-                 {});
+    start_nsm();
     std::vector<std::string> bargs{build_path("sim/boardsim/boardsim"),
                                    "--hello-ms",
                                    std::to_string(std::max(20, 1000 / opts.time_scale)),
@@ -677,6 +674,20 @@ void Box::nsm_send(const std::string &script) {
 
 void Box::nsm_drop() {
     kill(nsm_, SIGUSR2);
+}
+
+void Box::start_nsm() {
+    nsm_ = spawn(root_, "nsmpeer",
+                 {build_path("sim/nsmpeer/nsmpeer"), "-r", root_ + "/nsm.record", "-u",
+                  root_ + "/nsm.send", std::string(PON_SOURCE_DIR) + "/sim/nsmpeer/box.script"},
+                 {});
+}
+
+void Box::kill_nsm() {
+    if (nsm_ <= 0) return;
+    kill(nsm_, SIGKILL);
+    wait_status(nsm_, kStopMs);
+    nsm_ = -1;
 }
 
 std::string Box::ctl(const std::string &line) {

@@ -130,6 +130,10 @@ class Box {
     // drops its connection as a restarting NSM does (pon reconnects and is announced again).
     void nsm_send(const std::string &script);
     void nsm_drop();
+    // The NSM peer killed (SIGKILL, as a crash leaves it: its socket file stays), and started
+    // again on the same socket, recording to the same file.
+    void kill_nsm();
+    void start_nsm();
 
     // boardsim's control socket: one line in, one line back.
     std::string ctl(const std::string &line);
