@@ -36,17 +36,38 @@ int connect_to(int port) {
 }
 
 // Reads until `want` arrived or ms passed.
-bool wait_for(int fd, const std::string &want, int ms) {
+bool wait_for(int fd, const std::string &want, int ms, std::string *got_out = nullptr) {
     std::string got;
+    bool found = true;
     while (got.find(want) == std::string::npos) {
         pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, ms) <= 0) return false;
         char b[4096];
-        ssize_t n = read(fd, b, sizeof b);
-        if (n <= 0) return false;
+        ssize_t n = poll(&p, 1, ms) <= 0 ? -1 : read(fd, b, sizeof b);
+        if (n <= 0) {
+            found = false;
+            break;
+        }
         got.append(b, size_t(n));
     }
-    return true;
+    if (got_out) *got_out = got;
+    return found;
+}
+
+// A new session gets its prompt. Sessions of inputs sent before may still hold every place
+// when the host runs behind the client (a loaded machine): a session refused for that is tried
+// again once they are done; a session the host took must prompt.
+void expect_prompt(int port, const std::string &after) {
+    for (int attempt = 0;; attempt++) {
+        int fd = connect_to(port);
+        ASSERT_GE(fd, 0) << "the host is gone " << after;
+        std::string got;
+        bool prompted = wait_for(fd, "olt# ", 30000, &got);
+        close(fd);
+        if (prompted) return;
+        bool full = got.find("% Too many sessions") != std::string::npos;
+        ASSERT_TRUE(full && attempt < 600) << "no prompt " << after << ": " << got;
+        usleep(100 * 1000);
+    }
 }
 
 TEST(Fuzz, TelnetSessions) {
@@ -95,18 +116,10 @@ TEST(Fuzz, TelnetSessions) {
         ssize_t w = send(fd, in.data(), in.size(), MSG_NOSIGNAL);
         (void)w;
         close(fd);
-        if (++batch % 100 == 0) {
-            int ok = connect_to(port);
-            ASSERT_GE(ok, 0) << "the host is gone after input " << batch;
-            EXPECT_TRUE(wait_for(ok, "olt# ", 30000)) << "no prompt after input " << batch;
-            close(ok);
-        }
+        if (++batch % 100 == 0) expect_prompt(port, "after input " + std::to_string(batch));
     });
     EXPECT_GT(runs, seeds.size());
-    int ok = connect_to(port);
-    ASSERT_GE(ok, 0);
-    EXPECT_TRUE(wait_for(ok, "olt# ", 30000));
-    close(ok);
+    expect_prompt(port, "after the last input");
     EXPECT_EQ(0, waitpid(pid, nullptr, WNOHANG)) << "the host ended";
     e2e::expect_clean_stop(reports, "host", pid, err);
     std::string cmd = "rm -rf " + dir;
