@@ -362,8 +362,6 @@ int snmp_init(struct lyr_ctx *lc, const lyr_oid *root, size_t root_len) {
     snmp_register_callback(SNMP_CALLBACK_LIBRARY, SNMP_CALLBACK_LOGGING, log_callback, lc);
     netsnmp_ds_set_boolean(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_ROLE, 1);
     netsnmp_ds_set_string(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_X_SOCKET, sock);
-    netsnmp_ds_set_int(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_AGENTX_PING_INTERVAL,
-                       kPingInterval);
     // Alarms run from the event loop, not from SIGALRM.
     netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_ALARM_DONT_USE_SIG, 1);
     // The sub-agent keeps no files: no configuration read, no persistent state.
@@ -380,6 +378,10 @@ int snmp_init(struct lyr_ctx *lc, const lyr_oid *root, size_t root_len) {
         delete a;
         return -1;
     }
+    // init_agent sets the library's default interval (15 s); ours is set after it, so the pings
+    // and the reconnection after a loss keep to it.
+    netsnmp_ds_set_int(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_AGENTX_PING_INTERVAL,
+                       kPingInterval);
     g_agent = a;
     lc->snmp = a;
     return 0;
