@@ -62,26 +62,28 @@ TEST(SavedConfigBox, RefusedLinesAreCountedAndLoggedBoundedAndPrintable) {
                " ont authmode mac\n"                             // line 4
                " ont add 5 mac-auth 0011.2233.4405\n"            // line 5
                " ont add 6 loid-auth L1. password-auth SECRET\n" // line 6: "  Error, check ..."
+               " ont description 9 nobody\n"                     // line 7: a bare result text
                "!\n"
-               "interface pon\xc3\xff\x9b\n"; // line 8: "% Can't find interface ..."
+               "interface pon\xc3\xff\x9b\n"; // line 9: "% Can't find interface ..."
     constexpr int kFlood = 3000;
     for (int i = 0; i < kFlood; i++) o.config += std::string("bogus \x07\x9b line\n");
     box.start(o);
     ASSERT_FALSE(HasFatalFailure());
     std::string log = box.pon_log();
     auto refusals = records(log, "WARN: config " + box.config_path() + " line ");
-    ASSERT_GE(refusals.size(), 3u) << log;
+    ASSERT_GE(refusals.size(), 4u) << log;
     EXPECT_TRUE(has(refusals[0], "line 2: Error: The max bandwidth is less than the assured"))
         << refusals[0];
     EXPECT_TRUE(has(refusals[1], "line 6:   Error, check inputauth_cfg_info.loid")) << refusals[1];
-    EXPECT_TRUE(has(refusals[2], "line 8: % Can't find interface pon\\xc3\\xff\\x9b"))
-        << refusals[2];
+    EXPECT_TRUE(has(refusals[2], "line 7: The ONT")) << refusals[2];
+    EXPECT_TRUE(has(refusals[3], "line 9: % Can't find interface pon\\xc3\\xff\\x9b"))
+        << refusals[3];
     // The first refusals in full, then their number once at the end.
     EXPECT_EQ(refusals.size(), 20u) << log;
-    const int refused = 3 + kFlood;
+    const int refused = 4 + kFlood;
     EXPECT_EQ(count(log, "more refused lines not logged"), 1u) << log;
     EXPECT_TRUE(has(log, std::to_string(refused - 20) + " more refused lines not logged")) << log;
-    EXPECT_TRUE(has(log, "read " + std::to_string(8 + kFlood) + " lines of " + box.config_path() +
+    EXPECT_TRUE(has(log, "read " + std::to_string(9 + kFlood) + " lines of " + box.config_path() +
                              ", " + std::to_string(refused) + " refused"))
         << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
     EXPECT_TRUE(printable(log));
