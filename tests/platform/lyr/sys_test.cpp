@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <thread>
@@ -44,6 +45,35 @@ TEST(LyrSys, RealTimeThreadRunsWithItsName) {
                      nullptr));
     pthread_join(t, nullptr);
     EXPECT_STREQ("onu_extra", name);
+}
+
+TEST(LyrLog, BytesOutsidePrintableTextAreEscapedAndTheSystemsLineEndsKept) {
+    char tmpl[] = "/tmp/lyr_log_XXXXXX";
+    int fd = mkstemp(tmpl);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    ASSERT_EQ(0, zlog_set_sink(tmpl));
+    struct Case {
+        std::string message, record; // what is logged, the record after "INFO: "
+    };
+    const Case cases[] = {
+        {"plain\ttext", "plain\ttext\n"},
+        {"ctl \x01\x1b[2J bell\x07", "ctl \\x01\\x1b[2J bell\\x07\n"},
+        {"high \xc3\xa9\xff\x7f", "high \\xc3\\xa9\\xff\\x7f\n"},
+        {"own line end!\r\n", "own line end!\r\n"},
+    };
+    for (const Case &c : cases) zlog_info(nullptr, "%s", c.message.c_str());
+    zlog_set_sink(nullptr);
+    std::ifstream in(tmpl);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t at = 0;
+    for (const Case &c : cases) {
+        at = all.find("INFO: ", at);
+        ASSERT_NE(std::string::npos, at) << all;
+        at += 6;
+        EXPECT_EQ(c.record, all.substr(at, c.record.size())) << c.record;
+    }
+    unlink(tmpl);
 }
 
 TEST(LyrLog, ConcurrentRecordsAreNeverTorn) {
