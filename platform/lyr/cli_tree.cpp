@@ -166,20 +166,30 @@ std::vector<int> writer_order(cli_tree *t) {
     return order;
 }
 
-// Temporary files of saves that died before their rename: the template's name with six
-// letters or digits after the dot, regular files only.
-void remove_stale_temporaries(const std::string &path) {
+// A save writes ".NAME.save-XXXXXX" beside the file and renames it over the file; a name no
+// operator gives a copy of his own.
+constexpr char kTempInfix[] = ".save-";
+
+std::string temp_prefix(const std::string &path) {
     size_t slash = path.find_last_of('/');
-    std::string dir = slash == std::string::npos ? "." : path.substr(0, slash ? slash : 1);
-    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    return slash == std::string::npos
+               ? "." + path + kTempInfix
+               : path.substr(0, slash + 1) + "." + path.substr(slash + 1) + kTempInfix;
+}
+
+// Temporary files of saves that died before their rename: regular files of that name with six
+// letters or digits at the end.
+void remove_stale_temporaries(const std::string &path) {
+    std::string prefix = temp_prefix(path);
+    size_t slash = prefix.find_last_of('/');
+    std::string dir = slash == std::string::npos ? "." : prefix.substr(0, slash ? slash : 1);
+    std::string lead = slash == std::string::npos ? prefix : prefix.substr(slash + 1);
     DIR *d = opendir(dir.c_str());
     if (!d) return;
     while (struct dirent *e = readdir(d)) {
         std::string_view name(e->d_name);
-        if (name.size() != base.size() + 7 || name.substr(0, base.size()) != base ||
-            name[base.size()] != '.')
-            continue;
-        std::string_view tail = name.substr(base.size() + 1);
+        if (name.size() != lead.size() + 6 || name.substr(0, lead.size()) != lead) continue;
+        std::string_view tail = name.substr(lead.size());
         if (!std::all_of(tail.begin(), tail.end(), [](char c) { return isalnum(c & 0xff); }))
             continue;
         struct stat st;
@@ -191,7 +201,7 @@ void remove_stale_temporaries(const std::string &path) {
 
 int save_file(const std::string &path, const std::string &text, std::string &why) {
     remove_stale_temporaries(path);
-    std::string tmpl = path + ".XXXXXX";
+    std::string tmpl = temp_prefix(path) + "XXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back(0);
     int fd = mkostemp(name.data(), O_CLOEXEC);

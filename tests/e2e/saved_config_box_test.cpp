@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -40,14 +42,16 @@ bool printable(const std::string &s) {
     return true;
 }
 
-// The files of a directory.
+// The files of a directory, in name order.
 std::vector<std::string> names_in(const std::string &dir) {
     std::vector<std::string> out;
     if (DIR *d = opendir(dir.c_str())) {
         while (struct dirent *e = readdir(d))
-            if (e->d_name[0] != '.') out.push_back(e->d_name);
+            if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
+                out.push_back(e->d_name);
         closedir(d);
     }
+    std::sort(out.begin(), out.end());
     return out;
 }
 
@@ -140,8 +144,14 @@ TEST(SavedConfigBox, WriteBeyondTheFileSizeLimitFailsAndLeavesTheOldFile) {
     const std::string path = box.config_path();
     const std::string dir = path.substr(0, path.rfind('/'));
     const std::string old = e2e::slurp(path);
-    // A temporary file an earlier save left when it died.
-    const std::string stale = path + ".Ab12Cd";
+    // A temporary file an earlier save left when it died, and the operator's own copy.
+    const std::string stale = dir + "/.pon.conf.save-Ab12Cd";
+    {
+        FILE *f = fopen((path + ".backup").c_str(), "w");
+        ASSERT_TRUE(f);
+        fputs("mine", f);
+        fclose(f);
+    }
     {
         FILE *f = fopen(stale.c_str(), "w");
         ASSERT_TRUE(f);
@@ -156,7 +166,7 @@ TEST(SavedConfigBox, WriteBeyondTheFileSizeLimitFailsAndLeavesTheOldFile) {
     ASSERT_EQ(s.out.size(), 5u) << s.transcript;
     EXPECT_EQ(s.out[4], "% Can't save the configuration to " + path + ": File too large\n");
     EXPECT_EQ(e2e::slurp(path), old);
-    EXPECT_EQ(names_in(dir), std::vector<std::string>{"pon.conf"});
+    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"pon.conf", "pon.conf.backup"}));
 
     // The daemon lives on; with the limit lifted the save succeeds.
     struct rlimit none = {RLIM_INFINITY, RLIM_INFINITY};
@@ -171,7 +181,7 @@ TEST(SavedConfigBox, WriteBeyondTheFileSizeLimitFailsAndLeavesTheOldFile) {
     ASSERT_EQ(s.out.size(), 1u) << s.transcript;
     EXPECT_EQ(s.out[0], "[OK]\n");
     EXPECT_TRUE(has(e2e::slurp(path), "interface pon0/3")) << e2e::slurp(path);
-    EXPECT_EQ(names_in(dir), std::vector<std::string>{"pon.conf"});
+    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"pon.conf", "pon.conf.backup"}));
 }
 
 } // namespace
