@@ -12,8 +12,9 @@
  * - SET: the handler is called with exact = 1; when it offers a write handler (with or without a
  *   value), that handler runs per variable with action RESERVE1 (its result is the variable's
  *   error status); when every variable passed, once more per variable with ACTION (a failure
- *   there fails the request), then with COMMIT, or with UNDO after a failed action; a request
- *   that failed its first phase ends with FREE. No write handler: notWritable. Access in the row
+ *   there fails the request), then with COMMIT, or with UNDO after a failed action (a failure
+ *   there, what was applied cannot be taken back, answers undoFailed); a request that failed its
+ *   first phase ends with FREE. No write handler: notWritable. Access in the row
  *   is informative.
  * Integer values travel as 32-bit words (length 4; a value that needs more arrives with its
  * length, 8), IpAddress as 4 bytes in network order, OCTET STRING as its bytes. */
@@ -64,37 +65,43 @@ enum {
     LYR_SNMP_ERR_WRONGTYPE = 7,
     LYR_SNMP_ERR_WRONGLENGTH = 8,
     LYR_SNMP_ERR_WRONGVALUE = 10,
+    LYR_SNMP_ERR_NOCREATION = 11,
+    LYR_SNMP_ERR_INCONSISTENTVALUE = 12,
     LYR_SNMP_ERR_COMMITFAILED = 14,
+    LYR_SNMP_ERR_UNDOFAILED = 15,
     LYR_SNMP_ERR_NOTWRITABLE = 17
 };
 /* snmp_header_generic results. */
 enum { LYR_MATCH_SUCCEEDED = 0, LYR_MATCH_FAILED = -1 };
 
 #ifndef LYR_SNMP_IMPL
-#define ASN_INTEGER           LYR_ASN_INTEGER
-#define ASN_OCTET_STR         LYR_ASN_OCTET_STR
-#define ASN_IPADDRESS         LYR_ASN_IPADDRESS
-#define ASN_COUNTER           LYR_ASN_COUNTER
-#define ASN_GAUGE             LYR_ASN_GAUGE
-#define ASN_TIMETICKS         LYR_ASN_TIMETICKS
-#define RONLY                 LYR_RONLY
-#define RWRITE                LYR_RWRITE
-#define RESERVE1              LYR_RESERVE1
-#define RESERVE2              LYR_RESERVE2
-#define ACTION                LYR_ACTION
-#define COMMIT                LYR_COMMIT
-#define FREE                  LYR_FREE
-#define UNDO                  LYR_UNDO
-#define SNMP_ERR_NOERROR      LYR_SNMP_ERR_NOERROR
-#define SNMP_ERR_BADVALUE     LYR_SNMP_ERR_BADVALUE
-#define SNMP_ERR_GENERR       LYR_SNMP_ERR_GENERR
-#define SNMP_ERR_WRONGTYPE    LYR_SNMP_ERR_WRONGTYPE
-#define SNMP_ERR_WRONGLENGTH  LYR_SNMP_ERR_WRONGLENGTH
-#define SNMP_ERR_WRONGVALUE   LYR_SNMP_ERR_WRONGVALUE
-#define SNMP_ERR_COMMITFAILED LYR_SNMP_ERR_COMMITFAILED
-#define SNMP_ERR_NOTWRITABLE  LYR_SNMP_ERR_NOTWRITABLE
-#define MATCH_SUCCEEDED       LYR_MATCH_SUCCEEDED
-#define MATCH_FAILED          LYR_MATCH_FAILED
+#define ASN_INTEGER                LYR_ASN_INTEGER
+#define ASN_OCTET_STR              LYR_ASN_OCTET_STR
+#define ASN_IPADDRESS              LYR_ASN_IPADDRESS
+#define ASN_COUNTER                LYR_ASN_COUNTER
+#define ASN_GAUGE                  LYR_ASN_GAUGE
+#define ASN_TIMETICKS              LYR_ASN_TIMETICKS
+#define RONLY                      LYR_RONLY
+#define RWRITE                     LYR_RWRITE
+#define RESERVE1                   LYR_RESERVE1
+#define RESERVE2                   LYR_RESERVE2
+#define ACTION                     LYR_ACTION
+#define COMMIT                     LYR_COMMIT
+#define FREE                       LYR_FREE
+#define UNDO                       LYR_UNDO
+#define SNMP_ERR_NOERROR           LYR_SNMP_ERR_NOERROR
+#define SNMP_ERR_BADVALUE          LYR_SNMP_ERR_BADVALUE
+#define SNMP_ERR_GENERR            LYR_SNMP_ERR_GENERR
+#define SNMP_ERR_WRONGTYPE         LYR_SNMP_ERR_WRONGTYPE
+#define SNMP_ERR_WRONGLENGTH       LYR_SNMP_ERR_WRONGLENGTH
+#define SNMP_ERR_WRONGVALUE        LYR_SNMP_ERR_WRONGVALUE
+#define SNMP_ERR_NOCREATION        LYR_SNMP_ERR_NOCREATION
+#define SNMP_ERR_INCONSISTENTVALUE LYR_SNMP_ERR_INCONSISTENTVALUE
+#define SNMP_ERR_COMMITFAILED      LYR_SNMP_ERR_COMMITFAILED
+#define SNMP_ERR_UNDOFAILED        LYR_SNMP_ERR_UNDOFAILED
+#define SNMP_ERR_NOTWRITABLE       LYR_SNMP_ERR_NOTWRITABLE
+#define MATCH_SUCCEEDED            LYR_MATCH_SUCCEEDED
+#define MATCH_FAILED               LYR_MATCH_FAILED
 #endif
 
 struct snmp_variable_entry;
