@@ -923,7 +923,7 @@ int write_preconfig(int action, uint8_t *val, uint8_t type, size_t len, uint8_t 
             if (pon_lc)
                 zlog_err(pon_lc, "Error: PON %d onuId %d: createAndGo adds no authorisation entry.",
                          pon + 1, onu + 1);
-            return SNMP_ERR_INCONSISTENTVALUE;
+            return LYR_SNMP_ERR_INCONSISTENTVALUE;
         }
     }
     return SNMP_ERR_NOERROR;
