@@ -29,7 +29,8 @@ UndoLog g_olt_undo;
 int write_oltPropertyTable(int action, uint8_t *var_val, uint8_t var_val_type, size_t var_val_len,
                            uint8_t *, oid *name, size_t name_len, snmp_variable_entry *vp) {
     if (action == UNDO) return g_olt_undo.undo(vp->magic, 0);
-    if (action == COMMIT || action == FREE) g_olt_undo.clear();
+    // A request starts with its first phase: what an unfinished one left is dropped.
+    if (action == RESERVE1 || action == COMMIT || action == FREE) g_olt_undo.clear();
     if (action != RESERVE1 && action != ACTION) return SNMP_ERR_NOERROR;
     printf("\nname = ");
     for (size_t i = 0; i < name_len; ++i) printf("%d ", static_cast<int>(name[i]));

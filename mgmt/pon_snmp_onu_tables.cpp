@@ -205,6 +205,7 @@ int write_onuInfoTable(int action, uint8_t *val, uint8_t type, size_t len, uint8
         g_mgmt.close(action);
         return rc;
     }
+    if (action == RESERVE1) g_info_undo.clear(); // a new request
     if (g_mgmt.close(action)) {
         g_info_undo.clear();
         return SNMP_ERR_NOERROR;
@@ -490,7 +491,8 @@ UndoLog g_cap_undo;
 int write_onuCapabilityTable(int action, uint8_t *val, uint8_t type, size_t len, uint8_t *,
                              oid *name, size_t length, snmp_variable_entry *vp) {
     if (action == UNDO) return g_cap_undo.undo(vp->magic, write_index(vp, name, length));
-    if (action == COMMIT || action == FREE) g_cap_undo.clear();
+    // A request starts with its first phase: what an unfinished one left is dropped.
+    if (action == RESERVE1 || action == COMMIT || action == FREE) g_cap_undo.clear();
     if (action != RESERVE1 && action != ACTION) return SNMP_ERR_NOERROR;
     if (!val) return SNMP_ERR_WRONGLENGTH;
     uint32_t index = write_index(vp, name, length);
@@ -646,6 +648,7 @@ int write_slaTable(int action, uint8_t *val, uint8_t type, size_t len, uint8_t *
         g_sla.close(action);
         return rc;
     }
+    if (action == RESERVE1) g_sla_undo.clear(); // a new request
     if (g_sla.close(action)) {
         g_sla_undo.clear();
         return SNMP_ERR_NOERROR;
@@ -728,7 +731,8 @@ UndoLog g_scalar_undo;
 int write_auth_scalar(int action, uint8_t *val, uint8_t type, size_t len, uint8_t *, oid *, size_t,
                       snmp_variable_entry *) {
     if (action == UNDO) return g_scalar_undo.undo(1, 0);
-    if (action == COMMIT || action == FREE) g_scalar_undo.clear();
+    // A request starts with its first phase: what an unfinished one left is dropped.
+    if (action == RESERVE1 || action == COMMIT || action == FREE) g_scalar_undo.clear();
     if (action != RESERVE1 && action != ACTION) return SNMP_ERR_NOERROR;
     if (!val) return SNMP_ERR_WRONGLENGTH;
     int32_t v = 0;
@@ -820,6 +824,7 @@ int write_preconfig(int action, uint8_t *val, uint8_t type, size_t len, uint8_t 
         g_pre.close(action);
         return rc;
     }
+    if (action == RESERVE1) g_pre_undo.clear(); // a new request
     if (g_pre.close(action)) {
         g_pre_undo.clear();
         return SNMP_ERR_NOERROR;
