@@ -145,8 +145,8 @@ TEST(OnuMgmtBox, ManagementAddressAndSnmpReachTheOnusAndTheCommunitiesStaySecret
     EXPECT_TRUE(has(v.out[0], "  IP                  : 172.16.0.2\n")) << v.out[0];
     EXPECT_TRUE(has(v.out[0], "  Manage VLAN         : 7\n  Manage priority     : 5\n"))
         << v.out[0];
-    EXPECT_TRUE(has(v.out[1], "  Read group name     : ******\n"
-                              "  Write group name    : *******\n"
+    EXPECT_TRUE(has(v.out[1], "  Read group name     : ********\n"
+                              "  Write group name    : ********\n"
                               "  Destination IP      : 172.16.0.9\n"
                               "  Snmp port           : 2161\n  Trap port           : 2162\n"
                               "  SNMP body name      : flat-name\n"))

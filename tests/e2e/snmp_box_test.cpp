@@ -510,15 +510,16 @@ TEST_F(SnmpBox, PreConfigurationRows) {
     for (const char *bad : {" i 0", " i 3", " i 7"})
         EXPECT_TRUE(has(master.set(col(5, onu2) + bad), "wrongValue")) << bad;
 
-    // A new row: createAndGo needs a MAC; it creates no authorisation.
+    // A new row: createAndGo needs a MAC; it creates no authorisation, and says so.
     const std::string row = std::to_string(0x01000000 | 1 << 8 | 10);
     EXPECT_TRUE(has(master.set(col(5, row) + " i 4"), "wrongValue")) << "no MAC staged";
-    EXPECT_TRUE(accepted(master.set(col(3, row) + " s 00:11:22:33:44:zz"))) << "printed, kept out";
+    EXPECT_TRUE(has(master.set(col(3, row) + " s 00:11:22:33:44:zz"), "wrongValue"));
     EXPECT_TRUE(has(master.set(col(5, row) + " i 4"), "wrongValue"));
     EXPECT_TRUE(has(master.set(col(3, row) + " s " + std::string(18, '0')), "wrongLength"));
     EXPECT_TRUE(has(master.set(col(4, row) + " i 5"), "wrongValue"));
-    EXPECT_TRUE(accepted(master.set(col(3, row) + " s 00:11:22:33:44:0a " + col(4, row) + " i 2 " +
-                                    col(5, row) + " i 4")));
+    EXPECT_TRUE(has(master.set(col(3, row) + " s 00:11:22:33:44:0a " + col(4, row) + " i 2 " +
+                               col(5, row) + " i 4"),
+                    "inconsistentValue"));
     EXPECT_EQ(e2e::reg_stats(box).authorised, 2);
     EXPECT_TRUE(has(master.get(col(2, row)), "No Such Instance"));
     // A port in loid mode (mode 3) refuses it.
