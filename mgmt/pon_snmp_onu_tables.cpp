@@ -511,15 +511,21 @@ int write_onuCapabilityTable(int action, uint8_t *val, uint8_t type, size_t len,
         return qel_epon_onucfg_fec_config_set(0, static_cast<uint32_t>(pon),
                                               static_cast<uint32_t>(onu), on);
     };
+    // The ONU's own setting as it was: a value, or none (the profile's then applies).
     const CapabilityRow &row = onu_capability_info;
-    uint32_t was = ((row.cfg.own_items | row.cfg.profile_items) & 0x80) && row.cfg.fec == 1 ? 1 : 0;
+    bool had = (row.cfg.own_items & ONU_ITEM_FEC) != 0;
+    uint32_t was = row.cfg.fec;
     uint32_t r = fec_set(v == 1 ? 1 : 0);
     if (!drv_done(r)) {
         printf("%s onu fec enable error,pon = %d,onu = %d ret = %d\n",
                v == 1 ? "enable" : "Disable", pon, onu, static_cast<int>(r));
         return SNMP_ERR_COMMITFAILED;
     }
-    g_cap_undo.add(10, index, [fec_set, was] { return drv_done(fec_set(was)); });
+    g_cap_undo.add(10, index, [fec_set, had, was, pon, onu] {
+        return drv_done(had ? fec_set(was)
+                            : qel_epon_onucfg_fec_config_clear(0, static_cast<uint32_t>(pon),
+                                                               static_cast<uint32_t>(onu)));
+    });
     return SNMP_ERR_NOERROR;
 }
 
@@ -682,13 +688,23 @@ int write_slaTable(int action, uint8_t *val, uint8_t type, size_t len, uint8_t *
     }
     if (action != ACTION) return SNMP_ERR_NOERROR;
     if (c == 3) {
-        uint32_t was = static_cast<uint32_t>(onu_sla_info.v[2]);
+        onu_cfg_record cfg{};
+        bool known = qel_epon_onura_get_onu_cfg_info(0, static_cast<uint32_t>(pon),
+                                                     static_cast<uint8_t>(onu), &cfg) == 0;
+        bool had = (cfg.own_items & ONU_ITEM_DN_BW) != 0;
+        uint32_t was = cfg.dn_bw;
         if (pon_snmp_set_onu_sla_ds_set(pon, onu, static_cast<uint32_t>(v)) != 0) {
             printf("set onu sla downstream error,pon = %d,onu = %d ret = %d\n", pon, onu, 14);
             return SNMP_ERR_COMMITFAILED;
         }
-        g_sla_undo.add(c, index,
-                       [pon, onu, was] { return pon_snmp_set_onu_sla_ds_set(pon, onu, was) == 0; });
+        if (!known)
+            g_sla_undo.add(c, index, nullptr);
+        else
+            g_sla_undo.add(c, index, [pon, onu, had, was] {
+                return had ? pon_snmp_set_onu_sla_ds_set(pon, onu, was) == 0
+                           : drv_done(qel_epon_onucfg_ont_dn_bw_config_clear(
+                                 0, static_cast<uint32_t>(pon), static_cast<uint32_t>(onu)));
+            });
     }
     if (c == 7) {
         uint16_t number = sla_dba_profile(pon, onu);
