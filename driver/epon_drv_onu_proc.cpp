@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "core/ponDaemon.h"
+#include "core/storedText.h"
 #include "driver/epon_drv_db.h"
 #include "driver/epon_drv_onu.h"
 #include "driver/epon_drv_onu_life_internal.h"
@@ -186,13 +187,10 @@ uint32_t qel_epon_drv_llid_loid_info_get(uint8_t dev, uint8_t pon, uint8_t llid)
     memset(&loid, 0, sizeof loid);
     int32_t rc = qel_epon_onu_ctc_auth_proc(dev, pon, llid, 1, 0, &loid);
     if (rc != 0) return uint32_t(rc);
-    // The LOID reaches the saved configuration as one command word, the log and the shows.
-    loid.loid[ONU_LOID_LEN] = 0;
-    loid.password[ONU_PASSWORD_LEN] = 0;
-    for (char &c : loid.loid)
-        if (c && !isgraph(static_cast<unsigned char>(c))) c = '_';
-    for (char &c : loid.password)
-        if (c && !isgraph(static_cast<unsigned char>(c))) c = '_';
+    // The LOID reaches the saved configuration as one command word, the log and the shows:
+    // stored as the typed command would take it.
+    stored_text_clean(STORED_TEXT_LOID, loid.loid, sizeof loid.loid);
+    stored_text_clean(STORED_TEXT_PASSWORD, loid.password, sizeof loid.password);
     return qel_pon_drv_onu_db_llid_info_tbl_set_loid(dev, pon, llid, &loid);
 }
 

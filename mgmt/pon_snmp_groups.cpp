@@ -47,6 +47,22 @@ int integer_value(const uint8_t *val, uint8_t type, size_t len, int32_t *v, cons
     return SNMP_ERR_NOERROR;
 }
 
+void UndoLog::add(int column, uint32_t index, std::function<bool()> restore) {
+    auto key = std::make_pair(column, index);
+    // A second write of the same variable in one request keeps the first old value.
+    if (applied_.count(key)) return;
+    if (!restore) restore = [] { return false; };
+    applied_[key] = std::move(restore);
+}
+
+int UndoLog::undo(int column, uint32_t index) {
+    auto it = applied_.find(std::make_pair(column, index));
+    if (it == applied_.end()) return SNMP_ERR_NOERROR;
+    bool ok = it->second();
+    applied_.erase(it);
+    return ok ? SNMP_ERR_NOERROR : SNMP_ERR_UNDOFAILED;
+}
+
 uint8_t *word(int32_t v, size_t *var_len) {
     g_word = v;
     *var_len = 4;

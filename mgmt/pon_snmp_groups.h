@@ -3,7 +3,10 @@
 #ifndef PON_MGMT_PON_SNMP_GROUPS_H
 #define PON_MGMT_PON_SNMP_GROUPS_H
 
+#include <functional>
 #include <initializer_list>
+#include <map>
+#include <utility>
 
 #include "mgmt/pon_snmp_frame.h"
 
@@ -25,6 +28,26 @@ void register_group(struct lyr_ctx *lc, const char *name, snmp_variable_entry *r
 // may be nullptr for none).
 int integer_value(const uint8_t *val, uint8_t type, size_t len, int32_t *v, const char *not_int,
                   const char *bad_len);
+
+// What the action phase of a SET applied, per variable (column, row index): a failure of another
+// variable of the request takes it back in the undo phase. Commit and free forget it.
+class UndoLog {
+  public:
+    // restore() puts the old value back and answers whether it could; nullptr: it cannot.
+    void add(int column, uint32_t index, std::function<bool()> restore);
+    // The undo phase of one variable: SNMP_ERR_NOERROR, or SNMP_ERR_UNDOFAILED when what its
+    // action applied stays.
+    int undo(int column, uint32_t index);
+    void clear() { applied_.clear(); }
+
+  private:
+    std::map<std::pair<int, uint32_t>, std::function<bool()>> applied_;
+};
+
+// A driver result that counts as done: 0, or 8 (the value was already set).
+inline bool drv_done(uint32_t rc) {
+    return rc == 0 || rc == 8;
+}
 
 // Value storage: each request's answer lives here until the next one.
 extern int32_t g_word;

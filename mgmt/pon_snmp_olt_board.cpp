@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include <string>
+
+#include "core/storedText.h"
 #include "mgmt/pon_snmp_groups.h"
 
 using namespace snmpgrp;
@@ -21,8 +24,13 @@ bool single_row(snmp_variable_entry *vp, oid *name, size_t *length, int exact) {
     return pon_snmp_index_set(vp, name, length, 1) == 0;
 }
 
+UndoLog g_olt_undo;
+
 int write_oltPropertyTable(int action, uint8_t *var_val, uint8_t var_val_type, size_t var_val_len,
                            uint8_t *, oid *name, size_t name_len, snmp_variable_entry *vp) {
+    if (action == UNDO) return g_olt_undo.undo(vp->magic, 0);
+    // A request starts with its first phase: what an unfinished one left is dropped.
+    if (action == RESERVE1 || action == COMMIT || action == FREE) g_olt_undo.clear();
     if (action != RESERVE1 && action != ACTION) return SNMP_ERR_NOERROR;
     printf("\nname = ");
     for (size_t i = 0; i < name_len; ++i) printf("%d ", static_cast<int>(name[i]));
@@ -37,13 +45,24 @@ int write_oltPropertyTable(int action, uint8_t *var_val, uint8_t var_val_type, s
     if (!var_val) return SNMP_ERR_WRONGLENGTH;
     if (vp->magic == 2) {
         if (var_val_type != ASN_OCTET_STR) return SNMP_ERR_WRONGTYPE;
-        if (action == ACTION && var_val_len > 0) {
-            char host[256];
-            size_t n = var_val_len < sizeof host - 1 ? var_val_len : sizeof host - 1;
-            memcpy(host, var_val, n);
-            host[n] = 0;
-            host_name_set(host);
+        // Refused whole rather than cut: an empty or a too long name is not set at all.
+        switch (stored_text_check(STORED_TEXT_HOST_NAME, reinterpret_cast<const char *>(var_val),
+                                  var_val_len)) {
+        case STORED_TEXT_OK: break;
+        case STORED_TEXT_BAD_LENGTH: return SNMP_ERR_WRONGLENGTH;
+        default: return SNMP_ERR_WRONGVALUE;
         }
+        if (action != ACTION) return SNMP_ERR_NOERROR;
+        char host[64], was[256] = "";
+        memcpy(host, var_val, var_val_len);
+        host[var_val_len] = 0;
+        bool known = host_name_get(was, sizeof was) == 0;
+        if (host_name_set(host) != 0) return SNMP_ERR_COMMITFAILED;
+        std::string old = was;
+        if (known)
+            g_olt_undo.add(2, 0, [old] { return host_name_set(old.c_str()) == 0; });
+        else
+            g_olt_undo.add(2, 0, nullptr);
         return SNMP_ERR_NOERROR;
     }
     if (vp->magic == 4) {

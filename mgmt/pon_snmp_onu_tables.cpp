@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <string>
 
+#include "core/storedText.h"
 #include "driver/epon_drv_onu_cfg.h"
 #include "mgmt/pon_snmp_groups.h"
 #include "onu/onucfg.h"
@@ -29,6 +31,11 @@ int onu_of(uint32_t index) {
 bool well_formed(uint32_t index) {
     return (index & 0xff000000u) == 0x01000000u && pon_of(index) >= 1 && pon_of(index) <= 8 &&
            onu_of(index) >= 1 && onu_of(index) <= 64;
+}
+
+// A write to a row that is not there: nothing in these tables creates one.
+int no_row(int action) {
+    return action == RESERVE1 || action == ACTION ? SNMP_ERR_NOCREATION : SNMP_ERR_NOERROR;
 }
 
 // Walks the rows in index order: the first for which fill() holds that equals (exact) or
@@ -184,12 +191,27 @@ int pon_snmp_set_onu_snmp_mgmt(int, int, const char *rd, const char *wr) {
 }
 
 const char kInfo[] = "write to pon_snmp_write_onuInfoTable";
+UndoLog g_info_undo;
+
+uint32_t set_desc(int pon, int onu, const char *text) {
+    return qel_epon_onura_onu_auth_desc_set(0, static_cast<uint32_t>(pon - 1),
+                                            static_cast<uint8_t>(onu - 1), text);
+}
 
 int write_onuInfoTable(int action, uint8_t *val, uint8_t type, size_t len, uint8_t *, oid *name,
                        size_t length, snmp_variable_entry *vp) {
-    if (g_mgmt.close(action)) return SNMP_ERR_NOERROR;
+    if (action == UNDO) {
+        int rc = g_info_undo.undo(vp->magic, write_index(vp, name, length));
+        g_mgmt.close(action);
+        return rc;
+    }
+    if (action == RESERVE1) g_info_undo.clear(); // a new request
+    if (g_mgmt.close(action)) {
+        g_info_undo.clear();
+        return SNMP_ERR_NOERROR;
+    }
     uint32_t index = write_index(vp, name, length);
-    if (!index || pon_snmp_onu_lookup(index, 1) != index) return SNMP_ERR_NOERROR;
+    if (!index || pon_snmp_onu_lookup(index, 1) != index) return no_row(action);
     if (!val) return SNMP_ERR_WRONGLENGTH;
     int pon = pon_of(index), onu = onu_of(index);
     bool check = action == RESERVE1, act = action == ACTION;
@@ -205,15 +227,26 @@ int write_onuInfoTable(int action, uint8_t *val, uint8_t type, size_t len, uint8
             printf("%s: bad length,max Lenth is 64 byte\n", kInfo);
             return SNMP_ERR_WRONGLENGTH;
         }
+        // The name is saved as the ONU's description line and must read back as one.
+        switch (
+            stored_text_check(STORED_TEXT_DESCRIPTION, reinterpret_cast<const char *>(val), len)) {
+        case STORED_TEXT_OK: break;
+        case STORED_TEXT_BAD_LENGTH: printf("%s: empty name\n", kInfo); return SNMP_ERR_WRONGLENGTH;
+        default:
+            printf("%s: a name is one word of printable characters\n", kInfo);
+            return SNMP_ERR_WRONGVALUE;
+        }
         if (!act) return SNMP_ERR_NOERROR;
         char desc[65];
         memcpy(desc, val, len);
         desc[len] = 0;
-        if (qel_epon_onura_onu_auth_desc_set(0, static_cast<uint32_t>(pon - 1),
-                                             static_cast<uint8_t>(onu - 1), desc) != 0) {
+        std::string old = gOnuTable.info.description;
+        if (!drv_done(set_desc(pon, onu, desc))) {
             printf("set onu[ponId = %d,onuId = %d] name failed\n", pon, onu);
             return SNMP_ERR_COMMITFAILED;
         }
+        g_info_undo.add(c, index,
+                        [pon, onu, old] { return drv_done(set_desc(pon, onu, old.c_str())); });
         return SNMP_ERR_NOERROR;
     }
     case 4:
@@ -243,11 +276,13 @@ int write_onuInfoTable(int action, uint8_t *val, uint8_t type, size_t len, uint8
             printf("%s: bad value = %d \n", kInfo, v);
             return SNMP_ERR_WRONGVALUE;
         }
-        if (act && qel_epon_onucfg_reboot(0, static_cast<uint32_t>(pon - 1),
-                                          static_cast<uint32_t>(onu - 1)) != 0) {
+        if (!act) return SNMP_ERR_NOERROR;
+        if (!drv_done(qel_epon_onucfg_reboot(0, static_cast<uint32_t>(pon - 1),
+                                             static_cast<uint32_t>(onu - 1)))) {
             printf("reboot onu[ponId = %d,onuId = %d] failed\n", pon, onu);
             return SNMP_ERR_COMMITFAILED;
         }
+        g_info_undo.add(c, index, nullptr); // a reboot is not taken back
         return SNMP_ERR_NOERROR;
     }
     case 19:
@@ -451,13 +486,18 @@ bool load_capability_row(int pon, int onu) {
 
 const char kCap[] = "write to pon_snmp_write_onuCapabilityTable";
 
+UndoLog g_cap_undo;
+
 int write_onuCapabilityTable(int action, uint8_t *val, uint8_t type, size_t len, uint8_t *,
                              oid *name, size_t length, snmp_variable_entry *vp) {
+    if (action == UNDO) return g_cap_undo.undo(vp->magic, write_index(vp, name, length));
+    // A request starts with its first phase: what an unfinished one left is dropped.
+    if (action == RESERVE1 || action == COMMIT || action == FREE) g_cap_undo.clear();
     if (action != RESERVE1 && action != ACTION) return SNMP_ERR_NOERROR;
     if (!val) return SNMP_ERR_WRONGLENGTH;
     uint32_t index = write_index(vp, name, length);
-    if (vp->magic != 10 || !index) return SNMP_ERR_NOERROR;
-    if (!row_exists(index, load_capability_row)) return SNMP_ERR_NOERROR;
+    if (vp->magic != 10) return SNMP_ERR_NOERROR;
+    if (!index || !row_exists(index, load_capability_row)) return no_row(action);
     int32_t v = 0;
     int rc = integer_of(kCap, val, type, len, &v);
     if (rc) return rc;
@@ -467,13 +507,25 @@ int write_onuCapabilityTable(int action, uint8_t *val, uint8_t type, size_t len,
     }
     if (action != ACTION) return SNMP_ERR_NOERROR;
     int pon = pon_of(index) - 1, onu = onu_of(index) - 1;
-    uint32_t r = qel_epon_onucfg_fec_config_set(0, static_cast<uint32_t>(pon),
-                                                static_cast<uint32_t>(onu), v == 1 ? 1 : 0);
-    if (r != 0) {
+    auto fec_set = [pon, onu](uint32_t on) {
+        return qel_epon_onucfg_fec_config_set(0, static_cast<uint32_t>(pon),
+                                              static_cast<uint32_t>(onu), on);
+    };
+    // The ONU's own setting as it was: a value, or none (the profile's then applies).
+    const CapabilityRow &row = onu_capability_info;
+    bool had = (row.cfg.own_items & ONU_ITEM_FEC) != 0;
+    uint32_t was = row.cfg.fec;
+    uint32_t r = fec_set(v == 1 ? 1 : 0);
+    if (!drv_done(r)) {
         printf("%s onu fec enable error,pon = %d,onu = %d ret = %d\n",
                v == 1 ? "enable" : "Disable", pon, onu, static_cast<int>(r));
         return SNMP_ERR_COMMITFAILED;
     }
+    g_cap_undo.add(10, index, [fec_set, had, was, pon, onu] {
+        return drv_done(had ? fec_set(was)
+                            : qel_epon_onucfg_fec_config_clear(0, static_cast<uint32_t>(pon),
+                                                               static_cast<uint32_t>(onu)));
+    });
     return SNMP_ERR_NOERROR;
 }
 
@@ -549,7 +601,8 @@ extern "C" {
 int pon_snmp_set_onu_sla_ds_set(int pon, int onu, uint32_t value) {
     uint32_t rc = qel_epon_drv_onu_db_onu_cfg_set_dn_bw(static_cast<uint8_t>(pon),
                                                         static_cast<uint8_t>(onu), value);
-    if (rc) printf("ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
+    if (drv_done(rc)) return 0;
+    printf("ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
     return static_cast<int>(rc);
 }
 
@@ -579,7 +632,7 @@ int pon_snmp_set_onu_sla_up_set(int pon, int onu, uint32_t fix, uint32_t assure,
     cfg.assure = assure;
     cfg.max = peak;
     app_return_code rc = gax_gpon_dbaprofile_set(number, &cfg);
-    if (rc) {
+    if (!drv_done(rc)) {
         printf("ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
         return 6;
     }
@@ -592,11 +645,22 @@ namespace {
 
 const char kSla[] = "write to pon_snmp_write_slaTable";
 
+UndoLog g_sla_undo;
+
 int write_slaTable(int action, uint8_t *val, uint8_t type, size_t len, uint8_t *, oid *name,
                    size_t length, snmp_variable_entry *vp) {
-    if (g_sla.close(action)) return SNMP_ERR_NOERROR;
+    if (action == UNDO) {
+        int rc = g_sla_undo.undo(vp->magic, write_index(vp, name, length));
+        g_sla.close(action);
+        return rc;
+    }
+    if (action == RESERVE1) g_sla_undo.clear(); // a new request
+    if (g_sla.close(action)) {
+        g_sla_undo.clear();
+        return SNMP_ERR_NOERROR;
+    }
     uint32_t index = write_index(vp, name, length);
-    if (!index || !row_exists(index, load_sla_row)) return SNMP_ERR_NOERROR;
+    if (!index || !row_exists(index, load_sla_row)) return no_row(action);
     if (!val) return SNMP_ERR_WRONGLENGTH;
     int32_t v = 0;
     int rc = integer_of(kSla, val, type, len, &v);
@@ -623,11 +687,29 @@ int write_slaTable(int action, uint8_t *val, uint8_t type, size_t len, uint8_t *
         return SNMP_ERR_NOERROR;
     }
     if (action != ACTION) return SNMP_ERR_NOERROR;
-    if (c == 3 && pon_snmp_set_onu_sla_ds_set(pon, onu, static_cast<uint32_t>(v)) != 0) {
-        printf("set onu sla downstream error,pon = %d,onu = %d ret = %d\n", pon, onu, 14);
-        return SNMP_ERR_COMMITFAILED;
+    if (c == 3) {
+        onu_cfg_record cfg{};
+        bool known = qel_epon_onura_get_onu_cfg_info(0, static_cast<uint32_t>(pon),
+                                                     static_cast<uint8_t>(onu), &cfg) == 0;
+        bool had = (cfg.own_items & ONU_ITEM_DN_BW) != 0;
+        uint32_t was = cfg.dn_bw;
+        if (pon_snmp_set_onu_sla_ds_set(pon, onu, static_cast<uint32_t>(v)) != 0) {
+            printf("set onu sla downstream error,pon = %d,onu = %d ret = %d\n", pon, onu, 14);
+            return SNMP_ERR_COMMITFAILED;
+        }
+        if (!known)
+            g_sla_undo.add(c, index, nullptr);
+        else
+            g_sla_undo.add(c, index, [pon, onu, had, was] {
+                return had ? pon_snmp_set_onu_sla_ds_set(pon, onu, was) == 0
+                           : drv_done(qel_epon_onucfg_ont_dn_bw_config_clear(
+                                 0, static_cast<uint32_t>(pon), static_cast<uint32_t>(onu)));
+            });
     }
     if (c == 7) {
+        uint16_t number = sla_dba_profile(pon, onu);
+        dba_bw_cfg was{};
+        bool had = gax_gpon_dbaprofile_get(number, nullptr, nullptr, &was) == 0;
         int r =
             pon_snmp_set_onu_sla_up_set(pon, onu, static_cast<uint32_t>(s.fix),
                                         static_cast<uint32_t>(v), static_cast<uint32_t>(s.peak));
@@ -635,6 +717,12 @@ int write_slaTable(int action, uint8_t *val, uint8_t type, size_t len, uint8_t *
             printf("set onu sla upstream error,pon = %d,onu = %d ret = %d\n", pon, onu, r);
             return SNMP_ERR_COMMITFAILED;
         }
+        if (had)
+            g_sla_undo.add(c, index, [number, was] {
+                return drv_done(gax_gpon_dbaprofile_set(number, &was));
+            });
+        else
+            g_sla_undo.add(c, index, nullptr);
         s = {};
     }
     return SNMP_ERR_NOERROR;
@@ -654,8 +742,13 @@ uint8_t *slaTable(snmp_variable_entry *vp, oid *name, size_t *length, int exact,
 
 const char kScalar[] = "write to pon_snmp_write_onuAuthenticationManagement_scalar";
 
+UndoLog g_scalar_undo;
+
 int write_auth_scalar(int action, uint8_t *val, uint8_t type, size_t len, uint8_t *, oid *, size_t,
                       snmp_variable_entry *) {
+    if (action == UNDO) return g_scalar_undo.undo(1, 0);
+    // A request starts with its first phase: what an unfinished one left is dropped.
+    if (action == RESERVE1 || action == COMMIT || action == FREE) g_scalar_undo.clear();
     if (action != RESERVE1 && action != ACTION) return SNMP_ERR_NOERROR;
     if (!val) return SNMP_ERR_WRONGLENGTH;
     int32_t v = 0;
@@ -666,12 +759,24 @@ int write_auth_scalar(int action, uint8_t *val, uint8_t type, size_t len, uint8_
         return SNMP_ERR_WRONGVALUE;
     }
     if (action != ACTION) return SNMP_ERR_NOERROR;
-    qel_epon_onura_autoauth_port_sw_set(0, 0, v == 1 ? 1 : 0);
+    uint8_t was = 0;
+    bool known = qel_epon_onura_autoauth_port_sw_get(0, 0, &was) == 0;
+    uint32_t set = qel_epon_onura_autoauth_port_sw_set(0, 0, v == 1 ? 1 : 0);
+    if (!drv_done(set)) {
+        printf("%s: %s\n", kScalar, gax_gpon_errorcode_print(set));
+        return SNMP_ERR_COMMITFAILED;
+    }
     // Switching the port off removes its authorisations, as the port's own command does; the
-    // other ports keep theirs and their switches.
+    // other ports keep theirs and their switches. Deleted ONUs are not brought back.
     if (v == 2) {
         uint32_t deleted = 0, failed = 0;
         qel_epon_onura_onu_auth_del_all(0, 0, &deleted, &failed);
+        g_scalar_undo.add(1, 0, nullptr);
+    } else if (known) {
+        g_scalar_undo.add(
+            1, 0, [was] { return drv_done(qel_epon_onura_autoauth_port_sw_set(0, 0, was)); });
+    } else {
+        g_scalar_undo.add(1, 0, nullptr);
     }
     return SNMP_ERR_NOERROR;
 }
@@ -721,10 +826,25 @@ struct PreStage {
 Staging<PreStage> g_pre;
 
 const char kPre[] = "write to pon_snmp_write_onuAuthenticationPreConfigTable";
+UndoLog g_pre_undo;
+
+uint32_t set_deactivated(int pon, int onu, uint32_t on) {
+    return qel_epon_onura_onu_auth_deactive_set(0, static_cast<uint32_t>(pon),
+                                                static_cast<uint32_t>(onu), on);
+}
 
 int write_preconfig(int action, uint8_t *val, uint8_t type, size_t len, uint8_t *, oid *name,
                     size_t length, snmp_variable_entry *vp) {
-    if (g_pre.close(action)) return SNMP_ERR_NOERROR;
+    if (action == UNDO) {
+        int rc = g_pre_undo.undo(vp->magic, write_index(vp, name, length));
+        g_pre.close(action);
+        return rc;
+    }
+    if (action == RESERVE1) g_pre_undo.clear(); // a new request
+    if (g_pre.close(action)) {
+        g_pre_undo.clear();
+        return SNMP_ERR_NOERROR;
+    }
     if (!val) return SNMP_ERR_WRONGLENGTH;
     uint32_t index = write_index(vp, name, length);
     if (!index) return SNMP_ERR_NOERROR;
@@ -747,15 +867,24 @@ int write_preconfig(int action, uint8_t *val, uint8_t type, size_t len, uint8_t 
         if (c == 4) {
             if (v != 1 && v != 2) return SNMP_ERR_WRONGVALUE;
             if (act) {
-                uint32_t rc = qel_epon_onura_onu_auth_deactive_set(
-                    0, static_cast<uint32_t>(pon), static_cast<uint32_t>(onu), v == 2 ? 1 : 0);
-                if (rc && pon_lc) zlog_err(pon_lc, "%s", gax_gpon_errorcode_print(rc));
+                uint32_t was = g_preconfig.deactivated == 2 ? 1 : 0;
+                uint32_t rc = set_deactivated(pon, onu, v == 2 ? 1 : 0);
+                if (!drv_done(rc)) {
+                    if (pon_lc) zlog_err(pon_lc, "%s", gax_gpon_errorcode_print(rc));
+                    return SNMP_ERR_COMMITFAILED;
+                }
+                g_pre_undo.add(
+                    c, index, [pon, onu, was] { return drv_done(set_deactivated(pon, onu, was)); });
             }
         }
         if (c == 5 && v == 6 && act) {
             uint32_t rc = qel_epon_onura_onu_auth_del(0, static_cast<uint32_t>(pon),
                                                       static_cast<uint8_t>(onu));
-            if (rc && pon_lc) zlog_err(pon_lc, "%s", gax_gpon_errorcode_print(rc));
+            if (!drv_done(rc)) {
+                if (pon_lc) zlog_err(pon_lc, "%s", gax_gpon_errorcode_print(rc));
+                return SNMP_ERR_COMMITFAILED;
+            }
+            g_pre_undo.add(c, index, nullptr); // a deleted authorisation is not brought back
         }
         return SNMP_ERR_NOERROR;
     }
@@ -774,12 +903,12 @@ int write_preconfig(int action, uint8_t *val, uint8_t type, size_t len, uint8_t 
                        &m[5], &tail);
         if (n != 6) {
             printf("  Error, inputmacVal parameter error, aborting%s", "\r\n");
-            return SNMP_ERR_NOERROR;
+            return SNMP_ERR_WRONGVALUE;
         }
         for (unsigned x : m) {
             if (x > 255) {
                 printf("  Error, check inputmacVal parameter value error, aborting%s", "\r\n");
-                return SNMP_ERR_NOERROR;
+                return SNMP_ERR_WRONGVALUE;
             }
         }
         for (int i = 0; i < 6; ++i) s.mac[i] = static_cast<uint8_t>(m[i]);
@@ -810,18 +939,12 @@ int write_preconfig(int action, uint8_t *val, uint8_t type, size_t len, uint8_t 
                              onu + 1);
                 return SNMP_ERR_WRONGVALUE;
             }
-            return SNMP_ERR_NOERROR;
-        }
-        if (act) {
-            onu_locate_req req{};
-            memcpy(req.mac, s.mac, 6);
-            qel_epon_onura_onu_info_check_by_mac(&req);
-            if (s.action == 2) {
-                uint32_t rc = qel_epon_onura_onu_auth_deactive_set(0, static_cast<uint32_t>(pon),
-                                                                   static_cast<uint32_t>(onu), 1);
-                if (rc && pon_lc) zlog_err(pon_lc, "%s", gax_gpon_errorcode_print(rc));
-            }
-            s = {};
+            // The row would stay absent: no authorisation entry is made here (the ONU is added
+            // with its command), so the request must not be answered as done.
+            if (pon_lc)
+                zlog_err(pon_lc, "Error: PON %d onuId %d: createAndGo adds no authorisation entry.",
+                         pon + 1, onu + 1);
+            return LYR_SNMP_ERR_INCONSISTENTVALUE;
         }
     }
     return SNMP_ERR_NOERROR;

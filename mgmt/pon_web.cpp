@@ -25,6 +25,8 @@ namespace {
 constexpr int kArgs = 9; // the dispatch reads arguments 0-8
 constexpr int kValueUnchanged = 8;
 constexpr int kNoInterface = -1;
+// A request code the service does not serve: apart from every operation's own results.
+constexpr int kUnknownCode = -9;
 
 int g_ring_check_all[8];
 int g_ring_auto_down_all[8];
@@ -492,7 +494,7 @@ int pon_web_service_process(struct lyr_ctx *lc, struct web_request *req, void *a
     for (int k = 0; k < kArgs; ++k) r.a[k] = web_request_arg(req, k);
     int code = req->code;
     if (code < 203 || code > 753) {
-        web_service_finish(lc, 0, 0, arg4);
+        web_service_finish(lc, kUnknownCode, 0, arg4);
         return 0;
     }
     int text = 0;

@@ -50,11 +50,9 @@ uint32_t set_snmp(uint8_t port, uint8_t onu, char **v, int n) {
 }
 
 // One asterisk per character of the secret.
+// A set secret shows as a mask of fixed width, which tells nothing of its length.
 void out_masked(cli_context *cli, const char *label, const char *secret) {
-    char stars[kTextMax + 1] = {};
-    size_t len = strnlen(secret, kTextMax);
-    memset(stars, '*', len);
-    cli_out(cli, "%s%s\r\n", label, stars);
+    cli_out(cli, "%s%s\r\n", label, secret[0] ? "********" : "");
 }
 
 } // namespace

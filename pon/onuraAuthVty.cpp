@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/eponDevError.h"
+#include "core/storedText.h"
 #include "platform/lyr/lyr_if.h"
 #include "pon/onura.h"
 #include "pon/onuraVtyInternal.h"
@@ -94,7 +95,8 @@ template <Key K, Prof P, Time T> int cmd_add(cli_context *cli, int argc, char **
     req.onu_id = static_cast<uint8_t>(num(argv[0]) - 1);
     req.key_type = static_cast<uint8_t>(K);
     int i = parse_key(cli, argv, 1, K, true, false, &req);
-    if (i < 0) return K == MAC ? 1 : 0;
+    // A refused key is a refused command, whichever front end typed it.
+    if (i < 0) return 1;
     Parsed p;
     if (!parse_tail(cli, argc, argv, i, P, &p)) return 0;
     req.line_profile_id = p.line;
@@ -110,7 +112,7 @@ template <Key K, Prof P, Time T> int cmd_confirm(cli_context *cli, int argc, cha
     onu_auth_add_req req{};
     req.key_type = static_cast<uint8_t>(K);
     int i = parse_key(cli, argv, 0, K, true, true, &req);
-    if (i < 0) return K == MAC ? 1 : 0;
+    if (i < 0) return 1;
     Parsed p;
     if (!parse_tail(cli, argc, argv, i, P, &p)) return 0;
     req.line_profile_id = p.line;
@@ -171,7 +173,7 @@ template <bool Pwd> int cmd_modify_key(cli_context *cli, int, char **argv) {
     req.onu_id = static_cast<uint8_t>(num(argv[0]) - 1);
     Key key = Pwd ? LOID_PWD : (argv[1][0] == 'm' ? MAC : LOID);
     req.key_type = static_cast<uint8_t>(key);
-    if (parse_key(cli, argv, Pwd ? 1 : 2, key, true, false, &req) < 0) return key == MAC ? 1 : 0;
+    if (parse_key(cli, argv, Pwd ? 1 : 2, key, true, false, &req) < 0) return 1;
     uint32_t rc = qel_epon_onura_onu_auth_modify_auth_key(0, port(cli), &req);
     if (rc != 0) cli_out(cli, "Error: %s", gax_gpon_errorcode_print(rc));
     return 0;
@@ -215,7 +217,12 @@ int cmd_description(cli_context *cli, int, char **argv) {
     if (len >= 65) {
         cli_out(cli, "ErrorThe length of ont description is %d, exceed limit\n\r",
                 static_cast<int>(len));
-        return 0;
+        return 1;
+    }
+    // The reader hands over one word without control bytes; other callers must do the same.
+    if (!stored_text_ok(STORED_TEXT_DESCRIPTION, argv[1])) {
+        cli_out(cli, "%% Invalid ont description.\n");
+        return 1;
     }
     uint32_t rc = qel_epon_onura_onu_auth_desc_set(0, port(cli),
                                                    static_cast<uint8_t>(num(argv[0]) - 1), argv[1]);
@@ -652,18 +659,10 @@ CMD(activate_all, "ont activate all", cmd_deactivate_all<0>);
 
 bool onura_copy_key(cli_context *cli, const char *text, uint8_t *field, size_t size,
                     const char *what) {
-    static const char kEdge[] = "@.,?!;:`\"";
+    stored_text_kind kind = strcmp(what, "pwd") == 0 ? STORED_TEXT_PASSWORD : STORED_TEXT_LOID;
     size_t len = strlen(text);
-    bool bad = len == 0 || len > size;
-    for (size_t i = 0; !bad && i < len; i++) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        // A line end, control character or blank anywhere would break the saved line.
-        if (c <= 32 || c == 127) bad = true;
-    }
-    if (!bad) {
-        bad = strchr(kEdge, text[0]) != nullptr || strchr(kEdge, text[len - 1]) != nullptr;
-    }
-    if (bad) {
+    // The key is saved as one word of the add command: it must read back as typed.
+    if (len > size || stored_text_check(kind, text, len) != STORED_TEXT_OK) {
         cli_out(cli, "  Error, check inputauth_cfg_info.%s parameter value error, aborting%s", what,
                 "\r\n");
         return false;

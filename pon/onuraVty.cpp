@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "core/eponDevError.h"
+#include "core/storedText.h"
 #include "driver/hwAdapter.h"
 #include "platform/lyr/lyr_if.h"
 #include "pon/onura.h"
@@ -678,6 +679,12 @@ int vty_gpon_onu_auth_cfg_write(cli_context *cli, uint32_t slot, uint8_t port_id
         info.time_mode != ONURA_TIME_ALWAYS)
         return 1;
     const int n = onu_id + 1;
+    // A key the add command would refuse makes no line: it would be lost at the next start all
+    // the same, and take the lines of the ONU with it.
+    bool loid = info.key_type == ONURA_KEY_LOID || info.key_type == ONURA_KEY_LOID_PWD;
+    if (loid && !stored_text_ok(STORED_TEXT_LOID, info.loid)) return 1;
+    if (info.key_type == ONURA_KEY_LOID_PWD && !stored_text_ok(STORED_TEXT_PASSWORD, info.password))
+        return 1;
     // The saved line must give back the key the command reads, the password in clear included.
     switch (info.key_type) {
     case ONURA_KEY_MAC:
@@ -696,7 +703,8 @@ int vty_gpon_onu_auth_cfg_write(cli_context *cli, uint32_t slot, uint8_t port_id
                 info.srv_profile_id);
     cli_out(cli, " \n");
     if (info.deactivated) cli_out(cli, " ont deactivate %d\n", n);
-    if (info.description[0]) cli_out(cli, " ont description %d %.64s\n", n, info.description);
+    if (stored_text_ok(STORED_TEXT_DESCRIPTION, info.description))
+        cli_out(cli, " ont description %d %.64s\n", n, info.description);
     return 0;
 }
 

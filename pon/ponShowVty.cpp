@@ -162,6 +162,17 @@ int show_port_state_all(cli_context *cli, int, char **) {
     return 0;
 }
 
+// A transceiver's identity field as text: the module's bytes are not trusted to be printable,
+// and a byte the terminal would act on (a CR, a byte above 0x7e) is left out.
+template <size_t N> std::string module_text(const char (&field)[N]) {
+    std::string out;
+    for (size_t i = 0; i < N && field[i]; ++i) {
+        unsigned char c = static_cast<unsigned char>(field[i]);
+        if (c >= 0x20 && c < 0x7f) out += static_cast<char>(c);
+    }
+    return out;
+}
+
 // The ONU's optical diagnostics record: five readings, transmit and receive power in 0.1 uW.
 double dbm_of(uint16_t tenth_uw) {
     return tenth_uw == 0 ? 0.0 : 10.0 * log10(tenth_uw / 10000.0);
@@ -192,10 +203,11 @@ void transceiver_block(cli_context *cli, uint8_t port, bool detail) {
     else
         cli_out(cli, "  RX power(dBm)                  : %0.2f\r\n", ddm.rx_power / 100.0);
     cli_out(cli, kRule);
-    cli_out(cli, "  Vendor                         : %s\r\n", sfp.vendor_name);
-    cli_out(cli, "  Product name                   : %s\r\n", sfp.part_number);
-    cli_out(cli, "  Version                        : %s\r\n", sfp.revision);
-    cli_out(cli, "  Serial number                  : %s\r\n", sfp.serial_number);
+    cli_out(cli, "  Vendor                         : %s\r\n", module_text(sfp.vendor_name).c_str());
+    cli_out(cli, "  Product name                   : %s\r\n", module_text(sfp.part_number).c_str());
+    cli_out(cli, "  Version                        : %s\r\n", module_text(sfp.revision).c_str());
+    cli_out(cli, "  Serial number                  : %s\r\n",
+            module_text(sfp.serial_number).c_str());
     cli_out(cli, kRule);
     if (!detail) return;
     bool any = false;
@@ -357,15 +369,17 @@ int show_board(cli_context *cli, int, char **) {
     if (s.all_ready) {
         cli_out(cli, "%-10s --\r\n", "Normal");
     } else if (!s.abnormal) {
-        cli_out(cli, "%-10s ", "Abnormal");
+        // Each chip that is not ready as "1-4:OFF", joined by commas: what the box's own
+        // backspaces over the trailing dash and comma left on the operator's screen.
+        std::string reason;
         for (int c = 0; c < 2; c++) {
             uint8_t st = s.dev_state[c];
             if (st == 5) continue;
-            cli_out(cli, "%d-%d:", c * 4 + 1, c * 4 + 4);
-            cli_out(cli, "%s", (st & 2) ? "DL-" : (st & 1) ? "ON-" : "OFF-");
-            cli_out(cli, "\b,");
+            if (!reason.empty()) reason += ',';
+            reason += std::to_string(c * 4 + 1) + "-" + std::to_string(c * 4 + 4) + ":";
+            reason += (st & 2) ? "DL" : (st & 1) ? "ON" : "OFF";
         }
-        cli_out(cli, "\b \r\n");
+        cli_out(cli, "%-10s %s\r\n", "Abnormal", reason.c_str());
     } else {
         cli_out(cli, "%-10s %s\r\n", "Abnormal", "Plugged-Abnormal");
     }

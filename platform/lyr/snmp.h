@@ -12,8 +12,9 @@
  * - SET: the handler is called with exact = 1; when it offers a write handler (with or without a
  *   value), that handler runs per variable with action RESERVE1 (its result is the variable's
  *   error status); when every variable passed, once more per variable with ACTION (a failure
- *   there fails the request), then with COMMIT, or with UNDO after a failed action; a request
- *   that failed its first phase ends with FREE. No write handler: notWritable. Access in the row
+ *   there fails the request), then with COMMIT, or with UNDO after a failed action (a failure
+ *   there, what was applied cannot be taken back, answers undoFailed); a request that failed its
+ *   first phase ends with FREE. No write handler: notWritable. Access in the row
  *   is informative.
  * Integer values travel as 32-bit words (length 4; a value that needs more arrives with its
  * length, 8), IpAddress as 4 bytes in network order, OCTET STRING as its bytes. */
@@ -64,7 +65,10 @@ enum {
     LYR_SNMP_ERR_WRONGTYPE = 7,
     LYR_SNMP_ERR_WRONGLENGTH = 8,
     LYR_SNMP_ERR_WRONGVALUE = 10,
+    LYR_SNMP_ERR_NOCREATION = 11,
+    LYR_SNMP_ERR_INCONSISTENTVALUE = 12,
     LYR_SNMP_ERR_COMMITFAILED = 14,
+    LYR_SNMP_ERR_UNDOFAILED = 15,
     LYR_SNMP_ERR_NOTWRITABLE = 17
 };
 /* snmp_header_generic results. */
@@ -91,7 +95,9 @@ enum { LYR_MATCH_SUCCEEDED = 0, LYR_MATCH_FAILED = -1 };
 #define SNMP_ERR_WRONGTYPE    LYR_SNMP_ERR_WRONGTYPE
 #define SNMP_ERR_WRONGLENGTH  LYR_SNMP_ERR_WRONGLENGTH
 #define SNMP_ERR_WRONGVALUE   LYR_SNMP_ERR_WRONGVALUE
+#define SNMP_ERR_NOCREATION   LYR_SNMP_ERR_NOCREATION
 #define SNMP_ERR_COMMITFAILED LYR_SNMP_ERR_COMMITFAILED
+#define SNMP_ERR_UNDOFAILED   LYR_SNMP_ERR_UNDOFAILED
 #define SNMP_ERR_NOTWRITABLE  LYR_SNMP_ERR_NOTWRITABLE
 #define MATCH_SUCCEEDED       LYR_MATCH_SUCCEEDED
 #define MATCH_FAILED          LYR_MATCH_FAILED

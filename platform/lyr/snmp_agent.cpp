@@ -26,7 +26,10 @@ static_assert(LYR_RESERVE1 == RESERVE1 && LYR_RESERVE2 == RESERVE2 && LYR_ACTION
               LYR_COMMIT == COMMIT && LYR_FREE == FREE && LYR_UNDO == UNDO);
 static_assert(LYR_SNMP_ERR_WRONGTYPE == SNMP_ERR_WRONGTYPE &&
               LYR_SNMP_ERR_COMMITFAILED == SNMP_ERR_COMMITFAILED &&
-              LYR_SNMP_ERR_NOTWRITABLE == SNMP_ERR_NOTWRITABLE);
+              LYR_SNMP_ERR_NOTWRITABLE == SNMP_ERR_NOTWRITABLE &&
+              LYR_SNMP_ERR_NOCREATION == SNMP_ERR_NOCREATION &&
+              LYR_SNMP_ERR_INCONSISTENTVALUE == SNMP_ERR_INCONSISTENTVALUE &&
+              LYR_SNMP_ERR_UNDOFAILED == SNMP_ERR_UNDOFAILED);
 
 namespace {
 
@@ -215,7 +218,12 @@ void do_set(Group *g, netsnmp_agent_request_info *reqinfo, netsnmp_request_info 
         break;
     }
     int status = wm(phase, val, vb->type, val_len, stat, name, len, row);
-    // What the last phases answer no longer changes the request's outcome.
+    // What commit and free answer no longer changes the request's outcome; an undo that could
+    // not take back what was applied must be told.
+    if (phase == UNDO) {
+        if (status != SNMP_ERR_NOERROR) netsnmp_set_request_error(reqinfo, r, SNMP_ERR_UNDOFAILED);
+        return;
+    }
     if (phase != RESERVE1 && phase != ACTION) return;
     if (status < 0 || status > SNMP_ERR_INCONSISTENTNAME) status = SNMP_ERR_GENERR;
     if (status != SNMP_ERR_NOERROR) netsnmp_set_request_error(reqinfo, r, status);

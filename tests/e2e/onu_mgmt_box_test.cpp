@@ -106,13 +106,14 @@ TEST(OnuMgmtBox, ManagementAddressAndSnmpReachTheOnusAndTheCommunitiesStaySecret
     EXPECT_TRUE(has(v.out[1], "  Manage VLAN         : 4094\n  Manage priority     : 3\n"))
         << v.out[1];
     EXPECT_TRUE(has(v.out[2], "  Version             : v2c\n"
-                              "  Read group name     : ************\n"
-                              "  Write group name    : *************\n"
+                              "  Read group name     : ********\n"
+                              "  Write group name    : ********\n"
                               "  Destination IP      : 10.0.0.5\n"
                               "  Snmp port           : 161\n  Trap port           : 162\n"))
         << v.out[2];
-    EXPECT_TRUE(has(v.out[3], "  Read group name     : " + std::string(32, '*') + "\n" +
-                                  "  Write group name    : *\n"))
+    // The mask tells nothing of a community's length (32 and 1 here).
+    EXPECT_TRUE(has(v.out[3], "  Read group name     : ********\n"
+                              "  Write group name    : ********\n"))
         << v.out[3];
     EXPECT_TRUE(has(v.out[3], "  Snmp port           : 1161\n  Trap port           : 1162\n"
                               "  SNMP body name      : box-two\n"))
@@ -144,8 +145,8 @@ TEST(OnuMgmtBox, ManagementAddressAndSnmpReachTheOnusAndTheCommunitiesStaySecret
     EXPECT_TRUE(has(v.out[0], "  IP                  : 172.16.0.2\n")) << v.out[0];
     EXPECT_TRUE(has(v.out[0], "  Manage VLAN         : 7\n  Manage priority     : 5\n"))
         << v.out[0];
-    EXPECT_TRUE(has(v.out[1], "  Read group name     : ******\n"
-                              "  Write group name    : *******\n"
+    EXPECT_TRUE(has(v.out[1], "  Read group name     : ********\n"
+                              "  Write group name    : ********\n"
                               "  Destination IP      : 172.16.0.9\n"
                               "  Snmp port           : 2161\n  Trap port           : 2162\n"
                               "  SNMP body name      : flat-name\n"))

@@ -292,9 +292,9 @@ TEST_F(SnmpBox, InformationColumnsReachTheOnuAndTheSavedConfiguration) {
     EXPECT_FALSE(has(d, rd)) << d;
     EXPECT_FALSE(has(d, wr)) << d;
     EXPECT_FALSE(has(d, "testrw")) << d;
-    // A row that does not exist takes every write and does nothing.
+    // A row that does not exist is not made by a write: refused, nothing sent.
     const std::string absent = std::to_string(0x01000000 | 1 << 8 | 9);
-    EXPECT_TRUE(accepted(master.set(col(17, absent) + " i 1 " + col(2, absent) + " s x")));
+    EXPECT_TRUE(has(master.set(col(17, absent) + " i 1 " + col(2, absent) + " s x"), "noCreation"));
     EXPECT_EQ(count(box.ctl("sets 0 0 9"), "C9/0001="), 0u);
 }
 
@@ -510,15 +510,16 @@ TEST_F(SnmpBox, PreConfigurationRows) {
     for (const char *bad : {" i 0", " i 3", " i 7"})
         EXPECT_TRUE(has(master.set(col(5, onu2) + bad), "wrongValue")) << bad;
 
-    // A new row: createAndGo needs a MAC; it creates no authorisation.
+    // A new row: createAndGo needs a MAC; it creates no authorisation, and says so.
     const std::string row = std::to_string(0x01000000 | 1 << 8 | 10);
     EXPECT_TRUE(has(master.set(col(5, row) + " i 4"), "wrongValue")) << "no MAC staged";
-    EXPECT_TRUE(accepted(master.set(col(3, row) + " s 00:11:22:33:44:zz"))) << "printed, kept out";
+    EXPECT_TRUE(has(master.set(col(3, row) + " s 00:11:22:33:44:zz"), "wrongValue"));
     EXPECT_TRUE(has(master.set(col(5, row) + " i 4"), "wrongValue"));
     EXPECT_TRUE(has(master.set(col(3, row) + " s " + std::string(18, '0')), "wrongLength"));
     EXPECT_TRUE(has(master.set(col(4, row) + " i 5"), "wrongValue"));
-    EXPECT_TRUE(accepted(master.set(col(3, row) + " s 00:11:22:33:44:0a " + col(4, row) + " i 2 " +
-                                    col(5, row) + " i 4")));
+    EXPECT_TRUE(has(master.set(col(3, row) + " s 00:11:22:33:44:0a " + col(4, row) + " i 2 " +
+                               col(5, row) + " i 4"),
+                    "inconsistentValue"));
     EXPECT_EQ(e2e::reg_stats(box).authorised, 2);
     EXPECT_TRUE(has(master.get(col(2, row)), "No Such Instance"));
     // A port in loid mode (mode 3) refuses it.
@@ -615,8 +616,6 @@ TEST_F(SnmpBox, OpticalRowsAreTheOnusReadingConverted) {
     EXPECT_EQ(count(master.walk(kRoot + ".4.2"), opt + "1."), 2u);
 }
 
-} // namespace
-
 // The PON port table's optical texts, from the port's module as the chip reads it, next to what
 // the CLI's transceiver show prints for the same module.
 TEST_F(SnmpBox, PonPortOpticalTextsFollowTheModule) {
@@ -695,3 +694,134 @@ TEST_F(SnmpBox, PonPortOpticalTextsFollowTheModule) {
     EXPECT_TRUE(has(box.ctl("transceiver 0 0 1,2,3"), "err"));
     EXPECT_TRUE(has(box.ctl("transceiver 0 0 1,2,3,4,70000"), "err"));
 }
+
+// An OCTET STRING value of snmpset that carries any bytes.
+std::string octets(const std::string &s) {
+    if (s.empty()) return "s ''";
+    std::string out = "x '";
+    for (unsigned char c : s) {
+        char b[3];
+        snprintf(b, sizeof b, "%02X", c);
+        out += b;
+    }
+    return out + "'";
+}
+
+// The lines of the running configuration that the daemon refused when it read it back.
+std::string refused_lines(const std::string &log, const std::string &path) {
+    std::istringstream in(log);
+    std::string line, out;
+    while (std::getline(in, line))
+        if (has(line, "config " + path + " line ")) out += line + "\n";
+    return out;
+}
+
+TEST_F(SnmpBox, TextsAreStoredOnlyWhenTheirSavedLineReadsBack) {
+    const std::string name = kRoot + ".4.1.1.2." + onu1, host = kRoot + ".1.2.1.1.2.1";
+    const struct {
+        const std::string &oid;
+        std::string value;
+        const char *answer; // nullptr: taken
+    } cases[] = {
+        // A line break would put a command of its own into the saved file.
+        {name, "a\n shutdown", "wrongValue"},
+        {name, "a\r shutdown", "wrongValue"},
+        // A blank would make the description two words, refused when the file is read.
+        {name, "two words", "wrongValue"},
+        {name, "tab\there", "wrongValue"},
+        {name, "del\x7f", "wrongValue"},
+        {name, "", "wrongLength"},
+        {name, std::string(65, 'n'), "wrongLength"},
+        {name, std::string(64, 'n'), nullptr},
+        {name, "!bang?#", nullptr},
+        {name, "!bang?#", nullptr}, // the same again is no failure
+        {host, std::string(64, 'h'), "wrongLength"},
+        {host, "", "wrongLength"},
+        {host, "two words", "wrongValue"},
+        {host, std::string(63, 'h'), nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(e2e::hex_of(c.value));
+        std::string before = master.get(c.oid);
+        std::string r = master.set(c.oid + " " + octets(c.value));
+        if (!c.answer) {
+            EXPECT_TRUE(accepted(r)) << r;
+            EXPECT_TRUE(has(master.get(c.oid), "\"" + c.value + "\"")) << master.get(c.oid);
+        } else {
+            EXPECT_TRUE(has(r, c.answer)) << r;
+            EXPECT_EQ(master.get(c.oid), before);
+        }
+    }
+    auto saved = box.cli({"write", "show running-config"});
+    ASSERT_EQ(saved.out.size(), 2u) << saved.transcript;
+    const std::string before = saved.out[1];
+    EXPECT_TRUE(has(before, " ont description 1 !bang?#\n")) << before;
+    EXPECT_FALSE(has(before, "shutdown")) << before;
+    box.restart_pon();
+    ASSERT_FALSE(HasFatalFailure());
+    auto again = box.cli({"show running-config"});
+    ASSERT_EQ(again.out.size(), 1u) << again.transcript;
+    EXPECT_EQ(again.out[0], before);
+    EXPECT_EQ(refused_lines(box.pon_log(), box.config_path()), "");
+    ASSERT_TRUE(e2e::eventually([&] { return e2e::reg_stats(box).online == 2; }, 60000))
+        << box.diagnostics();
+}
+
+TEST_F(SnmpBox, FailedRequestTakesBackWhatItApplied) {
+    const std::string name = kRoot + ".4.1.1.2." + onu1, down = kRoot + ".4.4.1.3." + onu1;
+    // The committed bandwidth with nothing else staged is no SLA: that variable fails when it
+    // is applied, after the others of the request may have been.
+    const std::string failing = kRoot + ".4.4.1.7." + onu1 + " i 0";
+    ASSERT_TRUE(accepted(master.set(name + " s kept-name " + down + " i 3000")));
+    const std::string config = box.cli({"show running-config"}).out.at(0);
+    for (const std::string &request : {name + " s lost-name " + down + " i 9000 " + failing,
+                                       failing + " " + down + " i 9000 " + name + " s lost-name",
+                                       down + " i 9000 " + failing + " " + name + " s lost-name"}) {
+        SCOPED_TRACE(request);
+        std::string r = master.set(request);
+        EXPECT_TRUE(has(r, "commitFailed")) << r;
+        EXPECT_TRUE(has(master.get(name), "\"kept-name\"")) << master.get(name);
+        EXPECT_TRUE(has(master.get(down), "INTEGER: 3000")) << master.get(down);
+        EXPECT_EQ(box.cli({"show running-config"}).out.at(0), config);
+    }
+    // Settings already in place are set again without complaint.
+    for (const std::string &request :
+         {down + " i 3000", down + " i 3000", kRoot + ".4.3.1.10." + onu1 + " i 1",
+          kRoot + ".4.3.1.10." + onu1 + " i 1", name + " s kept-name"}) {
+        SCOPED_TRACE(request);
+        EXPECT_TRUE(accepted(master.set(request))) << master.set(request);
+    }
+    // A reboot cannot be taken back: the request says so.
+    std::string r = master.set(kRoot + ".4.1.1.17." + onu2 + " i 1 " + failing);
+    EXPECT_TRUE(has(r, "undoFailed")) << r;
+}
+
+TEST_F(SnmpBox, WritesThatChangeNothingAnswerWhy) {
+    const std::string absent = std::to_string(0x01000000 | 1 << 8 | 9);
+    const std::string pre = kRoot + ".4.5.2.1.";
+    const std::string config = box.cli({"show running-config"}).out.at(0);
+    const struct {
+        std::string request;
+        const char *answer;
+    } cases[] = {
+        {kRoot + ".4.1.1.2." + absent + " s name", "noCreation"},
+        {kRoot + ".4.1.1.17." + absent + " i 1", "noCreation"},
+        {kRoot + ".4.3.1.10." + absent + " i 1", "noCreation"},
+        {kRoot + ".4.4.1.3." + absent + " i 5000", "noCreation"},
+        {pre + "3." + absent + " s 00:11:22:33:44", "wrongValue"},
+        {pre + "3." + absent + " s zz:11:22:33:44:09", "wrongValue"},
+        // createAndGo makes no authorisation entry.
+        {pre + "3." + absent + " s 00:11:22:33:44:09 " + pre + "5." + absent + " i 4",
+         "inconsistentValue"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.request);
+        std::string r = master.set(c.request);
+        EXPECT_TRUE(has(r, c.answer)) << r;
+    }
+    EXPECT_TRUE(has(master.get(pre + "2." + absent), "No Such Instance"));
+    EXPECT_EQ(e2e::reg_stats(box).authorised, 2);
+    EXPECT_EQ(box.cli({"show running-config"}).out.at(0), config);
+}
+
+} // namespace

@@ -337,9 +337,16 @@ TEST_F(WebService, ProfileGroupMatchesTheCli) {
 }
 
 TEST_F(WebService, CodesWithoutOperationAndBrokenRequests) {
-    for (uint16_t code : {686, 691, 751, 800, 0, 202}) {
+    // A code of the served range without an operation is done; one outside it is an error of
+    // its own, not to be taken for a success.
+    for (uint16_t code : {686, 691, 751}) {
         auto r = ask(code, {"pon0/1"});
         EXPECT_EQ(0, r.status) << code;
+        EXPECT_EQ("", r.text) << code;
+    }
+    for (uint16_t code : {800, 0, 202, 754}) {
+        auto r = ask(code, {"pon0/1"});
+        EXPECT_EQ(-9, r.status) << code;
         EXPECT_EQ("", r.text) << code;
     }
     // Oversized: the lengths promise more than a request may hold.
@@ -1031,6 +1038,67 @@ TEST_F(WebService, OnuViewsMatchTheCliOnuShows) {
     auto list = words(lines_of(ask(665, {"pon0/1"}).text).at(0), ',');
     EXPECT_EQ(row[3], list.at(8)) << "distance";
     EXPECT_EQ(row[2], c[3]) << "type";
+}
+
+} // namespace
+
+namespace {
+
+// The lines of the saved configuration that the daemon refused when it read them back.
+std::string refused_lines(const std::string &log, const std::string &path) {
+    std::string out;
+    for (const std::string &line : lines_of(log))
+        if (line.find("config " + path + " line ") != std::string::npos) out += line + "\n";
+    return out;
+}
+
+TEST_F(WebService, TextsThatWouldNotReadBackAreRefused) {
+    auto s = box.cli({"configure terminal", "interface pon0/1", "ont authmode adaptive",
+                      "ont add 1 mac-auth 0011.2233.4401"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    const struct {
+        uint16_t code;
+        std::vector<std::string> args;
+        bool taken;
+    } cases[] = {
+        // Descriptions: one word of at most 64 bytes, no control byte.
+        {687, {"pon0/1", "1", "a\n shutdown"}, false},
+        {687, {"pon0/1", "1", "two words"}, false},
+        {687, {"pon0/1", "1", "cr\r"}, false},
+        {687, {"pon0/1", "1", ""}, false},
+        {687, {"pon0/1", "1", std::string(65, 'd')}, false},
+        {687, {"pon0/1", "1", "web!desc?"}, true},
+        {687, {"pon0/1", "1", "web!desc?"}, true},
+        // LOIDs and passwords: no edge character at either end.
+        {701, {"pon0/1", "3", "!loid", "pw", "0", "0"}, false},
+        {701, {"pon0/1", "3", "loid?", "pw", "0", "0"}, false},
+        {701, {"pon0/1", "3", "loid", ".pw", "0", "0"}, false},
+        {701, {"pon0/1", "3", "lo\x01id", "pw", "0", "0"}, false},
+        {715, {"pon0/1", "lo id", "pw"}, false},
+        {715, {"pon0/1", "loid", "pw;"}, false},
+        {701, {"pon0/1", "3", "in!si?de", "p@s#s", "0", "0"}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.code) + " " + join(c.args));
+        auto r = ask(c.code, c.args);
+        if (c.taken)
+            EXPECT_EQ(0, r.status) << r.text;
+        else
+            EXPECT_NE(0, r.status) << r.text;
+    }
+    auto saved = box.cli({"write", "show running-config"});
+    ASSERT_EQ(saved.out.size(), 2u) << saved.transcript;
+    const std::string before = saved.out[1];
+    EXPECT_NE(std::string::npos, before.find(" ont description 1 web!desc?\n")) << before;
+    EXPECT_NE(std::string::npos, before.find(" ont add 3 loid-auth in!si?de password-auth p@s#s"))
+        << before;
+    EXPECT_EQ(std::string::npos, before.find("shutdown")) << before;
+    box.restart_pon();
+    ASSERT_FALSE(HasFatalFailure());
+    auto again = box.cli({"show running-config"});
+    ASSERT_EQ(again.out.size(), 1u) << again.transcript;
+    EXPECT_EQ(again.out[0], before);
+    EXPECT_EQ(refused_lines(box.pon_log(), box.config_path()), "");
 }
 
 } // namespace

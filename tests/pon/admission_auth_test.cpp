@@ -90,21 +90,21 @@ TEST_F(AdmAuth, BadKeysAreRefusedWithoutARequest) {
         {"ont confirm mac-auth 0000.0000.0000", "% Unable to translate mac address \n", 1},
         {"ont cancel 12", "% Unable to translate mac address \n", 1},
         {"ont add 1 loid-auth .loid",
-         "  Error, check inputauth_cfg_info.loid parameter value error, aborting\r\n", 0},
+         "  Error, check inputauth_cfg_info.loid parameter value error, aborting\r\n", 1},
         {"ont add 1 loid-auth loid:",
-         "  Error, check inputauth_cfg_info.loid parameter value error, aborting\r\n", 0},
+         "  Error, check inputauth_cfg_info.loid parameter value error, aborting\r\n", 1},
         {"ont add 1 loid-auth 1234567890123456789012345",
-         "  Error, check inputauth_cfg_info.loid parameter value error, aborting\r\n", 0},
+         "  Error, check inputauth_cfg_info.loid parameter value error, aborting\r\n", 1},
         {"ont add 1 loid-auth @a password-auth pw!",
-         "  Error, check inputauth_cfg_info.loid parameter value error, aborting\r\n", 0},
+         "  Error, check inputauth_cfg_info.loid parameter value error, aborting\r\n", 1},
         {"ont add 1 loid-auth loid password-auth pw!",
-         "  Error, check inputauth_cfg_info.pwd parameter value error, aborting\r\n", 0},
+         "  Error, check inputauth_cfg_info.pwd parameter value error, aborting\r\n", 1},
         {"ont add 1 loid-auth loid password-auth 1234567890123",
-         "  Error, check inputauth_cfg_info.pwd parameter value error, aborting\r\n", 0},
+         "  Error, check inputauth_cfg_info.pwd parameter value error, aborting\r\n", 1},
         {"ont confirm loid-auth loid password-auth ,pw",
-         "  Error, check inputauth_cfg_info.pwd parameter value error, aborting\r\n", 0},
+         "  Error, check inputauth_cfg_info.pwd parameter value error, aborting\r\n", 1},
         {"ont modify 1 auth-type loid-auth \"x",
-         "  Error, check inputauth_cfg_info.loid parameter value error, aborting\r\n", 0},
+         "  Error, check inputauth_cfg_info.loid parameter value error, aborting\r\n", 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
@@ -134,6 +134,7 @@ TEST_F(AdmAuth, FailuresPrintTheCodeText) {
     EXPECT_EQ("Make configuration repeatedly", at("pon1", "ont deactivate 1"));
     EXPECT_EQ("ErrorThe length of ont description is 65, exceed limit\n\r",
               at("pon1", "ont description 1 " + std::string(65, 'd')));
+    EXPECT_EQ(1, rc_);
     EXPECT_EQ("", at("pon1", "ont description 1 " + std::string(64, 'd')));
     EXPECT_EQ(std::string(64, 'd'), fake_adm().onus[0][0].description);
 }

@@ -182,6 +182,20 @@ TEST_F(PonxShow, TransceiverBlockWithTheEstimatePerOnu) {
                               "  Serial number                  : SN0042\r\n" +
                               R;
     EXPECT_EQ(block, run("show pon-port ddm-info pon2"));
+    // A module's bytes a terminal would act on, or that are not text, are left out; the
+    // fields end at their size even unterminated.
+    pon_sfp_info odd{};
+    odd.present = 1;
+    strcpy(odd.vendor_name, "OPT\rIC-\x80\xff\x1b[2JA");
+    strcpy(odd.part_number, "PX20");
+    strcpy(odd.revision, "1.0");
+    memset(odd.serial_number, 'S', sizeof odd.serial_number);
+    answer(OLT_GET_LINK_SFP_INFO, 1, odd);
+    std::string shown = run("show pon-port ddm-info pon2");
+    EXPECT_NE(std::string::npos, shown.find("  Vendor                         : OPTIC-[2JA\r\n"))
+        << shown;
+    EXPECT_NE(std::string::npos, shown.find(": " + std::string(17, 'S') + "\r\n")) << shown;
+    module(1);
     // No ONU online: the detail form adds nothing.
     EXPECT_EQ(block, run("show port ddm-info pon2 detail"));
 
@@ -257,8 +271,8 @@ TEST_F(PonxShow, BoardStates) {
         const char *status;
     } cases[] = {
         {{0, 7, 1, 0, {5, 5}}, "Normal     --\r\n"},
-        {{0, 7, 0, 0, {5, 2 | 1}}, "Abnormal   5-8:DL-\b,\b \r\n"},
-        {{0, 7, 0, 0, {1, 0}}, "Abnormal   1-4:ON-\b,5-8:OFF-\b,\b \r\n"},
+        {{0, 7, 0, 0, {5, 2 | 1}}, "Abnormal   5-8:DL\r\n"},
+        {{0, 7, 0, 0, {1, 0}}, "Abnormal   1-4:ON,5-8:OFF\r\n"},
         {{0, 7, 0, 1, {0, 0}}, "Abnormal   Plugged-Abnormal\r\n"},
     };
     for (auto &c : cases) {
