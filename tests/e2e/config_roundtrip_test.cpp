@@ -300,10 +300,41 @@ const struct {
      "    ont voip sip-user-config 1 pots 2 acc1 user1 pw1\n"},
 };
 
+// Typed after those, in the configure node and in the blocks of other ONUs: the flat forms of the
+// configure node whose values the PON interface block keeps, and the first and last ONU of the
+// first and the last PON port (admitted, offline). `block` names the interface whose block holds
+// the written line; a null `written` is a move between nodes.
+const struct {
+    const char *block, *command, *written;
+} kOtherForms[] = {
+    {"pon0/1", "ont add 64 mac-auth 0011.2233.6401", " ont add 64 mac-auth 0011.2233.6401  \n"},
+    {"pon0/1", "ont fec 64 enable", "    ont fec 64 enable\n"},
+    {"pon0/1", "ont sla 64 downstream max 4096", "    ont sla 64 downstream max 4096\n"},
+    {nullptr, "exit", nullptr},
+    {"pon0/1", "epon port 1 onu 1 eth 1 statistics enable period 900",
+     "    ont statistics 1 eth 1 enable period 900\n"},
+    {"pon0/1", "epon port 1 onu 1 pon statistics enable period 600",
+     "    ont statistics 1 pon enable period 600\n"},
+    {nullptr, "interface pon0/8", nullptr},
+    {"pon0/8", "ont add 1 mac-auth 0011.2233.0108", " ont add 1 mac-auth 0011.2233.0108  \n"},
+    {"pon0/8", "ont fec 1 enable", "    ont fec 1 enable\n"},
+    {"pon0/8", "ont add 64 mac-auth 0011.2233.6408", " ont add 64 mac-auth 0011.2233.6408  \n"},
+    {"pon0/8", "ont statistics 64 pon enable period 60",
+     "    ont statistics 64 pon enable period 60\n"},
+    {"pon0/8", "ont sla 64 downstream max 4096", "    ont sla 64 downstream max 4096\n"},
+};
+
+// The block of the interface `name` in a running configuration, empty when it has none.
+std::string block_of(const std::string &config, const std::string &name) {
+    size_t at = config.find("interface " + name + "\n");
+    if (at == std::string::npos) return "";
+    size_t end = config.find("\n!\n", at);
+    return config.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+}
+
 // Settings whose lines the writer writes but no installed command reads back, so left out of the
 // round trip. Each is the line's words before the ONU number.
 const char *const kPending[] = {
-    "ont statistics",          // its enable form is not installed
     "ont port classification", // classifications are not saved
     "ont alarm port",          // own thresholds: no command sets them
     "ont alarm optical",       // likewise
@@ -356,6 +387,7 @@ TEST(ConfigRoundTrip, OnuSettingsComeBackAndReachTheOnusAgain) {
         "optical-alarm-profile profile-id 6 profile-name opt6 rx-power-high-alarm -10 -11",
         "interface pon0/1"};
     for (auto &o : kOnuSettings) lines.push_back(o.command);
+    for (auto &o : kOtherForms) lines.push_back(o.command);
     s = box.cli(lines);
     ASSERT_TRUE(s.ok) << s.transcript;
     ASSERT_EQ(s.out.size(), lines.size()) << s.transcript;
@@ -373,6 +405,11 @@ TEST(ConfigRoundTrip, OnuSettingsComeBackAndReachTheOnusAgain) {
         << before;
     for (auto &o : kOnuSettings)
         EXPECT_NE(before.find(o.written), std::string::npos) << o.written << before;
+    for (auto &o : kOtherForms) {
+        if (!o.written) continue;
+        EXPECT_NE(block_of(before, o.block).find(o.written), std::string::npos)
+            << o.written << before;
+    }
     EXPECT_EQ(pending_lines(before), "");
 
     box.restart_pon();
