@@ -48,6 +48,34 @@ const char *const kWritten[] = {
     "interface pon0/3\n ont policy-auth disable\n anti-rogueont auto-detect on\n"
     " vlan aggregation pon-port cvlan-range 10 20 1000 2\n!\n",
     "traffic-modify pon-port 0/0 2 upstream precedence 7 acl 8000 add-top-vlan 200",
+    "dba-profile profile-id 10 profile-name d10\n type1 fix 1000\n commit\n",
+    "dba-profile profile-id 11 profile-name d11\n type2 assure 1000\n commit\n",
+    "dba-profile profile-id 12 profile-name d12\n type4 max 2000\n commit\n",
+    "dba-profile profile-id 13 profile-name d13\n type5 fix 500 assure 500 max 2000\n commit\n",
+    "alarm-profile epon modify profile-id 0 rx-dropevents-warning 30 20 \n",
+    "alarm-profile epon profile-id 4 profile-name al4 rx-crcerrors-alarm 10 5 \n"
+    "alarm-profile epon modify profile-id 4 rx-crcerrors-warning 8 4 \n",
+    "alarm-profile epon profile-id 10 profile-name al10 tx-jabbers-warning 20 10 \n",
+    "optical-alarm-profile modify profile-id 0 tx-power-high-alarm 5.00 4.00 \n",
+    "optical-alarm-profile modify profile-id 6 rx-power-high-warning -12.00 -13.00 \n",
+    "ont-lineprofile profile-id 11 profile-name line11\n fec enable\n dba-threshold 1 q1 100 q3 "
+    "300 \n"
+    " dba-threshold 2 q8 800 \n llid 1 dba-profile-id 10 encrypt enable\n commit\n",
+    "ont-srvprofile profile-id 9 profile-name srv9\n ont-port eth 4 pots 0 catv 0 \n"
+    " multicast fast-leave enable\n ring check disable\n  ring check auto-shutdown no-recovery\n"
+    " vlan-policy add ont-range 1 8 eth-range 1 2 vlan-range 100 200 trunk eth-same\n"
+    " port eth 1 up-policing 5 ds-policing 5 max-mac-count 10 group-num-max 8\n"
+    " port eth 1 multicast-tagstrip translation 30 40\n port multicast-vlan eth 1 300\n"
+    " port eth 4 multicast-tagstrip untag\n port vlan eth 2 translation 100 3 user-vlan 200 4\n"
+    " port native-vlan eth 2 10 priority 5\n port vlan eth 3 vlan-pool 2\n commit\n",
+    "ont-srvprofile profile-id 10 profile-name srv10\n ont-port auto\n commit\n",
+    "interface pon0/4\n ont authmode mac-or-loid-password\n ont add 1 mac-auth 0011.2233.5501  \n"
+    " ont description 1 first-onu\n vlan aggregation ont 1 cvlan-range 30 40 2000 3\n"
+    " ont add 2 loid-auth loid-two password-auth pw2 ont-lineprofile-id 7 ont-srvprofile-id 8  \n"
+    " ont deactivate 2\n!\n",
+    "interface pon0/5\n ont authmode mac-or-loid\n"
+    " ont add 3 loid-auth loid-three ont-lineprofile-id 7 ont-srvprofile-id 8  \n!\n",
+    "traffic-modify ont 0/0 4 1 upstream precedence 4 acl 8000 swap-inner-vlan 30  ",
 };
 
 // The lines of the saved configuration that pon answered with more than a success while it
@@ -101,6 +129,54 @@ TEST(ConfigRoundTrip, EveryWriterReadsBackByteForByte) {
         "ont-port eth 2 pots 1 catv 0",
         "commit",
         "exit",
+        "dba-profile profile-id 10 profile-name d10",
+        "type1 fix 1000",
+        "commit",
+        "exit",
+        "dba-profile profile-id 11 profile-name d11",
+        "type2 assure 1000",
+        "commit",
+        "exit",
+        "dba-profile profile-id 12 profile-name d12",
+        "type4 max 2000",
+        "commit",
+        "exit",
+        "dba-profile profile-id 13 profile-name d13",
+        "type5 fix 500 assure 500 max 2000",
+        "commit",
+        "exit",
+        "alarm-profile epon modify profile-id 4 rx-crcerrors-warning 8 4",
+        "alarm-profile epon profile-id 10 profile-name al10 tx-jabbers-warning 20 10",
+        "alarm-profile epon modify profile-id 0 rx-dropevents-warning 30 20",
+        "optical-alarm-profile modify profile-id 6 rx-power-high-warning -12 -13",
+        "optical-alarm-profile modify profile-id 0 tx-power-high-alarm 5 4",
+        "ont-lineprofile profile-id 11 profile-name line11",
+        "fec enable",
+        "dba-threshold 1 q1 100 q3 300",
+        "dba-threshold 2 q8 800",
+        "llid 1 dba-profile-id 10 encrypt enable",
+        "commit",
+        "exit",
+        "vlan-pool add 2 start-vid 300 end-vid 400",
+        "ont-srvprofile profile-id 9 profile-name srv9",
+        "ont-port eth 4 pots 0 catv 0",
+        "multicast fast-leave enable",
+        "ring check disable",
+        "ring check auto-shutdown no-recovery",
+        "vlan-policy add ont-range 1 8 eth-range 1 2 vlan-range 100 200 trunk eth-same",
+        "port eth 1 up-policing 5 ds-policing 5 max-mac-count 10 group-num-max 8",
+        "port eth 4 multicast-tagstrip untag",
+        "port eth 1 multicast-tagstrip translation 30 40",
+        "port multicast-vlan eth 1 300",
+        "port vlan eth 2 translation 100 3 user-vlan 200 4",
+        "port native-vlan eth 2 10 priority 5",
+        "port vlan eth 3 vlan-pool 2",
+        "commit",
+        "exit",
+        "ont-srvprofile profile-id 10 profile-name srv10",
+        "ont-port auto",
+        "commit",
+        "exit",
         "acl 8000",
         "vlan-id top-vid 100",
         "exit",
@@ -130,6 +206,19 @@ TEST(ConfigRoundTrip, EveryWriterReadsBackByteForByte) {
         "anti-rogueont auto-detect on",
         "ont policy-auth disable",
         "vlan aggregation pon-port cvlan-range 10 20 1000 2",
+        "exit",
+        "interface pon0/4",
+        "ont authmode mac-or-loid-password",
+        "ont add 1 mac-auth 0011.2233.5501",
+        "ont add 2 loid-auth loid-two password-auth pw2 ont-lineprofile-id 7 ont-srvprofile-id 8",
+        "ont deactivate 2",
+        "ont description 1 first-onu",
+        "vlan aggregation ont 1 cvlan-range 30 40 2000 3",
+        "traffic-modify ont 1 upstream precedence 4 acl 8000 swap-inner-vlan 30",
+        "exit",
+        "interface pon0/5",
+        "ont authmode mac-or-loid",
+        "ont add 3 loid-auth loid-three ont-lineprofile-id 7 ont-srvprofile-id 8",
         "end",
         "debug pon alarm",
     };
@@ -149,6 +238,10 @@ TEST(ConfigRoundTrip, EveryWriterReadsBackByteForByte) {
     const std::string before = saved.out[1], file = box.file("etc/pon.conf");
     EXPECT_EQ(before.rfind("Current configuration:\n!\n", 0), 0u) << before.substr(0, 200);
     for (const char *w : kWritten) EXPECT_NE(before.find(w), std::string::npos) << w << before;
+    // A pool comes before the service profile that names it.
+    EXPECT_LT(before.find("vlan-pool add 2 start-vid 300 end-vid 400\n"),
+              before.find("ont-srvprofile profile-id 9 "))
+        << before;
 
     box.restart_pon();
     ASSERT_FALSE(HasFatalFailure());
@@ -310,6 +403,8 @@ const struct {
     {"pon0/1", "ont add 64 mac-auth 0011.2233.6401", " ont add 64 mac-auth 0011.2233.6401  \n"},
     {"pon0/1", "ont fec 64 enable", "    ont fec 64 enable\n"},
     {"pon0/1", "ont sla 64 downstream max 4096", "    ont sla 64 downstream max 4096\n"},
+    {"pon0/1", "ont voip global-config pppoe-mode 64 chap user64 pw64 tag 100 0 5",
+     "    ont voip global-config pppoe-mode 64 chap user64 pw64 tag 100 0 5\n"},
     {nullptr, "exit", nullptr},
     {"pon0/1", "epon port 1 onu 1 eth 1 statistics enable period 900",
      "    ont statistics 1 eth 1 enable period 900\n"},
