@@ -5,6 +5,9 @@
 #include <math.h>
 #include <string.h>
 
+#include <array>
+#include <mutex>
+
 #include "core/ponDaemon.h"
 #include "core/storedText.h"
 #include "driver/epon_drv_db.h"
@@ -194,6 +197,40 @@ uint32_t qel_epon_drv_llid_loid_info_get(uint8_t dev, uint8_t pon, uint8_t llid)
     return qel_pon_drv_onu_db_llid_info_tbl_set_loid(dev, pon, llid, &loid);
 }
 
+namespace {
+
+// The ONU last told about on each LLID for an optical read that failed under a power limit: an
+// ONU that keeps refusing the read is never admitted, and the operator is told once, not at
+// every retry. A read that succeeds forgets it.
+std::mutex g_unread_mu;
+std::array<std::array<uint8_t, 6>, EPON_SYS_LLID_NUM> g_unread_told{};
+
+void unread_power(uint8_t dev, uint8_t pon, uint8_t llid, int32_t limit) {
+    uint32_t unit = LLID_2_PHY_UNIT(dev, pon, llid);
+    uint8_t mac[6] = {};
+    if (unit >= g_unread_told.size() ||
+        qel_pon_drv_onu_db_llid_info_tbl_get_mac(dev, pon, llid, mac) != 0 || !unicast_mac(mac))
+        return;
+    {
+        std::lock_guard<std::mutex> g(g_unread_mu);
+        if (memcmp(g_unread_told[unit].data(), mac, 6) == 0) return;
+        memcpy(g_unread_told[unit].data(), mac, 6);
+    }
+    zlog_notice(ponm,
+                "llid(%d-%d-%d) ONU %02x%02x.%02x%02x.%02x%02x not admitted: its optical power "
+                "cannot be read and the port's power limit is %d dBm",
+                dev, pon, llid, mac[0], mac[1], mac[2], mac[3], mac[4], mac[5], int(limit));
+}
+
+void power_read(uint8_t dev, uint8_t pon, uint8_t llid) {
+    uint32_t unit = LLID_2_PHY_UNIT(dev, pon, llid);
+    if (unit >= g_unread_told.size()) return;
+    std::lock_guard<std::mutex> g(g_unread_mu);
+    g_unread_told[unit] = {};
+}
+
+} // namespace
+
 int32_t qel_epon_drv_llid_ddm_info(uint8_t dev, uint8_t pon, uint8_t llid, uint8_t *optical) {
     uint32_t limit_raw = 0;
     qel_epon_drv_db_port_powerlimit_get(PON_ID_TO_PORT_ID(dev, pon), &limit_raw);
@@ -207,7 +244,11 @@ int32_t qel_epon_drv_llid_ddm_info(uint8_t dev, uint8_t pon, uint8_t llid, uint8
     if (limit == 0) return 0;
     // Under a limit an unanswered read says nothing about the power: the step fails and the ONU
     // is tried again, rather than being black-listed for a lost frame.
-    if (rc != 0) return 1;
+    if (rc != 0) {
+        unread_power(dev, pon, llid, limit);
+        return 1;
+    }
+    power_read(dev, pon, llid);
     double dbm = values[4] ? 10.0 * log10(double(values[4]) / 10000.0) : -1000.0;
     if (dbm >= double(limit)) return 0;
     if (qel_epon_drv_debug_info_check(DRV_DEBUG_PON, dev, pon, 0))

@@ -284,12 +284,16 @@ void qel_epon_drv_onu_upgrade_check_end(void) {
                 if (qel_pon_drv_onu_db_llid_info_tbl_get_status(uint8_t(dev), uint8_t(pon),
                                                                 uint8_t(llid), &status) == 0 &&
                     status == 1) {
-                    // Gone down to restart into the new image.
+                    // Gone down to restart into the new image before its answer left: the
+                    // image was taken, as with an answer.
                     set_state(port, onu, ONU_LOAD_WAIT_COMMIT);
-                    qel_epon_hw_onu_alarm_process(port, onu, ONU_ALARM_UPGRADE_FAILED, 0, 0, 0);
+                    qel_epon_hw_onu_alarm_process(port, onu, ONU_ALARM_UPGRADE_SUCCESS, 0, 0, 0);
                     continue;
                 }
+                // Still there and the activation refused or unanswered: nothing retries it, so
+                // the ONU's load has failed.
                 zlog_err(ponm, " ONU %d upgrade error while sending active message.", onu + 1);
+                fail(port, onu);
                 break; // the next PON port
             }
         }

@@ -1,8 +1,8 @@
 // ONU performance statistics: the collection period of an Ethernet UNI or of the ONU's PON
-// interface (switched off in the PON interface node, on by the flat form of the configuration
-// node), the show of that setting and of the counters of the previous period. The forms that
-// switch it on in the node, for all UNIs at once, show the current period or reset the counters
-// are kept here but not installed.
+// interface (switched on and off in the PON interface node, on also by the flat form of the
+// configuration node), the show of that setting and of the counters of the previous period. The
+// forms that switch it for all UNIs at once, show the current period or reset the counters are
+// kept here but not installed.
 #include <cstring>
 
 #include "core/eponDevError.h"
@@ -178,6 +178,9 @@ constexpr int E = EXEC_MODE;
 
 const OnuForm kForms[] = {
     {N, "ont statistics <1-64> (eth <1-24> | pon) disable", vty_interface_epon_ont_stati_dis, 0},
+    // The saved configuration gives a collection period back through this form.
+    {N, "ont statistics <1-64> (eth <1-24> | pon) enable period <1-864000>",
+     vty_interface_epon_ont_stati_en, 0},
     {E, "show statistics (ont-eth IFNAME <1-64> eth <1-24>| ont-pon IFNAME <1-64>) history",
      vty_interface_epon_show_ont_stati_his, 0},
     {E, "show ont statistics IFNAME <1-64> (eth <1-24> | pon) status",

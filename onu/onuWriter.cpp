@@ -161,6 +161,9 @@ void onu_wide(cli_context *cli, int n, const onu_cfg_record &c) {
         cli_out(cli, "    ont ring check %d auto-deactivate %s\r\n", n,
                 enable_word(c.ring_auto_deactivate));
     }
+    // The PON side's statistics period, read back by the same command as a UNI's.
+    if ((own & ONU_ITEM_PM_PERIOD) && c.pm_period)
+        cli_out(cli, "    ont statistics %d pon enable period %d\n", n, int(c.pm_period));
 }
 
 void voip(cli_context *cli, int n, const onu_cfg_record &c) {

@@ -114,6 +114,10 @@ void qel_epon_ess_cls_cfg_init(ess_cls_cfg *cfg);
 uint32_t qel_epon_ess_cls_cfg_build(const struct acl_binding *binding, ess_cls_cfg *cfg);
 /* 1 when a key type fits the record's matches; the type goes into key[0]. */
 int qel_epon_acl_ess_cls_type_judge(const ess_cls_cfg *cfg, uint8_t *key);
+/* 1 when the chip's classifier can hold the rule's match groups in one key (the key-type choice
+ * of the programming, which differs from the validity test for IP and L4 port matches), else
+ * 0. */
+int qel_epon_acl_entry_programmable(const struct acl_entry *rec);
 /* Programs the record on the chip; on 0 cfg->index holds its class index. 2 for bad fields or
  * matches no key type serves, 0xFFFFFFFF when the Ethertype table or the index range is full,
  * else the failing request's result. Nothing stays taken or written on a failure. */

@@ -252,14 +252,10 @@ void qel_epon_ess_cls_cfg_init(ess_cls_cfg *c) {
     c->set_vlan_id = 1;
 }
 
-uint32_t qel_epon_ess_cls_cfg_build(const struct acl_binding *b, ess_cls_cfg *c) {
-    if (!b || !c) return 4;
-    if (b->acl_id < ACL_ID_MIN || b->acl_id > ACL_ID_MAX) return 95;
-    acl_entry e;
-    qel_epon_acl_entry_get(b->acl_id, &e);
-    qel_epon_ess_cls_cfg_init(c);
-    c->direction = b->direction;
-    c->precedence = b->precedence;
+namespace {
+
+// The rule's match groups into a request.
+void copy_matches(const acl_entry &e, ess_cls_cfg *c) {
     if (e.mac_match != kNone) {
         c->mac_match = e.mac_match;
         memcpy(c->mac_addr_a, e.mac1, 6);
@@ -295,6 +291,19 @@ uint32_t qel_epon_ess_cls_cfg_build(const struct acl_binding *b, ess_cls_cfg *c)
         c->l4_ports[2] = e.sport_high;
         c->l4_ports[3] = e.sport_low;
     }
+}
+
+} // namespace
+
+uint32_t qel_epon_ess_cls_cfg_build(const struct acl_binding *b, ess_cls_cfg *c) {
+    if (!b || !c) return 4;
+    if (b->acl_id < ACL_ID_MIN || b->acl_id > ACL_ID_MAX) return 95;
+    acl_entry e;
+    qel_epon_acl_entry_get(b->acl_id, &e);
+    qel_epon_ess_cls_cfg_init(c);
+    c->direction = b->direction;
+    c->precedence = b->precedence;
+    copy_matches(e, c);
     c->act_prio = b->cos;
     c->set_8021p = b->remark_8021p;
     c->act_value = b->remark_dscp;
@@ -326,6 +335,15 @@ int qel_epon_acl_ess_cls_type_judge(const ess_cls_cfg *c, uint8_t *key) {
     if (s == (T2 | T3 | T4)) return 1; // nothing narrowed the choice
     key[kf::type] = (s & T2) ? kf::T_HALF : (s & T3) ? kf::T_WHOLE_A : kf::T_WHOLE_B;
     return 1;
+}
+
+int qel_epon_acl_entry_programmable(const struct acl_entry *e) {
+    if (!e) return 0;
+    ess_cls_cfg c;
+    qel_epon_ess_cls_cfg_init(&c);
+    copy_matches(*e, &c);
+    uint8_t type[1] = {kf::T_HALF};
+    return qel_epon_acl_ess_cls_type_judge(&c, type);
 }
 
 uint32_t qel_epon_ess_cls_add(uint32_t device, ess_cls_cfg *c) {

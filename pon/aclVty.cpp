@@ -36,13 +36,14 @@ uint16_t edited(cli_context *cli) {
 }
 
 // Reads the edited rule, lets `change` alter it (false: refused, nothing stored), checks that
-// the groups can share one key and stores it.
+// the groups can share one key, by the table's test and by the chip's key choice (a rule the
+// chip cannot hold would be bound, shown and saved but never programmed), and stores it.
 template <typename F> int edit(cli_context *cli, F change) {
     acl_entry e;
     uint32_t rc = qel_epon_acl_entry_get(edited(cli), &e);
     if (rc != 0) return error(cli, rc);
     if (!change(e)) return 0;
-    if (!qel_epon_acl_entry_check_validity(&e, nullptr)) {
+    if (!qel_epon_acl_entry_check_validity(&e, nullptr) || !qel_epon_acl_entry_programmable(&e)) {
         cli_out(cli, "Error: Such parameter can not coexist in one acl!");
         return 0;
     }

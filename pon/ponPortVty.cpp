@@ -126,8 +126,9 @@ int cmd_manual_detect(cli_context *cli, int, char **) {
     return 0;
 }
 
-int write_nothing(cli_context *) {
-    return 0;
+// The VLAN pools, before the service profiles and the ONU UNIs that name them.
+int write_vlan_pools(cli_context *cli) {
+    return qel_epon_vlanpool_cfg_write(cli, 0, 0, 0);
 }
 
 // Any index but a PON interface's would wrap onto a real port; the driver refuses 255 for a
@@ -215,8 +216,6 @@ int vty_epon_port_config_write(cli_context *cli) {
     // The system admission settings: after the profiles their rules name, before the ports whose
     // admission they govern.
     vty_epon_onura_autoauth_cfg_write(cli);
-    // VLAN pools before the ONU UNIs that name them.
-    qel_epon_vlanpool_cfg_write(cli, 0, 0, 0);
     bool first = true;
     listnode *n;
     interface *ifp;
@@ -271,7 +270,7 @@ void epon_vty_port_install(lyr_ctx *lc) {
     cli_tree *t = lc ? lc->ctree : nullptr;
     if (!t) return;
     cli_install_default(t, EPON_MODE);
-    cli_install_config(t, EPON_MODE, write_nothing);
+    cli_install_config(t, EPON_MODE, write_vlan_pools);
     cli_install_config(t, INTERFACE_EPON_MODE, vty_epon_port_config_write);
     cli_install_default(t, INTERFACE_EPON_MODE);
 

@@ -55,12 +55,13 @@ void pal_mem_free(int type, void *ptr);
  * Logging. One record per call, never interleaved between threads. The sink is the file named by
  * PON_LOG_FILE, or standard error when that is empty or unset; zlog_set_sink overrides it (tests).
  * Debug records are written unconditionally: callers gate them. */
-enum zlog_priority { ZLOG_ERR = 3, ZLOG_WARN = 4, ZLOG_INFO = 6, ZLOG_DEBUG = 7 };
+enum zlog_priority { ZLOG_ERR = 3, ZLOG_WARN = 4, ZLOG_NOTICE = 5, ZLOG_INFO = 6, ZLOG_DEBUG = 7 };
 
 struct zlog *openzlog(struct lyr_ctx *lc, uint32_t instance, int protocol, int flags);
 void closezlog(struct lyr_ctx *lc, struct zlog *zl);
 void zlog_err(struct lyr_ctx *lc, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 void zlog_warn(struct lyr_ctx *lc, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+void zlog_notice(struct lyr_ctx *lc, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 void zlog_info(struct lyr_ctx *lc, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 void zlog_debug(struct lyr_ctx *lc, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 void zlog_vlog(struct lyr_ctx *lc, int priority, const char *fmt, va_list ap);

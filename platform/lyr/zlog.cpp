@@ -58,6 +58,7 @@ const char *prio_name(int prio) {
     switch (prio) {
     case ZLOG_ERR: return "ERROR";
     case ZLOG_WARN: return "WARN";
+    case ZLOG_NOTICE: return "NOTICE";
     case ZLOG_INFO: return "INFO";
     default: return "DEBUG";
     }
@@ -164,6 +165,7 @@ void zlog_vlog(struct lyr_ctx *lc, int priority, const char *fmt, va_list ap) {
     }
 ZLOG_FN(zlog_err, ZLOG_ERR)
 ZLOG_FN(zlog_warn, ZLOG_WARN)
+ZLOG_FN(zlog_notice, ZLOG_NOTICE)
 ZLOG_FN(zlog_info, ZLOG_INFO)
 ZLOG_FN(zlog_debug, ZLOG_DEBUG)
 

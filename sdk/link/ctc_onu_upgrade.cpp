@@ -40,6 +40,11 @@ constexpr uint32_t kStatusCommitted = 0, kStatusActivated = 5, kStatusRefused = 
 
 uint8_t ctc_onu_image[CTC_ONU_IMAGE_MAX];
 std::mutex g_image_mu;
+// The upgrade records' lifetime: every path finds its record and, where it ends the upgrade,
+// frees it while holding this. The time-out and the final answer may race for the same record;
+// whichever comes first owns it to the end, and the other then finds none.
+std::recursive_mutex g_upgrade_mu;
+using Life = std::lock_guard<std::recursive_mutex>;
 
 ctc_oam_cmd_record *find(uint16_t device, uint16_t pon, uint16_t llid) {
     return cs_ctc_record_find_with_cmd(device, llid, pon, CTC_CMD_SET_SW, CTC_LEAF_UPGRADE, 0);
@@ -121,6 +126,7 @@ extern "C" {
 uint32_t ctc_onu_image_len;
 
 int cs_ctc_oam_has_any_exist_upgrade(void) {
+    Life life(g_upgrade_mu);
     for (auto &slot : g_ctc_oam_cmd_list) {
         if (!slot.in_use) continue;
         for (auto &c : slot.cmd)
@@ -132,6 +138,7 @@ int cs_ctc_oam_has_any_exist_upgrade(void) {
 }
 
 int ctc_upgrade_state_of(uint16_t device, uint16_t pon, uint16_t llid) {
+    Life life(g_upgrade_mu);
     ctc_oam_cmd_record *r = find(device, pon, llid);
     return r && r->upgrade ? int(state_of(r)->state) : -1;
 }
@@ -156,6 +163,7 @@ int epon_request_ctc_onu_upgrade_image_set(const uint8_t *image, uint32_t size) 
 int epon_request_ctc_onu_upgrade(uint32_t ctx0, uint32_t ctx1, uint32_t device, uint32_t llid_word,
                                  const char *file_name) {
     if (!file_name) return 6;
+    Life life(g_upgrade_mu);
     uint16_t dev = uint16_t(device), pon = epon_get_pon_id_from_llid(llid_word);
     uint16_t llid = uint16_t(llid_word & 0xFF);
     ctc_oam_cmd_record *r = find(dev, pon, llid);
@@ -191,6 +199,7 @@ int epon_request_ctc_onu_upgrade(uint32_t ctx0, uint32_t ctx1, uint32_t device, 
 
 int epon_request_ctc_onu_upgrade_commit(uint32_t ctx0, uint32_t ctx1, uint32_t device,
                                         uint32_t llid_word) {
+    Life life(g_upgrade_mu);
     uint16_t dev = uint16_t(device), pon = epon_get_pon_id_from_llid(llid_word);
     uint16_t llid = uint16_t(llid_word & 0xFF);
     ctc_oam_cmd_record *r = find(dev, pon, llid);
@@ -286,6 +295,7 @@ static int upgrade_tx_locked(ctc_oam_cmd_record *r, uint16_t device, uint16_t po
 
 int epon_ctc_handle_onu_upgrade_tx(uint16_t device, uint16_t pon, uint16_t llid, uint16_t opcode,
                                    const char *file_name) {
+    Life life(g_upgrade_mu);
     ctc_oam_cmd_record *r = find(device, pon, llid);
     if (!r || !r->upgrade) return 1;
     if (opcode == OP_WRITE && !file_name) return 1;
@@ -296,6 +306,7 @@ int epon_ctc_handle_onu_upgrade_tx(uint16_t device, uint16_t pon, uint16_t llid,
 }
 
 void epon_ctc_onu_ugprade_timeout(uint16_t device, uint16_t pon, uint16_t llid, uint16_t gen) {
+    Life life(g_upgrade_mu);
     ctc_oam_cmd_record *r = find(device, pon, llid);
     if (!r || !r->upgrade) return;
     cs_mutex_lock(r->lock);
@@ -321,6 +332,7 @@ void epon_ctc_onu_ugprade_timeout(uint16_t device, uint16_t pon, uint16_t llid, 
 
 void cs_ctc_oam_proc_upgrade_rsp(uint16_t device, uint16_t pon, uint16_t llid, const uint8_t *f,
                                  uint32_t len) {
+    Life life(g_upgrade_mu);
     ctc_oam_cmd_record *r = find(device, pon, llid);
     if (!r || !r->upgrade) {
         cs_printf("epon_ctc_oam_proc_upgrade_rsp epon_ctc_record_find_with_cmd find NULL llid "

@@ -374,6 +374,8 @@ bool parse_knob(const std::vector<std::string> &w, size_t from, OnuKnob &k, std:
             k.code = int(num(v, ok));
         else if (n == "error")
             k.error = int(num(v, ok));
+        else if (n == "restart")
+            k.restart = true;
         else if (n == "split")
             k.split = int(num(v, ok));
         else if (n == "evtzero")
@@ -798,6 +800,12 @@ void Onu::swdl_answer(const uint8_t *f, size_t n, const OnuKnob *k, std::vector<
         }
         break;
     case 0x0008:
+        // A real ONU may go down to restart before its answer leaves.
+        if (k && k->restart) {
+            activated = true;
+            act = OnuAction::Reboot;
+            break;
+        }
         reply(0x0009, {code});
         if (code == 0) {
             activated = true;

@@ -71,6 +71,7 @@ struct OnuKnob {
     int busy = -1;         // "still writing" n times before the end of download succeeds
     int code = -1;         // response code of end, activate and commit answers
     int error = -1;        // software download answered with error 5 and this code
+    bool restart = false;  // activation: restart into the new image without an answer
     int split = 0;         // containers of at most n value bytes
     bool evt_zero = false; // event TLV of length 0 after the good ones
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "box_fixture.h"
 
@@ -97,6 +98,44 @@ TEST(AclBox, BoundRulesReachTheChipLeaveItAndComeBackAfterRestart) {
         << box.diagnostics();
     EXPECT_TRUE(e2e::eventually([&] { return rules(box) == before; }, 60000)) << rules(box) << "\n"
                                                                               << before;
+}
+
+// Matches that the chip cannot key together are refused as the operator types them: the rule
+// keeps what it had, and what is bound is what the chip holds.
+TEST(AclBox, MatchesTheChipCannotHoldTogetherAreRefusedWhereTyped) {
+    e2e::Box box;
+    e2e::BoxOptions o;
+    o.pon_env = {{"PON_ACL_COMMANDS", "1"}};
+    box.start(o);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<std::string> lines = {"configure terminal",
+                                            "acl 8002",
+                                            "mac dst-mac 0000.1111.2222",
+                                            "ip dst-ip 10.0.0.1 to 10.0.0.9",
+                                            "ip src-ip 10.0.0.7",
+                                            "show current",
+                                            "exit",
+                                            "interface pon0/1",
+                                            "traffic-modify pon-port upstream precedence 4 acl "
+                                            "8002 deny"};
+    auto s = box.cli(lines);
+    ASSERT_TRUE(s.ok) << s.transcript;
+    ASSERT_EQ(s.out.size(), lines.size()) << s.transcript;
+    for (int i : {3, 4})
+        EXPECT_TRUE(has(s.out[i], "Error: Such parameter can not coexist in one acl!"))
+            << lines[size_t(i)] << ": " << s.out[i];
+    EXPECT_TRUE(has(s.out[5], " mac dst-mac 0000.1111.2222 ")) << s.out[5];
+    EXPECT_FALSE(has(s.out[5], " ip ")) << s.out[5];
+    EXPECT_EQ(s.out[8], "");
+    std::string on_chip;
+    EXPECT_TRUE(e2e::eventually(
+        [&] {
+            on_chip = rules(box);
+            return has(on_chip, "type 2 prec 4");
+        },
+        60000))
+        << on_chip << box.diagnostics();
+    EXPECT_FALSE(has(on_chip, "ip 1 ")) << on_chip;
 }
 
 } // namespace

@@ -148,17 +148,20 @@ TEST(BoxOnuLife, DetachDyingGaspFibreCutAndChipResetTakeOnusOffline) {
 // registers again at once but is not served until its silence ends, when it is deregistered
 // once more and then discovered. An optical read that goes unanswered under a power limit is
 // such a failed step, not a power of zero; a power truly below the limit black-lists the ONU.
+// An ONU that refuses the optical read every time is never admitted, and the log says so once.
 TEST(BoxOnuLife, SilencedOnusStayOutForTheirSilenceAndComeBack) {
     // The ONUs and their faults are in place before the chips run: LLID 1 leaves its LOID
     // request unanswered once, LLID 2 its optical diagnostics; LLID 3 receives 1.5 microwatts,
-    // about -28.2 dBm. The saved configuration sets the port's limit to -28 dBm.
+    // about -28.2 dBm; LLID 4 refuses every optical read. The saved configuration sets the
+    // port's limit to -28 dBm.
     char script[] = "/tmp/onu_life_script.XXXXXX";
     int fd = mkstemp(script);
     ASSERT_GE(fd, 0);
-    std::string lines = e2e::onu_attach(1) + "\n" + "knob 0 0 1 op=auth silence next=1\n" +
-                        e2e::onu_attach(2) + "\n" +
-                        "knob 0 0 2 op=get branch=0xC7 leaf=0x0005 silence next=1\n" +
-                        e2e::onu_attach(3, "optical=0x1900,0x8000,0x0BB8,0x3A98,15") + "\n";
+    std::string lines =
+        e2e::onu_attach(1) + "\n" + "knob 0 0 1 op=auth silence next=1\n" + e2e::onu_attach(2) +
+        "\n" + "knob 0 0 2 op=get branch=0xC7 leaf=0x0005 silence next=1\n" +
+        e2e::onu_attach(3, "optical=0x1900,0x8000,0x0BB8,0x3A98,15") + "\n" + e2e::onu_attach(4) +
+        "\n" + "knob 0 0 4 op=get branch=0xC7 leaf=0x0005 refuse=0x86\n";
     ASSERT_EQ(write(fd, lines.data(), lines.size()), ssize_t(lines.size()));
     close(fd);
     e2e::BoxOptions opts;
@@ -182,8 +185,20 @@ TEST(BoxOnuLife, SilencedOnusStayOutForTheirSilenceAndComeBack) {
     ASSERT_EQ(black.out.size(), 1u) << black.transcript;
     EXPECT_TRUE(has(black.out[0], "0011.2233.4403") || has(black.out[0], "00:11:22:33:44:03"))
         << black.out[0];
-    EXPECT_FALSE(has(black.out[0], "4401") || has(black.out[0], "4402")) << black.out[0];
+    EXPECT_FALSE(has(black.out[0], "4401") || has(black.out[0], "4402") ||
+                 has(black.out[0], "4404"))
+        << black.out[0];
+    // LLID 4 was asked three times (the third after the second's failure was logged) and
+    // stays out, told once.
+    EXPECT_TRUE(e2e::eventually(
+        [&] { return count(box.ctl("onuframes 0 0 4 0"), "get C7/0005") >= 3; }, 120000))
+        << box.ctl("onuframes 0 0 4 0");
     EXPECT_EQ(e2e::reg_stats(box).online, 2);
+    const std::string told = "llid(0-0-4) ONU " + e2e::onu_dotted_mac(4) +
+                             " not admitted: its optical power cannot be read and the port's "
+                             "power limit is -28 dBm";
+    EXPECT_EQ(count(box.pon_log(), told), 1u) << box.pon_log();
+    EXPECT_TRUE(has(box.pon_log(), "NOTICE: " + told)) << box.pon_log();
 }
 
 TEST(BoxOnuLife, SixtyFourOnusOnOnePonComeOnline) {

@@ -48,6 +48,42 @@ const char *const kWritten[] = {
     "interface pon0/3\n ont policy-auth disable\n anti-rogueont auto-detect on\n"
     " vlan aggregation pon-port cvlan-range 10 20 1000 2\n!\n",
     "traffic-modify pon-port 0/0 2 upstream precedence 7 acl 8000 add-top-vlan 200",
+    "dba-profile profile-id 10 profile-name d10\n type1 fix 1000\n commit\n",
+    "dba-profile profile-id 11 profile-name d11\n type2 assure 1000\n commit\n",
+    "dba-profile profile-id 12 profile-name d12\n type4 max 2000\n commit\n",
+    "dba-profile profile-id 13 profile-name d13\n type5 fix 500 assure 500 max 2000\n commit\n",
+    "alarm-profile epon modify profile-id 0 rx-dropevents-warning 30 20 \n",
+    "alarm-profile epon profile-id 4 profile-name al4 rx-crcerrors-alarm 10 5 \n"
+    "alarm-profile epon modify profile-id 4 rx-crcerrors-warning 8 4 \n",
+    "alarm-profile epon profile-id 10 profile-name al10 tx-jabbers-warning 20 10 \n",
+    "optical-alarm-profile modify profile-id 0 tx-power-high-alarm 5.00 4.00 \n",
+    "optical-alarm-profile modify profile-id 6 rx-power-high-warning -12.00 -13.00 \n",
+    "ont-lineprofile profile-id 11 profile-name line11\n fec enable\n dba-threshold 1 q1 100 q3 "
+    "300 \n"
+    " dba-threshold 2 q8 800 \n llid 1 dba-profile-id 10 encrypt enable\n commit\n",
+    "ont-srvprofile profile-id 9 profile-name srv9\n ont-port eth 4 pots 0 catv 0 \n"
+    " multicast fast-leave enable\n ring check disable\n  ring check auto-shutdown no-recovery\n"
+    " vlan-policy add ont-range 1 8 eth-range 1 2 vlan-range 100 200 trunk eth-same\n"
+    " port eth 1 up-policing 5 ds-policing 5 max-mac-count 10 group-num-max 8\n"
+    " port eth 1 multicast-tagstrip translation 30 40\n port multicast-vlan eth 1 300\n"
+    " port eth 4 multicast-tagstrip untag\n port vlan eth 2 translation 100 3 user-vlan 200 4\n"
+    " port native-vlan eth 2 10 priority 5\n port vlan eth 3 vlan-pool 2\n commit\n",
+    "ont-srvprofile profile-id 10 profile-name srv10\n ont-port auto\n commit\n",
+    "interface pon0/4\n ont authmode mac-or-loid-password\n ont add 1 mac-auth 0011.2233.5501  \n"
+    " ont description 1 first-onu\n vlan aggregation ont 1 cvlan-range 30 40 2000 3\n"
+    " ont add 2 loid-auth loid-two password-auth pw2 ont-lineprofile-id 7 ont-srvprofile-id 8  \n"
+    " ont deactivate 2\n!\n",
+    "interface pon0/5\n ont authmode mac-or-loid\n"
+    " ont add 3 loid-auth loid-three ont-lineprofile-id 7 ont-srvprofile-id 8  \n!\n",
+    "traffic-modify ont 0/0 4 1 upstream precedence 4 acl 8000 swap-inner-vlan 30  ",
+    "acl 8001\n mac src-mac 0000.1111.2222 \n tag-num single\n vlan-id top-vid 10 to 20 \n",
+    "acl 8002\n 8021p inner-8021p 2 to 5 \n eth-type 0800\n",
+    "acl 8003\n dscp 10\n protocol 6\n",
+    "acl 8004\n ip dst-ip 10.0.0.1 to 10.0.0.9\n port dst-port 80 to 90\n",
+    "traffic-modify pon-port 0/0 5 upstream precedence 5 acl 8002 add-inner-vlan 30  \n",
+    "traffic-modify pon-port 0/0 5 upstream precedence 4 acl 8003 deny  \n",
+    "traffic-modify pon-port 0/0 5 downstream precedence 6 acl 8001 8021p 3 strip-top-vlan  \n",
+    "traffic-modify pon-port 0/0 5 downstream precedence 7 acl 8004 swap-top-vlan 40  \n",
 };
 
 // The lines of the saved configuration that pon answered with more than a success while it
@@ -101,8 +137,73 @@ TEST(ConfigRoundTrip, EveryWriterReadsBackByteForByte) {
         "ont-port eth 2 pots 1 catv 0",
         "commit",
         "exit",
+        "dba-profile profile-id 10 profile-name d10",
+        "type1 fix 1000",
+        "commit",
+        "exit",
+        "dba-profile profile-id 11 profile-name d11",
+        "type2 assure 1000",
+        "commit",
+        "exit",
+        "dba-profile profile-id 12 profile-name d12",
+        "type4 max 2000",
+        "commit",
+        "exit",
+        "dba-profile profile-id 13 profile-name d13",
+        "type5 fix 500 assure 500 max 2000",
+        "commit",
+        "exit",
+        "alarm-profile epon modify profile-id 4 rx-crcerrors-warning 8 4",
+        "alarm-profile epon profile-id 10 profile-name al10 tx-jabbers-warning 20 10",
+        "alarm-profile epon modify profile-id 0 rx-dropevents-warning 30 20",
+        "optical-alarm-profile modify profile-id 6 rx-power-high-warning -12 -13",
+        "optical-alarm-profile modify profile-id 0 tx-power-high-alarm 5 4",
+        "ont-lineprofile profile-id 11 profile-name line11",
+        "fec enable",
+        "dba-threshold 1 q1 100 q3 300",
+        "dba-threshold 2 q8 800",
+        "llid 1 dba-profile-id 10 encrypt enable",
+        "commit",
+        "exit",
+        "vlan-pool add 2 start-vid 300 end-vid 400",
+        "ont-srvprofile profile-id 9 profile-name srv9",
+        "ont-port eth 4 pots 0 catv 0",
+        "multicast fast-leave enable",
+        "ring check disable",
+        "ring check auto-shutdown no-recovery",
+        "vlan-policy add ont-range 1 8 eth-range 1 2 vlan-range 100 200 trunk eth-same",
+        "port eth 1 up-policing 5 ds-policing 5 max-mac-count 10 group-num-max 8",
+        "port eth 4 multicast-tagstrip untag",
+        "port eth 1 multicast-tagstrip translation 30 40",
+        "port multicast-vlan eth 1 300",
+        "port vlan eth 2 translation 100 3 user-vlan 200 4",
+        "port native-vlan eth 2 10 priority 5",
+        "port vlan eth 3 vlan-pool 2",
+        "commit",
+        "exit",
+        "ont-srvprofile profile-id 10 profile-name srv10",
+        "ont-port auto",
+        "commit",
+        "exit",
         "acl 8000",
         "vlan-id top-vid 100",
+        "exit",
+        "acl 8001",
+        "mac src-mac 0000.1111.2222",
+        "tag-num single",
+        "vlan-id top-vid 10 to 20",
+        "exit",
+        "acl 8002",
+        "8021p inner-8021p 2 to 5",
+        "eth-type 0800",
+        "exit",
+        "acl 8003",
+        "dscp 10",
+        "protocol 6",
+        "exit",
+        "acl 8004",
+        "ip dst-ip 10.0.0.1 to 10.0.0.9",
+        "port dst-port 80 to 90",
         "exit",
         "ont auto-aging switch on",
         "ont auto-aging time 45",
@@ -130,6 +231,23 @@ TEST(ConfigRoundTrip, EveryWriterReadsBackByteForByte) {
         "anti-rogueont auto-detect on",
         "ont policy-auth disable",
         "vlan aggregation pon-port cvlan-range 10 20 1000 2",
+        "exit",
+        "interface pon0/4",
+        "ont authmode mac-or-loid-password",
+        "ont add 1 mac-auth 0011.2233.5501",
+        "ont add 2 loid-auth loid-two password-auth pw2 ont-lineprofile-id 7 ont-srvprofile-id 8",
+        "ont deactivate 2",
+        "ont description 1 first-onu",
+        "vlan aggregation ont 1 cvlan-range 30 40 2000 3",
+        "traffic-modify ont 1 upstream precedence 4 acl 8000 swap-inner-vlan 30",
+        "exit",
+        "interface pon0/5",
+        "ont authmode mac-or-loid",
+        "ont add 3 loid-auth loid-three ont-lineprofile-id 7 ont-srvprofile-id 8",
+        "traffic-modify pon-port downstream precedence 6 acl 8001 8021p 3 strip-top-vlan",
+        "traffic-modify pon-port upstream precedence 5 acl 8002 add-inner-vlan 30",
+        "traffic-modify pon-port upstream precedence 4 acl 8003 deny",
+        "traffic-modify pon-port downstream precedence 7 acl 8004 swap-top-vlan 40",
         "end",
         "debug pon alarm",
     };
@@ -149,6 +267,10 @@ TEST(ConfigRoundTrip, EveryWriterReadsBackByteForByte) {
     const std::string before = saved.out[1], file = box.file("etc/pon.conf");
     EXPECT_EQ(before.rfind("Current configuration:\n!\n", 0), 0u) << before.substr(0, 200);
     for (const char *w : kWritten) EXPECT_NE(before.find(w), std::string::npos) << w << before;
+    // A pool comes before the service profile that names it.
+    EXPECT_LT(before.find("vlan-pool add 2 start-vid 300 end-vid 400\n"),
+              before.find("ont-srvprofile profile-id 9 "))
+        << before;
 
     box.restart_pon();
     ASSERT_FALSE(HasFatalFailure());
@@ -300,10 +422,43 @@ const struct {
      "    ont voip sip-user-config 1 pots 2 acc1 user1 pw1\n"},
 };
 
+// Typed after those, in the configure node and in the blocks of other ONUs: the flat forms of the
+// configure node whose values the PON interface block keeps, and the first and last ONU of the
+// first and the last PON port (admitted, offline). `block` names the interface whose block holds
+// the written line; a null `written` is a move between nodes.
+const struct {
+    const char *block, *command, *written;
+} kOtherForms[] = {
+    {"pon0/1", "ont add 64 mac-auth 0011.2233.6401", " ont add 64 mac-auth 0011.2233.6401  \n"},
+    {"pon0/1", "ont fec 64 enable", "    ont fec 64 enable\n"},
+    {"pon0/1", "ont sla 64 downstream max 4096", "    ont sla 64 downstream max 4096\n"},
+    {"pon0/1", "ont voip global-config pppoe-mode 64 chap user64 pw64 tag 100 0 5",
+     "    ont voip global-config pppoe-mode 64 chap user64 pw64 tag 100 0 5\n"},
+    {nullptr, "exit", nullptr},
+    {"pon0/1", "epon port 1 onu 1 eth 1 statistics enable period 900",
+     "    ont statistics 1 eth 1 enable period 900\n"},
+    {"pon0/1", "epon port 1 onu 1 pon statistics enable period 600",
+     "    ont statistics 1 pon enable period 600\n"},
+    {nullptr, "interface pon0/8", nullptr},
+    {"pon0/8", "ont add 1 mac-auth 0011.2233.0108", " ont add 1 mac-auth 0011.2233.0108  \n"},
+    {"pon0/8", "ont fec 1 enable", "    ont fec 1 enable\n"},
+    {"pon0/8", "ont add 64 mac-auth 0011.2233.6408", " ont add 64 mac-auth 0011.2233.6408  \n"},
+    {"pon0/8", "ont statistics 64 pon enable period 60",
+     "    ont statistics 64 pon enable period 60\n"},
+    {"pon0/8", "ont sla 64 downstream max 4096", "    ont sla 64 downstream max 4096\n"},
+};
+
+// The block of the interface `name` in a running configuration, empty when it has none.
+std::string block_of(const std::string &config, const std::string &name) {
+    size_t at = config.find("interface " + name + "\n");
+    if (at == std::string::npos) return "";
+    size_t end = config.find("\n!\n", at);
+    return config.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+}
+
 // Settings whose lines the writer writes but no installed command reads back, so left out of the
 // round trip. Each is the line's words before the ONU number.
 const char *const kPending[] = {
-    "ont statistics",          // its enable form is not installed
     "ont port classification", // classifications are not saved
     "ont alarm port",          // own thresholds: no command sets them
     "ont alarm optical",       // likewise
@@ -356,6 +511,7 @@ TEST(ConfigRoundTrip, OnuSettingsComeBackAndReachTheOnusAgain) {
         "optical-alarm-profile profile-id 6 profile-name opt6 rx-power-high-alarm -10 -11",
         "interface pon0/1"};
     for (auto &o : kOnuSettings) lines.push_back(o.command);
+    for (auto &o : kOtherForms) lines.push_back(o.command);
     s = box.cli(lines);
     ASSERT_TRUE(s.ok) << s.transcript;
     ASSERT_EQ(s.out.size(), lines.size()) << s.transcript;
@@ -373,6 +529,11 @@ TEST(ConfigRoundTrip, OnuSettingsComeBackAndReachTheOnusAgain) {
         << before;
     for (auto &o : kOnuSettings)
         EXPECT_NE(before.find(o.written), std::string::npos) << o.written << before;
+    for (auto &o : kOtherForms) {
+        if (!o.written) continue;
+        EXPECT_NE(block_of(before, o.block).find(o.written), std::string::npos)
+            << o.written << before;
+    }
     EXPECT_EQ(pending_lines(before), "");
 
     box.restart_pon();

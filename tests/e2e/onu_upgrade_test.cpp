@@ -2,7 +2,8 @@
 // boardsim's emulated ONUs over the real chip link and OAM stack: eight ONUs loaded with seven
 // at once, each reassembling the exact image, restarting into it and committed; an ONU that is
 // still writing its flash, one that answers with an error, one that acknowledges the wrong
-// block and one that disappears mid-transfer, each ending with its alarm and the pool free; file
+// block, one that disappears mid-transfer and activations answered by a restart, refused or
+// unanswered, each ending with its state, its alarm and the pool free; file
 // names and sizes refused before any ONU is touched. The driver's LLID table follows the chip's
 // OAM link events here as the ONU life cycle would keep it.
 #include <fcntl.h>
@@ -264,11 +265,10 @@ TEST(OnuUpgrade, EightOnusSevenAtOnceExactImageRestartAndCommit) {
     for (uint8_t n : onus) {
         uint16_t llid = n + 1;
         EXPECT_EQ(state_of(n), ONU_LOAD_WAIT_COMMIT) << int(n);
-        // Activated: the success alarm, or, when the restart into the new image took the link
-        // down before the activation's answer arrived, the failure alarm with the same state.
-        EXPECT_EQ(alarms_of(n, ONU_ALARM_UPGRADE_SUCCESS) + alarms_of(n, ONU_ALARM_UPGRADE_FAILED),
-                  1)
-            << int(n);
+        // Activated: the success alarm, also when the restart into the new image took the link
+        // down before the activation's answer arrived.
+        EXPECT_EQ(alarms_of(n, ONU_ALARM_UPGRADE_SUCCESS), 1) << int(n);
+        EXPECT_EQ(alarms_of(n, ONU_ALARM_UPGRADE_FAILED), 0) << int(n);
         // Every block went out, in order, and none more often than the driver's sends times the
         // OAM stack's transmissions allow: a block sent again is a retransmission of a late
         // answer (on a loaded machine), never a loop. The ONU holds the image.
@@ -369,6 +369,56 @@ TEST(OnuUpgrade, FaultsEndWithTheirAlarmAndNoStuckWorker) {
     ASSERT_TRUE(eventually(
         [] { return qel_epon_hw_onu_set(kPort, 0, ONU_SET_UPGRADE_COMMIT, nullptr) == 0; }, 30000));
     EXPECT_EQ(state_of(0), ONU_LOAD_SUCCESS);
+    expect_pool_free();
+}
+
+// The activation: an ONU that restarts into its new image before it answers has taken it, as
+// one that answers; one that stays up and refuses or never answers it has failed. Each ends in
+// its state with one alarm, and the load finishes.
+TEST(OnuUpgrade, ActivationRestartedIntoIsTakenRefusedOrUnansweredFails) {
+    up();
+    ASSERT_FALSE(HasFatalFailure());
+    const struct {
+        const char *knob;
+        uint8_t state;
+        uint32_t alarm, not_alarm;
+    } cases[] = {
+        {"restart", ONU_LOAD_WAIT_COMMIT, ONU_ALARM_UPGRADE_SUCCESS, ONU_ALARM_UPGRADE_FAILED},
+        {"code=2", ONU_LOAD_FAILED, ONU_ALARM_UPGRADE_FAILED, ONU_ALARM_UPGRADE_SUCCESS},
+        {"silence", ONU_LOAD_FAILED, ONU_ALARM_UPGRADE_FAILED, ONU_ALARM_UPGRADE_SUCCESS},
+    };
+    std::vector<uint8_t> onus;
+    for (uint8_t n = 0; n < 3; n++) {
+        attach(n);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(board().control("knob 0 0 " + std::to_string(n + 1) + " op=swdl leaf=8 " +
+                                  cases[n].knob),
+                  "ok");
+        onus.push_back(n);
+    }
+    auto img = write_image(kName, 5000);
+    ASSERT_EQ(load(onus, kName), 0u);
+    ASSERT_TRUE(load_done(120000)) << "the load never finished";
+    for (uint8_t n : onus) {
+        SCOPED_TRACE(cases[n].knob);
+        EXPECT_TRUE(eventually([&] { return alarms_of(n, cases[n].alarm) == 1; }, 10000));
+        EXPECT_EQ(alarms_of(n, cases[n].not_alarm), 0);
+        EXPECT_EQ(state_of(n), cases[n].state);
+        EXPECT_GE(frames_with(n + 1, "op 8"), 1);
+        board().with_onu(0, 0, n + 1, [&](const boardsim::Onu &o) {
+            EXPECT_TRUE(o.image == img);
+            EXPECT_EQ(o.activated, n == 0);
+        });
+    }
+    // The one that restarted comes back with the new image as its software version.
+    EXPECT_TRUE(eventually(
+        [&] {
+            bool back = false;
+            board().with_onu(
+                0, 0, 1, [&](const boardsim::Onu &o) { back = o.registered && o.id.sw == kName; });
+            return back && llid_status(1) == LLID_STATUS_DISCOVERED;
+        },
+        30000));
     expect_pool_free();
 }
 

@@ -65,7 +65,8 @@ TEST(OnuWriter, OnuWideLinesInOrderWithTheirDefaultsLeftOut) {
     c.port_isolate = 1;
     c.mc_mode = 0;
     c.own_items = ONU_ITEM_IP | ONU_ITEM_SNMP | ONU_ITEM_DBA | ONU_ITEM_DBA_THRESHOLD |
-                  ONU_ITEM_RING_CHECK | ONU_ITEM_MAC_LIMIT;
+                  ONU_ITEM_RING_CHECK | ONU_ITEM_MAC_LIMIT | ONU_ITEM_PM_PERIOD;
+    c.pm_period = 600;
     c.ip_cfg = {0x0A000102, 0xFFFFFF00, 0x0A000101, 100, 0, 5};
     c.snmp_cfg.trap_host = 0xC0A80001;
     c.snmp_cfg.snmp_port = 0; // no port: neither the trap port nor the name follow
@@ -93,6 +94,7 @@ TEST(OnuWriter, OnuWideLinesInOrderWithTheirDefaultsLeftOut) {
                           "    ont ring check 5 enable\r\n"
                           "    ont ring check 5 auto-shutdown no-recovery\r\n"
                           "    ont ring check 5 auto-deactivate disable\r\n"
+                          "    ont statistics 5 pon enable period 600\n"
                           "    ont mac-limit 5 77\n");
 }
 

@@ -121,22 +121,29 @@ TEST_F(PonxAcl, UseCountsFollowWhatTheDriverReallyRemoved) {
     EXPECT_EQ(bind(3, 8120, 1), 0u);
 }
 
+// The table's test and the chip's key choice differ for IP and L4 port matches; a command
+// takes a rule only when both find a key.
 TEST_F(PonxAcl, ValidityAllowsOnlyGroupsThatShareAKey) {
     struct {
         const char *what;
         void (*set)(acl_entry &);
         int valid;
         uint8_t types;
+        int programmable;
     } cases[] = {
-        {"nothing", [](acl_entry &) {}, 1, 7},
-        {"mac", [](acl_entry &e) { e.mac_match = 1; }, 1, 1},
-        {"mac and vlan", [](acl_entry &e) { e.mac_match = 0, e.vlan_match = 1; }, 1, 1},
-        {"mac and dscp", [](acl_entry &e) { e.mac_match = 1, e.dscp_match = 1; }, 0, 0},
-        {"ports", [](acl_entry &e) { e.l4_match = 1; }, 1, 2},
-        {"ports and mac", [](acl_entry &e) { e.l4_match = 1, e.mac_match = 2; }, 0, 0},
-        {"ip and ports", [](acl_entry &e) { e.ip_match = 1, e.l4_match = 0; }, 1, 2},
-        {"protocol", [](acl_entry &e) { e.proto_match = 1; }, 1, 4},
-        {"protocol and vlan", [](acl_entry &e) { e.proto_match = 1, e.vlan_match = 0; }, 0, 0},
+        {"nothing", [](acl_entry &) {}, 1, 7, 1},
+        {"mac", [](acl_entry &e) { e.mac_match = 1; }, 1, 1, 1},
+        {"mac and vlan", [](acl_entry &e) { e.mac_match = 0, e.vlan_match = 1; }, 1, 1, 1},
+        {"mac and dscp", [](acl_entry &e) { e.mac_match = 1, e.dscp_match = 1; }, 0, 0, 0},
+        {"ports", [](acl_entry &e) { e.l4_match = 1; }, 1, 2, 1},
+        {"ports and mac", [](acl_entry &e) { e.l4_match = 1, e.mac_match = 2; }, 0, 0, 1},
+        {"ip and ports", [](acl_entry &e) { e.ip_match = 1, e.l4_match = 0; }, 1, 2, 1},
+        {"protocol", [](acl_entry &e) { e.proto_match = 1; }, 1, 4, 1},
+        {"protocol and vlan", [](acl_entry &e) { e.proto_match = 1, e.vlan_match = 0; }, 0, 0, 0},
+        {"mac and ip range", [](acl_entry &e) { e.mac_match = 1, e.ip_match = 1; }, 1, 1, 0},
+        {"mac and ip pair", [](acl_entry &e) { e.mac_match = 0, e.ip_match = 0; }, 1, 1, 0},
+        {"vlan and ip host", [](acl_entry &e) { e.vlan_match = 1, e.ip_match = 5; }, 1, 3, 0},
+        {"port range and source", [](acl_entry &e) { e.l4_match = 5; }, 1, 4, 1},
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -145,6 +152,7 @@ TEST_F(PonxAcl, ValidityAllowsOnlyGroupsThatShareAKey) {
         uint8_t types = 0xFF;
         EXPECT_EQ(qel_epon_acl_entry_check_validity(&e, &types), c.valid);
         EXPECT_EQ(types, c.types);
+        EXPECT_EQ(qel_epon_acl_entry_programmable(&e), c.programmable);
     }
 }
 
@@ -188,6 +196,9 @@ TEST_F(PonxAcl, CommandsEditBindShowAndWrite) {
         {"eth-type 0800", ""},
         {"mac dst-mac 0000.1111.2222", ""},
         {"dscp 10", "Error: Such parameter can not coexist in one acl!"},
+        // The chip keys a MAC match in one half and an IP match in the whole rule.
+        {"ip dst-ip 10.0.0.1 to 10.0.0.9", "Error: Such parameter can not coexist in one acl!"},
+        {"ip dst-ip 10.0.0.1", "Error: Such parameter can not coexist in one acl!"},
         {"show current", "acl 8006\r\n mac dst-mac 0000.1111.2222 \r\n eth-type 0800\r\n"},
         {"exit", ""},
         {"interface pon1", ""},

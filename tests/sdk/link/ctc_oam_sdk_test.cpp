@@ -4,9 +4,11 @@
 // with its fault knobs, and the LOID authentication admits and refuses, failing closed.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "sdk/link/ctc_oam_requests.h"
 #include "tests/sdk/link/harness.h"
@@ -633,6 +635,43 @@ TEST(SdkCtcUpgrade, ImageInBlocksActivationCommitAndTheFaultKnobs) {
     });
     EXPECT_NE(out.find("Activate image response received with bad parameters error code"),
               std::string::npos);
+}
+
+// The upgrade's time-out and its last answer on two threads: whichever comes first ends the
+// upgrade and frees its record; the other finds none and touches nothing of it.
+TEST(SdkCtcUpgrade, TheTimeOutAndTheLastAnswerNeverBothTakeTheRecord) {
+    up();
+    const uint32_t pon = 2, llid = 6;
+    attach(pon, llid);
+    const uint32_t w = word(pon, llid);
+    // The ONU never answers: the answers are the test's own.
+    ASSERT_EQ(ctl("knob " + words(pon, llid) + " op=swdl silence"), "ok");
+    Bytes img(3000, 0x3C);
+    ASSERT_EQ(epon_request_ctc_onu_upgrade_image_set(img.data(), uint32_t(img.size())), 0);
+    Bytes error(40, 0);
+    error[28] = 0x05; // error answer, code 3, a text
+    error[30] = 0x03;
+    error[31] = 'x';
+    std::string out = console([&] {
+        for (int i = 0; i < 2000; i++) {
+            ASSERT_EQ(epon_request_ctc_onu_upgrade(0, 0, g_dev, w, "race.bin"), 0) << i;
+            std::atomic<bool> go{false};
+            std::thread timer([&] {
+                while (!go.load()) {
+                }
+                for (uint16_t gen = 0; gen < 4; gen++)
+                    epon_ctc_onu_ugprade_timeout(g_dev, uint16_t(pon), uint16_t(llid), gen);
+            });
+            go = true;
+            cs_ctc_oam_proc_upgrade_rsp(g_dev, uint16_t(pon), uint16_t(llid), error.data(),
+                                        uint32_t(error.size()));
+            timer.join();
+            ASSERT_EQ(upgrade_state(pon, llid), -1) << i;
+        }
+    });
+    EXPECT_NE(out.find("Error message received with code 3"), std::string::npos);
+    EXPECT_EQ(outstanding(), 0u);
+    ASSERT_EQ(ctl("knob " + words(pon, llid) + " clear"), "ok");
 }
 
 // ---- LOID authentication --------------------------------------------------------------------
