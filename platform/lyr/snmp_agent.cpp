@@ -1,9 +1,12 @@
 // The AgentX sub-agent on the agent library underneath: each registered group is one handler
 // that answers GET, GETNEXT and SET from the group's rows; the library's sockets and alarms are
-// served by the context's event loop.
+// served by the context's event loop. Every registration of the agent is a front end's: the
+// library runs on the loop's handler threads, one of its handlers at a time, so a request that
+// waits on a chip or an ONU holds up neither the loop nor the vty and the web service.
 #define LYR_SNMP_IMPL
 #include "platform/lyr/snmp.h"
 #include "platform/lyr/lyr.h"
+#include "platform/lyr/lyr_priv.h"
 #include "platform/lyr/lyr_sys.h"
 
 #include <net-snmp/net-snmp-config.h>
@@ -382,6 +385,7 @@ int snmp_init(struct lyr_ctx *lc, const lyr_oid *root, size_t root_len) {
     }
     g_agent = a;
     lc->snmp = a;
+    lyr_loop_frontend(lc->master, a, 1);
     return 0;
 }
 

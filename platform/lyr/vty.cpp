@@ -94,6 +94,10 @@ struct Vty {
     bool at_line_start = true;
     bool login_wait = false; // after a wrong password, until its delay has passed
     bool closing = false;
+    // A command runs (it may wait on a chip or an ONU while other sessions are served); what
+    // other handlers have to tell the session meanwhile waits in `notice` until it has ended.
+    bool executing = false;
+    std::string notice;
     thread *t_read = nullptr, *t_write = nullptr, *t_timer = nullptr;
     // telnet input state
     int tstate = 0;
@@ -101,6 +105,9 @@ struct Vty {
     bool after_cr = false;
     int esc = 0; // 1 after ESC, 2 inside ESC [
 };
+
+// The session whose command runs on this thread (handlers of other sessions run on others).
+thread_local Vty *t_executing = nullptr;
 
 Server *server_of(lyr_ctx *lc) {
     return lc ? static_cast<Server *>(lc->vty_master) : nullptr;
@@ -164,6 +171,7 @@ int on_timeout(thread *t);
 void destroy(Vty *v) {
     Server *s = v->srv;
     thread_cancel_arg(s->lc->master, v);
+    lyr_loop_frontend(s->lc->master, v, 0);
     if (v->fd >= 0) lyr_close(v->fd);
     s->sessions.erase(v);
     free(v->ctx);
@@ -424,7 +432,16 @@ void enter(Vty *v) {
     }
     history_add(v, l);
     v->hist_pos = v->hist.size();
+    v->executing = true;
+    t_executing = v;
     cli_execute(v->ctx, l.c_str());
+    t_executing = nullptr;
+    v->executing = false;
+    if (!v->notice.empty()) {
+        if (!v->at_line_start) raw(v, "\r\n");
+        raw(v, v->notice);
+        v->notice.clear();
+    }
     if (v->priv.close) {
         v->closing = true;
         return;
@@ -740,6 +757,7 @@ void start_session(Server *s, int fd, const sockaddr_storage &peer) {
     v->ctx->priv = &v->priv;
     v->priv.session = v;
     s->sessions.insert(v);
+    lyr_loop_frontend(s->lc->master, v, 1);
 
     const unsigned char neg[] = {T_IAC, T_WILL, O_ECHO, T_IAC,     T_WILL,
                                  O_SGA, T_IAC,  T_DONT, O_LINEMODE};
@@ -929,6 +947,12 @@ void lyr_vty_interface_gone(struct lyr_ctx *lc, const void *ifp, const char *nam
         c->index = nullptr;
         c->node = CONFIG_MODE;
         if (v->login) continue;
+        if (v->executing && v != t_executing) {
+            // Its command waits meanwhile: told after that command's output.
+            v->notice += "% Interface " + std::string(name) +
+                         " was deleted; back to the configuration node.\r\n";
+            continue;
+        }
         raw(v, "\r\n% Interface ");
         raw(v, name);
         raw(v, " was deleted; back to the configuration node.\r\n");
