@@ -89,7 +89,7 @@ struct Handler {
     std::thread th;
     struct thread_master *m = nullptr;
     Reg *reg = nullptr; // the registration being run, owned here until its handler ended
-    struct thread copy{};
+    struct thread copy {};
     bool has_job = false, suspended = false, done = false, quit = false;
     std::condition_variable cv;
     lyr::frontend_turn_hooks hooks{};
