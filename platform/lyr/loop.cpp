@@ -84,6 +84,24 @@ struct Fifo {
 // The handler's copy of the registration a handler thread runs (thread_cancel ignores it).
 thread_local struct thread *t_running_copy = nullptr;
 
+// The loop's thread holds the turn from the return of thread_fetch with a registration to its
+// next call, so that what it runs between two fetches (a handler, start-up steps) holds it too.
+thread_local bool t_loop_holds = false;
+
+void loop_take_turn() {
+    if (t_loop_holds) return;
+    lyr::frontend_turn::get().lock();
+    lyr::frontend_turn_enter(false, nullptr);
+    t_loop_holds = true;
+}
+
+void loop_give_turn() {
+    if (!t_loop_holds) return;
+    t_loop_holds = false;
+    lyr::frontend_turn_leave();
+    lyr::frontend_turn::get().unlock();
+}
+
 // A handler thread: runs one front-end handler at a time.
 struct Handler {
     std::thread th;
@@ -244,8 +262,8 @@ void handler_main(Handler *h) {
 }
 
 // Runs the fetched registration of a front end on a handler thread; returns once its handler
-// ended or waits on a chip or an ONU. Loop thread.
-void hand_over(struct thread_master *m, struct thread *t) {
+// ended or waits on a chip or an ONU. Loop thread, not holding the turn.
+void hand_to_handler(struct thread_master *m, struct thread *t) {
     Handler *h = nullptr;
     std::unique_lock<std::mutex> lk(m->pool_mu);
     if (!m->idle_handlers.empty()) {
@@ -274,6 +292,14 @@ void hand_over(struct thread_master *m, struct thread *t) {
     m->handed.wait(lk, [h] { return h->suspended || h->done; });
 }
 
+// The same from a loop that may hold the turn: it is given to the handler meanwhile.
+void hand_over(struct thread_master *m, struct thread *t) {
+    bool held = t_loop_holds;
+    loop_give_turn();
+    hand_to_handler(m, t);
+    if (held) loop_take_turn();
+}
+
 } // namespace
 
 extern "C" {
@@ -289,6 +315,7 @@ struct thread_master *thread_master_create(void) {
 
 void thread_master_free(struct thread_master *m) {
     if (!m) return;
+    loop_give_turn();
     {
         // Handlers in flight end first (their waits are bounded).
         std::unique_lock<std::mutex> lk(m->pool_mu);
@@ -366,6 +393,9 @@ void thread_cancel_arg(struct thread_master *m, void *arg) {
 
 struct thread *thread_fetch(struct thread_master *m, struct thread *fetch) {
     if (!m || !fetch) return nullptr;
+    // Handlers that waited go on while the loop polls; it takes the turn again for what it hands
+    // out.
+    loop_give_turn();
     m->loop_thread.store(std::this_thread::get_id());
     delete m->running;
     m->running = nullptr;
@@ -389,6 +419,8 @@ struct thread *thread_fetch(struct thread_master *m, struct thread *fetch) {
             r->q = Q_NONE;
             m->running = r;
             m->running_copy = fetch;
+            lk.unlock();
+            loop_take_turn();
             return fetch;
         }
         if (m->idle()) return nullptr;
