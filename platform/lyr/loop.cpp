@@ -25,6 +25,8 @@
 #include <thread>
 #include <vector>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -226,6 +228,11 @@ void handler_released(void *arg) {
 }
 
 void handler_main(Handler *h) {
+    // Process signals go to the threads that wait for them, never into a front end's handler.
+    sigset_t all;
+    sigfillset(&all);
+    for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP}) sigdelset(&all, s);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
     struct thread_master *m = h->m;
     for (;;) {
         {
