@@ -22,6 +22,7 @@
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using namespace lyr_cli;
@@ -98,6 +99,9 @@ struct Vty {
     // other handlers have to tell the session meanwhile waits in `notice` until it has ended.
     bool executing = false;
     std::string notice;
+    // Interfaces deleted meanwhile: the context the command gives back may still name one (an
+    // exec command given in an interface node restores that node when it ends).
+    std::vector<std::pair<const void *, std::string>> gone;
     thread *t_read = nullptr, *t_write = nullptr, *t_timer = nullptr;
     // telnet input state
     int tstate = 0;
@@ -409,6 +413,22 @@ bool password_ok(const std::string &typed) {
     return diff == 0;
 }
 
+bool in_interface_of(const cli_context *c, const void *ifp) {
+    return c && c->index == ifp && (c->node == INTERFACE_MODE || c->node == INTERFACE_EPON_MODE);
+}
+
+// A session standing in the node of a deleted interface goes back to the configuration node;
+// it is told once its command (if one runs) has ended.
+void leave_gone_interface(Vty *v, const void *ifp, const char *name) {
+    cli_context *c = v->ctx;
+    if (!in_interface_of(c, ifp)) return;
+    c->index = nullptr;
+    c->node = CONFIG_MODE;
+    if (!v->login)
+        v->notice += "% Interface " + std::string(name) +
+                     " was deleted; back to the configuration node.\r\n";
+}
+
 void enter(Vty *v) {
     raw(v, "\r\n");
     std::string l;
@@ -437,6 +457,8 @@ void enter(Vty *v) {
     cli_execute(v->ctx, l.c_str());
     t_executing = nullptr;
     v->executing = false;
+    for (const auto &g : v->gone) leave_gone_interface(v, g.first, g.second.c_str());
+    v->gone.clear();
     if (!v->notice.empty()) {
         if (!v->at_line_start) raw(v, "\r\n");
         raw(v, v->notice);
@@ -942,17 +964,16 @@ void lyr_vty_interface_gone(struct lyr_ctx *lc, const void *ifp, const char *nam
     if (!s) return;
     for (Vty *v : s->sessions) {
         cli_context *c = v->ctx;
-        if (!c || c->index != ifp || (c->node != INTERFACE_MODE && c->node != INTERFACE_EPON_MODE))
+        if (v->executing && v != t_executing) {
+            // Its command waits meanwhile: told after that command's output.
+            leave_gone_interface(v, ifp, name);
+            v->gone.emplace_back(ifp, name);
             continue;
+        }
+        if (!in_interface_of(c, ifp)) continue;
         c->index = nullptr;
         c->node = CONFIG_MODE;
         if (v->login) continue;
-        if (v->executing && v != t_executing) {
-            // Its command waits meanwhile: told after that command's output.
-            v->notice += "% Interface " + std::string(name) +
-                         " was deleted; back to the configuration node.\r\n";
-            continue;
-        }
         raw(v, "\r\n% Interface ");
         raw(v, name);
         raw(v, " was deleted; back to the configuration node.\r\n");

@@ -157,6 +157,42 @@ TEST_F(FrontEnds, ASessionWaitingOnASilentChipHoldsUpNoOther) {
     ASSERT_EQ(box.ctl("policy 0 clear"), "ok");
 }
 
+TEST_F(FrontEnds, AnInterfaceDeletedWhileItsSessionWaitsIsToldAfterTheCommandsAnswer) {
+    ASSERT_EQ(box.ctl("policy 0 " + std::to_string(kMeasureOpcode) + " drop=-1"), "ok");
+    int before = box.requests(0, kMeasureOpcode);
+    Events ev;
+    e2e::Session a;
+    std::string answered = box.root() + "/a-answered";
+    std::thread session_a([&] {
+        a = box.cli({"configure terminal", "interface pon0/1", "show pon-port ddm-info pon0/1",
+                     "!touch " + answered, "shutdown"});
+    });
+    ASSERT_TRUE(measuring(before)) << box.diagnostics();
+    box.nsm_send("if-delete 0 5003\n");
+    // Another session finds the interface gone while A still waits.
+    bool gone = e2e::eventually(
+        [&] {
+            auto r = box.cli({"configure terminal", "interface pon0/1"});
+            return r.out.size() == 2 && e2e::has(r.out[1], "% ");
+        },
+        60000);
+    ev.note(gone ? "gone" : "still there");
+    ASSERT_TRUE(e2e::eventually([&] { return access(answered.c_str(), F_OK) == 0; }, 60000));
+    ev.note("vty A");
+    session_a.join();
+    EXPECT_EQ(ev.order(), (std::vector<std::string>{"gone", "vty A"}));
+    ASSERT_EQ(a.out.size(), 5u) << a.transcript;
+    // The answer first, then what happened meanwhile; "shutdown" then runs in the configuration
+    // node, where there is none.
+    size_t answer = a.out[2].find("General error"),
+           told = a.out[2].find("% Interface pon0/1 was deleted; back to the configuration node.");
+    EXPECT_NE(answer, std::string::npos) << a.out[2];
+    EXPECT_NE(told, std::string::npos) << a.out[2];
+    EXPECT_LT(answer, told) << a.out[2];
+    EXPECT_TRUE(e2e::has(a.out[4], "% ")) << a.transcript;
+    ASSERT_EQ(box.ctl("policy 0 clear"), "ok");
+}
+
 TEST_F(FrontEnds, TheWebOpticalShowHoldsUpNoOther) {
     int before = box.requests(0, kMeasureOpcode);
     Events ev;
