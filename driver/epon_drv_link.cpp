@@ -9,6 +9,7 @@
 #include "driver/hwAdapter.h"
 #include "pon/acl.h"
 #include "platform/lyr/lyr.h"
+#include "platform/lyr/frontend_turn.h"
 #include "platform/lyr/lyr_sys.h"
 #include "sdk/api/ess.h"
 #include "sdk/api/sc_api.h"
@@ -106,7 +107,7 @@ uint32_t measure(uint8_t dev, uint8_t pon, uint16_t llid, bool wait, uint8_t *st
     put<uint16_t>(trigger, ot::start, 50);
     put<uint16_t>(trigger, ot::length, 25);
     if (olt_om_opm_trigger_set(d, pon, trigger) != 0) return 2;
-    if (wait) lyr_sleep_ms(500);
+    if (wait) frontend_turn_sleep_ms(500);
     memset(status, 0, kOpmStatusLen);
     if (olt_om_opm_status_get(d, pon, status) != 0) return 2;
     if (olt_om_opm_cancel_set(d, pon) != 0) return 2;
@@ -180,7 +181,7 @@ uint32_t qel_epon_drv_olc4_stats_init(uint32_t n) {
 uint32_t qel_epon_drv_port_olc4_stats_get(uint8_t dev, uint8_t pon, struct olc4_port_stats *out) {
     if (!out || !port_ok(dev, pon)) return 4;
     uint8_t port_id = PON_ID_TO_PORT_ID(dev, pon);
-    std::lock_guard<std::mutex> lk(g_stats_mu[port_id]);
+    lyr::frontend_turn_guard<std::mutex> lk(g_stats_mu[port_id]);
     uint8_t raw[kStatsLen] = {};
     int32_t rc = olt_port_pon_stats_get(device(dev), pon, raw);
     if (rc != 0) {
@@ -208,7 +209,7 @@ uint32_t qel_epon_drv_port_olc4_stats_get(uint8_t dev, uint8_t pon, struct olc4_
 uint32_t qel_epon_drv_port_olc4_stats_clear(uint8_t dev, uint8_t pon) {
     if (!port_ok(dev, pon)) return 4;
     uint8_t port_id = PON_ID_TO_PORT_ID(dev, pon);
-    std::lock_guard<std::mutex> lk(g_stats_mu[port_id]);
+    lyr::frontend_turn_guard<std::mutex> lk(g_stats_mu[port_id]);
     uint8_t mac[kPonMacLen] = {};
     int32_t rc = olt_port_pon_mac_get(device(dev), pon, mac);
     if (rc != 0) {

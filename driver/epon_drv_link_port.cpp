@@ -8,6 +8,7 @@
 #include "driver/epon_drv_link.h"
 #include "driver/epon_drv_onu_db.h"
 #include "driver/hwAdapter.h"
+#include "platform/lyr/frontend_turn.h"
 #include "platform/lyr/lyr.h"
 #include "pon/poncfg.h"
 #include "sdk/api/ess.h"
@@ -260,7 +261,7 @@ uint32_t qel_epon_drv_link_mac_table_get(uint8_t dev, uint8_t pon, struct mac_ta
         table_footer();
         return 0;
     }
-    std::lock_guard<std::mutex> lk(g_walk_mu[dev]);
+    lyr::frontend_turn_guard<std::mutex> lk(g_walk_mu[dev]);
     uint32_t aging = aging_time(device(dev));
     const mac_table_filter &f = query->filter;
     uint32_t cap = 0;
@@ -291,7 +292,7 @@ uint32_t qel_epon_drv_link_mac_table_find(struct mac_table_entry *entry) {
          dev++) {
         zlog_debug(ponm, "[DRV ] ------------- DEV %d MAC Address Table -------------", dev);
         table_header();
-        std::lock_guard<std::mutex> lk(g_walk_mu[dev]);
+        lyr::frontend_turn_guard<std::mutex> lk(g_walk_mu[dev]);
         uint32_t aging = aging_time(device(dev));
         bool found = false;
         walk(dev, MAC_TABLE_ALL_PONS, nullptr, [&](const uint8_t *e) {

@@ -10,6 +10,7 @@
 #include "driver/hwAdapter.h"
 #include "driver/epon_drv_onu_db.h"
 #include "driver/epon_drv_onu_cfg.h"
+#include "platform/lyr/frontend_turn.h"
 #include "platform/lyr/lyr_sys.h"
 
 namespace {
@@ -280,7 +281,7 @@ uint32_t qel_epon_hw_onu_set_process(uint32_t port_id, uint32_t onu_id, uint32_t
                    static_cast<int>(cmd));
     }
     uint32_t rc = onu_run(HW_ONU_SET, r);
-    if (rc == 0 && (cmd == ONU_SET_RESET || cmd == ONU_SET_DEREG)) lyr_sleep_ms(15);
+    if (rc == 0 && (cmd == ONU_SET_RESET || cmd == ONU_SET_DEREG)) frontend_turn_sleep_ms(15);
     return rc;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "oam/olt_oam_internal.h"
+#include "platform/lyr/frontend_turn.h"
 #include "platform/lyr/lyr_sys.h"
 #include "sdk/api/sc_api.h"
 #include "sdk/link/link.h"
@@ -147,7 +148,10 @@ uint32_t qel_olt_oam_me_info_operate(uint32_t phy_unit, struct oam_tx_entry *ent
     uint8_t ar = entry->ar;
     int rc = qel_olt_oam_send_packet(entry);
     if (!ar) return uint32_t(rc); // a frame the ONU never got is a failure, not a success
+    // The answer or the time-out: other sessions are served meanwhile.
+    int turn = frontend_turn_release();
     lyr_sem_wait(oam_rsp_sem(phy_unit));
+    frontend_turn_reacquire(turn);
     sem_wait(&olt_oam.tx_lock);
     uint8_t st = olt_oam.units[phy_unit]->status;
     sem_post(&olt_oam.tx_lock);
@@ -156,7 +160,8 @@ uint32_t qel_olt_oam_me_info_operate(uint32_t phy_unit, struct oam_tx_entry *ent
 
 int qel_olt_oam_req_lock(uint32_t phy_unit) {
     if (!oam_module_ready() || phy_unit >= olt_oam.unit_num) return -1;
-    return lyr_sem_wait(oam_req_sem(phy_unit));
+    // Its holder may be a session waiting on this ONU: give the turn up while it does.
+    return frontend_turn_sem_wait(oam_req_sem(phy_unit));
 }
 
 void qel_olt_oam_req_unlock(uint32_t phy_unit) {

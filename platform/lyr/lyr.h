@@ -2,8 +2,10 @@
  * loop, signals and process services. C-style API; implemented in C++.
  *
  * Threading: the event loop runs on one thread (the main thread). Logging is safe from any
- * thread. thread_add_* may be called from any thread (they wake the loop); thread_cancel and
- * thread_fetch/thread_call only on the loop's thread. */
+ * thread. thread_add_* may be called from any thread (they wake the loop); thread_fetch and
+ * thread_call only on the loop's thread, thread_cancel there and on the loop's handler threads.
+ * Every handler runs holding the front-end turn (frontend_turn.h); the front ends' handlers run
+ * on the loop's handler threads and give the turn up while they wait on a chip or an ONU. */
 #ifndef PON_PLATFORM_LYR_LYR_H
 #define PON_PLATFORM_LYR_LYR_H
 

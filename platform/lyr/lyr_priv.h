@@ -20,6 +20,12 @@ void lyr_signal_master_gone(struct thread_master *m);
 /* In the child after fork: the dispatch thread did not survive, start it again. */
 void lyr_signal_after_fork(void);
 
+/* loop.cpp: the registrations whose argument is `arg` are a front end's (a vty session, a web
+ * connection, the SNMP sub-agent): their handlers run on the loop's handler threads holding the
+ * front-end turn (frontend_turn.h), one at a time per argument and in the order the loop fetched
+ * them; while one waits on a chip or an ONU, the loop goes on. on 0 forgets the argument. */
+void lyr_loop_frontend(struct thread_master *m, void *arg, int on);
+
 /* vty.cpp: sessions standing in the node of an interface that is being deleted go back to the
  * configuration node and are told so, before the interface is freed. */
 void lyr_vty_interface_gone(struct lyr_ctx *lc, const void *ifp, const char *name);

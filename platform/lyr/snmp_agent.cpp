@@ -1,9 +1,12 @@
 // The AgentX sub-agent on the agent library underneath: each registered group is one handler
 // that answers GET, GETNEXT and SET from the group's rows; the library's sockets and alarms are
-// served by the context's event loop.
+// served by the context's event loop. Every registration of the agent is a front end's: the
+// library runs on the loop's handler threads, one of its handlers at a time, so a request that
+// waits on a chip or an ONU holds up neither the loop nor the vty and the web service.
 #define LYR_SNMP_IMPL
 #include "platform/lyr/snmp.h"
 #include "platform/lyr/lyr.h"
+#include "platform/lyr/lyr_priv.h"
 #include "platform/lyr/lyr_sys.h"
 
 #include <net-snmp/net-snmp-config.h>
@@ -12,12 +15,15 @@
 #include <net-snmp/library/large_fd_set.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/socket.h>
 
 static_assert(LYR_ASN_INTEGER == ASN_INTEGER && LYR_ASN_OCTET_STR == ASN_OCTET_STR &&
               LYR_ASN_IPADDRESS == ASN_IPADDRESS && LYR_ASN_COUNTER == ASN_COUNTER &&
@@ -324,9 +330,25 @@ void resync(Agent *a) {
     }
 }
 
+// Whether the library may read the socket. Its stream read keeps the buffer it made for the
+// peer's address when the read fails (nothing there, or the peer reset the connection): such a
+// socket is read here first, which takes the error, so that the library sees the end of the
+// connection instead (or, with nothing there, is not called).
+bool worth_reading(int fd) {
+    char c;
+    ssize_t n;
+    while ((n = recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT)) < 0 && errno == EINTR) {
+    }
+    return n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
 int on_read(struct thread *t) {
     auto *a = static_cast<Agent *>(THREAD_ARG(t));
     int fd = THREAD_FD(t);
+    if (!worth_reading(fd)) {
+        resync(a);
+        return 0;
+    }
     netsnmp_large_fd_set fds;
     netsnmp_large_fd_set_init(&fds, fd + 1);
     NETSNMP_LARGE_FD_SET(fd, &fds);
@@ -392,6 +414,7 @@ int snmp_init(struct lyr_ctx *lc, const lyr_oid *root, size_t root_len) {
                        kPingInterval);
     g_agent = a;
     lc->snmp = a;
+    lyr_loop_frontend(lc->master, a, 1);
     return 0;
 }
 

@@ -22,6 +22,7 @@
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using namespace lyr_cli;
@@ -94,6 +95,13 @@ struct Vty {
     bool at_line_start = true;
     bool login_wait = false; // after a wrong password, until its delay has passed
     bool closing = false;
+    // A command runs (it may wait on a chip or an ONU while other sessions are served); what
+    // other handlers have to tell the session meanwhile waits in `notice` until it has ended.
+    bool executing = false;
+    std::string notice;
+    // Interfaces deleted meanwhile: the context the command gives back may still name one (an
+    // exec command given in an interface node restores that node when it ends).
+    std::vector<std::pair<const void *, std::string>> gone;
     thread *t_read = nullptr, *t_write = nullptr, *t_timer = nullptr;
     // telnet input state
     int tstate = 0;
@@ -101,6 +109,9 @@ struct Vty {
     bool after_cr = false;
     int esc = 0; // 1 after ESC, 2 inside ESC [
 };
+
+// The session whose command runs on this thread (handlers of other sessions run on others).
+thread_local Vty *t_executing = nullptr;
 
 Server *server_of(lyr_ctx *lc) {
     return lc ? static_cast<Server *>(lc->vty_master) : nullptr;
@@ -164,6 +175,7 @@ int on_timeout(thread *t);
 void destroy(Vty *v) {
     Server *s = v->srv;
     thread_cancel_arg(s->lc->master, v);
+    lyr_loop_frontend(s->lc->master, v, 0);
     if (v->fd >= 0) lyr_close(v->fd);
     s->sessions.erase(v);
     free(v->ctx);
@@ -401,6 +413,22 @@ bool password_ok(const std::string &typed) {
     return diff == 0;
 }
 
+bool in_interface_of(const cli_context *c, const void *ifp) {
+    return c && c->index == ifp && (c->node == INTERFACE_MODE || c->node == INTERFACE_EPON_MODE);
+}
+
+// A session standing in the node of a deleted interface goes back to the configuration node;
+// it is told once its command (if one runs) has ended.
+void leave_gone_interface(Vty *v, const void *ifp, const char *name) {
+    cli_context *c = v->ctx;
+    if (!in_interface_of(c, ifp)) return;
+    c->index = nullptr;
+    c->node = CONFIG_MODE;
+    if (!v->login)
+        v->notice += "% Interface " + std::string(name) +
+                     " was deleted; back to the configuration node.\r\n";
+}
+
 void enter(Vty *v) {
     raw(v, "\r\n");
     std::string l;
@@ -424,7 +452,18 @@ void enter(Vty *v) {
     }
     history_add(v, l);
     v->hist_pos = v->hist.size();
+    v->executing = true;
+    t_executing = v;
     cli_execute(v->ctx, l.c_str());
+    t_executing = nullptr;
+    v->executing = false;
+    for (const auto &g : v->gone) leave_gone_interface(v, g.first, g.second.c_str());
+    v->gone.clear();
+    if (!v->notice.empty()) {
+        if (!v->at_line_start) raw(v, "\r\n");
+        raw(v, v->notice);
+        v->notice.clear();
+    }
     if (v->priv.close) {
         v->closing = true;
         return;
@@ -740,6 +779,7 @@ void start_session(Server *s, int fd, const sockaddr_storage &peer) {
     v->ctx->priv = &v->priv;
     v->priv.session = v;
     s->sessions.insert(v);
+    lyr_loop_frontend(s->lc->master, v, 1);
 
     const unsigned char neg[] = {T_IAC, T_WILL, O_ECHO, T_IAC,     T_WILL,
                                  O_SGA, T_IAC,  T_DONT, O_LINEMODE};
@@ -924,8 +964,13 @@ void lyr_vty_interface_gone(struct lyr_ctx *lc, const void *ifp, const char *nam
     if (!s) return;
     for (Vty *v : s->sessions) {
         cli_context *c = v->ctx;
-        if (!c || c->index != ifp || (c->node != INTERFACE_MODE && c->node != INTERFACE_EPON_MODE))
+        if (v->executing && v != t_executing) {
+            // Its command waits meanwhile: told after that command's output.
+            leave_gone_interface(v, ifp, name);
+            v->gone.emplace_back(ifp, name);
             continue;
+        }
+        if (!in_interface_of(c, ifp)) continue;
         c->index = nullptr;
         c->node = CONFIG_MODE;
         if (v->login) continue;

@@ -3,6 +3,7 @@
 // its own connection.
 #include "platform/lyr/web_service.h"
 #include "platform/lyr/cli.h"
+#include "platform/lyr/lyr_priv.h"
 #include "platform/lyr/lyr_sys.h"
 
 #include <errno.h>
@@ -39,6 +40,8 @@ struct Conn {
     struct thread *t_read = nullptr, *t_write = nullptr, *t_timer = nullptr;
     bool close_after_write = false;
     bool finished = false; // the current request has its reply
+    // Its own reply text: a request that waits on a chip or an ONU shares it with no other.
+    cli_context *cli = nullptr;
 };
 
 struct Service {
@@ -49,7 +52,6 @@ struct Service {
     cli_context *cli = nullptr;
     struct thread *t_accept = nullptr;
     std::vector<std::unique_ptr<Conn>> conns;
-    Conn *current = nullptr;
     bool have_user = false;
     uid_t user = 0;
     uint64_t last_refusal_log = 0;
@@ -60,13 +62,24 @@ Service *svc_of(lyr_ctx *lc) {
     return lc ? static_cast<Service *>(lc->web) : nullptr;
 }
 
+// The connection whose request the handler on this thread serves (each runs on a handler thread
+// of the loop).
+thread_local Conn *t_current = nullptr;
+
+// The reply text of the request served on this thread, else the service's own.
+cli_context *cli_of(Service *s) {
+    return t_current && t_current->svc == s ? t_current->cli : s->cli;
+}
+
 void conn_arm(Conn *c);
 int on_read(struct thread *t);
 
 void conn_close(Conn *c) {
     Service *s = c->svc;
     thread_cancel_arg(s->lc->master, c);
+    lyr_loop_frontend(s->lc->master, c, 0);
     lyr_close(c->fd);
+    cli_context_free(c->cli);
     for (auto it = s->conns.begin(); it != s->conns.end(); ++it) {
         if (it->get() == c) {
             s->conns.erase(it);
@@ -143,12 +156,12 @@ void serve(Conn *c, size_t size) {
     memcpy(rec.data(), c->in.data(), size);
     c->in.erase(c->in.begin(), c->in.begin() + static_cast<long>(size));
     auto *req = reinterpret_cast<web_request *>(rec.data());
-    s->current = c;
+    t_current = c;
     c->finished = false;
     web_service_buf_reset(s->lc);
-    if (s->handler) s->handler(s->lc, req, s->cli, c);
+    if (s->handler) s->handler(s->lc, req, c->cli, c);
     if (!c->finished) reply(c, WEB_STATUS_UNFINISHED, 0, nullptr, 0);
-    s->current = nullptr;
+    t_current = nullptr;
 }
 
 // Works through the complete requests in the input, one reply at a time; false when the
@@ -279,8 +292,14 @@ int on_accept(struct thread *t) {
         auto c = std::make_unique<Conn>();
         c->svc = s;
         c->fd = fd;
+        c->cli = cli_context_buf_new(s->lc, CLI_ORIGIN_WEB);
+        if (!c->cli) {
+            lyr_close(fd);
+            continue;
+        }
         Conn *raw = c.get();
         s->conns.push_back(std::move(c));
+        lyr_loop_frontend(s->lc->master, raw, 1);
         conn_arm(raw);
     }
     s->t_accept = thread_add_read(s->lc->master, on_accept, s, s->fd);
@@ -385,22 +404,23 @@ void web_service_server_stop(struct lyr_ctx *lc) {
 
 struct cli_context *web_service_cli(struct lyr_ctx *lc) {
     Service *s = svc_of(lc);
-    return s ? s->cli : nullptr;
+    return s ? cli_of(s) : nullptr;
 }
 
 void web_service_buf_reset(struct lyr_ctx *lc) {
     Service *s = svc_of(lc);
-    if (s) cli_context_buf_reset(s->cli);
+    if (s) cli_context_buf_reset(cli_of(s));
 }
 
 void web_service_finish(struct lyr_ctx *lc, int status, int text_flag, void *arg4) {
     Service *s = svc_of(lc);
-    if (!s || !s->current || arg4 != s->current || s->current->finished) return;
+    Conn *c = t_current;
+    if (!s || !c || c->svc != s || arg4 != c || c->finished) return;
     size_t len = 0;
-    const char *text = cli_context_buf(s->cli, &len);
+    const char *text = cli_context_buf(c->cli, &len);
     if (len > WEB_REPLY_MAX) len = WEB_REPLY_MAX;
-    reply(s->current, status, text_flag, text, len);
-    s->current->finished = true;
+    reply(c, status, text_flag, text, len);
+    c->finished = true;
 }
 
 const char *web_request_arg(const struct web_request *req, int k) {

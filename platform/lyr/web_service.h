@@ -1,5 +1,8 @@
 /* liblyr web data service: the box's web server sends numbered requests over a local stream
- * socket and shows the text that comes back. Everything here runs on the event loop's thread.
+ * socket and shows the text that comes back. The server runs on the event loop; requests are
+ * served on its handler threads holding the front-end turn (frontend_turn.h), so a request that
+ * waits on a chip or an ONU holds up no other connection. Each connection has its own reply
+ * text.
  *
  * Request on the wire (host byte order), one after another on a connection:
  *   u16 code, u16 length[12], then the 12 arguments, argument k being length[k] bytes of text

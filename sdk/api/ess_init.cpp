@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "platform/lyr/frontend_turn.h"
 #include "platform/lyr/lyr.h"
 #include "sdk/api/ess_internal.h"
 #include "sdk/api/sc_fields.h"
@@ -252,7 +253,7 @@ void ess_cls_length_per_llid(uint16_t m, uint16_t *len) {
 }
 
 uint8_t ess_ether_type_id_get(uint16_t device, uint16_t ethertype) {
-    std::lock_guard<std::mutex> g(g_ethtype_mutex);
+    lyr::frontend_turn_guard<std::mutex> g(g_ethtype_mutex);
     using namespace scf::cls_cfg;
     uint8_t cfg[size];
     if (olt_cls_cfg_get(device, cfg) != 0) return 31;

@@ -1,6 +1,7 @@
 // Chip requests and responses.
 #include <errno.h>
 
+#include "platform/lyr/frontend_turn.h"
 #include "platform/lyr/lyr_sys.h"
 #include "sdk/link/link_internal.h"
 #include "sdk/runtime/cs_spin.h"
@@ -18,13 +19,21 @@ uint64_t unreachable_probe_ms() {
     return lyr_scaled(3000, 20);
 }
 
+// A front-end handler gives its turn up while it sleeps on the chip: the other sessions go on.
+int sleep_for_answer(sem_t *s, uint64_t timeout_ms) {
+    int turn = frontend_turn_release();
+    int rc = lyr_sem_timedwait_ms(s, timeout_ms);
+    frontend_turn_reacquire(turn);
+    return rc;
+}
+
 // The answer usually comes within a round trip: watch for it that long before sleeping, so the
 // core thread's post finds no sleeper to wake and this side does not wait for a wake-up.
 int wait_answer(sem_t *s, uint64_t timeout_ms) {
     static cs_spin_place watch(kCsSpinRoundTripUs);
     uint64_t from = cs_spin_clock_us();
     if (cs_spin_wait(watch, [s] { return sem_trywait(s) == 0; })) return 0;
-    int rc = lyr_sem_timedwait_ms(s, timeout_ms);
+    int rc = sleep_for_answer(s, timeout_ms);
     if (rc == 0) cs_spin_waited(watch, from);
     return rc;
 }
