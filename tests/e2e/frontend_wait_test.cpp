@@ -69,7 +69,7 @@ struct FrontEnds : ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(peer.start());
         e2e::BoxOptions o;
-        // The Parts' own time-outs: 3 s a send, three sends.
+        // The link's own time-outs: 3 s a send, three sends.
         o.time_scale = 1;
         o.pon_env = {{"PON_SNMP_PEER_PORT", std::to_string(peer.port())},
                      {"PON_WEB_USER", std::to_string(getuid())}};

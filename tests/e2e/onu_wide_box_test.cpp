@@ -318,7 +318,7 @@ TEST(OnuWideBox, OnuWideSettingsBandwidthAndTheBudget) {
     EXPECT_TRUE(has(h.out[6], "upstream ") && has(h.out[6], "downstream ")) << h.out[6];
 }
 
-// Issue 23's end: an ONU bound to SLA, alarm and optical-alarm profiles before it registers is
+// An ONU bound to SLA, alarm and optical-alarm profiles before it registers is
 // sent them when it comes online, and a binding changed at the CLI arrives within one pass.
 TEST(OnuWideBox, BoundProfilesArePushedAndABindingChangeArrivesWithinOnePass) {
     e2e::Box box;
