@@ -94,6 +94,18 @@ template <typename F> void cfg_step(uint32_t dev, int line, bool to_log, F reque
     }
 }
 
+// The chip's system enabled, with three more tries while it does not answer; the last result.
+int32_t sys_enable(uint8_t dev) {
+    int32_t rc = olt_mgmt_sys_enable(dev_id(dev));
+    for (int i = 0; rc == 5 && i < 3; i++) {
+        lyr_sleep_ms(50);
+        rc = olt_mgmt_sys_enable(dev_id(dev));
+    }
+    if (rc != 0)
+        zlog_err(ponm, "Enable PON %d-%d error(%d).\r\n", dev * 4 + 1, (dev + 1) * 4, int(rc));
+    return rc;
+}
+
 void put16_host(uint8_t *b, size_t off, uint16_t v) {
     memcpy(b + off, &v, 2);
 }
@@ -272,13 +284,13 @@ int qel_epon_drv_olc4_cfg_init(uint32_t dev, void *) {
 
 int qel_epon_drv_olc4_restore_job(uint32_t dev, void *) {
     if (dev >= qel_epon_drv_db_sys_max_dev_num_get()) return 0;
-    epon_drv_sys_enable(uint8_t(dev));
+    int32_t rc = sys_enable(uint8_t(dev));
     uint8_t pons = qel_epon_drv_db_dev_max_pon_num_get();
     for (uint32_t pon = 0; pon < pons; pon++) {
         qel_epon_drv_db_port_ready_set(uint8_t(dev), uint8_t(pon), 1);
         pt_epon_drv_db_port_restore(uint8_t(dev), uint8_t(pon));
     }
-    return 0;
+    return int(rc);
 }
 
 void qel_epon_drv_olt_notify_slot_abnormal(uint8_t slot) {
@@ -287,13 +299,7 @@ void qel_epon_drv_olt_notify_slot_abnormal(uint8_t slot) {
 }
 
 uint32_t epon_drv_sys_enable(uint8_t dev) {
-    int32_t rc = olt_mgmt_sys_enable(dev_id(dev));
-    for (int i = 0; rc == 5 && i < 3; i++) {
-        lyr_sleep_ms(50);
-        rc = olt_mgmt_sys_enable(dev_id(dev));
-    }
-    if (rc != 0)
-        zlog_err(ponm, "Enable PON %d-%d error(%d).\r\n", dev * 4 + 1, (dev + 1) * 4, int(rc));
+    sys_enable(dev);
     return 0;
 }
 

@@ -45,7 +45,8 @@ void qel_epon_drv_olt_status_change_proc(uint32_t dev, uint32_t status);
 /* The Link-Up configuration of one chip; a work item of dev_key_thread_pool. */
 int qel_epon_drv_olc4_cfg_init(uint32_t dev, void *arg);
 /* What the configuration-restored work does for one chip: enables it, marks its PON ports ready
- * and restores them; a work item of dev_key_thread_pool on the chip's key. */
+ * and restores them; a work item of dev_key_thread_pool on the chip's key. The enable's result
+ * (0 when the chip enabled its system). */
 int qel_epon_drv_olc4_restore_job(uint32_t dev, void *arg);
 /* Hands the prepared image to a chip that asked for it. */
 void qel_epon_drv_olt_image_download(uint32_t dev);
