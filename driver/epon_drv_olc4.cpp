@@ -207,6 +207,7 @@ void qel_epon_drv_olt_status_change_proc(uint32_t dev, uint32_t status) {
         // Whatever the chip held is gone: its queued work would talk to a chip that no longer
         // has our configuration, and its ONUs must register again as new.
         qel_pon_thread_pool_clear_worker(&dev_key_thread_pool, dev);
+        qel_epon_drv_llid_chip_down(uint8_t(dev));
         for (uint32_t pon = 0; pon < qel_epon_drv_db_dev_max_pon_num_get(); pon++)
             qel_pon_drv_onu_db_onu_auth_info_tbl_set_offline_flag_all(PON_ID_TO_PORT_ID(dev, pon));
         ess_remove_device(uint16_t(dev_id(dev)));

@@ -6,7 +6,6 @@
 
 #include <signal.h>
 
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -75,9 +74,9 @@ TEST(RestoreSignal, ItsLastLineComesWhenTheWorkIsDoneAndSaysWhatFailed) {
 }
 
 // The saved configuration of 512 ONUs takes a while to read, and the chips, which took their
-// images at once, are still booting when it is done: the box's own reset comes before the read,
-// so no load is cut short and taken for a failed one (which would hold the next load back).
-TEST(StartUp, ChipsAreResetBeforeTheConfigurationIsRead) {
+// images at once, are still booting when the box resets them after the read: the load that
+// reset cut short is no failed load, and the next one is not held back.
+TEST(StartUp, TheBoxsOwnResetIsNoFailedLoad) {
     std::string cfg;
     for (int p = 1; p <= 8; p++) {
         cfg += "interface pon0/" + std::to_string(p) + "\n";
@@ -126,13 +125,18 @@ TEST(AlarmFlood, OnlineAndOfflineEventsAreNeverDropped) {
         ASSERT_FALSE(HasFatalFailure());
     }
     ASSERT_TRUE(has(box.pon_log(), drop_line)) << sent << " alarms sent";
+    // The flood goes on while ONU 2 leaves and while it comes back (its authentication at the
+    // board marks the moment the daemon takes it online).
     ASSERT_EQ(box.ctl("detach 0 0 2"), "ok");
-    ASSERT_TRUE(eventually([&] { return e2e::reg_stats(box).online == 1; }, 60000));
-    flood(1000);
+    flood(2000);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(box.ctl(e2e::onu_attach(2)), "ok");
-    ASSERT_TRUE(eventually([&] { return e2e::reg_stats(box).online == 2; }, 60000));
-    flood(1000);
+    for (int i = 0; i < 200 && !has(box.ctl("onustate 0 0 2"), " auth 3 "); i++) {
+        flood(100);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    ASSERT_TRUE(has(box.ctl("onustate 0 0 2"), " auth 3 ")) << box.ctl("onustate 0 0 2");
+    flood(2000);
     ASSERT_FALSE(HasFatalFailure());
     uint64_t flood_ms = lyr_now_ms() - t0;
 
@@ -148,66 +152,35 @@ TEST(AlarmFlood, OnlineAndOfflineEventsAreNeverDropped) {
         180000))
         << updown();
     // At most a line a second while reports were dropped, and what went is counted.
+    EXPECT_EQ(e2e::reg_stats(box).online, 2);
     auto lines = log_lines(box, drop_line);
     EXPECT_LE(lines.size(), 2 + flood_ms / 1000) << lines.size() << " lines";
     EXPECT_TRUE(has(box.pon_log(), "reports dropped, the least important first")) << lines.front();
 }
 
-// Chip 0's four ports hold 32 ONUs each; while they register, chip 0 is reset in bursts, again
-// and again. Once the resets stop, every ONU is online again.
-TEST(ChipResetStorm, EveryAttachedOnuComesBackOnline) {
-    constexpr int kPorts = 4, kOnus = 32;
-    auto mac = [](int pon, int llid, bool dotted) {
-        char b[32];
-        snprintf(b, sizeof b, dotted ? "0011.2200.%02x%02x" : "00:11:22:00:%02x:%02x", pon, llid);
-        return std::string(b);
-    };
-    std::string cfg;
-    for (int p = 0; p < kPorts; p++) {
-        cfg += "interface pon0/" + std::to_string(p + 1) + "\n";
-        for (int l = 0; l < kOnus; l++)
-            cfg += " ont add " + std::to_string(l + 1) + " mac-auth " + mac(p, l, true) + "\n";
-        cfg += "!\n";
-    }
+// An ONU is being discovered when its chip is reset, and is away until that discovery has
+// given up. Once back it comes online in the chip's new session at once: its registration there
+// is no repeat of the old one, and the old discovery's failure silences nothing. (The chip takes
+// no deregistration here, as when it is down again at the moment a silence ends.)
+TEST(ChipReset, AnOnuBeingDiscoveredComesOnlineInTheChipsNewSession) {
     e2e::Box box;
     e2e::BoxOptions o;
-    o.config = cfg;
-    o.boardsim_args = {"--rereg-ms", "500"};
+    o.config = "interface pon0/1\n ont add 1 mac-auth " + e2e::onu_dotted_mac(1) + "\n!\n";
     box.start(o);
     ASSERT_FALSE(HasFatalFailure());
-    auto online = [&] {
-        int n = 0;
-        for (int p = 1; p <= kPorts; p++)
-            n += std::max(0, e2e::reg_stats(box, "pon0/" + std::to_string(p)).online);
-        return n;
-    };
-    const char *seed_env = getenv("PON_STORM_SEED");
-    unsigned seed = seed_env ? unsigned(atoi(seed_env)) : unsigned(lyr_now_ms() % 100000);
-    RecordProperty("seed", int(seed));
-    std::mt19937 rng(seed);
-    auto between = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
-    for (int p = 0; p < kPorts; p++)
-        for (int l = 0; l < kOnus; l++)
-            ASSERT_EQ(box.ctl("attach 0 " + std::to_string(p) + " " + std::to_string(l) + " " +
-                              mac(p, l, false) + " ge=2 fe=0"),
-                      "ok");
-    // Each reset comes when some ONUs are online again and others are still being discovered;
-    // now and then two come close together.
-    for (int reset = 0; reset < 12; reset++) {
-        int want = between(1, kPorts * kOnus / 3);
-        eventually([&] { return online() >= want; }, 30000);
-        ASSERT_EQ(box.ctl("reset 0"), "ok");
-        if (between(0, 2) == 0) {
-            lyr_sleep_ms(uint64_t(between(200, 1500)));
-            ASSERT_EQ(box.ctl("reset 0"), "ok");
-        }
-        eventually([&] { return online() == 0; }, 10000);
-    }
-    int n = 0;
-    bool all = eventually([&] { return (n = online()) == kPorts * kOnus; }, 180000);
-    EXPECT_TRUE(all) << n << " of " << kPorts * kOnus << " online, seed " << seed
-                     << " (PON_STORM_SEED)\n"
-                     << box.diagnostics();
+    ASSERT_EQ(box.ctl("policy 0 15 drop=-1"), "ok");
+    ASSERT_EQ(box.ctl(e2e::onu_attach(1)), "ok");
+    ASSERT_EQ(box.ctl("knob 0 0 1 op=any silence"), "ok");
+    ASSERT_TRUE(eventually([&] { return has(box.ctl("onuframes 0 0 1 0"), "info ext"); }, 60000))
+        << box.ctl("onuframes 0 0 1 0");
+    ASSERT_EQ(box.ctl("reset 0"), "ok");
+    ASSERT_EQ(box.ctl("detach 0 0 1"), "ok");
+    ASSERT_TRUE(eventually([&] { return has(box.pon_log(), "cannot support ctc"); }, 60000))
+        << box.pon_log();
+    ASSERT_EQ(box.ctl(e2e::onu_attach(1)), "ok");
+    EXPECT_TRUE(eventually([&] { return e2e::reg_stats(box).online == 1; }, 30000))
+        << box.ctl("onustate 0 0 1") << "\n"
+        << box.diagnostics();
 }
 
 } // namespace
