@@ -172,18 +172,38 @@ void write_pid_file(void) {
 
 constexpr uint64_t kWaitLogMs = 5000; // the wait for the first chip is logged this often
 constexpr long kFirstChipTickMs = 20; // how often the served wait looks at the chips
+// A box whose chips are up takes far less than this to start; past it the wait serves the vty.
+constexpr uint64_t kServeAfterMs = 10000;
 
 int first_chip_tick(struct thread *) {
     return 0;
 }
 
-// Waits for the first chip while the event loop serves the vty, the NSM link and the SNMP
-// sub-agent, so that an operator can log in to a box whose chips never come up. The one-second
-// polls are counted by time: with debug=1 the wait ends after 150 of them.
+// One step of the wait for the first chip: a plain wait at first, so that a box whose chips
+// come up starts in the order it always had (the vty answers once a chip is configured); past
+// the normal start-up time the event loop runs meanwhile, serving the vty, the NSM link and
+// the SNMP sub-agent, so that an operator can log in to a box whose chips never come up.
+// False when the event loop was stopped.
+bool first_chip_wait_step(bool serve) {
+    if (!serve) {
+        pon_first_chip_wait_ms(kFirstChipTickMs * 5);
+        return true;
+    }
+    struct thread *tick =
+        thread_add_timer_msec(ponm->master, first_chip_tick, nullptr, kFirstChipTickMs);
+    struct thread fetched;
+    if (!thread_fetch(ponm->master, &fetched)) return false;
+    thread_call(&fetched);
+    if (fetched.func != first_chip_tick) thread_cancel(tick);
+    return true;
+}
+
+// The one-second polls of the wait are counted by time: with debug=1 it ends after 150.
 void wait_first_chip(int debug_level) {
     uint64_t poll_ms = lyr_scaled(1000, 10);
     uint64_t start = lyr_now_ms();
     uint64_t next_log = start + kWaitLogMs;
+    bool serving = false;
     while (!epon_init_done) {
         uint64_t now = lyr_now_ms();
         if (debug_level == 1 && now - start >= kFirstChipPolls * poll_ms) {
@@ -199,12 +219,14 @@ void wait_first_chip(int debug_level) {
             zlog_warn(ponm, "waiting for the first chip: chip 0 %s; chip 1 %s", a, b);
             next_log = now + kWaitLogMs;
         }
-        struct thread *tick =
-            thread_add_timer_msec(ponm->master, first_chip_tick, nullptr, kFirstChipTickMs);
-        struct thread fetched;
-        if (!thread_fetch(ponm->master, &fetched)) return;
-        thread_call(&fetched);
-        if (fetched.func != first_chip_tick) thread_cancel(tick);
+        if (!serving && now - start >= kServeAfterMs) {
+            serving = true;
+            zlog_warn(ponm,
+                      "no chip is up after %u s: the vty is served while the start waits "
+                      "for the first chip",
+                      unsigned(kServeAfterMs / 1000));
+        }
+        if (!first_chip_wait_step(serving)) return;
     }
 }
 

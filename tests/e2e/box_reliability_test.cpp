@@ -28,8 +28,9 @@ std::vector<std::string> log_lines(e2e::Box &box, const std::string &what) {
     return v;
 }
 
-// Neither chip takes its image, before the box resets them and after: the vty still comes up
-// and the operator is told that the ports' chip is not there.
+// Neither chip takes its image, before the box resets them and after: once the normal start-up
+// time has passed the vty comes up all the same, and the operator is told that the ports' chip
+// does not answer.
 TEST(DeadChips, VtyServesAndChipCommandsSayTheChipIsAbsent) {
     e2e::Box box;
     e2e::BoxOptions o;
@@ -43,6 +44,7 @@ TEST(DeadChips, VtyServesAndChipCommandsSayTheChipIsAbsent) {
     EXPECT_EQ(box.field(0, "registered"), 0);
     EXPECT_EQ(box.field(1, "registered"), 0);
     // Still waiting for the first chip, and saying so.
+    EXPECT_TRUE(has(box.pon_log(), "the vty is served while the start waits")) << box.pon_log();
     EXPECT_TRUE(eventually([&] { return has(box.pon_log(), "waiting for the first chip"); }, 30000))
         << box.pon_log();
 }
