@@ -416,6 +416,9 @@ int reset_olc4(void) {
         fflush(stdout);
         rc = 1;
     } else {
+        // A chip configured before this reset (one that came up while the saved configuration
+        // was read) reboots now: the start waits for one configured after it.
+        qel_epon_drv_olc4_reset_begun();
         // A load this reset cuts short (a chip that took its image while the saved
         // configuration was read, and still boots) is no failure of the chip: its next load is
         // not held back.

@@ -222,8 +222,18 @@ void qel_epon_drv_olt_status_change_proc(uint32_t dev, uint32_t status) {
     }
 }
 
+// Counts the box's resets of its chips: a configuration that began before the last one does
+// not end the start-up's wait, since the chip it configured is being reset.
+static uint32_t g_box_resets;
+
+void qel_epon_drv_olc4_reset_begun(void) {
+    __atomic_add_fetch(&g_box_resets, 1, __ATOMIC_ACQ_REL);
+    epon_init_done = 0;
+}
+
 int qel_epon_drv_olc4_cfg_init(uint32_t dev, void *) {
     if (dev >= qel_epon_drv_db_sys_max_dev_num_get()) return 0;
+    const uint32_t resets = __atomic_load_n(&g_box_resets, __ATOMIC_ACQUIRE);
     ess_init_device(dev_id(dev));
     cfg_step(dev, __LINE__, true, [&] { return olt_mgmt_sys_disable(dev_id(dev)); });
     cfg_step(dev, __LINE__, false, [&] {
@@ -278,8 +288,10 @@ int qel_epon_drv_olc4_cfg_init(uint32_t dev, void *) {
     // disabled until the next SIGCONT. The restore sets its flag before it queues its own work
     // on this chip's key, so one of the two always runs after the other has finished.
     if (g_ulapp_config_restore_complete) qel_epon_drv_olc4_restore_job(dev, nullptr);
-    epon_init_done = 1;
-    pon_first_chip_up();
+    if (__atomic_load_n(&g_box_resets, __ATOMIC_ACQUIRE) == resets) {
+        epon_init_done = 1;
+        pon_first_chip_up();
+    }
     return 0;
 }
 

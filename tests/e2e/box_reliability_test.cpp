@@ -28,6 +28,21 @@ std::vector<std::string> log_lines(e2e::Box &box, const std::string &what) {
     return v;
 }
 
+// A saved configuration of 512 ONUs, 64 on each port, authorised by MAC address.
+std::string config_of_512() {
+    std::string cfg;
+    for (int p = 1; p <= 8; p++) {
+        cfg += "interface pon0/" + std::to_string(p) + "\n";
+        for (int n = 1; n <= 64; n++) {
+            char mac[32];
+            snprintf(mac, sizeof mac, "0011.22%02x.%02x%02x", (p - 1) / 4, (p - 1) % 4, n - 1);
+            cfg += " ont add " + std::to_string(n) + " mac-auth " + mac + "\n";
+        }
+        cfg += "!\n";
+    }
+    return cfg;
+}
+
 // Neither chip takes its image, before the box resets them and after: once the normal start-up
 // time has passed the vty comes up all the same, and the operator is told that the ports' chip
 // does not answer.
@@ -79,19 +94,9 @@ TEST(RestoreSignal, ItsLastLineComesWhenTheWorkIsDoneAndSaysWhatFailed) {
 // images at once, are still booting when the box resets them after the read: the load that
 // reset cut short is no failed load, and the next one is not held back.
 TEST(StartUp, TheBoxsOwnResetIsNoFailedLoad) {
-    std::string cfg;
-    for (int p = 1; p <= 8; p++) {
-        cfg += "interface pon0/" + std::to_string(p) + "\n";
-        for (int n = 1; n <= 64; n++) {
-            char mac[32];
-            snprintf(mac, sizeof mac, "0011.22%02x.%02x%02x", (p - 1) / 4, (p - 1) % 4, n - 1);
-            cfg += " ont add " + std::to_string(n) + " mac-auth " + mac + "\n";
-        }
-        cfg += "!\n";
-    }
     e2e::Box box;
     e2e::BoxOptions o;
-    o.config = cfg;
+    o.config = config_of_512();
     o.boardsim_args = {"--boot-ms", "3000"};
     box.start(o);
     ASSERT_FALSE(HasFatalFailure());
@@ -101,6 +106,22 @@ TEST(StartUp, TheBoxsOwnResetIsNoFailedLoad) {
     EXPECT_FALSE(has(box.pon_log(), "asks for its image again")) << box.pon_log();
     auto r = e2e::reg_stats(box, "pon0/8");
     EXPECT_EQ(r.authorised, 64);
+}
+
+// The chips come up while a long saved configuration is read; the box then resets them, and
+// the start waits for a chip configured after that reset: the configuration-restored signal
+// sent as soon as the vty answers finds the chips there and enables both.
+TEST(StartUp, TheWaitIsForAChipConfiguredAfterTheBoxsReset) {
+    e2e::Box box;
+    e2e::BoxOptions o;
+    o.config = config_of_512();
+    box.start(o);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(
+        eventually([&] { return !log_lines(box, "Configuration restored:").empty(); }, 60000))
+        << box.pon_log();
+    std::string done = log_lines(box, "Configuration restored:").front();
+    EXPECT_TRUE(has(done, "the chips are enabled")) << box.pon_log();
 }
 
 // An ONU floods the alarm path with Ethernet alarms until the queue is full; meanwhile another
