@@ -25,6 +25,7 @@ constexpr int kConsumerPriority = 64;
 
 struct Message {
     long type;
+    uint8_t rank; // what a full queue drops first: the lowest rank, the oldest of it
     std::vector<unsigned char> body;
 };
 
@@ -35,6 +36,7 @@ struct Queue {
     std::deque<Message> msgs;
     size_t bytes = 0;
     size_t capacity = 0;
+    size_t ranked[ONU_QUEUE_RANKS] = {}; // queued messages of each rank
     bool live = false;
 };
 
@@ -80,6 +82,7 @@ Take take_locked(Queue *q, long type, void *buf, uint32_t size, uint32_t *len) {
                it->body.data(), it->body.size());
     *len = static_cast<uint32_t>(it->body.size());
     q->bytes -= it->body.size();
+    q->ranked[it->rank]--;
     q->msgs.erase(it);
     q->room.notify_all();
     return Take::ok;
@@ -97,6 +100,57 @@ uint32_t default_core_delete(uint8_t slot, uint8_t pon, uint8_t onu_id) {
     return qel_epon_onura_onu_auth_del(slot, pon, onu_id);
 }
 
+// Reports the alarm queue dropped: the first of a burst is logged at once, the rest are counted
+// and their number logged at most once a second, by the poster or by onu_extra, whichever
+// comes first.
+struct DropLog {
+    std::mutex m;
+    uint64_t last_ms = 0; // the last line, 0 before the first
+    uint32_t pending = 0; // dropped since that line
+    uint64_t total = 0;
+};
+DropLog g_drops;
+
+void log_drops(DropLog &d, uint32_t newly) {
+    std::lock_guard<std::mutex> lk(d.m);
+    d.total += newly;
+    d.pending += newly;
+    if (!d.pending) return;
+    uint64_t now = lyr_now_ms();
+    if (d.last_ms && now - d.last_ms < 1000) return;
+    bool quiet = !d.last_ms || now - d.last_ms >= 2000;
+    if (quiet && d.pending == 1)
+        zlog_err(ponm, "Fail to send the alarm message to the queue!");
+    else
+        zlog_err(ponm,
+                 "Fail to send the alarm message to the queue! %u reports dropped, the least "
+                 "important first (%llu in all)",
+                 d.pending, static_cast<unsigned long long>(d.total));
+    d.pending = 0;
+    d.last_ms = now;
+}
+
+// Under q->m: makes room for a message of `size` bytes and `rank` by dropping queued messages
+// of a lower or equal rank, lowest and oldest first; a message of the top rank is never dropped
+// and is queued beyond the capacity when nothing else can go. False when the new message
+// itself is to be dropped; *dropped counts what went.
+bool make_room_locked(Queue *q, uint32_t size, uint8_t rank, uint32_t *dropped) {
+    const uint8_t top = ONU_QUEUE_RANKS - 1;
+    while (q->bytes + size > q->capacity) {
+        int victim = -1;
+        for (int r = 0; r <= (rank == top ? top - 1 : rank) && victim < 0; r++)
+            if (q->ranked[r]) victim = r;
+        if (victim < 0) return rank == top;
+        auto it = q->msgs.begin();
+        while (it->rank != victim) ++it;
+        q->bytes -= it->body.size();
+        q->ranked[victim]--;
+        q->msgs.erase(it);
+        (*dropped)++;
+    }
+    return true;
+}
+
 // One consumer: a 5-ms pause, then a blocking receive, one message at a time.
 void consume(int *qid, uint32_t want_kind, void (*handle)(onu_queue_msg &)) {
     for (;;) {
@@ -105,6 +159,7 @@ void consume(int *qid, uint32_t want_kind, void (*handle)(onu_queue_msg &)) {
         memset(&msg, 0, sizeof msg);
         uint32_t len = 0;
         if (gax_queue_get(*qid, 0, &msg, sizeof msg.body, -1, &len) != 0) continue;
+        if (*qid == gOnuExtraMsg) log_drops(g_drops, 0);
         if (msg.body.kind != want_kind) continue; // not this queue's kind: dropped
         handle(msg);
     }
@@ -144,6 +199,7 @@ int gax_queue_create(int *qid, int subkey, uint32_t bytes) {
         std::lock_guard<std::mutex> lk(q->m);
         q->msgs.clear();
         q->bytes = 0;
+        for (size_t &n : q->ranked) n = 0;
         q->capacity = bytes;
         q->live = true;
     }
@@ -175,8 +231,10 @@ int gax_queue_put(int qid, const void *msg, uint32_t size, int wait) {
         q->room.wait(lk, [&] { return q->bytes + size <= q->capacity; });
     }
     const auto *body = reinterpret_cast<const unsigned char *>(msg) + offsetof(onu_queue_msg, body);
-    q->msgs.push_back(Message{m->mtype, std::vector<unsigned char>(body, body + size)});
+    q->msgs.push_back(
+        Message{m->mtype, ONU_QUEUE_RANK_DEFAULT, std::vector<unsigned char>(body, body + size)});
     q->bytes += size;
+    q->ranked[ONU_QUEUE_RANK_DEFAULT]++;
     q->data.notify_all(); // receivers of different types may wait
     return 0;
 }
@@ -213,6 +271,41 @@ int gax_queue_get(int qid, long type, void *buf, uint32_t size, int timeout, uin
 
 int gax_onu_extra_rx_handle(onu_queue_msg *msg) {
     return gax_queue_put(gOnuExtraMsg, msg, sizeof msg->body, 0) == 0 ? 0 : 1;
+}
+
+int gax_queue_put_ranked(int qid, const void *msg, uint32_t size, uint8_t rank, uint32_t *dropped) {
+    uint32_t gone = 0;
+    bool queued = false;
+    Queue *q = msg && rank < ONU_QUEUE_RANKS ? queue_of(qid) : nullptr;
+    const auto *m = static_cast<const onu_queue_msg *>(msg);
+    if (q && m->mtype > 0) {
+        std::lock_guard<std::mutex> lk(q->m);
+        if (size <= q->capacity && make_room_locked(q, size, rank, &gone)) {
+            const auto *body =
+                reinterpret_cast<const unsigned char *>(msg) + offsetof(onu_queue_msg, body);
+            q->msgs.push_back(
+                Message{m->mtype, rank, std::vector<unsigned char>(body, body + size)});
+            q->bytes += size;
+            q->ranked[rank]++;
+            q->data.notify_all();
+            queued = true;
+        }
+    }
+    if (!queued) gone++;
+    if (dropped) *dropped = gone;
+    return queued ? 0 : -1;
+}
+
+int gax_onu_extra_rx_handle_ranked(onu_queue_msg *msg, uint8_t rank) {
+    uint32_t dropped = 0;
+    int rc = gax_queue_put_ranked(gOnuExtraMsg, msg, sizeof msg->body, rank, &dropped);
+    if (dropped) log_drops(g_drops, dropped);
+    return rc == 0 ? 0 : 1;
+}
+
+uint64_t gax_onu_extra_dropped(void) {
+    std::lock_guard<std::mutex> lk(g_drops.m);
+    return g_drops.total;
 }
 
 int gax_onu_core_rx_handle(onu_queue_msg *msg) {

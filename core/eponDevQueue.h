@@ -16,6 +16,14 @@ extern "C" {
 #define ONU_QUEUE_MSG_BODY_SIZE 36      /* the size handed to the queue calls */
 #define ONU_QUEUE_BYTES         0x48000 /* byte capacity of both deferred queues (8,192 messages) */
 
+/* Ranks of the alarm queue's messages: a full queue drops the lowest rank first (the oldest of
+ * it), and never a message of the top rank. */
+#define ONU_QUEUE_RANKS        4
+#define ONU_QUEUE_RANK_DEBUG   0 /* processing writes debug lines only */
+#define ONU_QUEUE_RANK_DEFAULT 1 /* an alarm reported and logged */
+#define ONU_QUEUE_RANK_ACTION  2 /* processing changes state (marks, deactivation, clears) */
+#define ONU_QUEUE_RANK_KEEP    3 /* ONU online and offline: never dropped */
+
 /* The 36-byte body of a deferred message, in native byte order (it never leaves the host).
  * Code addresses the body through this record, never by offsets from the type word. */
 struct onu_queue_msg_body {
@@ -61,11 +69,23 @@ int gax_queue_put(int qid, const void *msg, uint32_t size, int wait);
  * 0 or -1. */
 int gax_queue_get(int qid, long type, void *buf, uint32_t size, int timeout, uint32_t *len);
 
+/* Sends one message without blocking; on a full queue, queued messages of a lower or equal rank
+ * (ONU_QUEUE_RANK_*) make room, lowest and oldest first, and a message of ONU_QUEUE_RANK_KEEP
+ * is queued even beyond the capacity when only such messages are queued. 0 when msg was
+ * queued, -1 when it was dropped; *dropped (may be null) counts the messages that went, msg
+ * included. Prints nothing: the caller counts. */
+int gax_queue_put_ranked(int qid, const void *msg, uint32_t size, uint8_t rank, uint32_t *dropped);
+
 /* Creates both deferred queues and starts onu_extra and onu_core. 0, -1 when a queue cannot be
  * made, 5 when a thread cannot be started. */
 int qel_epon_dev_queue_init(void);
 /* Post one message without blocking: 0, or 1 when it could not be queued. */
 int gax_onu_extra_rx_handle(struct onu_queue_msg *msg);
+/* The same through gax_queue_put_ranked: 0 when msg was queued, 1 when it was dropped. What
+ * the alarm queue drops is counted and the count logged at most once a second. */
+int gax_onu_extra_rx_handle_ranked(struct onu_queue_msg *msg, uint8_t rank);
+/* Reports the alarm queue dropped since the start. */
+uint64_t gax_onu_extra_dropped(void);
 int gax_onu_core_rx_handle(struct onu_queue_msg *msg);
 /* Consumer thread bodies; they never return. */
 void *gax_onu_extra_rx_thread(void *unused);

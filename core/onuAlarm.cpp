@@ -249,9 +249,38 @@ uint32_t gax_onu_send_alarm_msg(uint32_t port_id, uint32_t onu_id, uint32_t alar
     msg.body.sub_index = sub_index;
     msg.body.value = value;
     msg.body.alarm_id = alarm_id;
-    if (gax_onu_extra_rx_handle(&msg) != 0)
-        zlog_err(ponm, "Fail to send the alarm message to the queue!");
+    // A full queue drops the least important report first, never an online or offline event;
+    // the queue counts and logs what it dropped.
+    gax_onu_extra_rx_handle_ranked(&msg, gax_onu_alarm_rank(alarm_id));
     return 0;
+}
+
+uint8_t gax_onu_alarm_rank(uint32_t alarm_id) {
+    const uint32_t id = alarm_id;
+    if ((id >= ONU_ALARM_CTC_OPTICAL_FIRST && id <= ONU_ALARM_CTC_PONSTAT_LAST) ||
+        (id >= ONU_ALARM_CTC_ETHSTAT_FIRST && id <= ONU_ALARM_CTC_ETHSTAT_LAST &&
+         id != ONU_ALARM_CTC_ETHSTAT_GAP) ||
+        (id >= ONU_ALARM_CTC_CATV_FIRST && id <= ONU_ALARM_CTC_WIFI_UPGRADE))
+        return ONU_QUEUE_RANK_DEFAULT; // logged at error level
+    switch (id) {
+    case ONU_ALARM_ONLINE:
+    case ONU_ALARM_OFFLINE:
+    case ONU_ALARM_REGISTERED:
+    case ONU_ALARM_DEREGISTERED: return ONU_QUEUE_RANK_KEEP;
+    case ONU_ALARM_DYING_GASP:
+    case ONU_ALARM_PON_LOS:
+    case ONU_ALARM_PON_LOS_CLEAR:
+    case ONU_ALARM_PON_SHUTDOWN:
+    case ONU_ALARM_CTC_ETH_LOOPBACK:
+    case ONU_ALARM_MAC_AUTH_FAIL:
+    case ONU_ALARM_ROGUE_ONU:
+    case ONU_ALARM_LLID_EXCEEDED: return ONU_QUEUE_RANK_ACTION;
+    case ONU_ALARM_CTC_ETH_AUTONEG:
+    case ONU_ALARM_CTC_ETH_LOS:
+    case ONU_ALARM_OAM_TIMEOUT:
+    case ONU_ALARM_CRITICAL_EVENT: return ONU_QUEUE_RANK_DEFAULT;
+    default: return ONU_QUEUE_RANK_DEBUG; // upgrade results, no-ops, unknown ids: debug lines
+    }
 }
 
 /* ---- Reporters ------------------------------------------------------------------------- */

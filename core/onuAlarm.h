@@ -55,6 +55,9 @@ int qel_epon_onu_alarm_init(void);
 /* The handler: posts the report to the alarm queue without blocking. Always 0. */
 uint32_t gax_onu_send_alarm_msg(uint32_t port_id, uint32_t onu_id, uint32_t alarm_id,
                                 uint32_t clear_flag, uint32_t sub_index, uint32_t value);
+/* What a full alarm queue drops first (ONU_QUEUE_RANK_*): online and offline events never,
+ * reports whose processing only writes debug lines first. */
+uint8_t gax_onu_alarm_rank(uint32_t alarm_id);
 /* Onu_Alarm_Adepter (eponDevQueue.h) processes one report on onu_extra. */
 
 /* CTC family processors: 0, or -1 for an id outside the processor's ids (or a refused value). */

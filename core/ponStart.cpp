@@ -11,9 +11,12 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/eponAlarm.h"
@@ -47,6 +50,84 @@ void restore_signal(int) {
     errno = saved;
 }
 
+// One chip's share of a configuration-restored round: the restore thread waits for it, and
+// the chip's worker says how it went. Both hold a reference; a job that a chip's reset cancelled
+// never runs and keeps its reference (a few bytes per such reset).
+struct RestoreShare {
+    std::atomic<int> refs{2};
+    sem_t done;
+    int enable_rc = 0;
+};
+
+void share_release(RestoreShare *s) {
+    if (s->refs.fetch_sub(1) == 1) {
+        sem_destroy(&s->done);
+        delete s;
+    }
+}
+
+int restore_chip_job(uint32_t dev, void *arg) {
+    auto *s = static_cast<RestoreShare *>(arg);
+    s->enable_rc = qel_epon_drv_olc4_restore_job(dev, nullptr);
+    sem_post(&s->done);
+    share_release(s);
+    return 0;
+}
+
+// How long the restore thread waits for one chip's work (its requests may each take three
+// sends, and the enable is tried four times).
+constexpr uint64_t kRestoreWaitMs = 120000;
+
+bool wait_share(RestoreShare *s, uint64_t ms) {
+    timespec dl;
+    clock_gettime(CLOCK_REALTIME, &dl);
+    dl.tv_sec += time_t(ms / 1000);
+    dl.tv_nsec += long(ms % 1000) * 1000000L;
+    if (dl.tv_nsec >= 1000000000L) dl.tv_sec++, dl.tv_nsec -= 1000000000L;
+    for (;;) {
+        if (sem_timedwait(&s->done, &dl) == 0) return true;
+        if (errno != EINTR) return false;
+    }
+}
+
+// Queues the work on each chip's key, so that it runs after any configuration of that chip
+// already under way, and says in the log what was done once it is done.
+void restore_round(void) {
+    g_ulapp_config_restore_complete = 1; // a chip whose Link-Up runs from here on enables itself
+    std::vector<std::pair<uint8_t, RestoreShare *>> shares;
+    for (uint8_t dev = 0; dev < qel_epon_drv_db_slot_max_dev_num_get(); dev++) {
+        auto *s = new RestoreShare;
+        sem_init(&s->done, 0, 0);
+        if (qel_pon_thread_pool_add_worker(&dev_key_thread_pool, restore_chip_job, 0, dev, s) !=
+            0) {
+            s->refs = 1;
+            s->enable_rc = -1;
+            sem_post(&s->done);
+        }
+        shares.emplace_back(dev, s);
+    }
+    std::string failed;
+    for (auto &[dev, s] : shares) {
+        int pons = qel_epon_drv_db_dev_max_pon_num_get();
+        char what[160] = "";
+        if (!wait_share(s, lyr_scaled(kRestoreWaitMs, 10)))
+            snprintf(what, sizeof what,
+                     "; chip %d (ports %d-%d) did not finish (reset meanwhile: restored when it "
+                     "comes up)",
+                     int(dev), dev * pons + 1, (dev + 1) * pons);
+        else if (s->enable_rc != 0)
+            snprintf(what, sizeof what, "; chip %d (ports %d-%d) not enabled (%d)", int(dev),
+                     dev * pons + 1, (dev + 1) * pons, s->enable_rc);
+        failed += what;
+        share_release(s);
+    }
+    if (failed.empty())
+        zlog_info(ponm, "Configuration restored: the chips are enabled and the PON ports "
+                        "restored");
+    else
+        zlog_warn(ponm, "Configuration restored: the PON ports restored%s", failed.c_str());
+}
+
 void *restore_thread(void *) {
     lyr_thread_set_name("cfg_restore");
     for (;;) {
@@ -54,9 +135,7 @@ void *restore_thread(void *) {
         // Logged here, not in the handler, where logging is not allowed.
         zlog_info(ponm, "Configuration restored signal received: enabling the chips and "
                         "restoring the PON ports");
-        qel_epon_restore_finish();
-        zlog_info(ponm, "Configuration restored: the chips are enabled and the PON ports "
-                        "restored");
+        restore_round();
     }
     return nullptr;
 }
@@ -93,25 +172,62 @@ void write_pid_file(void) {
 }
 
 constexpr uint64_t kWaitLogMs = 5000; // the wait for the first chip is logged this often
+constexpr long kFirstChipTickMs = 20; // how often the served wait looks at the chips
+// A box whose chips are up takes far less than this to start; past it the wait serves the vty.
+constexpr uint64_t kServeAfterMs = 10000;
 
+int first_chip_tick(struct thread *) {
+    return 0;
+}
+
+// One step of the wait for the first chip: a plain wait at first, so that a box whose chips
+// come up starts in the order it always had (the vty answers once a chip is configured); past
+// the normal start-up time the event loop runs meanwhile, serving the vty, the NSM link and
+// the SNMP sub-agent, so that an operator can log in to a box whose chips never come up.
+// False when the event loop was stopped.
+bool first_chip_wait_step(bool serve) {
+    if (!serve) {
+        pon_first_chip_wait_ms(kFirstChipTickMs * 5);
+        return true;
+    }
+    struct thread *tick =
+        thread_add_timer_msec(ponm->master, first_chip_tick, nullptr, kFirstChipTickMs);
+    struct thread fetched;
+    if (!thread_fetch(ponm->master, &fetched)) return false;
+    thread_call(&fetched);
+    if (fetched.func != first_chip_tick) thread_cancel(tick);
+    return true;
+}
+
+// The one-second polls of the wait are counted by time: with debug=1 it ends after 150.
 void wait_first_chip(int debug_level) {
     uint64_t poll_ms = lyr_scaled(1000, 10);
-    uint64_t next_log = lyr_now_ms() + kWaitLogMs;
-    for (int polls = 0; !epon_init_done; polls++) {
-        if (debug_level == 1 && polls >= kFirstChipPolls) {
+    uint64_t start = lyr_now_ms();
+    uint64_t next_log = start + kWaitLogMs;
+    bool serving = false;
+    while (!epon_init_done) {
+        uint64_t now = lyr_now_ms();
+        if (debug_level == 1 && now - start >= kFirstChipPolls * poll_ms) {
             qellog_err("time out, maybe the device error!!");
             zlog_err(ponm, "time out, maybe the device error!!");
             return;
         }
-        if (lyr_now_ms() >= next_log) {
+        if (now >= next_log) {
             // Why no chip is up yet, so a box that never comes up says what it waits for.
             char a[160], b[160];
             sc_olt_chip_state_text(0, a, sizeof a);
             sc_olt_chip_state_text(1, b, sizeof b);
             zlog_warn(ponm, "waiting for the first chip: chip 0 %s; chip 1 %s", a, b);
-            next_log = lyr_now_ms() + kWaitLogMs;
+            next_log = now + kWaitLogMs;
         }
-        pon_first_chip_wait_ms(poll_ms);
+        if (!serving && now - start >= kServeAfterMs) {
+            serving = true;
+            zlog_warn(ponm,
+                      "no chip is up after %u s: the vty is served while the start waits "
+                      "for the first chip",
+                      unsigned(kServeAfterMs / 1000));
+        }
+        if (!first_chip_wait_step(serving)) return;
     }
 }
 
@@ -312,18 +428,21 @@ int reset_olc4(void) {
         printf("[%s:%d] error: write fail!\r\n", "reset_olc4", __LINE__);
         fflush(stdout);
         rc = 1;
+    } else {
+        // A chip configured before this reset (one that came up while the saved configuration
+        // was read) reboots now: the start waits for one configured after it.
+        qel_epon_drv_olc4_reset_begun();
+        // A load this reset cuts short (a chip that took its image while the saved
+        // configuration was read, and still boots) is no failure of the chip: its next load is
+        // not held back.
+        epon_l2ftp_chips_reset();
     }
     lyr_close(fd);
     return rc;
 }
 
 void qel_epon_restore_finish(void) {
-    // The flag first: a chip whose Link-Up configuration runs from here on enables itself; the
-    // work queued on each chip's key runs after any configuration already under way.
-    g_ulapp_config_restore_complete = 1;
-    for (uint8_t dev = 0; dev < qel_epon_drv_db_slot_max_dev_num_get(); dev++)
-        qel_pon_thread_pool_add_worker(&dev_key_thread_pool, qel_epon_drv_olc4_restore_job, 0, dev,
-                                       nullptr);
+    restore_round();
 }
 
 int host_config_start2(uint16_t *vty_port) {

@@ -54,7 +54,8 @@ void qel_epon_cmd_init(struct lyr_ctx *lc);
 /* Asks the switch driver to reset the OLT chips: 0, or 1 when the device cannot be opened or
  * written. */
 int reset_olc4(void);
-/* Enables the chips and restores every PON port. Never in signal context. */
+/* Enables the chips and restores every PON port, each chip's work on its own key, and logs
+ * what was done once it is done. Never in signal context. */
 void qel_epon_restore_finish(void);
 /* Starts the thread that runs qel_epon_restore_finish once per SIGCONT, in arrival order, and
  * installs the SIGCONT notification. 0, or -1. */

@@ -94,6 +94,18 @@ template <typename F> void cfg_step(uint32_t dev, int line, bool to_log, F reque
     }
 }
 
+// The chip's system enabled, with three more tries while it does not answer; the last result.
+int32_t sys_enable(uint8_t dev) {
+    int32_t rc = olt_mgmt_sys_enable(dev_id(dev));
+    for (int i = 0; rc == 5 && i < 3; i++) {
+        lyr_sleep_ms(50);
+        rc = olt_mgmt_sys_enable(dev_id(dev));
+    }
+    if (rc != 0)
+        zlog_err(ponm, "Enable PON %d-%d error(%d).\r\n", dev * 4 + 1, (dev + 1) * 4, int(rc));
+    return rc;
+}
+
 void put16_host(uint8_t *b, size_t off, uint16_t v) {
     memcpy(b + off, &v, 2);
 }
@@ -195,6 +207,7 @@ void qel_epon_drv_olt_status_change_proc(uint32_t dev, uint32_t status) {
         // Whatever the chip held is gone: its queued work would talk to a chip that no longer
         // has our configuration, and its ONUs must register again as new.
         qel_pon_thread_pool_clear_worker(&dev_key_thread_pool, dev);
+        qel_epon_drv_llid_chip_down(uint8_t(dev));
         for (uint32_t pon = 0; pon < qel_epon_drv_db_dev_max_pon_num_get(); pon++)
             qel_pon_drv_onu_db_onu_auth_info_tbl_set_offline_flag_all(PON_ID_TO_PORT_ID(dev, pon));
         ess_remove_device(uint16_t(dev_id(dev)));
@@ -209,8 +222,18 @@ void qel_epon_drv_olt_status_change_proc(uint32_t dev, uint32_t status) {
     }
 }
 
+// Counts the box's resets of its chips: a configuration that began before the last one does
+// not end the start-up's wait, since the chip it configured is being reset.
+static uint32_t g_box_resets;
+
+void qel_epon_drv_olc4_reset_begun(void) {
+    __atomic_add_fetch(&g_box_resets, 1, __ATOMIC_ACQ_REL);
+    epon_init_done = 0;
+}
+
 int qel_epon_drv_olc4_cfg_init(uint32_t dev, void *) {
     if (dev >= qel_epon_drv_db_sys_max_dev_num_get()) return 0;
+    const uint32_t resets = __atomic_load_n(&g_box_resets, __ATOMIC_ACQUIRE);
     ess_init_device(dev_id(dev));
     cfg_step(dev, __LINE__, true, [&] { return olt_mgmt_sys_disable(dev_id(dev)); });
     cfg_step(dev, __LINE__, false, [&] {
@@ -265,20 +288,22 @@ int qel_epon_drv_olc4_cfg_init(uint32_t dev, void *) {
     // disabled until the next SIGCONT. The restore sets its flag before it queues its own work
     // on this chip's key, so one of the two always runs after the other has finished.
     if (g_ulapp_config_restore_complete) qel_epon_drv_olc4_restore_job(dev, nullptr);
-    epon_init_done = 1;
-    pon_first_chip_up();
+    if (__atomic_load_n(&g_box_resets, __ATOMIC_ACQUIRE) == resets) {
+        epon_init_done = 1;
+        pon_first_chip_up();
+    }
     return 0;
 }
 
 int qel_epon_drv_olc4_restore_job(uint32_t dev, void *) {
     if (dev >= qel_epon_drv_db_sys_max_dev_num_get()) return 0;
-    epon_drv_sys_enable(uint8_t(dev));
+    int32_t rc = sys_enable(uint8_t(dev));
     uint8_t pons = qel_epon_drv_db_dev_max_pon_num_get();
     for (uint32_t pon = 0; pon < pons; pon++) {
         qel_epon_drv_db_port_ready_set(uint8_t(dev), uint8_t(pon), 1);
         pt_epon_drv_db_port_restore(uint8_t(dev), uint8_t(pon));
     }
-    return 0;
+    return int(rc);
 }
 
 void qel_epon_drv_olt_notify_slot_abnormal(uint8_t slot) {
@@ -287,13 +312,7 @@ void qel_epon_drv_olt_notify_slot_abnormal(uint8_t slot) {
 }
 
 uint32_t epon_drv_sys_enable(uint8_t dev) {
-    int32_t rc = olt_mgmt_sys_enable(dev_id(dev));
-    for (int i = 0; rc == 5 && i < 3; i++) {
-        lyr_sleep_ms(50);
-        rc = olt_mgmt_sys_enable(dev_id(dev));
-    }
-    if (rc != 0)
-        zlog_err(ponm, "Enable PON %d-%d error(%d).\r\n", dev * 4 + 1, (dev + 1) * 4, int(rc));
+    sys_enable(dev);
     return 0;
 }
 

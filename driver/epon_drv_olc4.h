@@ -42,10 +42,14 @@ uint32_t qel_epon_drv_olc4_init(void);
 void qel_epon_drv_olt_image_load(void);
 /* A chip's status report (OLT_STATUS_*), from the chip link's event thread. */
 void qel_epon_drv_olt_status_change_proc(uint32_t dev, uint32_t status);
+/* The box is about to reset its chips: the first chip counts as up again only once one is
+ * configured after that (epon_init_done is cleared). */
+void qel_epon_drv_olc4_reset_begun(void);
 /* The Link-Up configuration of one chip; a work item of dev_key_thread_pool. */
 int qel_epon_drv_olc4_cfg_init(uint32_t dev, void *arg);
 /* What the configuration-restored work does for one chip: enables it, marks its PON ports ready
- * and restores them; a work item of dev_key_thread_pool on the chip's key. */
+ * and restores them; a work item of dev_key_thread_pool on the chip's key. The enable's result
+ * (0 when the chip enabled its system). */
 int qel_epon_drv_olc4_restore_job(uint32_t dev, void *arg);
 /* Hands the prepared image to a chip that asked for it. */
 void qel_epon_drv_olt_image_download(uint32_t dev);

@@ -147,11 +147,36 @@ uint32_t arg_unit(void *arg) {
     return uint32_t(reinterpret_cast<uintptr_t>(arg));
 }
 
+// Sessions of each chip: a chip that went down ended every LLID session it had, and a job that
+// began in an older session must not take an ONU online in the new one.
+uint32_t g_chip_session[256];
+
 } // namespace
 
 extern "C" {
 
 void (*onu_life_usleep)(uint32_t us) = real_usleep;
+
+uint32_t qel_epon_drv_llid_chip_session(uint8_t dev) {
+    return __atomic_load_n(&g_chip_session[dev], __ATOMIC_ACQUIRE);
+}
+
+void qel_epon_drv_llid_chip_down(uint8_t dev) {
+    if (dev >= g_drv_dim.llid_dev_num) return;
+    __atomic_add_fetch(&g_chip_session[dev], 1, __ATOMIC_ACQ_REL);
+    // A rebooted chip reports no loss of the links it had: every record still in use is ended
+    // here, or the ONU's next discovery on it would be taken for a repeat and dropped, and its
+    // queued steps (a discovery, a silence's end) would run against the new session.
+    for (uint8_t pon = 0; pon < g_drv_dim.llid_dev_pon_num; pon++)
+        for (uint16_t l = 0; l < g_drv_dim.pon_llid_num; l++) {
+            uint8_t llid = uint8_t(l), status = 0;
+            if (qel_pon_drv_onu_db_llid_info_tbl_get_status(dev, pon, llid, &status) != 0 ||
+                status == LLID_STATUS_NONE)
+                continue;
+            qel_pon_thread_pool_clear_worker(&phy_key_thread_pool, LLID_2_PHY_UNIT(dev, pon, llid));
+            qel_pon_drv_onu_db_llid_info_tbl_set_status(dev, pon, llid, LLID_STATUS_LOST);
+        }
+}
 
 const char *const p_onu_state_name[6] = {"NANR", "NAR", "ANR", "AR", "AR_PENDING", "PROCESSING"};
 

@@ -28,6 +28,12 @@ void qel_epon_drv_fiber_cut_event_handle(uint16_t dev, uint16_t pon, uint8_t fla
 /* Puts the handlers above into the chip link's table beside the chip status handler. */
 void qel_epon_drv_onu_event_hooks_fill(struct sdk_drv_hooks *hooks);
 
+/* A chip went down (reset, link lost): every LLID record of it still in use is marked lost and
+ * its queued LLID jobs are cancelled, and the chip's session count moves on. */
+void qel_epon_drv_llid_chip_down(uint8_t dev);
+/* The chip's session count: a job that saw another one began before the chip went down. */
+uint32_t qel_epon_drv_llid_chip_session(uint8_t dev);
+
 /* ---- LLID jobs (key = phy unit) ---- */
 int qel_epon_drv_llid_disc_handle(uint32_t phy_unit, void *arg);
 int qel_epon_drv_llid_init_handle(uint32_t phy_unit, void *arg);

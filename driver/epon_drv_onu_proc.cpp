@@ -368,6 +368,7 @@ int qel_epon_drv_llid_disc_handle(uint32_t unit, void *) {
         return 0;
     }
     uint8_t port = PON_ID_TO_PORT_ID(dev, pon);
+    const uint32_t session = qel_epon_drv_llid_chip_session(dev);
     fiber_restore(dev, pon);
     LLID_DEBUG("start to handle disc");
     uint8_t status = 0;
@@ -384,6 +385,15 @@ int qel_epon_drv_llid_disc_handle(uint32_t unit, void *) {
     LLID_DEBUG("get record mac:%02x%02x%02x%02x%02x%02x", mac[0], mac[1], mac[2], mac[3], mac[4],
                mac[5]);
     if (qel_pon_drv_onu_db_onu_silence_tbl_check_silence(dev, pon, mac, llid)) return 0;
+    // A step that failed because the chip went down meanwhile says nothing about the ONU: it is
+    // not silenced, and registers again in the chip's new session.
+    auto failed = [&] {
+        if (qel_epon_drv_llid_chip_session(dev) != session) {
+            LLID_DEBUG("disc abort, the chip went down meanwhile");
+            return;
+        }
+        failure_tail(dev, pon, llid, mac);
+    };
 
     // A missing CTC OAM or LOID answer is carried to the end of the job.
     bool no_ctc = false, no_loid = false;
@@ -396,11 +406,11 @@ int qel_epon_drv_llid_disc_handle(uint32_t unit, void *) {
         no_ctc = true;
     } else if (qel_epon_drv_llid_ctc_ver_ack(dev, pon, llid, ver) != 0) {
         LLID_DEBUG("ctc ver nego ack failed");
-        failure_tail(dev, pon, llid, mac);
+        failed();
         return 0;
     } else if (qel_epon_drv_llid_base_info_get(dev, pon, llid, ver) != 0) {
         LLID_DEBUG("get base info failed");
-        failure_tail(dev, pon, llid, mac);
+        failed();
         return 0;
     }
     if (!no_ctc && qel_epon_drv_llid_loid_info_get(dev, pon, llid) != 0) {
@@ -418,7 +428,7 @@ int qel_epon_drv_llid_disc_handle(uint32_t unit, void *) {
         }
         if (ddm != 0) {
             LLID_DEBUG("get optical info failed");
-            failure_tail(dev, pon, llid, mac);
+            failed();
             return 0;
         }
     }
@@ -426,7 +436,7 @@ int qel_epon_drv_llid_disc_handle(uint32_t unit, void *) {
     uint8_t onu_id = 0;
     if (qel_epon_drv_llid_auth_check(dev, pon, llid, &onu_id) != 0) {
         refuse(dev, pon, llid, mac);
-        if (no_ctc) failure_tail(dev, pon, llid, mac);
+        if (no_ctc) failed();
         return 0;
     }
     LLID_DEBUG("auth successfully");
@@ -444,11 +454,23 @@ int qel_epon_drv_llid_disc_handle(uint32_t unit, void *) {
     // An ONU without CTC OAM or without a LOID answer is not taken online: it could not be
     // configured, and its identity is unsure.
     if (no_ctc || no_loid) {
-        failure_tail(dev, pon, llid, mac);
+        failed();
+        return 0;
+    }
+    // The chip went down while the ONU was being discovered: the session the answers came from
+    // is over, and the ONU registers again in the chip's new one. Looked at again after the ONU
+    // is online, since the chip's loss may have taken its ONUs offline just before.
+    if (qel_epon_drv_llid_chip_session(dev) != session) {
+        LLID_DEBUG("disc abort, the chip went down meanwhile");
         return 0;
     }
     qel_epon_onu_ctc_auth_proc(dev, pon, llid, 3, 0, nullptr);
     qel_pon_drv_onu_db_onu_auth_info_tbl_set_online_flag(port, onu_id, llid, 1);
+    if (qel_epon_drv_llid_chip_session(dev) != session) {
+        LLID_DEBUG("disc abort, the chip went down meanwhile");
+        qel_pon_drv_onu_db_onu_auth_info_tbl_set_online_flag(port, onu_id, llid, 0);
+        return 0;
+    }
     _qel_pon_onucfg_onu_register_hook(port, onu_id, llid);
     conflict_check(port, mac);
     queue_llid_job(qel_epon_drv_llid_init_handle, unit);

@@ -23,6 +23,7 @@ struct LoadTrack {
     uint32_t failed; // loads in a row that ended badly
     uint8_t ended;   // the last load ended badly or was taken whole
     uint8_t waiting; // a load is held back
+    uint8_t reset;   // the box reset the chip: its next request starts afresh
 };
 LoadTrack g_load[2];
 
@@ -315,6 +316,11 @@ void epon_l2ftp_proc(uint8_t *frame) {
         cs_mutex_unlock(g_info_mutex);
         return; // the held-back load serves this request too
     }
+    if (l.reset) {
+        l.reset = 0;
+        l.ended = 0;
+        l.failed = 0;
+    }
     l.loads++;
     if (l.ended) l.failed++;
     l.ended = 0;
@@ -346,6 +352,12 @@ void epon_l2ftp_chip_up(uint16_t chip) {
     g_load[chip].loads = 0;
     g_load[chip].failed = 0;
     g_load[chip].ended = 0;
+    cs_mutex_unlock(g_info_mutex);
+}
+
+void epon_l2ftp_chips_reset(void) {
+    cs_mutex_lock(g_info_mutex);
+    for (LoadTrack &l : g_load) l.reset = 1;
     cs_mutex_unlock(g_info_mutex);
 }
 

@@ -238,6 +238,9 @@ void epon_l2ftp_onu_init(epon_l2ftp *t);
 void sc_olt_chip_state_text(uint16_t chip, char *buf, size_t size);
 /* The chip on port index `chip` came up: its next image load is not held back. */
 void epon_l2ftp_chip_up(uint16_t chip);
+/* The box reset its chips: the load each chip asks for next starts afresh, whatever became of
+ * the load the reset cut short. */
+void epon_l2ftp_chips_reset(void);
 /* The image download request: locks the chip's channel and starts the transfer. */
 int32_t olt_mgmt_download(uint32_t device_id, const uint8_t *image, uint32_t len);
 

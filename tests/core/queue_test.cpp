@@ -352,6 +352,94 @@ TEST(DeferredQueues, ConsumersTakeTheirKindInOrderAndDropTheRest) {
               testing::internal::GetCapturedStdout());
 }
 
+// A full queue drops by rank: the lowest rank queued, its oldest message, and only ranks up to
+// the new message's own; online and offline events (the top rank) are never dropped and go in
+// beyond the capacity when nothing else can make room.
+TEST(Queue, FullQueueDropsTheLeastImportantFirstAndKeepsTheTopRank) {
+    int id = -1;
+    ASSERT_EQ(0, gax_queue_create(&id, 11, 4 * ONU_QUEUE_MSG_BODY_SIZE));
+    const uint8_t D = ONU_QUEUE_RANK_DEBUG, N = ONU_QUEUE_RANK_DEFAULT, A = ONU_QUEUE_RANK_ACTION,
+                  K = ONU_QUEUE_RANK_KEEP;
+    struct Step {
+        uint8_t rank;
+        uint32_t alarm_id;
+        int rc;
+        uint32_t dropped;
+    } steps[] = {
+        {D, 1, 0, 0},   {N, 2, 0, 0},  {A, 3, 0, 0}, {N, 4, 0, 0}, // full
+        {K, 10, 0, 1},                                             // the debug report goes
+        {D, 11, -1, 1},                                            // nothing below it: itself
+        {N, 12, 0, 1},                                             // the oldest default (2)
+        {A, 13, 0, 1},                                             // the lowest: default 4
+        {K, 14, 0, 1},                                             // default 12
+        {K, 15, 0, 1},  {K, 16, 0, 1},                             // the actions 3 and 13
+        {K, 17, 0, 0},                                             // only events: beyond
+        {A, 18, -1, 1},                                            // nothing it may push out
+    };
+    testing::internal::CaptureStdout();
+    for (const Step &st : steps) {
+        onu_queue_msg m = make(ONU_QUEUE_MSG_ALARM, st.alarm_id);
+        uint32_t dropped = 99;
+        EXPECT_EQ(st.rc, gax_queue_put_ranked(id, &m, ONU_QUEUE_MSG_BODY_SIZE, st.rank, &dropped))
+            << st.alarm_id;
+        EXPECT_EQ(st.dropped, dropped) << st.alarm_id;
+    }
+    EXPECT_EQ("", testing::internal::GetCapturedStdout()); // the caller counts, no line a drop
+    std::vector<uint32_t> got;
+    onu_queue_msg out;
+    uint32_t len = 0;
+    while (gax_queue_get(id, 0, &out, sizeof out.body, 0, &len) == 0)
+        got.push_back(out.body.alarm_id);
+    EXPECT_EQ((std::vector<uint32_t>{10, 14, 15, 16, 17}), got);
+    // Drained, the queue takes its capacity again, by either call.
+    onu_queue_msg m = make(ONU_QUEUE_MSG_ALARM, 20);
+    for (int i = 0; i < 4; i++) EXPECT_EQ(0, gax_queue_put(id, &m, ONU_QUEUE_MSG_BODY_SIZE, 0));
+    uint32_t dropped = 0;
+    EXPECT_EQ(0, gax_queue_put_ranked(id, &m, ONU_QUEUE_MSG_BODY_SIZE, N, &dropped));
+    EXPECT_EQ(1u, dropped);
+}
+
+// Every report the alarm queue cannot take is counted, and the log gets the first of a burst at
+// once and then counts, at most a line a second, however many go.
+TEST(Queue, AlarmDropsAreCountedAndLoggedAtMostOnceASecond) {
+    if (gOnuExtraMsg != -1) GTEST_SKIP() << "the alarm queue of this process is already made";
+    char dir[] = "/tmp/pon_queue_log.XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(dir));
+    std::string path = std::string(dir) + "/log";
+    ASSERT_EQ(0, zlog_set_sink(path.c_str()));
+    const uint64_t before = gax_onu_extra_dropped();
+    const uint64_t t0 = lyr_now_ms();
+    constexpr uint32_t kPosts = 20000;
+    onu_queue_msg m = make(ONU_QUEUE_MSG_ALARM, 0x01010302);
+    for (uint32_t i = 0; i < kPosts; i++)
+        EXPECT_EQ(1, gax_onu_extra_rx_handle_ranked(&m, ONU_QUEUE_RANK_KEEP));
+    // One more once a second has passed since the last line could have been written: it brings
+    // out the rest of the count.
+    const uint64_t t1 = lyr_now_ms();
+    while (lyr_now_ms() - t1 < 1100) std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(1, gax_onu_extra_rx_handle_ranked(&m, ONU_QUEUE_RANK_DEBUG));
+    const uint64_t elapsed = lyr_now_ms() - t0;
+    zlog_set_sink(nullptr);
+    EXPECT_EQ(before + kPosts + 1, gax_onu_extra_dropped());
+
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);)
+        if (l.find("Fail to send the alarm message to the queue!") != std::string::npos)
+            lines.push_back(l);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_LE(lines.size(), 2 + elapsed / 1000);
+    // The counts add up to what went: the first line stands for one.
+    uint64_t counted = 0;
+    for (const std::string &l : lines) {
+        size_t at = l.find("queue! ");
+        counted += at == std::string::npos ? 1 : strtoull(l.c_str() + at + 7, nullptr, 10);
+    }
+    EXPECT_EQ(uint64_t(kPosts) + 1, counted) << lines.front() << "\n" << lines.back();
+    EXPECT_NE(std::string::npos, lines.back().find("reports dropped, the least important first"))
+        << lines.back();
+}
+
 std::atomic<int> g_thread_starts;
 int fail_onu_core(pthread_t *tid, const char *name, int priority, size_t stack, void *(*fn)(void *),
                   void *arg) {

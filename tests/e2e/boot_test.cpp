@@ -341,7 +341,9 @@ TEST(PonBoot, RefusedImageIsLoadedAgainWithAGrowingPause) {
     EXPECT_NE(log.find("waiting for the first chip: chip 0 "), std::string::npos) << log;
     EXPECT_LE(count_of(log, "waiting for the first chip"), elapsed_s / 5 + 1);
     EXPECT_EQ(box.field(0, "registered"), 0);
-    EXPECT_EQ(vty_greeting(box.port, 300).find('#'), std::string::npos);
+    // No chip comes up, yet the operator can log in once the normal start-up time has passed.
+    EXPECT_TRUE(eventually(
+        [&] { return vty_greeting(box.port, 500).find('#') != std::string::npos; }, 60000));
 }
 
 // A chip whose transfer stops is noticed: the block is sent again and that is logged; the wait

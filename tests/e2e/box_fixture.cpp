@@ -560,6 +560,7 @@ void Box::start(const BoxOptions &opts) {
         30000))
         << "boardsim did not open its control socket\n"
         << slurp(root_ + "/boardsim.err");
+    for (const std::string &l : opts.board_lines) ASSERT_EQ(ctl(l), "ok") << l;
     port_ = free_tcp_port();
     ASSERT_NE(port_, 0);
     start_pon();

@@ -93,7 +93,8 @@ struct BoxOptions {
     std::string config;  // the saved configuration pon starts from (empty: none)
     std::vector<std::string> boardsim_args;                   // extra boardsim options
     std::vector<std::pair<std::string, std::string>> pon_env; // extra settings of pon
-    int boot_ms = 120000;     // bound on the wait for the vty prompt
+    std::vector<std::string> board_lines; // boardsim control lines sent before pon starts
+    int boot_ms = 120000;                 // bound on the wait for the vty prompt
     bool start_fails = false; // pon is to end during start-up: start() waits for its end
 };
 

@@ -1,13 +1,13 @@
 // The box under churn: 512 ONUs (64 on each PON port) come online and get their configuration,
 // then for a set time random ONUs are detached and attached again, lose power after a dying
-// gasp, are reset, lose their fibre, and a chip is reset, while operators type shows, change a
-// profile and `write`. At the end every attached ONU is online with its whole configuration, the
-// running configuration is the expected one and comes back from the saved file after a restart,
-// the daemon's resident memory has not grown, every worker still runs its jobs, no log holds a
-// password, and tshark decodes every OAMPDU of boardsim's fibre capture without a malformed mark.
-// A failed run keeps the box's root (soak.log with what the soak said, pon.log, boardsim's
-// frames.log) and the fibre capture, and names them with its seed and the history of the ONU
-// that was not done.
+// gasp, are reset, lose their fibre, and a chip is reset several times in a burst while its
+// ONUs register again, while operators type shows, change a profile and `write`. At the end every
+// attached ONU is online with its whole configuration, the running configuration is the expected
+// one and comes back from the saved file after a restart, the daemon's resident memory has not
+// grown, every worker still runs its jobs, no log holds a password, and tshark decodes every OAMPDU
+// of boardsim's fibre capture without a malformed mark. A failed run keeps the box's root (soak.log
+// with what the soak said, pon.log, boardsim's frames.log) and the fibre capture, and names them
+// with its seed and the history of the ONU that was not done.
 //
 //   PON_SOAK_SECONDS  churn time (30 s; scripts/soak runs the long form)
 //   PON_SOAK_SEED     seed of the churn (from the clock; printed)
@@ -394,7 +394,12 @@ TEST_F(Soak, FlappingOnusEndOnlineConfiguredAndTheBoxIntact) {
     long rss_mark = -1;
     uint64_t start = lyr_now_ms(), end = start + uint64_t(seconds) * 1000;
     uint64_t mark_at = start + uint64_t(seconds) * 1000 / 3, next_op = start;
-    uint64_t last_chip_reset = 0;
+    // Chip resets come in bursts: one chip is reset several times while its ONUs register again
+    // after the reset before.
+    uint64_t last_burst = 0, next_burst_reset = 0;
+    int burst_left = 0, burst_chip = 0, bursts = 0;
+    // ONUs of the reset chip that were away while it rebooted, and when they come back.
+    std::vector<std::pair<Unit *, uint64_t>> rejoin;
     std::map<int, uint64_t> cut; // port -> since when its fibre is cut
     int counts[8] = {};
     auto pick = [&](bool attached) -> Unit * {
@@ -454,20 +459,45 @@ TEST_F(Soak, FlappingOnusEndOnlineConfiguredAndTheBoxIntact) {
                 cut[port] = now;
                 counts[5]++;
             }
-        } else if (what < 91 && now - last_chip_reset > 20000 && end - now > 5000) {
-            ASSERT_EQ(box.ctl("reset " + std::to_string(counts[6] % 2)), "ok");
-            last_chip_reset = now;
-            counts[6]++;
         }
+        if (burst_left == 0 && end - now > 15000 && (bursts ? what == 90 : now - start > 3000) &&
+            (!last_burst || now - last_burst > 20000)) {
+            burst_left = std::uniform_int_distribution<int>(3, 6)(rng);
+            burst_chip = bursts++ % 2;
+            last_burst = next_burst_reset = now;
+        }
+        if (burst_left > 0 && now >= next_burst_reset) {
+            ASSERT_EQ(box.ctl("reset " + std::to_string(burst_chip)), "ok");
+            next_burst_reset = now + uint64_t(std::uniform_int_distribution<int>(300, 4000)(rng));
+            burst_left--;
+            counts[6]++;
+            // A few of its ONUs drop while it reboots and come back a few seconds later: their
+            // discovery of before the reset fails while they are away.
+            for (int i = 0; i < 2; i++)
+                if (Unit *u = pick(true); u && u->chip == burst_chip) {
+                    detach(*u);
+                    rejoin.push_back(
+                        {u, now + uint64_t(std::uniform_int_distribution<int>(1500, 4000)(rng))});
+                }
+        }
+        for (auto it = rejoin.begin(); it != rejoin.end();)
+            if (now >= it->second || now + 2000 >= end) {
+                if (!it->first->attached) attach(*it->first);
+                it = rejoin.erase(it);
+            } else {
+                ++it;
+            }
         lyr_sleep_ms(std::uniform_int_distribution<int>(20, 200)(rng));
     }
+    for (auto &r : rejoin)
+        if (!r.first->attached) attach(*r.first);
     for (auto &c : cut)
         ASSERT_EQ(box.ctl("fibrecut " + std::to_string(c.first / 4) + " " +
                           std::to_string(c.first % 4) + " off"),
                   "ok");
     say("soak: %d operator rounds, %d detaches, %d attaches, %d gasps, %d resets, %d fibre "
-        "cuts, %d chip resets\n",
-        counts[0], counts[1], counts[2], counts[3], counts[4], counts[5], counts[6]);
+        "cuts, %d chip resets in %d bursts\n",
+        counts[0], counts[1], counts[2], counts[3], counts[4], counts[5], counts[6], bursts);
 
     // Quiet again: every attached ONU online with its configuration.
     phase("churn over");
