@@ -87,10 +87,31 @@ constexpr auto kDeadline = std::chrono::seconds(30);
 constexpr uint32_t kDev = 0, kPon = 1, kLlid = 5;
 const uint32_t kUnit = 64 * 1 + 5;
 
-// The time scale is read once per process: each test case runs in its own process.
-void start(const char *scale) {
-    setenv("PON_TIME_SCALE", scale, 1);
-    ASSERT_EQ(qel_olt_oam_init(EPON_SYS_LLID_NUM), 0);
+// The stack starts once per process (its threads run on, and the time scale is read once);
+// every test then starts from the stand-ins' defaults and an empty record, whatever ran before.
+// The time scale is 1: a request waits 1.5 s between its transmissions, so one that a test
+// means to keep waiting cannot give up while the test feeds it frames.
+void start() {
+    static const int started = [] {
+        setenv("PON_TIME_SCALE", "1", 1);
+        return qel_olt_oam_init(EPON_SYS_LLID_NUM);
+    }();
+    ASSERT_EQ(started, 0);
+    {
+        std::lock_guard<std::mutex> g(mu);
+        sent.clear();
+        alarms.clear();
+    }
+    llid_status = 2;
+    ctc_ver = 0x30;
+    remote_ok = true;
+    onu_known = true;
+    send_rc = 0;
+    pon_debug = 0;
+    const oam_debug_info off = {};
+    qel_olt_oam_dump_info_set(&off);
+    ASSERT_EQ(olt_oam.units[kUnit] ? olt_oam.units[kUnit]->head : nullptr, nullptr)
+        << "a request of an earlier test still waits";
 }
 
 size_t sent_count() {
@@ -164,7 +185,7 @@ std::future<Result> request(uint8_t opcode, uint8_t branch, uint16_t leaf, uint8
 }
 
 TEST(OamTransport, AnswerReleasesOnlyItsRequestAndMalformedFramesAreDroppedHarmlessly) {
-    start("1");
+    start();
     auto f = request(0x03, 0xC7, 0x0011, 3);
     Sent s = wait_sent(1);
     EXPECT_EQ(s.chip, kDev);
@@ -219,7 +240,7 @@ TEST(OamTransport, AnswerReleasesOnlyItsRequestAndMalformedFramesAreDroppedHarml
 }
 
 TEST(OamTransport, RefusedGetStillMatchesAndAnswerBetweenTransmissionsStopsThem) {
-    start("1");
+    start();
     auto f = request(0x01, 0xC7, 0x0046, 3);
     wait_sent(2); // the first retransmission, 1.5 s on
     feed(org(0x02, {0xC7, 0x00, 0x46, 0x86}));
@@ -238,7 +259,7 @@ size_t queued() {
 }
 
 TEST(OamTransport, SecondRequestWaitsForTheWindowAndGoesOutOnceTheFirstIsAnswered) {
-    start("1");
+    start();
     auto first = request(0x03, 0xC7, 0x0011, 3, true, false);
     wait_sent(1);
     auto second = request(0x03, 0xC7, 0x0012, 3, true, false);
@@ -257,7 +278,7 @@ TEST(OamTransport, SecondRequestWaitsForTheWindowAndGoesOutOnceTheFirstIsAnswere
 }
 
 TEST(OamTransport, GiveUpAfterMaximumTransmissionsRaisesTimeoutOnlyAtThree) {
-    start("10");
+    start();
     auto f = request(0x03, 0xC7, 0x0011, 3);
     EXPECT_EQ(get(f).status, (uint32_t)OAM_STATUS_TIMEOUT);
     EXPECT_EQ(sent_count(), 3u);
@@ -283,7 +304,7 @@ TEST(OamTransport, GiveUpAfterMaximumTransmissionsRaisesTimeoutOnlyAtThree) {
 }
 
 TEST(OamTransport, LostLlidEndsTheWaitAndNoAnswerRequestReturnsAtOnce) {
-    start("10");
+    start();
     auto reset = request(0x03, 0xC9, 0x0001, 1, false);
     EXPECT_EQ(get(reset).status, 0u);
     EXPECT_EQ(olt_oam.units[kUnit]->head, nullptr);
@@ -302,7 +323,7 @@ TEST(OamTransport, LostLlidEndsTheWaitAndNoAnswerRequestReturnsAtOnce) {
 }
 
 TEST(OamTransport, ANoAnswerRequestReturnsTheSendFailure) {
-    start("10");
+    start();
     struct Case {
         int32_t hook;
         uint32_t want;
@@ -317,7 +338,7 @@ TEST(OamTransport, ANoAnswerRequestReturnsTheSendFailure) {
 }
 
 TEST(OamTransport, EventNotificationsBecomeAlarmsInTlvOrder) {
-    start("1");
+    start();
     auto tlv = [](uint8_t oui0, uint16_t alarm, uint8_t state, uint32_t v1, uint32_t v2) {
         Bytes t = {0xFE, 24, oui0, 0x11, 0x11, 0x00, 0x01, 0, 0, 0, 3};
         t.insert(t.end(), {(uint8_t)(alarm >> 8), (uint8_t)alarm, 0, 0, state});
@@ -349,7 +370,7 @@ TEST(OamTransport, EventNotificationsBecomeAlarmsInTlvOrder) {
 }
 
 TEST(OamTransport, BroadcastLaserControlGoesToEveryOnuOfThePort) {
-    start("1");
+    start();
     pon_debug = PON_DEBUG_OAM_PACKET; // the dumps run too
     EXPECT_EQ(qel_epon_onu_laser_control_set_all(1, 2, 65535, 0), 0);
     Sent s = wait_sent(1);
@@ -387,7 +408,7 @@ Bytes info_answer(uint8_t support, uint8_t version, const Bytes &pairs) {
 }
 
 TEST(OamDiscovery, VersionNegotiation) {
-    start("1");
+    start();
     const uint8_t offer[3] = {0x30, 0x21, 0x20};
     struct Case {
         Bytes answer;
@@ -435,7 +456,7 @@ TEST(OamDiscovery, VersionNegotiation) {
 }
 
 TEST(OamDiscovery, OnlyTheOrganisationTlvReleasesANegotiation) {
-    start("1");
+    start();
     const uint8_t offer[1] = {0x21};
     uint8_t out = 0;
     auto f = std::async(std::launch::async, [&] {
@@ -459,7 +480,7 @@ TEST(OamDiscovery, OnlyTheOrganisationTlvReleasesANegotiation) {
 }
 
 TEST(OamDiscovery, AuthenticationReadsLoidAndPasswordSanitised) {
-    start("1");
+    start();
     pon_debug = PON_DEBUG_OAM_PACKET; // the dumps (password masked) run too
     auto answer = [](uint16_t len, const Bytes &loid, const Bytes &pw) {
         Bytes p = {0x02, (uint8_t)(len >> 8), (uint8_t)len, 0x01};
@@ -516,7 +537,7 @@ TEST(OamDiscovery, AuthenticationReadsLoidAndPasswordSanitised) {
 }
 
 TEST(OamDiscovery, BaseInformationAndCapabilities) {
-    start("1");
+    start();
     ctc_onu_base_info b;
     memset(&b, 0, sizeof b);
     auto f = std::async(std::launch::async,
