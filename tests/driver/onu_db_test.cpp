@@ -6,6 +6,7 @@
 #include <semaphore.h>
 #include <string.h>
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -350,6 +351,57 @@ TEST_F(OnuDb, ExpiredEntriesAnswerNineteenButKeepTheirSlot) {
     EXPECT_EQ(0u, qel_pon_drv_onu_db_onu_auth_info_tbl_get_onu_unit_by_mac(6, kMac, &unit));
     // An expired entry does not block a new entry with its key.
     EXPECT_EQ(0u, qel_pon_drv_onu_db_onu_auth_info_tbl_add_mac(6, 2, kMac, 0, 0, 0, 0));
+    onu_auto_aging_switch = 0;
+}
+
+TEST_F(OnuDb, AnAgedAuthorisationAdmitsItsOnuByNoKey) {
+    Loid loid("LOID-AGED", ""), with_pw("LOID-AGED-PW", "secret");
+    struct Key {
+        const char *what;
+        std::function<uint32_t()> add, check;
+    } keys[] = {
+        {"MAC", [] { return qel_pon_drv_onu_db_onu_auth_info_tbl_add_mac(6, 1, kMac, 0, 0, 0, 0); },
+         [] {
+             uint16_t unit;
+             return qel_pon_drv_onu_db_onu_auth_info_tbl_check_mac(6, kMac, &unit);
+         }},
+        {"LOID",
+         [&] {
+             return qel_pon_drv_onu_db_onu_auth_info_tbl_add_loid(6, 1, AUTH_KEY_TYPE_LOID,
+                                                                  loid.loid, loid.pw, 0, 0, 0, 0);
+         },
+         [&] {
+             uint16_t unit;
+             uint8_t type;
+             return qel_pon_drv_onu_db_onu_auth_info_tbl_check_loid(6, loid.loid, loid.pw, &type,
+                                                                    &unit);
+         }},
+        {"LOID and password",
+         [&] {
+             return qel_pon_drv_onu_db_onu_auth_info_tbl_add_loid(
+                 6, 1, AUTH_KEY_TYPE_LOID_PASSWORD, with_pw.loid, with_pw.pw, 0, 0, 0, 0);
+         },
+         [&] {
+             uint16_t unit;
+             uint8_t type;
+             return qel_pon_drv_onu_db_onu_auth_info_tbl_check_loid(6, with_pw.loid, with_pw.pw,
+                                                                    &type, &unit);
+         }},
+    };
+    for (const Key &k : keys) {
+        SCOPED_TRACE(k.what);
+        onu_auto_aging_switch = 0;
+        g_now = 1000;
+        qel_pon_drv_onu_db_onu_auth_info_tbl_del(6, 1, 1);
+        ASSERT_EQ(0u, k.add());
+        onu_auto_aging_switch = 1;
+        g_now = 1000 + 30 * 86400 - 1; // the last second of the default 30 days
+        EXPECT_EQ(0u, k.check());
+        entry(6, 1)->ident.authed = 0; // back to not yet authenticated
+        g_now++;
+        EXPECT_EQ(19u, k.check());
+        EXPECT_EQ(0, entry(6, 1)->ident.authed);
+    }
     onu_auto_aging_switch = 0;
 }
 
