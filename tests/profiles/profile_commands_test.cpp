@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
@@ -234,6 +236,34 @@ TEST_F(ProfileCommands, DbaTypeChecksAndCommit) {
     cli_->origin = CLI_ORIGIN_WEB;
     EXPECT_EQ("0,dba-profile_0,4,0,0,1000000,1\n2,dba-profile_2,5,100,200,5000,0\n",
               run("show dba-profile all"));
+}
+
+TEST_F(ProfileCommands, DbaTypeFiveMayUseItsWholeMaximum) {
+    // max = fix + assure is the least maximum type 5 allows; one below it is refused.
+    struct Case {
+        uint32_t fix, assure, max;
+        bool taken;
+    } cases[] = {
+        {100, 412, 512, true},           {100, 413, 512, false},     {300000, 200000, 500000, true},
+        {300000, 200001, 500000, false}, {1, 999999, 1000000, true}, {1, 1000000, 1000000, false},
+    };
+    const std::string refused = "Error: The max bandwidth is less than the sum of assured "
+                                "bandwidth and fixed bandwidth.\r\n";
+    run("dba-profile profile-id 4");
+    dba_bw_cfg last{};
+    ASSERT_EQ(0u, gax_gpon_dbaprofile_get(4, nullptr, nullptr, &last));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fix << "+" << c.assure << " max " << c.max);
+        char line[96];
+        snprintf(line, sizeof line, "type5 fix %u assure %u max %u", c.fix, c.assure, c.max);
+        EXPECT_EQ(c.taken ? "" : refused, run(line));
+        dba_bw_cfg block{5, {}, c.fix, c.assure, c.max};
+        EXPECT_EQ(c.taken ? 0u : 4u, gax_gpon_dbaprofile_set(4, &block));
+        if (c.taken) last = block;
+        dba_bw_cfg stored{};
+        ASSERT_EQ(0u, gax_gpon_dbaprofile_get(4, nullptr, nullptr, &stored));
+        EXPECT_EQ(0, memcmp(&stored, &last, sizeof last)) << "a refused block is not stored";
+    }
 }
 
 TEST_F(ProfileCommands, PortBandwidthSumsProfilesAndOwnSettings) {
