@@ -99,6 +99,27 @@ std::string last_value(e2e::Box &box, const std::string &key) {
     return v;
 }
 
+TEST_F(OnuOnline, TheServiceProfilesTrafficProfilesReachThePortsPolicing) {
+    // Every rate of the profile differs, so a field taken for another shows in the ONU's value.
+    auto s = box.cli({"configure terminal",
+                      "traffic-profile profile-id 9 profile-name rates cir 2000 pir 3000 cbs 4000 "
+                      "pbs 5000",
+                      "ont-srvprofile profile-id 0", "port eth 1 up-policing 9 ds-policing 9",
+                      "commit", "exit", "exit"});
+    ASSERT_TRUE(s.ok) << s.transcript;
+    for (const std::string &out : s.out) ASSERT_EQ(out, "") << s.transcript;
+    // Upstream: on, CIR 2000 (0x0007D0), CBS 4000 (0x000FA0), EBS 2000; downstream: on,
+    // CIR 2000, PIR 3000 (0x000BB8); three bytes each.
+    const std::string up = "ctc:C7/0013@01000001", down = "ctc:C7/0016@01000001";
+    EXPECT_TRUE(e2e::eventually(
+        [&] {
+            return last_value(box, up) == "010007d0000fa00007d0" &&
+                   last_value(box, down) == "010007d0000bb8";
+        },
+        10000))
+        << box.ctl("sets 0 0 1");
+}
+
 TEST_F(OnuOnline, TheServiceProfilesPortVlansChooseTheOnusVlanMode) {
     // The CTC VLAN modes: 2 translation, 3 N:1 aggregation, 4 trunk.
     struct Case {
