@@ -246,6 +246,15 @@ while {[gets $fh line] >= 0} {
         puts -nonewline $of "\x01"
         continue
     }
+    if {$line eq "!crlf"} {
+        # From here on telnet ends each line with CR LF instead of CR NUL.
+        send -- "\x1d"
+        expect timeout { fail "no telnet command prompt" } eof { fail "closed: $line" } -ex "telnet> "
+        send -- "toggle crlf\r"
+        expect timeout { fail "crlf not toggled" } eof { fail "closed: $line" } -re {<CR><LF>[^\n]*\n}
+        puts -nonewline $of "\x01"
+        continue
+    }
     if {[string match "!expect *" $line]} {
         expect timeout { fail "did not see: $line" } eof { fail "closed: $line" } -ex [string range $line 8 end]
         puts -nonewline $of "\x01$expect_out(buffer)"

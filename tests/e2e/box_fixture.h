@@ -14,10 +14,11 @@
 // A line ending in '?' or '\t' is typed without Enter; its out[] holds what the vty printed in
 // answer (the help list, or the completed word), and the line is then erased with ^U. A line
 // with editing keys in it (^P, ^N, escape sequences) is not waited for as its echo.
-// Three lines are directions to the session instead: "!touch PATH" makes the file PATH (so a
+// Four lines are directions to the session instead: "!touch PATH" makes the file PATH (so a
 // test running the session on another thread knows how far it got), "!await PATH" waits until
 // the file PATH exists, and "!expect TEXT" waits until the vty printed TEXT; their out[] holds
-// what arrived meanwhile.
+// what arrived meanwhile. "!crlf" makes telnet end every further line with CR LF (its "toggle
+// crlf"), as some clients do, instead of CR NUL; its out[] is empty.
 #pragma once
 
 #include <sys/types.h>
