@@ -14,12 +14,15 @@
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -286,7 +289,22 @@ std::set<std::string> thread_names() {
     return names;
 }
 
-TEST(DeferredQueues, ConsumersTakeTheirKindInOrderAndDropTheRest) {
+// The deferred queues and their consumers are made once per process: a test that makes them
+// runs in a child process of its own, whatever ran before it. The child's results go to its
+// standard error, which the parent shows when the child fails.
+void in_own_process(const std::function<void()> &body) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            body();
+            fflush(stdout);
+            _exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+void consumers_take_their_kind_in_order() {
     gax_onu_extra_process = record_alarm;
     gax_onu_core_delete = record_delete;
     ASSERT_EQ(0, qel_epon_dev_queue_init());
@@ -448,7 +466,11 @@ int fail_onu_core(pthread_t *tid, const char *name, int priority, size_t stack, 
     return lyr_rt_thread_create(tid, name, priority, stack, fn, arg);
 }
 
-TEST(DeferredQueues, ThreadThatCannotStartGivesFiveWithItsLine) {
+TEST(DeferredQueues, ConsumersTakeTheirKindInOrderAndDropTheRest) {
+    in_own_process(consumers_take_their_kind_in_order);
+}
+
+void thread_that_cannot_start_gives_five() {
     zlog_set_sink(nullptr); // standard error
     gax_onu_extra_process = record_alarm;
     gax_queue_thread_create = fail_onu_core;
@@ -464,6 +486,10 @@ TEST(DeferredQueues, ThreadThatCannotStartGivesFiveWithItsLine) {
     std::unique_lock<std::mutex> lk(g_m);
     ASSERT_TRUE(g_cv.wait_for(lk, kDeadline, [] { return !g_alarms.empty(); }));
     EXPECT_EQ(0x77u, g_alarms[0].alarm_id);
+}
+
+TEST(DeferredQueues, ThreadThatCannotStartGivesFiveWithItsLine) {
+    in_own_process(thread_that_cannot_start_gives_five);
 }
 
 } // namespace

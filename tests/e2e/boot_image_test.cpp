@@ -17,21 +17,26 @@ namespace {
 
 using boardsim::Bytes;
 
+// The runtime root is read once per process: the tests share one, emptied for each test, and
+// removed when the last test has run.
 struct ImageFiles : ::testing::Test {
-    std::string root;
-    void SetUp() override {
+    static std::string root;
+    static void SetUpTestSuite() {
+        if (!root.empty()) return;
         char t[] = "/tmp/boot_image.XXXXXX";
         root = mkdtemp(t);
         setenv("PON_ROOT", root.c_str(), 1);
+    }
+    static void TearDownTestSuite() { std::filesystem::remove_all(root); }
+    void SetUp() override {
+        std::filesystem::remove_all(root + "/mnt");
+        std::filesystem::remove(root + "/log");
         std::filesystem::create_directories(root + "/mnt/app");
         zlog_set_sink((root + "/log").c_str());
         free(epon_image_g.image);
         epon_image_g = {};
     }
-    void TearDown() override {
-        zlog_set_sink(nullptr);
-        std::filesystem::remove_all(root);
-    }
+    void TearDown() override { zlog_set_sink(nullptr); }
     void put(const char *path, const Bytes &b) {
         std::ofstream out(root + path, std::ios::binary);
         out.write(reinterpret_cast<const char *>(b.data()), std::streamsize(b.size()));
@@ -46,6 +51,8 @@ struct ImageFiles : ::testing::Test {
         return s.str();
     }
 };
+
+std::string ImageFiles::root;
 
 TEST_F(ImageFiles, ConfigurationAppendedAsTlv) {
     Bytes img = boardsim::Board::make_test_image(3000, 5), cfg(333, 0xA5);

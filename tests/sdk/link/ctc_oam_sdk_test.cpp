@@ -41,7 +41,15 @@ boardsim::Options options() {
 // comes every 500 ms.
 uint16_t g_dev; // device id of chip 0
 
+// The board and the chip link start once per process, for the first test that needs them; the
+// tests use ONUs of their own.
 void up() {
+    static bool started = false;
+    if (started) {
+        ASSERT_NE(cs_ctc_oam_find_device(g_dev), nullptr);
+        return;
+    }
+    started = true;
     bench.start(2, options());
     ASSERT_EQ(qel_olt_oam_receive_packet_func_reg(oam_proc_all_oam), 0);
     bench.bring_up();
@@ -83,12 +91,24 @@ std::vector<Bytes> received(uint32_t pon, uint32_t llid) {
     return v;
 }
 
-size_t outstanding() {
+// Commands still waiting for their answer, of one PON (all: -1) and its LLIDs from..to.
+size_t outstanding(int pon = -1, uint16_t from = 0, uint16_t to = 0xFFFF) {
     ctc_oam_device_slot *s = cs_ctc_oam_find_device(g_dev);
     size_t n = 0;
     if (s)
-        for (auto &c : s->cmd) n += c.in_use;
+        for (auto &c : s->cmd)
+            n += c.in_use && (pon < 0 || (c.pon == pon && c.llid >= from && c.llid <= to));
     return n;
+}
+std::string outstanding_list() {
+    ctc_oam_device_slot *s = cs_ctc_oam_find_device(g_dev);
+    std::string out;
+    if (s)
+        for (auto &c : s->cmd)
+            if (c.in_use)
+                out += std::to_string(c.pon) + "/" + std::to_string(c.llid) + " type " +
+                       std::to_string(c.cmd_type) + " leaf " + std::to_string(c.leaf) + "\n";
+    return out;
 }
 
 // Frames from the ONU with this extended opcode.
@@ -337,8 +357,9 @@ TEST(SdkCtcOam, EveryBuilderReachesTheOnuAndIsMatchedToItsAnswerOrExpires) {
             EXPECT_EQ(rc, -1);
             EXPECT_NE(out.find("inv CTC version"), std::string::npos);
             // nothing went out; the registered command expires
-            std::string exp =
-                console([&] { EXPECT_TRUE(eventually([&] { return outstanding() == 0; }, 5000)); });
+            std::string exp = console([&] {
+                EXPECT_TRUE(eventually([&] { return outstanding(pon, llid, llid) == 0; }, 5000));
+            });
             EXPECT_NE(exp.find("Timeout: command_type"), std::string::npos);
             EXPECT_EQ(received(pon, llid).size(), before);
             continue;
@@ -362,8 +383,9 @@ TEST(SdkCtcOam, EveryBuilderReachesTheOnuAndIsMatchedToItsAnswerOrExpires) {
             EXPECT_EQ(f[26], c.index);
         }
         // The answer (or the time-out) releases the command before the next one.
-        std::string wait =
-            console([&] { EXPECT_TRUE(eventually([&] { return outstanding() == 0; }, 5000)); });
+        std::string wait = console([&] {
+            EXPECT_TRUE(eventually([&] { return outstanding(pon, llid, llid) == 0; }, 5000));
+        });
         bool timed_out = wait.find("Timeout: command_type") != std::string::npos;
         EXPECT_EQ(timed_out, !c.answered) << wait << from_onu_summary(pon, llid);
     }
@@ -372,7 +394,7 @@ TEST(SdkCtcOam, EveryBuilderReachesTheOnuAndIsMatchedToItsAnswerOrExpires) {
     ASSERT_NE(reset, nullptr);
     EXPECT_EQ(epon_request_ctc(reset, 0, 0, g_dev, word(pon, llid), 0, nullptr, 0), 0);
     EXPECT_EQ(epon_request_ctc(reset, 0, 0, g_dev, word(pon, llid), 0, nullptr, 0), 0);
-    EXPECT_EQ(outstanding(), 0u);
+    EXPECT_EQ(outstanding(pon, llid, llid), 0u);
     ASSERT_TRUE(eventually([&] {
         Bytes f = received(pon, llid).empty() ? Bytes() : received(pon, llid).back();
         return f.size() == 26 && f[22] == 0xC9 && f[24] == 0x01;
@@ -393,7 +415,9 @@ TEST(SdkCtcOam, ExactBytesLongInstanceFormsAndTheBuildersOwnRefusals) {
         Bytes f = last();
         return Bytes(f.begin() + long(from), f.begin() + long(from + n));
     };
-    auto quiet = [&] { return eventually([&] { return outstanding() == 0; }, 5000); };
+    auto quiet = [&] {
+        return eventually([&] { return outstanding(pon, llid, llid) == 0; }, 5000);
+    };
 
     // An alarm threshold on PON index 1 and on port 3.
     ASSERT_EQ(send("epon_request_ctc_onu_port_alarm_threshold_set", 1,
@@ -478,7 +502,7 @@ TEST(SdkCtcOam, ExactBytesLongInstanceFormsAndTheBuildersOwnRefusals) {
     ASSERT_TRUE(eventually([&] { return last().size() == 25 && last()[24] == 0x02; }));
     EXPECT_EQ(body(12, 13), (Bytes{0x88, 0x09, 0x03, 0x00, 0x50, 0xFE, 0x11, 0x11, 0x11, 0x01, 0xC7,
                                    0x00, 0x02}));
-    EXPECT_EQ(outstanding(), 0u);
+    EXPECT_EQ(outstanding(pon, llid, llid), 0u);
 
     // A second command with the same key while the first is unanswered is refused; after the
     // first one's time-out the key is free again.
@@ -522,7 +546,7 @@ TEST(SdkCtcOam, ExactBytesLongInstanceFormsAndTheBuildersOwnRefusals) {
     EXPECT_NE(dump.find("73 65 63"), std::string::npos) << dump; // the security name "sec"
     EXPECT_EQ(dump.find("71 71"), std::string::npos) << dump;
     cs_ctc_oam_debug_set(0);
-    EXPECT_EQ(outstanding(), 0u);
+    EXPECT_EQ(outstanding(pon, llid, llid), 0u);
 }
 
 // ---- the ONU software upgrade -------------------------------------------------------------
@@ -890,7 +914,8 @@ TEST(SdkCtcDiscovery, AgreesTheHighestCommonVersionWhichPicksTheInstanceForm) {
     EXPECT_EQ(Bytes(offer.begin() + 50, offer.end()),
               (Bytes{0xFE, 19, 0x11, 0x11, 0x11, 0x01, 0x30, 0x11, 0x11, 0x11, 0x30, 0x11, 0x11,
                      0x11, 0x21, 0x11, 0x11, 0x11, 0x20}));
-    ASSERT_TRUE(eventually([&] { return outstanding() == 0; }, 5000));
+    ASSERT_TRUE(eventually([&] { return outstanding(1, 20, 22) == 0; }, 5000))
+        << outstanding_list();
     EXPECT_NE(link_onu(1, 22)->ctc_state, CTC_DISC_DONE);
     EXPECT_EQ(link_onu(1, 22)->ctc_ver, 0);
 
