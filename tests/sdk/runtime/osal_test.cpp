@@ -10,6 +10,7 @@
 #include <fstream>
 #include <pthread.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -350,7 +351,22 @@ TEST_F(SdkOsal, PrintIsCutAt1023Characters) {
 }
 
 // Last of the file: the thread slots it fills stay taken.
-TEST_F(SdkOsal, TablesRefuseTheSlotAfterTheLast) {
+// The tables' slots are not all given back (an OSAL thread keeps its slot for good): a test that
+// fills them, or needs many slots free, runs in a child process of its own, whatever ran before
+// it. The child's results go to its standard error, which the parent shows when it fails.
+void in_own_process(void (*body)()) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            body();
+            fflush(stdout);
+            _exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+void tables_refuse_the_slot_after_the_last() {
     struct Case {
         const char *what;
         int (*make)(uint32_t *);
@@ -381,6 +397,10 @@ TEST_F(SdkOsal, TablesRefuseTheSlotAfterTheLast) {
     // Priority queues live in slots 0 and 1 only: taken by message queues now.
     cs_queue_delete(5);
     EXPECT_EQ(cs_pri_queue_create(&id, "pq", 2, 4, 2), CS_E_OSAL_ERR_NO_FREE_IDS);
+}
+
+TEST_F(SdkOsal, TablesRefuseTheSlotAfterTheLast) {
+    in_own_process(tables_refuse_the_slot_after_the_last);
 }
 
 // The timer thread on its own clock: a message circle timer posts its word every period and the
@@ -417,7 +437,7 @@ void count_fire(void *n) {
     static_cast<std::atomic<int> *>(n)->fetch_add(1);
 }
 
-TEST_F(SdkOsal, CallersOnManyThreadsAgainstTheTimerThread) {
+void callers_on_many_threads() {
     for (uint32_t i = 0; i < 2; ++i) cs_queue_delete(i);
     uint32_t pq, mq;
     ASSERT_EQ(cs_pri_queue_create(&pq, "race_pq", 64, 8, 4), 0);
@@ -488,6 +508,10 @@ TEST_F(SdkOsal, CallersOnManyThreadsAgainstTheTimerThread) {
         mempool_rec &p = sys_mem_pool[sys_pool_ex_list[i] - 1];
         EXPECT_EQ(p.free_count, p.block_count) << p.name;
     }
+}
+
+TEST_F(SdkOsal, CallersOnManyThreadsAgainstTheTimerThread) {
+    in_own_process(callers_on_many_threads);
 }
 
 // Waits keep waiting through signals: a timed and an endless semaphore wait and a blocking get,
