@@ -359,7 +359,9 @@ TEST(QellogServer, DatagramsToTheLogServer) {
     ASSERT_EQ(11, recv(srv, buf, sizeof buf, 0));
     EXPECT_STREQ("!</alarm>x\n", buf);
     close(srv);
+    // Back to no server socket, as the other tests of this process expect.
     close(gax_log_fd);
+    gax_log_fd = -1;
     std::filesystem::remove_all(root);
 }
 
