@@ -1,15 +1,18 @@
 # The two commands of the README: `make test` and `make run`. Both install what is missing first.
-# The test build (sanitizers, warnings as errors) is what CI runs; the release build serves
-# `make run` and `make bench`.
+# CI runs the suite twice: in the test build (sanitizers, warnings as errors) and in an optimised
+# build with tests, where inlining and dropped frame pointers differ (its warnings are not errors:
+# at -O2 the compiler warns of bounds it cannot prove, in library code too); the release build
+# serves `make run` and `make bench`.
 JOBS    ?= $(shell nproc)
 # The end-to-end tests each run a daemon, boardsim and peers with timed exchanges: run half as
 # many at once as there are cores, so an overloaded machine does not fail them.
 TEST_JOBS ?= $(shell n=$$(nproc); echo $$(( n > 3 ? n / 2 : 2 )))
 ASAN    ?= build/asan
 RELEASE ?= build/release
+OPT     ?= build/optimised
 CMAKE_COMMON = -G Ninja -DPON_STRICT_SOURCES=ON
 
-.PHONY: test run bench format check-format deps build build-release
+.PHONY: test run bench format check-format deps build build-opt build-release
 
 deps:
 	@scripts/install-deps
@@ -18,12 +21,17 @@ build: deps
 	cmake -S . -B $(ASAN) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DPON_SANITIZE=ON -DPON_WERROR=ON
 	cmake --build $(ASAN) -j $(JOBS)
 
+build-opt: deps
+	cmake -S . -B $(OPT) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPON_WERROR=OFF
+	cmake --build $(OPT) -j $(JOBS)
+
 build-release: deps
 	cmake -S . -B $(RELEASE) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release -DPON_BENCH=ON -DPON_TESTS=OFF
 	cmake --build $(RELEASE) -j $(JOBS)
 
-test: build check-format
+test: build build-opt check-format
 	cd $(ASAN) && ctest -j $(TEST_JOBS) --output-on-failure --no-tests=error
+	cd $(OPT) && ctest -j $(TEST_JOBS) --output-on-failure --no-tests=error
 
 run: build-release
 	@scripts/run

@@ -8,11 +8,13 @@
  *   STEP_FAULT_TRACE  file the notes are appended to: "in NAME" the first time NAME is seen,
  *                     "failed CALL in NAME" for each call made to fail
  *
- * The caller is found by walking the frame pointers of the program's own code (the test build
- * keeps them) and matching return addresses against the program's symbol table, so no unwinder
- * and no allocation runs inside the calls it stands in front of. It must come before the
- * sanitizer runtime in the library list (ASAN_OPTIONS=verify_asan_link_order=0) so that the
- * program's calls reach it first; it forwards every other call to the next definition. */
+ * The caller is found by unwinding the stack from the unwind tables (an optimised build keeps
+ * no frame pointers) and matching return addresses against the program's symbol table; a
+ * function's split-off parts (NAME.cold, NAME.part.0, ...) count as the function. The unwinder
+ * allocates nothing, so it may run inside the calls it stands in front of. The library must
+ * come before the sanitizer runtime in the library list
+ * (ASAN_OPTIONS=verify_asan_link_order=0) so that the program's calls reach it first; it
+ * forwards every other call to the next definition. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <elf.h>
@@ -27,13 +29,18 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unwind.h>
 
 #define MAX_FUNCS  32
-#define MAX_FRAMES 64
+#define MAX_PARTS  4
+#define MAX_FRAMES 128
 
 struct func_range {
     const char *name;
-    uintptr_t lo, hi;
+    struct {
+        uintptr_t lo, hi;
+    } part[MAX_PARTS]; /* the function and its split-off parts */
+    int nparts;
     int seen;
 };
 
@@ -42,7 +49,6 @@ static int g_nwatch;
 static int g_fail_at = -1; /* index in g_watch of STEP_FAULT_IN */
 static char g_fail_call[32];
 static uintptr_t g_text_lo, g_text_hi; /* the program's code */
-static uintptr_t g_own_lo, g_own_hi;   /* this library's code */
 static int g_trace_fd = -1;
 static int g_ready;
 
@@ -55,24 +61,17 @@ struct code_ranges {
     uintptr_t bias; /* the program's load bias */
 };
 
-/* The first object is the program itself; the one holding this function is this library. */
+/* The first object is the program itself. */
 static int find_code(struct dl_phdr_info *info, size_t size, void *data) {
     (void)size;
     struct code_ranges *r = data;
-    for (int i = 0; i < info->dlpi_phnum; i++) {
+    for (int i = 0; i < info->dlpi_phnum && r->objects == 0; i++) {
         const ElfW(Phdr) *p = &info->dlpi_phdr[i];
         if (p->p_type != PT_LOAD || !(p->p_flags & PF_X)) continue;
         uintptr_t lo = info->dlpi_addr + p->p_vaddr, hi = lo + p->p_memsz;
-        if (r->objects == 0) {
-            g_text_lo = lo;
-            g_text_hi = hi;
-            r->bias = info->dlpi_addr;
-        }
-        uintptr_t self = (uintptr_t)&find_code;
-        if (self >= lo && self < hi) {
-            g_own_lo = lo;
-            g_own_hi = hi;
-        }
+        if (g_text_lo == 0 || lo < g_text_lo) g_text_lo = lo;
+        if (hi > g_text_hi) g_text_hi = hi;
+        r->bias = info->dlpi_addr;
     }
     r->objects++;
     return 0;
@@ -109,11 +108,17 @@ static void resolve(uintptr_t bias) {
         size_t count = sh[i].sh_size / sizeof(ElfW(Sym));
         for (size_t k = 0; k < count; k++) {
             if (ELF64_ST_TYPE(sym[k].st_info) != STT_FUNC || sym[k].st_value == 0) continue;
-            for (int w = 0; w < g_nwatch; w++)
-                if (strcmp(names + sym[k].st_name, g_watch[w].name) == 0) {
-                    g_watch[w].lo = bias + sym[k].st_value;
-                    g_watch[w].hi = g_watch[w].lo + sym[k].st_size;
-                }
+            const char *n = names + sym[k].st_name;
+            for (int w = 0; w < g_nwatch; w++) {
+                struct func_range *f = &g_watch[w];
+                size_t len = strlen(f->name);
+                if (strncmp(n, f->name, len) != 0 || (n[len] != '\0' && n[len] != '.') ||
+                    f->nparts == MAX_PARTS)
+                    continue;
+                f->part[f->nparts].lo = bias + sym[k].st_value;
+                f->part[f->nparts].hi = bias + sym[k].st_value + sym[k].st_size;
+                f->nparts++;
+            }
         }
     }
     munmap(map, (size_t)st.st_size);
@@ -161,33 +166,39 @@ __attribute__((constructor)) static void step_fault_init(void) {
     __atomic_store_n(&g_ready, 1, __ATOMIC_RELEASE);
 }
 
+struct walk {
+    uint32_t found;
+    int depth;
+};
+
+static int watched_part(const struct func_range *f, uintptr_t ret) {
+    /* A return address lies behind its call, so it may equal the function's end. */
+    for (int p = 0; p < f->nparts; p++)
+        if (ret > f->part[p].lo && ret <= f->part[p].hi) return 1;
+    return 0;
+}
+
+static _Unwind_Reason_Code on_frame(struct _Unwind_Context *ctx, void *data) {
+    struct walk *wk = data;
+    if (++wk->depth > MAX_FRAMES) return _URC_END_OF_STACK;
+    uintptr_t ret = (uintptr_t)_Unwind_GetIP(ctx);
+    if (ret < g_text_lo || ret >= g_text_hi) return _URC_NO_REASON;
+    for (int w = 0; w < g_nwatch; w++) {
+        if (!watched_part(&g_watch[w], ret)) continue;
+        wk->found |= 1u << w;
+        if (!__atomic_exchange_n(&g_watch[w].seen, 1, __ATOMIC_ACQ_REL))
+            note("in ", g_watch[w].name, NULL, NULL);
+    }
+    return _URC_NO_REASON;
+}
+
 /* The watched functions on the stack of the calling code, as bits of their indices. Each one
  * met is noted the first time. */
 __attribute__((noinline)) static uint32_t watched_on_stack(void) {
     if (!__atomic_load_n(&g_ready, __ATOMIC_ACQUIRE) || g_nwatch == 0) return 0;
-    uint32_t found = 0;
-    uintptr_t *fp = __builtin_frame_address(0);
-    for (int depth = 0; fp && depth < MAX_FRAMES; depth++) {
-        if ((uintptr_t)fp & (sizeof(uintptr_t) - 1)) break;
-        uintptr_t ret = fp[1];
-        /* Only frames of this library and of the program keep their frame pointers: a call
-         * from anywhere else (the C library, the loader) ends the walk. */
-        if (ret >= g_own_lo && ret < g_own_hi) {
-            fp = (uintptr_t *)fp[0];
-            continue;
-        }
-        if (ret < g_text_lo || ret >= g_text_hi) break;
-        for (int w = 0; w < g_nwatch; w++) {
-            if (ret <= g_watch[w].lo || ret > g_watch[w].hi) continue;
-            found |= 1u << w;
-            if (!__atomic_exchange_n(&g_watch[w].seen, 1, __ATOMIC_ACQ_REL))
-                note("in ", g_watch[w].name, NULL, NULL);
-        }
-        uintptr_t *next = (uintptr_t *)fp[0];
-        if (next <= fp || (uintptr_t)next - (uintptr_t)fp > (1u << 20)) break;
-        fp = next;
-    }
-    return found;
+    struct walk wk = {0, 0};
+    _Unwind_Backtrace(on_frame, &wk);
+    return wk.found;
 }
 
 /* True when this call is to fail: it is the named call and the named function is on the stack. */
