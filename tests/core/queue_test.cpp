@@ -77,7 +77,8 @@ TEST(Queue, PutAndGetRefusals) {
     EXPECT_EQ("Can not put NULL msg into the queue. \r\n",
               captured([&] { return gax_queue_put(id, nullptr, 36, 0); }, &rc));
     EXPECT_EQ(-1, rc);
-    EXPECT_EQ("Send msg failed.\r\n", captured([&] { return gax_queue_put(7, &m, 36, 0); }, &rc));
+    // Key 13: no test of this binary makes that queue (key 7 is the timed test's).
+    EXPECT_EQ("Send msg failed.\r\n", captured([&] { return gax_queue_put(13, &m, 36, 0); }, &rc));
     EXPECT_EQ(-1, rc); // a queue that was never made
     m.mtype = 0;
     EXPECT_EQ("Send msg failed.\r\n", captured([&] { return gax_queue_put(id, &m, 36, 0); }, &rc));
