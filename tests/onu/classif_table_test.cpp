@@ -67,7 +67,9 @@ class OnuClassif : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_EQ(qel_epon_classif_module_init(), 0u);
-        epon_adapter_init();
+        // The adapter starts once per process (its threads run on).
+        static const bool adapter = (epon_adapter_init(), true);
+        ASSERT_TRUE(adapter);
         g_ports.clear();
         ASSERT_EQ(0u, qel_epon_hw_onu_case_set(HW_ONU_PORT_GET, ONU_PORT_GET_ETH_CFG, eth_cfg));
         ASSERT_EQ(0u, qel_epon_hw_onu_case_set(HW_ONU_PORT_SET, ONU_PORT_SET_CLASSIF_RULE, bind));

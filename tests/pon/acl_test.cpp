@@ -16,7 +16,9 @@ class PonxAcl : public PonIf {
   protected:
     void SetUp() override {
         PonIf::SetUp();
-        ASSERT_EQ(0u, qel_epon_drv_db_init(1, 2, 8, 0));
+        // The database starts once per process (its dispatcher runs on); each test resets it.
+        static const uint32_t db = qel_epon_drv_db_init(1, 2, 8, 0);
+        ASSERT_EQ(0u, db);
         ASSERT_EQ(0u, qel_epon_drv_db_sys_cfg_default());
         for (uint8_t dev : {0, 1}) ASSERT_EQ(0u, qel_epon_drv_db_dev_cfg_default(dev));
         qel_epon_drv_db_cmd_init();
