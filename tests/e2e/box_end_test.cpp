@@ -98,7 +98,8 @@ TEST(ProgramEnd, AHangIsToldWithTheStacks) {
     EXPECT_TRUE(has(text, "fault did not end in time and was killed")) << text;
     EXPECT_TRUE(has(text, "hanging")) << text;
     if (system("command -v gdb >/dev/null") == 0) {
-        EXPECT_TRUE(has(stacks, "hang () at ")) << stacks;
+        // The frame's form differs with and without debugging information; its name does not.
+        EXPECT_TRUE(has(stacks, "::hang")) << stacks;
     }
     std::filesystem::remove_all(dir);
 }

@@ -29,7 +29,8 @@ int overflow() {
     return j == 0;
 }
 
-[[noreturn]] void hang() {
+// Not inlined: the hang test looks for this function in the stacks of an optimised build too.
+[[noreturn]] __attribute__((noinline)) void hang() {
     fprintf(stderr, "hanging\n");
     for (;;) pause();
 }
