@@ -142,10 +142,24 @@ uint32_t __wrap_qel_epon_drv_onu_upgrade_handle(onu_load_job *req) {
 
 // A table that was never set up cannot be read: the MAC address counts as silenced. (Runs in a
 // process of its own, before any test sets the table up.)
-TEST(SilenceUnset, CheckFailsClosed) {
+// Before the table is made; the other tests of this binary make it, so this one runs in a child
+// process of its own, whatever ran before it (the child's results go to its standard error).
+static void check_fails_closed() {
     const uint8_t mac[6] = {0, 1, 2, 3, 4, 5};
     EXPECT_EQ(1u, qel_pon_drv_onu_db_onu_silence_tbl_check_silence(0, 0, mac, 3));
     EXPECT_EQ(4u, qel_pon_drv_onu_db_onu_silence_tbl_add(0, 0, 3, mac, 10));
+}
+
+TEST(SilenceUnset, CheckFailsClosed) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            check_fails_closed();
+            fflush(stdout);
+            _exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 namespace {
