@@ -1,7 +1,6 @@
 # The two commands of the README: `make test` and `make run`. Both install what is missing first.
-# CI runs the suite twice: in the test build (sanitizers, warnings as errors) and in an optimised
-# build with tests, where inlining and dropped frame pointers differ (its warnings are not errors:
-# at -O2 the compiler warns of bounds it cannot prove, in library code too); the release build
+# CI runs the suite twice, warnings as errors in both: in the test build (sanitizers) and in an
+# optimised build with tests, where inlining and dropped frame pointers differ; the release build
 # serves `make run` and `make bench`.
 JOBS    ?= $(shell nproc)
 # The end-to-end tests each run a daemon, boardsim and peers with timed exchanges: run half as
@@ -22,7 +21,7 @@ build: deps
 	cmake --build $(ASAN) -j $(JOBS)
 
 build-opt: deps
-	cmake -S . -B $(OPT) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPON_WERROR=OFF
+	cmake -S . -B $(OPT) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPON_WERROR=ON
 	cmake --build $(OPT) -j $(JOBS)
 
 build-release: deps

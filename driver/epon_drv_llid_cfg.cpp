@@ -724,7 +724,7 @@ uint32_t qel_epon_drv_llid_set_wan_conn_para(uint8_t dev, uint8_t pon, uint8_t l
     CHECK(p);
     onu_wan_conn_cfg cfg{};
     // The name fills its 32-byte field from the start, zero-padded, without a terminator at 32.
-    strncpy(cfg.name, p->name, sizeof cfg.name);
+    memcpy(cfg.name, p->name, strnlen(p->name, sizeof cfg.name));
     cfg.mtu = p->mtu;
     cfg.vlan_id = p->vlan_id;
     cfg.vlan_priority = p->vlan_priority;

@@ -118,7 +118,8 @@ app_return_code gax_gpon_srvprofile_create_profile_0(void) {
     if (!g.held()) return 5;
     if (g_store.at(0)) return 53;
     app_return_code rc = g_store.create(0, nullptr);
-    if (rc == 0) srvprofile::init_block(&g_store.at(0)->cfg, true);
+    if (rc != 0) return rc;
+    if (auto *e = g_store.at(0)) srvprofile::init_block(&e->cfg, true);
     return rc;
 }
 

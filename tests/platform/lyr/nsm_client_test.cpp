@@ -195,8 +195,9 @@ TEST_F(NsmClient, CallbacksGetDecodedMessagesOnTheLoopThread) {
 TEST_F(NsmClient, MalformedMessagesAreDroppedAndTheLinkStays) {
     start_and_register();
     auto text = [](const std::string &s) {
-        std::vector<uint8_t> v{uint8_t(s.size())};
-        v.insert(v.end(), s.begin(), s.end());
+        std::vector<uint8_t> v(s.size() + 1);
+        v[0] = uint8_t(s.size());
+        std::copy(s.begin(), s.end(), v.begin() + 1);
         return v;
     };
     auto cat = [](std::initializer_list<std::vector<uint8_t>> parts) {
