@@ -310,6 +310,8 @@ sanitizer_env(const std::string &dir, const std::string &name,
             if (e.first == var) v = e.second;
         v += (v.empty() ? "" : ":") + own;
         if (strcmp(var, "UBSAN_OPTIONS") == 0) v += ":print_stacktrace=1";
+        if (strcmp(var, "LSAN_OPTIONS") == 0)
+            v += std::string(":suppressions=") + PON_SOURCE_DIR + "/tests/e2e/lsan.supp";
         out.emplace_back(var, v);
     }
     return out;
