@@ -5,6 +5,7 @@
 
 extern "C" {
 
+// Numbers and words stay as they are, odd spellings too: operators read them (see ARCHITECTURE.md).
 const char *const errorMsg[APP_RETURN_CODE_COUNT] = {
     /*   0 */ "Success",
     /*   1 */ "Error",

@@ -44,6 +44,7 @@ uint32_t dev_queue_init(void) {
     return uint32_t(qel_epon_dev_queue_init());
 }
 
+// The failure texts are kept as given, "moudle" included (ARCHITECTURE.md).
 const dev_init_step kSteps[] = {
     {gax_gpon_dbaprofile_init, "Init gpon dba profile failed!"},
     {gax_gpon_lineprofile_init, "Init gpon line profile failed!"},

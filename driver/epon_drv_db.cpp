@@ -74,6 +74,7 @@ template <typename T, typename V> uint32_t store(T &field, V value) {
 
 template <typename T, typename V>
 uint32_t store_pending(olt_port_cfg &p, T &field, V value, uint8_t bit) {
+    // An unchanged value is result 8, shown as an error; sweeps count it as done (ARCHITECTURE.md).
     if (store(field, value) != 0) return 8;
     p.pending |= bit;
     p.retry = 0;

@@ -196,6 +196,7 @@ void _qel_olt_oam_check_for_retransmit(void) {
     sem_post(&olt_oam.tx_lock);
 }
 
+// The name is kept as given; callers and tests use it (ARCHITECTURE.md).
 void *qel_olt_oam_timer_handelr(void *) {
     for (;;) {
         _qel_olt_oam_check_for_retransmit();

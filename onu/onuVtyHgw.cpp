@@ -339,6 +339,7 @@ int vty_interface_epon_show_ont_wifi_all_wan_status(cli_context *cli, int, char 
     onu_wan_name_list names{};
     if (qel_epon_onucfg_wifi_wan_name_table_get(kSlot, o.port, o.onu, &names) != 0 ||
         names.count == 0) {
+        // The text is kept as given (ARCHITECTURE.md).
         cli_out(cli, "%s", "ONT wan is not exist!\r\n");
         return 0;
     }

@@ -155,6 +155,7 @@ void onu_wide(cli_context *cli, int n, const onu_cfg_record &c) {
         cli_out(cli, "    ont multicast fast-leave %d %s\n", n, enable_word(c.mc_fast_leave));
     if (own & ONU_ITEM_RING_CHECK) {
         static const char *const shutdown[] = {"disable", "enable", "no-recovery"};
+        // These lines end in CR LF, unlike their neighbours, as given (ARCHITECTURE.md).
         cli_out(cli, "    ont ring check %d %s\r\n", n, enable_word(c.ring_check));
         cli_out(cli, "    ont ring check %d auto-shutdown %s\r\n", n,
                 shutdown[c.ring_auto_shutdown < 3 ? c.ring_auto_shutdown : 0]);
@@ -168,6 +169,7 @@ void onu_wide(cli_context *cli, int n, const onu_cfg_record &c) {
 
 void voip(cli_context *cli, int n, const onu_cfg_record &c) {
     const uint32_t own = c.own_items;
+    // The fax-modem and RTP TID lines end in CR LF, as saved files have them (ARCHITECTURE.md).
     if (own & ONU_ITEM_VOIP_FAX_MODEM)
         cli_out(cli, "    ont voip fax-modem %d %s %s\r\n", n,
                 c.voip_fax_modem.fax_mode == 0 ? "t30" : "t38",

@@ -194,6 +194,7 @@ int vty_epon_pon_config_write(cli_context *cli, uint32_t slot, uint32_t port) {
     uint8_t port_id = static_cast<uint8_t>(slot * 8 + port);
     pon_port_cfg_info info{};
     if (qel_epon_poncfg_cfg_info_get(port_id, &info) != 0) return 0;
+    // The port's lines end in CR LF, as saved files have them (ARCHITECTURE.md).
     if (info.shutdown != 0) cli_out(cli, " shutdown\r\n");
     if (info.p2p != 0) cli_out(cli, " ont-isolate %s\r\n", "disable");
     if (info.alarm_dg != 1)

@@ -399,6 +399,7 @@ int qel_epon_alarm_profile_config_write(cli_context *cli) {
         alarm_profile_thresholds t;
         if (qel_epon_alarmprofile_get(n, name, nullptr, &t)) continue;
         if (n == 0 && !qel_epon_alarmprofile0_alter()) continue;
+        // One "!" after the first profile only, and one at the end, as given (ARCHITECTURE.md).
         if (written == 1) cli_out(cli, "!\n");
         bool alarm = has_level(t, false), warning = has_level(t, true);
         if (n != 0) {

@@ -329,6 +329,7 @@ int gax_gpon_dba_profile_config_write(cli_context *cli) {
             cli_out(cli, "!\n");
             started = true;
         }
+        // A lone "!" after every later slot, empty ones too, as given (ARCHITECTURE.md).
         if (started && n < DBA_PROFILE_NUM - 1) cli_out(cli, "!\n");
     }
     return 0;

@@ -138,6 +138,7 @@ int cli_call_lineprofile_llid_info(cli_context *cli, int argc, char **argv) {
             i += 3; // traffic-profile profile-id N
             car = static_cast<uint16_t>(num(argv[i]));
             if (gax_gpon_trafficprofile_is_exist(car) != 89) {
+                // The text is kept as given (ARCHITECTURE.md).
                 cli_out(cli, "Error: The specified inbound traffic profile does not exists.\n");
                 return 0;
             }
@@ -425,6 +426,7 @@ int gax_gpon_line_profile_config_write(cli_context *cli) {
             cli_out(cli, " commit\n");
             cli_out(cli, "!\n");
         }
+        // A lone "!" after every slot but the last, empty ones too, as given (ARCHITECTURE.md).
         if (n < LINE_PROFILE_NUM - 1) cli_out(cli, "!\n");
     }
     return 0;

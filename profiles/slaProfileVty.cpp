@@ -376,6 +376,7 @@ int qel_epon_sla_profile_config_write(cli_context *cli) {
             cli_out(cli, "!\n");
             ++written;
         }
+        // A lone "!" after every later slot, empty ones too, as given (ARCHITECTURE.md).
         if (written && n < SLA_PROFILE_NUM - 1) cli_out(cli, "!\n");
     }
     return written;

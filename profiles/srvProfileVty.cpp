@@ -173,6 +173,7 @@ int vty_srv_profile_port_eth(cli_context *cli, int argc, char **argv) {
     const char *up = arg(1), *ds = arg(2), *strip = arg(3), *mac = arg(4), *group = arg(5);
     uint16_t up_v = 0, ds_v = 0;
     if ((*up && !policing(up, &up_v)) || (*ds && !policing(ds, &ds_v))) {
+        // The text is kept as given (ARCHITECTURE.md).
         cli_out(cli, "Error: The specified inbound traffic profile does not exists.");
         return 0;
     }
@@ -331,6 +332,7 @@ int vty_srv_profile_vlan_transparent(cli_context *cli, int, char **argv) {
             p.native_vlan = 1;
             p.vlan_mode = SRV_VLAN_TRANSPARENT;
         } else {
+            // Only this one of the three ends in CR LF, as given (ARCHITECTURE.md).
             cli_out(cli, "Error: Make configuration repeatedly on the ONT port %d.\r\n", port);
         }
         return step::done;

@@ -230,6 +230,7 @@ int gax_gpon_traffic_profile_config_write(cli_context *cli) {
         char name[PROFILE_NAME_SIZE];
         traffic_rate r;
         if (gax_gpon_trafficprofile_get(n, name, nullptr, &r)) continue;
+        // One "!" after the first profile only, and one at the end, as given (ARCHITECTURE.md).
         if (written == 1) cli_out(cli, "!\n");
         cli_out(cli, "traffic-profile profile-id %d profile-name %s cir %d pir %d cbs %d pbs %d\n",
                 n, name, static_cast<int>(r.cir), static_cast<int>(r.pir), static_cast<int>(r.cbs),

@@ -110,6 +110,7 @@ typedef struct epon_l2ftp {
     uint8_t last;
     uint8_t extra[45];
     uint8_t read_disabled;
+    // The name is kept as given (ARCHITECTURE.md).
     uint8_t olt_loader_donwload;
 } epon_l2ftp;
 
