@@ -31,7 +31,7 @@ bool given(int argc, char **argv, int i) {
 
 uint8_t id_of(const char *word) {
     if (word[0] == 'a') return kAny;
-    return static_cast<uint8_t>(strtoul(word, nullptr, 10));
+    return static_cast<uint8_t>(cli_arg_num(word));
 }
 
 void print_failure(cli_context *cli, uint32_t rc) {
@@ -89,8 +89,8 @@ int cmd_no_drv_debug(cli_context *cli, int argc, char **argv) {
 int oam_select(cli_context *cli, char **argv, uint8_t llid, uint8_t console, uint8_t detail) {
     oam_debug_info sel{};
     sel.enable = 1;
-    sel.chip = static_cast<uint8_t>(strtoul(argv[0], nullptr, 10));
-    sel.pon = static_cast<uint8_t>(strtoul(argv[1], nullptr, 10));
+    sel.chip = static_cast<uint8_t>(cli_arg_num(argv[0]));
+    sel.pon = static_cast<uint8_t>(cli_arg_num(argv[1]));
     sel.llid = llid;
     sel.console = console;
     sel.detail = detail;
@@ -99,7 +99,7 @@ int oam_select(cli_context *cli, char **argv, uint8_t llid, uint8_t console, uin
 }
 
 uint8_t llid_arg(char **argv) {
-    return static_cast<uint8_t>(strtoul(argv[2], nullptr, 10));
+    return static_cast<uint8_t>(cli_arg_num(argv[2]));
 }
 
 int cmd_oam_llid(cli_context *cli, int, char **argv) {

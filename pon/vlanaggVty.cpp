@@ -15,17 +15,13 @@ constexpr uint32_t kOnus = 64;
 const char kRule[] =
     "==================================================================================";
 
-uint32_t num(const char *s) {
-    return static_cast<uint32_t>(strtoul(s, nullptr, 10));
-}
-
 // C-VLAN start, end, S-VLAN and the optional priority from argv[first..].
 bool read_range(cli_context *cli, int argc, char **argv, int first, vlan_agg_entry &e) {
     e = vlan_agg_entry{};
-    e.cfg.cvlan_start = static_cast<uint16_t>(num(argv[first]));
-    e.cfg.cvlan_end = static_cast<uint16_t>(num(argv[first + 1]));
-    e.cfg.svlan = static_cast<uint16_t>(num(argv[first + 2]));
-    if (argc > first + 3) e.cfg.priority = static_cast<uint16_t>(num(argv[first + 3]));
+    e.cfg.cvlan_start = static_cast<uint16_t>(cli_arg_num(argv[first]));
+    e.cfg.cvlan_end = static_cast<uint16_t>(cli_arg_num(argv[first + 1]));
+    e.cfg.svlan = static_cast<uint16_t>(cli_arg_num(argv[first + 2]));
+    if (argc > first + 3) e.cfg.priority = static_cast<uint16_t>(cli_arg_num(argv[first + 3]));
     if (e.cfg.cvlan_start > e.cfg.cvlan_end) {
         cli_out(cli, "Error: CVlan end must no less than CVlan start");
         return false;
@@ -94,7 +90,7 @@ int cmd_onu_bind(cli_context *cli, int argc, char **argv) {
     vlan_agg_entry e;
     if (!read_range(cli, argc, argv, 1, e)) return 0;
     uint8_t port = epon_vty_port_id(cli);
-    uint32_t onu = num(argv[0]) - 1;
+    uint32_t onu = cli_arg_num(argv[0]) - 1;
     uint32_t rc = qel_epon_onu_vlan_aggregation_bind(0, port, onu, &e);
     if (rc == 0) rc = mark_aggregate(port, static_cast<int>(onu), e);
     return error(cli, rc);
@@ -109,7 +105,7 @@ int cmd_port_unbind(cli_context *cli, int argc, char **argv) {
 int cmd_onu_unbind(cli_context *cli, int argc, char **argv) {
     vlan_agg_entry e;
     if (!read_range(cli, argc, argv, 1, e)) return 0;
-    return error(cli, unbind(epon_vty_port_id(cli), static_cast<int>(num(argv[0]) - 1), e));
+    return error(cli, unbind(epon_vty_port_id(cli), static_cast<int>(cli_arg_num(argv[0]) - 1), e));
 }
 
 int cmd_port_unbind_all(cli_context *cli, int, char **) {
@@ -117,8 +113,8 @@ int cmd_port_unbind_all(cli_context *cli, int, char **) {
 }
 
 int cmd_onu_unbind_all(cli_context *cli, int, char **argv) {
-    return error(cli,
-                 unbind_onu_entries(epon_vty_port_id(cli), static_cast<int>(num(argv[0]) - 1)));
+    return error(
+        cli, unbind_onu_entries(epon_vty_port_id(cli), static_cast<int>(cli_arg_num(argv[0]) - 1)));
 }
 
 int cmd_unbind_everything(cli_context *cli, int, char **) {
@@ -262,7 +258,7 @@ int show_onu(cli_context *cli, int, char **argv) {
     uint8_t port;
     if (!lookup_port(cli, argv[0], port, nullptr)) return 1;
     if (argv[0][0] != 'p') return 0;
-    uint32_t onu = num(argv[1]) - 1;
+    uint32_t onu = cli_arg_num(argv[1]) - 1;
     Table t{cli};
     rows_of_onus(t, port, port + 1u, onu, onu + 1, false);
     if (!t.close()) cli_out(cli, "%s", kNoneOnu);
@@ -281,7 +277,7 @@ int show_vlan_type(cli_context *cli, int, char **argv) {
         cli_out(cli, " Info: Incorrect F/S/P parameters!");
         return 0;
     }
-    vlan_type_req req{static_cast<uint16_t>(num(argv[1])), 0};
+    vlan_type_req req{static_cast<uint16_t>(cli_arg_num(argv[1])), 0};
     qel_epon_vlan_type_get(0, &req);
     if (req.vlan_type > 4)
         cli_out(cli, " Vlan type get fail!");

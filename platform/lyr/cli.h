@@ -91,6 +91,10 @@ struct cli_context {
 int cli_out_line(struct cli_context *cli, const char *fmt, ...)
     __attribute__((format(printf, 2, 3)));
 
+/* The value of a number argument as handlers take it: the decimal digits the word starts with
+ * (0 when none), kept to 32 bits. */
+uint32_t cli_arg_num(const char *word);
+
 /* Makes the command tree (lc->ctree) with the default commands of nodes 4 and 5, and the vty
  * server state (lc->vty_master). 0 on success. */
 int host_vty_init(struct lyr_ctx *lc);

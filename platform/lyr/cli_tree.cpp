@@ -534,6 +534,10 @@ int cli_out_line(struct cli_context *cli, const char *fmt, ...) {
     return n;
 }
 
+uint32_t cli_arg_num(const char *word) {
+    return static_cast<uint32_t>(strtoul(word, nullptr, 10));
+}
+
 int cli_install_gen(struct cli_tree *ctree, int node, int privilege, int flags,
                     struct cli_command *cmd) {
     if (!ctree || !cmd || !cmd->func || node <= 0 || node >= CLI_NODE_MAX) {
