@@ -328,18 +328,25 @@ const char *show_type_help[] = {"Show running system information",
                                 "VLAN",
                                 "VLAN id",
                                 nullptr};
-const char *onu_bind_help[] = {
-    "VLAN settings", "VLAN aggregation", "ONT entry", "ONT number", "C-VLAN range",
-    "C-VLAN start",  "C-VLAN end",       "S-VLAN",    "Priority",   nullptr};
+// The bindings with a priority add one word to those without; each has its own array.
+#define ONU_BIND_HELP                                                                              \
+    "VLAN settings", "VLAN aggregation", "ONT entry", "ONT number", "C-VLAN range",                \
+        "C-VLAN start", "C-VLAN end", "S-VLAN"
+#define PORT_BIND_HELP                                                                             \
+    "VLAN settings", "VLAN aggregation", "PON port entry", "C-VLAN range", "C-VLAN start",         \
+        "C-VLAN end", "S-VLAN"
+const char *onu_bind_help[] = {ONU_BIND_HELP, nullptr};
+const char *onu_bind_prio_help[] = {ONU_BIND_HELP, "Priority", nullptr};
 const char *no_onu_bind_help[] = {
     "Negate a command", "VLAN settings", "VLAN aggregation", "ONT entry", "ONT number",
     "C-VLAN range",     "C-VLAN start",  "C-VLAN end",       "S-VLAN",    nullptr};
 const char *no_onu_all_help[] = {
     "Negate a command",       "VLAN settings", "VLAN aggregation", "ONT entry", "ONT number",
     "Every entry of the ONT", nullptr};
-const char *port_bind_help[] = {"VLAN settings", "VLAN aggregation", "PON port entry",
-                                "C-VLAN range",  "C-VLAN start",     "C-VLAN end",
-                                "S-VLAN",        "Priority",         nullptr};
+const char *port_bind_help[] = {PORT_BIND_HELP, nullptr};
+const char *port_bind_prio_help[] = {PORT_BIND_HELP, "Priority", nullptr};
+#undef ONU_BIND_HELP
+#undef PORT_BIND_HELP
 const char *no_port_bind_help[] = {"Negate a command", "VLAN settings", "VLAN aggregation",
                                    "PON port entry",   "C-VLAN range",  "C-VLAN start",
                                    "C-VLAN end",       "S-VLAN",        nullptr};
@@ -365,7 +372,7 @@ cli_command show_type_cmd = {
 cli_command onu_bind_prio_cmd = {
     "vlan aggregation ont <1-64> cvlan-range <1-4094> <1-4094> <1-4094> <0-7>",
     cmd_onu_bind,
-    onu_bind_help,
+    onu_bind_prio_help,
     0,
     0,
     0};
@@ -387,7 +394,7 @@ cli_command no_onu_all_cmd = {
 cli_command port_bind_prio_cmd = {
     "vlan aggregation pon-port cvlan-range <1-4094> <1-4094> <1-4094> <0-7>",
     cmd_port_bind,
-    port_bind_help,
+    port_bind_prio_help,
     0,
     0,
     0};

@@ -786,39 +786,19 @@ const char *h_vlan_del[] = {kNo, kPort, kPortVlan, kEth, kPortList, kVlan, nullp
 const char *h_pool[] = {kPort,  kPortVlan, kEth, kPortList, "VLAN pool", "VLAN pool number 1-128",
                         nullptr};
 const char *h_pool_del[] = {kNo, kPort, kPortVlan, kEth, kPortList, "VLAN pool", nullptr};
-const char *h_policy_add[] = {kPolicy,
-                              "Add a policy",
-                              "ONT range",
-                              kOnt,
-                              kOnt,
-                              "Ethernet port range",
-                              kEthNo,
-                              kEthNo,
-                              "VLAN range",
-                              kVlan,
-                              kVlan,
-                              "Tag the frames",
-                              "Trunk the frames",
-                              "Create a VLAN per port",
-                              "One VLAN for all ports",
-                              nullptr};
-const char *h_policy_mod[] = {kPolicy,
-                              "Modify a policy",
-                              kPolicyNo,
-                              "ONT range",
-                              kOnt,
-                              kOnt,
-                              "Ethernet port range",
-                              kEthNo,
-                              kEthNo,
-                              "VLAN range",
-                              kVlan,
-                              kVlan,
-                              "Tag the frames",
-                              "Trunk the frames",
-                              "Create a VLAN per port",
-                              "One VLAN for all ports",
-                              nullptr};
+// The policy forms with the mode group add its words to those without; each has its own array.
+#define POLICY_RANGES_HELP                                                                         \
+    "ONT range", kOnt, kOnt, "Ethernet port range", kEthNo, kEthNo, "VLAN range", kVlan, kVlan
+#define POLICY_MODES_HELP                                                                          \
+    "Tag the frames", "Trunk the frames", "Create a VLAN per port", "One VLAN for all ports"
+const char *h_policy_add[] = {kPolicy, "Add a policy", POLICY_RANGES_HELP, nullptr};
+const char *h_policy_add_modes[] = {kPolicy, "Add a policy", POLICY_RANGES_HELP, POLICY_MODES_HELP,
+                                    nullptr};
+const char *h_policy_mod[] = {kPolicy, "Modify a policy", kPolicyNo, POLICY_RANGES_HELP, nullptr};
+const char *h_policy_mod_modes[] = {
+    kPolicy, "Modify a policy", kPolicyNo, POLICY_RANGES_HELP, POLICY_MODES_HELP, nullptr};
+#undef POLICY_RANGES_HELP
+#undef POLICY_MODES_HELP
 const char *h_no_policy[] = {kNo, kPolicy, kPolicyNo, nullptr};
 const char *h_no_policy_all[] = {kNo, kPolicy, "All policies", nullptr};
 const char *h_del_id[] = {kNo, kSrv, kProfileId, "Profile number 1-512", nullptr};
@@ -889,14 +869,14 @@ srv_cmd g_cmds[] = {
     {SRV_PROFILE_MODE, CMD("vlan-policy add ont-range <1-64> <1-64> eth-range <1-24> <1-24>     "
                            "vlan-range <1-4094> <1-4094> {(tag | trunk) | (eth-create | "
                            "eth-same)}",
-                           vty_srv_profile_vlan_policy_add, h_policy_add)},
+                           vty_srv_profile_vlan_policy_add, h_policy_add_modes)},
     {SRV_PROFILE_MODE, CMD("vlan-policy modefy <1-8> ont-range <1-64> <1-64> eth-range <1-24> "
                            "<1-24> vlan-range <1-4094> <1-4094>",
                            vty_srv_profile_vlan_policy_modefy, h_policy_mod)},
     {SRV_PROFILE_MODE, CMD("vlan-policy modefy <1-8> ont-range <1-64> <1-64> eth-range <1-24> "
                            "<1-24>     vlan-range <1-4094> <1-4094> {(tag | trunk) | (eth-create "
                            "| eth-same)}",
-                           vty_srv_profile_vlan_policy_modefy, h_policy_mod)},
+                           vty_srv_profile_vlan_policy_modefy, h_policy_mod_modes)},
     {SRV_PROFILE_MODE, CMD("no vlan-policy <1-8>", vty_srv_profile_no_vlan_policy, h_no_policy)},
     {SRV_PROFILE_MODE,
      CMD("no vlan-policy all", vty_srv_profile_no_vlan_policy_all, h_no_policy_all)},

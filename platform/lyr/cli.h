@@ -109,10 +109,14 @@ void host_vty_free(struct lyr_ctx *lc);
 /* Idle time-out of vty sessions in seconds (default 600; 0 never). */
 void host_vty_set_timeout(struct lyr_ctx *lc, unsigned seconds);
 
-/* Installers. 0 on success; -1 (logged) for a grammar the parser refuses or a bad node. */
+/* Installers. 0 on success; -1 (logged) for a grammar the parser refuses, a bad node, or a help
+ * array (when given) whose number of texts differs from the grammar's words: one text per word
+ * in grammar order, every branch of a choice and every member of a group included. */
 int cli_install(struct cli_tree *ctree, int node, struct cli_command *cmd);
 int cli_install_gen(struct cli_tree *ctree, int node, int privilege, int flags,
                     struct cli_command *cmd);
+/* How many commands the tree refused for their help array's length. */
+int cli_help_mismatches(const struct cli_tree *ctree);
 /* exit, end, quit, list, show running-config and write in the node. */
 int cli_install_default(struct cli_tree *ctree, int node);
 /* The node's running-configuration writer (NULL: none). */
