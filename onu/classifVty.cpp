@@ -26,10 +26,6 @@ namespace {
 const char S[] = "=====================================================================\r\n";
 constexpr uint32_t kOwnClassif = 0x4000;
 
-uint32_t num(const char *s) {
-    return static_cast<uint32_t>(strtoul(s, nullptr, 10));
-}
-
 uint16_t edited(cli_context *cli) {
     return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(cli->index));
 }
@@ -93,13 +89,13 @@ int bind_error(cli_context *cli, uint32_t rc) {
 // ---- node 5 and 126 ----
 
 int interface_epon_classif(cli_context *cli, int, char **argv) {
-    cli->index = reinterpret_cast<void *>(static_cast<uintptr_t>(num(argv[0])));
+    cli->index = reinterpret_cast<void *>(static_cast<uintptr_t>(cli_arg_num(argv[0])));
     cli->node = CLASSIF_MODE;
     return 0;
 }
 
 int vty_pon_classif_del(cli_context *cli, int, char **argv) {
-    uint16_t id = static_cast<uint16_t>(num(argv[0]));
+    uint16_t id = static_cast<uint16_t>(cli_arg_num(argv[0]));
     if (!qel_epon_classif_entry_check_exist(id)) {
         cli_out(cli, "  Error, There has not ACL existed! %s", "\r\n");
         return 0;
@@ -110,8 +106,8 @@ int vty_pon_classif_del(cli_context *cli, int, char **argv) {
 }
 
 int vty_pon_classif_no_rule(cli_context *cli, int, char **argv) {
-    return error_text(cli,
-                      qel_epon_classif_rule_del(edited(cli), static_cast<uint8_t>(num(argv[0]))));
+    return error_text(
+        cli, qel_epon_classif_rule_del(edited(cli), static_cast<uint8_t>(cli_arg_num(argv[0]))));
 }
 
 // 103 or 109 for a classification whose rules cannot be edited as a whole.
@@ -140,7 +136,7 @@ int vty_pon_classif_no_rule_match(cli_context *cli, int, char **argv) {
         cli_out(cli, "%s", gax_gpon_errorcode_print(rc));
         return 0;
     }
-    uint8_t rule = static_cast<uint8_t>(num(argv[0]));
+    uint8_t rule = static_cast<uint8_t>(cli_arg_num(argv[0]));
     int ok = 0, failed = 0;
     for (uint32_t i = 0; i < n; i++) {
         uint32_t rc = qel_epon_classif_rule_match_del(edited(cli), rule, uint8_t(ids[i]));
@@ -168,8 +164,8 @@ template <typename Fill> int add_match(cli_context *cli, char **argv, uint8_t fi
     m.field = field;
     m.op = op_of(argv[1]);
     if (!fill(m.value, argv[2])) return 0;
-    return error_text(
-        cli, qel_epon_classif_rule_match_add(edited(cli), static_cast<uint8_t>(num(argv[0])), &m));
+    return error_text(cli, qel_epon_classif_rule_match_add(
+                               edited(cli), static_cast<uint8_t>(cli_arg_num(argv[0])), &m));
 }
 
 int match_mac(cli_context *cli, char **argv, uint8_t field) {
@@ -182,14 +178,14 @@ int match_mac(cli_context *cli, char **argv, uint8_t field) {
 
 int match_byte(cli_context *cli, char **argv, uint8_t field) {
     return add_match(cli, argv, field, [](uint8_t *v, const char *t) {
-        v[5] = static_cast<uint8_t>(num(t));
+        v[5] = static_cast<uint8_t>(cli_arg_num(t));
         return true;
     });
 }
 
 int match_word(cli_context *cli, char **argv, uint8_t field) {
     return add_match(cli, argv, field, [](uint8_t *v, const char *t) {
-        uint32_t x = num(t);
+        uint32_t x = cli_arg_num(t);
         v[4] = static_cast<uint8_t>(x >> 8);
         v[5] = static_cast<uint8_t>(x);
         return true;
@@ -264,7 +260,8 @@ int vty_pon_classif_rule_match_ip_ver(cli_context *cli, int, char **argv) {
 }
 
 int vty_pon_classif_rule_match_show(cli_context *cli, int, char **argv) {
-    return error_text(cli, qel_epon_classif_print(cli, static_cast<uint16_t>(num(argv[0]))));
+    return error_text(cli,
+                      qel_epon_classif_print(cli, static_cast<uint16_t>(cli_arg_num(argv[0]))));
 }
 int vty_pon_classif_rule_match_show_all(cli_context *cli, int, char **) {
     return static_cast<int>(qel_epon_classif_matching_show(cli));
@@ -284,14 +281,15 @@ int vty_pon_classif_no_match_nothing(cli_context *, int, char **) {
 
 int vty_pon_classif_bind(cli_context *cli, int argc, char **argv) {
     uint8_t port = epon_vty_port_id(cli);
-    uint32_t onu = num(argv[0]) - 1, eth = num(argv[1]) - 1;
-    uint16_t id = static_cast<uint16_t>(num(argv[2]));
-    uint8_t rule = static_cast<uint8_t>(num(argv[3]));
+    uint32_t onu = cli_arg_num(argv[0]) - 1, eth = cli_arg_num(argv[1]) - 1;
+    uint16_t id = static_cast<uint16_t>(cli_arg_num(argv[2]));
+    uint8_t rule = static_cast<uint8_t>(cli_arg_num(argv[3]));
     uint32_t rc;
     if (argc >= 7) {
-        uint8_t mark = strcmp(argv[6], "no-priority-mark") == 0 ? 255 : uint8_t(num(argv[6]));
-        rc = qel_epon_classif_rule_set(0, port, onu, eth, id, rule, uint8_t(num(argv[4])),
-                                       uint8_t(num(argv[5])), mark);
+        uint8_t mark =
+            strcmp(argv[6], "no-priority-mark") == 0 ? 255 : uint8_t(cli_arg_num(argv[6]));
+        rc = qel_epon_classif_rule_set(0, port, onu, eth, id, rule, uint8_t(cli_arg_num(argv[4])),
+                                       uint8_t(cli_arg_num(argv[5])), mark);
     } else {
         rc = qel_epon_classif_bind_rule_init(0, port, onu, eth, id, rule);
     }
@@ -300,9 +298,10 @@ int vty_pon_classif_bind(cli_context *cli, int argc, char **argv) {
 }
 
 int vty_pon_classif_no_bind(cli_context *cli, int, char **argv) {
-    return bind_error(cli, qel_epon_classif_rule_no_bind(
-                               0, epon_vty_port_id(cli), num(argv[0]) - 1, num(argv[1]) - 1,
-                               static_cast<uint16_t>(num(argv[2])), uint8_t(num(argv[3]))));
+    return bind_error(
+        cli, qel_epon_classif_rule_no_bind(
+                 0, epon_vty_port_id(cli), cli_arg_num(argv[0]) - 1, cli_arg_num(argv[1]) - 1,
+                 static_cast<uint16_t>(cli_arg_num(argv[2])), uint8_t(cli_arg_num(argv[3]))));
 }
 
 // The classification of an ONU port's service profile; 0 none.
@@ -325,7 +324,7 @@ const char kNote[] =
 
 int vty_pon_classif_bind_show(cli_context *cli, int, char **argv) {
     uint8_t port = epon_vty_port_id(cli);
-    uint32_t onu = num(argv[0]) - 1, eth = num(argv[1]) - 1;
+    uint32_t onu = cli_arg_num(argv[0]) - 1, eth = cli_arg_num(argv[1]) - 1;
     classif_entry remote{};
     qel_epon_onucfg_eth_classif_bind_get_remote(0, port, onu, eth, &remote);
     onu_eth_port_cfg pc{};
@@ -375,7 +374,7 @@ int vty_pon_classif_bind_show(cli_context *cli, int, char **argv) {
 
 int vty_pon_classif_bind_show_all(cli_context *cli, int, char **argv) {
     uint8_t port = epon_vty_port_id(cli);
-    uint32_t onu = num(argv[0]) - 1;
+    uint32_t onu = cli_arg_num(argv[0]) - 1;
     onu_port_cap cap{};
     uint32_t rc = qel_epon_onucfg_onu_config_cap_get(0, port, onu, &cap);
     if (rc != 0) {

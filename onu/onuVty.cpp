@@ -23,14 +23,11 @@ namespace onuvty {
 const char kRestore[] = "Restore to the profile configuration successfully";
 const char kShowFrame[] = "==================================================================\r\n";
 
-uint32_t num(const char *s) {
-    return static_cast<uint32_t>(strtoul(s, nullptr, 10));
-}
 uint8_t onu_of(const char *s) {
-    return static_cast<uint8_t>(num(s) - 1);
+    return static_cast<uint8_t>(cli_arg_num(s) - 1);
 }
 uint8_t uni_of(const char *s) {
-    return static_cast<uint8_t>(num(s) - 1);
+    return static_cast<uint8_t>(cli_arg_num(s) - 1);
 }
 uint32_t addr_of(const char *text) {
     in_addr a{};
@@ -87,7 +84,7 @@ void addr_line(cli_context *cli, const char *label, uint32_t a) {
             int(a >> 8 & 0xff), int(a & 0xff));
 }
 FlatOnu flat_onu(char **argv) {
-    return {static_cast<uint8_t>(num(argv[0]) - 1), onu_of(argv[1])};
+    return {static_cast<uint8_t>(cli_arg_num(argv[0]) - 1), onu_of(argv[1])};
 }
 void each_onu(uint8_t port, const std::function<void(const onu_auth_info &)> &f) {
     for (uint32_t cursor = 0; cursor < 64;) {
@@ -185,10 +182,10 @@ int vty_interface_epon_ont_tx_supply_dis_all(cli_context *cli, int, char **) {
     return tx_power_supply(cli, port_of(cli), "all", kTxForever);
 }
 int vty_interface_epon_ont_tx_supply_dis_tm(cli_context *cli, int, char **argv) {
-    return tx_power_supply(cli, port_of(cli), argv[0], static_cast<uint16_t>(num(argv[1])));
+    return tx_power_supply(cli, port_of(cli), argv[0], static_cast<uint16_t>(cli_arg_num(argv[1])));
 }
 int vty_interface_epon_ont_tx_supply_dis_tm_all(cli_context *cli, int, char **argv) {
-    return tx_power_supply(cli, port_of(cli), "all", static_cast<uint16_t>(num(argv[0])));
+    return tx_power_supply(cli, port_of(cli), "all", static_cast<uint16_t>(cli_arg_num(argv[0])));
 }
 
 } // extern "C"

@@ -96,7 +96,7 @@ int vty_interface_epon_ont_dhcp_server_set(cli_context *cli, int argc, char **ar
     onu_dhcp_server_cfg req{};
     auto given = [&](int i) { return argv[i][0] != '\0'; };
     if (given(1)) req.mask |= kState, req.state = argv[1][0] == 'e' ? 1 : 0;
-    if (given(2)) req.mask |= kLease, put_lease(req.lease, num(argv[2]));
+    if (given(2)) req.mask |= kLease, put_lease(req.lease, cli_arg_num(argv[2]));
     if (given(3)) req.mask |= kStart, req.start = addr_of(argv[3]);
     if (given(4)) req.mask |= kEnd, req.end = addr_of(argv[4]);
     if (given(5)) req.mask |= kDns1, req.dns[0] = addr_of(argv[5]);
@@ -141,8 +141,8 @@ int vty_interface_epon_ont_dhcp_server_info_show(cli_context *cli, int, char **a
 }
 
 int vty_interface_epon_ont_max_mac_limit(cli_context *cli, int, char **argv) {
-    uint32_t rc =
-        qel_epon_onucfg_sys_mac_limit_set(kSlot, port_of(cli), onu_of(argv[0]), num(argv[1]));
+    uint32_t rc = qel_epon_onucfg_sys_mac_limit_set(kSlot, port_of(cli), onu_of(argv[0]),
+                                                    cli_arg_num(argv[1]));
     if (rc != 0) cli_out(cli, "ERROR: %s\r\n", text_of(rc));
     return 0;
 }

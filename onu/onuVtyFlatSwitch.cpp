@@ -18,7 +18,7 @@ constexpr uint32_t kUnchanged = 8;
 
 // argv[0] the PON port 1-8, argv[1] the ONU 1-64.
 uint8_t port_arg(char **argv) {
-    return static_cast<uint8_t>(num(argv[0]) - 1);
+    return static_cast<uint8_t>(cli_arg_num(argv[0]) - 1);
 }
 uint32_t on_of(const char *word) {
     return strcmp(word, "enable") == 0 ? 1 : 0;
@@ -61,7 +61,7 @@ int flat_vlan_pool(cli_context *cli, int, char **argv) {
     uint32_t ids[kPortListCap] = {}, count = 0;
     if (!port_list(cli, argv[2], ids, count)) return 0;
     vlan_pool_entry e{};
-    e.pool = static_cast<uint8_t>(num(argv[3]) - 1);
+    e.pool = static_cast<uint8_t>(cli_arg_num(argv[3]) - 1);
     if (uint32_t rc = qel_epon_poncfg_vlanpool_get(&e)) {
         cli_out(cli, "Error: %s", text_of(rc));
         return 0;

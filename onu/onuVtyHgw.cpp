@@ -144,8 +144,8 @@ int wan_config(cli_context *cli, int argc, char **argv, WanMode mode) {
     put_name_right(c.name, argv[1]);
     int i = 2;
     if (i < argc && is(argv[i], "enable") && i + 2 < argc) {
-        c.vlan_id = static_cast<uint16_t>(num(argv[i + 1]));
-        c.vlan_priority = static_cast<uint8_t>(num(argv[i + 2]));
+        c.vlan_id = static_cast<uint16_t>(cli_arg_num(argv[i + 1]));
+        c.vlan_priority = static_cast<uint8_t>(cli_arg_num(argv[i + 2]));
         i += 3;
     } else {
         i += 1;
@@ -182,7 +182,7 @@ int wan_config(cli_context *cli, int argc, char **argv, WanMode mode) {
         wipe(c);
         return 0;
     }
-    c.mtu = static_cast<uint16_t>(num(argv[i]));
+    c.mtu = static_cast<uint16_t>(cli_arg_num(argv[i]));
     const char *bind = argv[i + 1];
     if (!is(bind, "not-bind")) {
         char buf[128] = {};
@@ -207,7 +207,7 @@ int ssid_config(cli_context *cli, char **argv, bool admin, uint8_t encryption, c
     Onu o;
     if (!setting_onu(cli, argv, o)) return 0;
     onu_wifi_ssid_cfg c{};
-    c.ssid = static_cast<uint8_t>(num(argv[1]));
+    c.ssid = static_cast<uint8_t>(cli_arg_num(argv[1]));
     if (admin) {
         if (too_long(cli, argv[3], 32, "ssid name")) return 0;
         if (key && too_long(cli, key, kKeyOnWire, "key")) return 0;
@@ -275,7 +275,7 @@ int vty_interface_epon_ont_wifi_attribute_set(cli_context *cli, int, char **argv
     Onu o;
     if (!setting_onu(cli, argv, o)) return 0;
     onu_wifi_info c{};
-    c.channel = static_cast<uint8_t>(num(argv[1]));
+    c.channel = static_cast<uint8_t>(cli_arg_num(argv[1]));
     for (uint8_t k = 0; k < 5; k++)
         if (is(argv[2], kStd[k])) c.standard = static_cast<uint8_t>(k + 1);
     for (uint8_t k = 0; k < 3; k++) {
@@ -300,8 +300,8 @@ int vty_interface_epon_ont_wifi_ssid_max_user(cli_context *cli, int, char **argv
     Onu o;
     if (!setting_onu(cli, argv, o)) return 0;
     onu_ssid_maxsta m{};
-    m.ssid = static_cast<uint8_t>(num(argv[1]));
-    m.max_sta = static_cast<uint16_t>(num(argv[2]) & 0xff);
+    m.ssid = static_cast<uint8_t>(cli_arg_num(argv[1]));
+    m.max_sta = static_cast<uint16_t>(cli_arg_num(argv[2]) & 0xff);
     return print_err(cli, qel_epon_onucfg_wifi_ssid_max_num_set(kSlot, o.port, o.onu, &m));
 }
 
@@ -322,7 +322,7 @@ int vty_interface_epon_ont_wifi_upgrade_config(cli_context *cli, int, char **arg
     up.clear_cfg = up.file_type == 0 && argv[7][0] != 'n' ? 1 : 0;
     put_text(up.file_name, 32, argv[1]);
     up.server_ip = addr_of(argv[3]);
-    up.server_port = static_cast<uint16_t>(num(argv[4]));
+    up.server_port = static_cast<uint16_t>(cli_arg_num(argv[4]));
     put_text(up.ftp_user, 32, argv[5]);
     put_text(up.ftp_password, 16, argv[6]);
     uint32_t rc = qel_epon_onucfg_wifi_upgrade(kSlot, o.port, o.onu, &up);
@@ -483,7 +483,7 @@ int vty_interface_epon_show_ont_wifi_ssid_config(cli_context *cli, int, char **a
     int got = show_onu(cli, argv, o);
     if (got <= 0) return got < 0 ? 1 : 0;
     onu_wifi_ssid_cfg c{};
-    c.ssid = static_cast<uint8_t>(num(argv[2]));
+    c.ssid = static_cast<uint8_t>(cli_arg_num(argv[2]));
     onu_ssid_maxsta_list users{};
     uint32_t rc = qel_epon_onucfg_wifi_ssid_para_get(kSlot, o.port, o.onu, &c);
     if (rc == 0) rc = qel_epon_onucfg_wifi_ssid_max_num_get(kSlot, o.port, o.onu, &users);
@@ -493,13 +493,14 @@ int vty_interface_epon_show_ont_wifi_ssid_config(cli_context *cli, int, char **a
     }
     const int w = kWanWidth;
     header(cli, " ", w, o);
-    cli_out(cli, " %-*s: %d\r\n", w, "SSID-ID", static_cast<int>(num(argv[2])));
+    cli_out(cli, " %-*s: %d\r\n", w, "SSID-ID", static_cast<int>(cli_arg_num(argv[2])));
     cli_out(cli, " %-*s: %.32s\r\n", w, "SSID-Name", c.name);
     cli_out(cli, " %-*s: %s\r\n", w, "SSID Admin", c.admin ? "enable" : "disable");
     cli_out(cli, " %-*s: %s\r\n", w, "Broadcast Admin", c.broadcast ? "enable" : "disable");
     cli_out(cli, " %-*s: %s\r\n", w, "Encrypt Mode", encryption_text(c.encryption, false));
     cli_out(cli, " %-*s: %s\r\n", w, "Encrypt Key", masked(c.key, sizeof c.key));
-    cli_out(cli, " %-*s: %d\r\n", w, "Max Users(0:unlimit)", max_users(users, num(argv[2])));
+    cli_out(cli, " %-*s: %d\r\n", w, "Max Users(0:unlimit)",
+            max_users(users, cli_arg_num(argv[2])));
     cli_out(cli, "%s", kShowFrame);
     wipe(c);
     return 0;

@@ -17,7 +17,6 @@ constexpr uint32_t kSlot = 0;
 constexpr uint32_t kPortListCap = 4;
 constexpr uint32_t kOntListCap = 64;
 
-uint32_t num(const char *s);
 // A dotted address, first octet in the most significant byte; 0 for a malformed text.
 uint32_t addr_of(const char *text);
 // ONU id of an ONU argument "<1-64>" (value - 1), UNI index of a UNI argument.

@@ -35,7 +35,7 @@ int mc_vlan_list(cli_context *cli, uint8_t port, uint8_t onu, const char *list, 
         return 0;
     }
     for (uint32_t i = 0; i < count; i++) {
-        rc = op(kSlot, port, onu, ids[i] - 1, num(vlan) & 0xffff);
+        rc = op(kSlot, port, onu, ids[i] - 1, cli_arg_num(vlan) & 0xffff);
         if (rc != 0) cli_out(cli, " Port %d: %s", static_cast<int>(ids[i]), text_of(rc));
     }
     return 0;
@@ -43,7 +43,7 @@ int mc_vlan_list(cli_context *cli, uint8_t port, uint8_t onu, const char *list, 
 
 // The frame line and the ONU's place, with labels `width` wide.
 void head(cli_context *cli, int width, int port, const char *onu) {
-    show_head(cli, width, port, static_cast<int>(num(onu)));
+    show_head(cli, width, port, static_cast<int>(cli_arg_num(onu)));
 }
 
 } // namespace
@@ -103,7 +103,7 @@ int vty_interface_epon_ont_port_multicast_vlan_show(cli_context *cli, int, char 
     rc = qel_epon_onucfg_port_mc_vlan_get(kSlot, port, onu, uni_of(argv[2]), vlans);
     if (rc != 0) return print_rc(cli, rc);
     head(cli, kWide, number, argv[1]);
-    cli_out(cli, "  Port ID              : %d\r\n", static_cast<int>(num(argv[2])));
+    cli_out(cli, "  Port ID              : %d\r\n", static_cast<int>(cli_arg_num(argv[2])));
     cli_out(cli, "  Multicast vlan       : ");
     bool any = false;
     for (uint16_t v : vlans)
@@ -172,7 +172,7 @@ int flat_mc_vlan(cli_context *cli, int, char **argv) {
 int flat_mc_max_group(cli_context *cli, int, char **argv) {
     FlatOnu f = flat_onu(argv);
     return print_rc(cli, qel_epon_onucfg_eth_mc_max_group_set(kSlot, f.port, f.onu, uni_of(argv[2]),
-                                                              num(argv[3]) & 0xff));
+                                                              cli_arg_num(argv[3]) & 0xff));
 }
 int flat_mc_tag_strip(cli_context *cli, int, char **argv) {
     FlatOnu f = flat_onu(argv);
@@ -184,8 +184,8 @@ int flat_mc_translation(cli_context *cli, int, char **argv) {
     FlatOnu f = flat_onu(argv);
     port_mc_vlan_req req{};
     req.mode = 2;
-    req.mc_vlan = static_cast<uint16_t>(num(argv[3]));
-    req.user_vlan = static_cast<uint16_t>(num(argv[4]));
+    req.mc_vlan = static_cast<uint16_t>(cli_arg_num(argv[3]));
+    req.user_vlan = static_cast<uint16_t>(cli_arg_num(argv[4]));
     return print_rc(cli, qel_epon_onucfg_eth_mc_vlan(kSlot, f.port, f.onu, uni_of(argv[2]), &req));
 }
 

@@ -27,8 +27,8 @@ uint32_t set_ip(uint8_t port, uint8_t onu, char **addr, const char *vlan, const 
     cfg.ip = addr_of(addr[0]);
     cfg.mask = addr_of(addr[1]);
     cfg.gateway = addr_of(addr[2]);
-    cfg.vlan = static_cast<uint16_t>(num(vlan));
-    cfg.priority = prio ? static_cast<uint8_t>(num(prio)) : kDefaultPriority;
+    cfg.vlan = static_cast<uint16_t>(cli_arg_num(vlan));
+    cfg.priority = prio ? static_cast<uint8_t>(cli_arg_num(prio)) : kDefaultPriority;
     return qel_epon_onucfg_ipconfig_set(kSlot, port, onu, &cfg);
 }
 
@@ -41,8 +41,8 @@ uint32_t set_snmp(uint8_t port, uint8_t onu, char **v, int n) {
     copy_text(cfg.read_community, v[0]);
     copy_text(cfg.write_community, v[1]);
     cfg.trap_host = addr_of(v[2]);
-    if (n >= 4) cfg.snmp_port = static_cast<uint16_t>(num(v[3]));
-    if (n >= 5) cfg.trap_port = static_cast<uint16_t>(num(v[4]));
+    if (n >= 4) cfg.snmp_port = static_cast<uint16_t>(cli_arg_num(v[3]));
+    if (n >= 5) cfg.trap_port = static_cast<uint16_t>(cli_arg_num(v[4]));
     if (n >= 6) copy_text(cfg.security_name, v[5]);
     uint32_t rc = qel_epon_onucfg_snmp_config_set(kSlot, port, onu, &cfg);
     explicit_bzero(&cfg, sizeof cfg);
@@ -115,14 +115,14 @@ int vty_interface_epon_show_ont_snmp(cli_context *cli, int, char **argv) {
 
 // Flat forms: port, ONU, then the values of the node forms.
 int vty_epon_flat_onu_ipconfig(cli_context *cli, int, char **argv) {
-    uint32_t rc =
-        set_ip(static_cast<uint8_t>(num(argv[0]) - 1), onu_of(argv[1]), argv + 2, argv[5], nullptr);
+    uint32_t rc = set_ip(static_cast<uint8_t>(cli_arg_num(argv[0]) - 1), onu_of(argv[1]), argv + 2,
+                         argv[5], nullptr);
     if (rc != 0) cli_out_line(cli, "%s", text_of(rc));
     return 0;
 }
 int vty_epon_flat_onu_snmp(cli_context *cli, int argc, char **argv) {
-    return print_rc(
-        cli, set_snmp(static_cast<uint8_t>(num(argv[0]) - 1), onu_of(argv[1]), argv + 2, argc - 2));
+    return print_rc(cli, set_snmp(static_cast<uint8_t>(cli_arg_num(argv[0]) - 1), onu_of(argv[1]),
+                                  argv + 2, argc - 2));
 }
 
 } // extern "C"

@@ -36,14 +36,14 @@ int vty_interface_epon_ont_eth_mc_vlan_translation(cli_context *cli, int, char *
     Uni u = uni_at(cli, argv);
     port_mc_vlan_req req{};
     req.mode = 2;
-    req.mc_vlan = static_cast<uint16_t>(num(argv[2]));
-    req.user_vlan = static_cast<uint16_t>(num(argv[3]));
+    req.mc_vlan = static_cast<uint16_t>(cli_arg_num(argv[2]));
+    req.user_vlan = static_cast<uint16_t>(cli_arg_num(argv[3]));
     return print_rc(cli, qel_epon_onucfg_eth_mc_vlan(kSlot, u.port, u.onu, u.uni, &req));
 }
 int vty_interface_epon_ont_eth_mc_vlan_translation_del(cli_context *cli, int, char **argv) {
     Uni u = uni_at(cli, argv);
-    return print_rc(
-        cli, qel_epon_onucfg_eth_mc_vlan_del(kSlot, u.port, u.onu, u.uni, num(argv[2]) & 0xffff));
+    return print_rc(cli, qel_epon_onucfg_eth_mc_vlan_del(kSlot, u.port, u.onu, u.uni,
+                                                         cli_arg_num(argv[2]) & 0xffff));
 }
 int vty_interface_epon_ont_eth_mc_vlan_clear(cli_context *cli, int, char **argv) {
     Uni u = uni_at(cli, argv);
@@ -52,7 +52,7 @@ int vty_interface_epon_ont_eth_mc_vlan_clear(cli_context *cli, int, char **argv)
 int vty_interface_epon_ont_eth_mc_max_group(cli_context *cli, int, char **argv) {
     Uni u = uni_at(cli, argv);
     return print_rc(cli, qel_epon_onucfg_eth_mc_max_group_set(kSlot, u.port, u.onu, u.uni,
-                                                              num(argv[2]) & 0xff));
+                                                              cli_arg_num(argv[2]) & 0xff));
 }
 int vty_interface_epon_ont_eth_mc_max_group_clear(cli_context *cli, int, char **argv) {
     Uni u = uni_at(cli, argv);
@@ -68,7 +68,7 @@ int vty_interface_epon_ont_eth_auto_neg_restart(cli_context *cli, int, char **ar
 }
 int vty_interface_epon_ont_eth_speed(cli_context *cli, int, char **argv) {
     Uni u = uni_at(cli, argv);
-    uint32_t code = speed_duplex_val_convert(num(argv[2]), argv[3][0] == 'h');
+    uint32_t code = speed_duplex_val_convert(cli_arg_num(argv[2]), argv[3][0] == 'h');
     return print_rc(cli,
                     qel_epon_onucfg_port_speed_duplex_config(kSlot, u.port, u.onu, u.uni, code));
 }
@@ -95,7 +95,7 @@ int vty_interface_epon_ont_eth_storm_ctrl_enable_set(cli_context *cli, int, char
     req.admin = 1;
     for (uint8_t t = 0; t < 7; t++)
         if (std::string_view(argv[2]) == kTypes[t]) req.type = static_cast<uint8_t>(t + 1);
-    req.rate = num(argv[3]);
+    req.rate = cli_arg_num(argv[3]);
     return print_rc(cli, qel_epon_onucfg_eth_storm_ctrl_config(kSlot, u.port, u.onu, u.uni, &req));
 }
 int vty_interface_epon_ont_eth_storm_ctrl_disable_set(cli_context *cli, int, char **argv) {
@@ -105,7 +105,7 @@ int vty_interface_epon_ont_eth_storm_ctrl_disable_set(cli_context *cli, int, cha
 }
 int vty_interface_epon_ont_eth_max_mac(cli_context *cli, int, char **argv) {
     Uni u = uni_at(cli, argv);
-    uint32_t v = argv[2][0] == 'u' ? 0 : argv[2][0] == 'n' ? 255 : num(argv[2]);
+    uint32_t v = argv[2][0] == 'u' ? 0 : argv[2][0] == 'n' ? 255 : cli_arg_num(argv[2]);
     return print_rc(cli, qel_epon_onucfg_eth_max_mac_set(kSlot, u.port, u.onu, u.uni, v));
 }
 int vty_interface_epon_ont_eth_max_mac_clear(cli_context *cli, int, char **argv) {
@@ -125,9 +125,9 @@ int vty_interface_epon_ont_eth_up_car_concern_set(cli_context *cli, int, char **
     Uni u = uni_at(cli, argv);
     port_up_policing_cfg req{};
     req.enable = 1;
-    req.cir = num(argv[2]);
-    req.cbs = num(argv[3]);
-    req.ebs = num(argv[4]);
+    req.cir = cli_arg_num(argv[2]);
+    req.cbs = cli_arg_num(argv[3]);
+    req.ebs = cli_arg_num(argv[4]);
     return print_rc(cli, qel_epon_ont_port_eth_up_policing(kSlot, u.port, u.onu, u.uni, &req));
 }
 int vty_interface_epon_ont_eth_up_car_clear(cli_context *cli, int, char **argv) {
@@ -143,8 +143,8 @@ int vty_interface_epon_ont_eth_ds_car_concern_set(cli_context *cli, int, char **
     Uni u = uni_at(cli, argv);
     port_dn_policing_cfg req{};
     req.enable = 1;
-    req.cir = num(argv[2]);
-    req.pir = num(argv[3]);
+    req.cir = cli_arg_num(argv[2]);
+    req.pir = cli_arg_num(argv[3]);
     return print_rc(cli, qel_epon_ont_port_eth_dn_policing(kSlot, u.port, u.onu, u.uni, &req));
 }
 int vty_interface_epon_ont_eth_ds_car_clear(cli_context *cli, int, char **argv) {

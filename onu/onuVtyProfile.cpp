@@ -28,7 +28,7 @@ int summary(cli_context *cli, uint32_t ok, uint32_t failed) {
 // The alarm bindings of the whole port: the refusal's text instead of the summary.
 int bind_all(cli_context *cli, All op, const char *id) {
     uint32_t ok = 0, failed = 0;
-    uint32_t rc = op(kSlot, port_of(cli), num(id) & 0xffff, &ok, &failed);
+    uint32_t rc = op(kSlot, port_of(cli), cli_arg_num(id) & 0xffff, &ok, &failed);
     return rc != 0 ? print_rc(cli, rc) : summary(cli, ok, failed);
 }
 int clear_all(cli_context *cli, ClearAll op) {
@@ -39,7 +39,7 @@ int clear_all(cli_context *cli, ClearAll op) {
 
 // A bound profile's id and name with the frame around them.
 void binding(cli_context *cli, int port, const char *onu, uint16_t id, const char *name) {
-    show_head(cli, 19, port, static_cast<int>(num(onu)));
+    show_head(cli, 19, port, static_cast<int>(cli_arg_num(onu)));
     cli_out(cli, "  Profile-ID         : %d\r\n", id);
     cli_out(cli, "  Profile-name       : %s\r\n", name);
     cli_out(cli, "%s", kShowFrame);
@@ -51,7 +51,7 @@ extern "C" {
 
 int vty_interface_epon_ont_op_alarm_profile(cli_context *cli, int, char **argv) {
     return print_rc(cli, gax_gpon_onucfg_optical_alarm_set(kSlot, port_of(cli), onu_of(argv[0]),
-                                                           num(argv[1]) & 0xffff));
+                                                           cli_arg_num(argv[1]) & 0xffff));
 }
 int vty_interface_epon_ont_op_alarm_profile_all(cli_context *cli, int, char **argv) {
     return bind_all(cli, gax_gpon_onucfg_optical_alarm_set_all, argv[0]);
@@ -64,7 +64,7 @@ int vty_interface_epon_no_ont_op_alarm_profile_all(cli_context *cli, int, char *
 }
 int vty_interface_epon_ont_alarm_config(cli_context *cli, int, char **argv) {
     return print_rc(cli, gax_gpon_onucfg_alarm_set(kSlot, port_of(cli), onu_of(argv[0]),
-                                                   num(argv[1]) & 0xffff));
+                                                   cli_arg_num(argv[1]) & 0xffff));
 }
 int vty_interface_epon_ont_alarm_config_all(cli_context *cli, int, char **argv) {
     return bind_all(cli, gax_gpon_onucfg_alarm_set_all, argv[0]);
@@ -78,12 +78,13 @@ int vty_interface_epon_no_ont_alarm_config_all(cli_context *cli, int, char **) {
 // argv: ONU, "profile-id", the profile.
 int vty_interface_epon_ont_service_sla(cli_context *cli, int, char **argv) {
     return print_rc(cli, gax_gpon_onucfg_service_sla_set(kSlot, port_of(cli), onu_of(argv[0]),
-                                                         num(argv[2]) & 0xffff));
+                                                         cli_arg_num(argv[2]) & 0xffff));
 }
 // The SLA bindings of the whole port print their summary whatever the result.
 int vty_interface_epon_ont_service_sla_all(cli_context *cli, int, char **argv) {
     uint32_t ok = 0, failed = 0;
-    gax_gpon_onucfg_service_sla_set_all(kSlot, port_of(cli), num(argv[1]) & 0xffff, &ok, &failed);
+    gax_gpon_onucfg_service_sla_set_all(kSlot, port_of(cli), cli_arg_num(argv[1]) & 0xffff, &ok,
+                                        &failed);
     return summary(cli, ok, failed);
 }
 int vty_interface_epon_no_ont_service_sla(cli_context *cli, int, char **argv) {
@@ -138,7 +139,7 @@ int vty_interface_epon_show_ont_alarm_config(cli_context *cli, int, char **argv)
     if (rc != 0) return print_rc(cli, rc);
     cli_out(cli, "%s", kShowFrame);
     cli_out(cli, "  Port               : %s\r\n", argv[0]);
-    cli_out(cli, "  ONT-ID             : %d\r\n", static_cast<int>(num(argv[1])));
+    cli_out(cli, "  ONT-ID             : %d\r\n", static_cast<int>(cli_arg_num(argv[1])));
     cli_out(cli, "  Profile-ID         : %d\r\n", id);
     cli_out(cli, "  Profile-name       : %s\r\n", name);
     cli_out(cli, "%s", kShowFrame);
@@ -151,7 +152,7 @@ namespace {
 
 // The SLA profile the flat forms name by id or by name; false after the refusal.
 bool sla_profile(cli_context *cli, const char *value, uint16_t &id) {
-    id = static_cast<uint16_t>(num(value));
+    id = static_cast<uint16_t>(cli_arg_num(value));
     if (id == 0) {
         if (strlen(value) > kNameMax) {
             cli_out(cli, "ERROR: Profile name too long\r\n");
@@ -174,7 +175,8 @@ bool sla_profile(cli_context *cli, const char *value, uint16_t &id) {
 int flat_service_sla(cli_context *cli, int, char **argv) {
     uint16_t id;
     if (!sla_profile(cli, argv[3], id)) return 0;
-    uint32_t rc = gax_gpon_onucfg_service_sla_set(kSlot, num(argv[0]) - 1, onu_of(argv[1]), id);
+    uint32_t rc =
+        gax_gpon_onucfg_service_sla_set(kSlot, cli_arg_num(argv[0]) - 1, onu_of(argv[1]), id);
     if (rc != 0) cli_out_line(cli, "%s", text_of(rc));
     return 0;
 }
@@ -183,7 +185,7 @@ int flat_service_sla_all(cli_context *cli, int, char **argv) {
     uint16_t id;
     if (!sla_profile(cli, argv[2], id)) return 0;
     uint32_t ok = 0, failed = 0;
-    gax_gpon_onucfg_service_sla_set_all(kSlot, num(argv[0]) - 1, id, &ok, &failed);
+    gax_gpon_onucfg_service_sla_set_all(kSlot, cli_arg_num(argv[0]) - 1, id, &ok, &failed);
     cli_out(cli, "  Bind sla profile, success: %d, failed: %d", static_cast<int>(ok),
             static_cast<int>(failed));
     return 0;

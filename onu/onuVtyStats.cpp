@@ -85,12 +85,12 @@ int vty_interface_epon_ont_stati_dis(cli_context *cli, int, char **argv) {
     return print_rc(cli, set_period(port_of(cli), argv, 0));
 }
 int vty_interface_epon_ont_stati_en(cli_context *cli, int argc, char **argv) {
-    uint32_t rc = set_period(port_of(cli), argv, num(argv[argc - 1]));
+    uint32_t rc = set_period(port_of(cli), argv, cli_arg_num(argv[argc - 1]));
     if (rc != 0) cli_out(cli, "%s\r\n", text_of(rc));
     return 0;
 }
 int vty_interface_epon_ont_stati_cfg_all(cli_context *cli, int, char **argv) {
-    uint32_t period = strcmp(argv[0], "enable") == 0 ? num(argv[1]) : 0;
+    uint32_t period = strcmp(argv[0], "enable") == 0 ? cli_arg_num(argv[1]) : 0;
     return print_rc(cli, qel_epon_onucfg_pm_status_all_set(kSlot, port_of(cli), period));
 }
 
@@ -162,7 +162,8 @@ int vty_interface_epon_reset_ont_stati(cli_context *cli, int argc, char **argv) 
 
 // Flat form: port, ONU, then "eth N" or "pon", then the period.
 int vty_epon_flat_onu_statistics_enable(cli_context *cli, int argc, char **argv) {
-    uint32_t rc = set_period(static_cast<uint8_t>(num(argv[0]) - 1), argv + 1, num(argv[argc - 1]));
+    uint32_t rc = set_period(static_cast<uint8_t>(cli_arg_num(argv[0]) - 1), argv + 1,
+                             cli_arg_num(argv[argc - 1]));
     if (rc == 0) return 0;
     cli_out(cli, "%s\r\n", text_of(rc));
     return 6;

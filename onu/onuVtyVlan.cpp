@@ -43,9 +43,9 @@ port_vlan_req tagged(uint32_t vlan, uint32_t prio, uint32_t user_vlan, uint32_t 
 
 vlan_pool_entry pool_of(char **argv) {
     vlan_pool_entry e{};
-    e.pool = static_cast<uint8_t>(num(argv[0]) - 1);
-    e.start_vid = static_cast<uint16_t>(num(argv[1]) - 1);
-    e.end_vid = static_cast<uint16_t>(num(argv[2]) - 1);
+    e.pool = static_cast<uint8_t>(cli_arg_num(argv[0]) - 1);
+    e.start_vid = static_cast<uint16_t>(cli_arg_num(argv[1]) - 1);
+    e.end_vid = static_cast<uint16_t>(cli_arg_num(argv[2]) - 1);
     return e;
 }
 
@@ -66,29 +66,32 @@ int vty_interface_epon_ont_eth_vlan_transparent(cli_context *cli, int, char **ar
     return each_uni(cli, argv, qel_epon_onucfg_port_vlan_config, port_vlan_req{});
 }
 int vty_interface_epon_ont_eth_vlan_trunk(cli_context *cli, int argc, char **argv) {
-    uint32_t v = num(argv[2]);
-    uint32_t prio = argc > 3 ? num(argv[3]) : kNoPriority;
+    uint32_t v = cli_arg_num(argv[2]);
+    uint32_t prio = argc > 3 ? cli_arg_num(argv[3]) : kNoPriority;
     return each_uni(cli, argv, qel_epon_onucfg_port_vlan_config, tagged(v, prio, v, kNoPriority));
 }
 int vty_interface_epon_ont_eth_vlan_translation_nsp_ncp(cli_context *cli, int, char **argv) {
     return each_uni(cli, argv, qel_epon_onucfg_port_vlan_config,
-                    tagged(num(argv[2]), kNoPriority, num(argv[3]), kNoPriority));
+                    tagged(cli_arg_num(argv[2]), kNoPriority, cli_arg_num(argv[3]), kNoPriority));
 }
 int vty_interface_epon_ont_eth_vlan_translation_nsp_cp(cli_context *cli, int, char **argv) {
-    return each_uni(cli, argv, qel_epon_onucfg_port_vlan_config,
-                    tagged(num(argv[2]), kNoPriority, num(argv[3]), num(argv[4])));
+    return each_uni(
+        cli, argv, qel_epon_onucfg_port_vlan_config,
+        tagged(cli_arg_num(argv[2]), kNoPriority, cli_arg_num(argv[3]), cli_arg_num(argv[4])));
 }
 int vty_interface_epon_ont_eth_vlan_translation_sp_ncp(cli_context *cli, int, char **argv) {
-    return each_uni(cli, argv, qel_epon_onucfg_port_vlan_config,
-                    tagged(num(argv[2]), num(argv[3]), num(argv[4]), kNoPriority));
+    return each_uni(
+        cli, argv, qel_epon_onucfg_port_vlan_config,
+        tagged(cli_arg_num(argv[2]), cli_arg_num(argv[3]), cli_arg_num(argv[4]), kNoPriority));
 }
 int vty_interface_epon_ont_eth_vlan_translation_sp_cp(cli_context *cli, int, char **argv) {
     return each_uni(cli, argv, qel_epon_onucfg_port_vlan_config,
-                    tagged(num(argv[2]), num(argv[3]), num(argv[4]), num(argv[5])));
+                    tagged(cli_arg_num(argv[2]), cli_arg_num(argv[3]), cli_arg_num(argv[4]),
+                           cli_arg_num(argv[5])));
 }
 int vty_interface_epon_ont_eth_vlan_vlan_pool(cli_context *cli, int, char **argv) {
     vlan_pool_entry e{};
-    e.pool = static_cast<uint8_t>(num(argv[2]) - 1);
+    e.pool = static_cast<uint8_t>(cli_arg_num(argv[2]) - 1);
     if (uint32_t rc = qel_epon_poncfg_vlanpool_get(&e)) {
         cli_out(cli, "Error: %s", text_of(rc));
         return 0;
@@ -99,7 +102,7 @@ int vty_interface_epon_ont_eth_vlan_vlan_pool(cli_context *cli, int, char **argv
     return each_uni(cli, argv, qel_epon_onucfg_port_vlan_config, r);
 }
 int vty_interface_epon_ont_eth_vlan_del_ncp(cli_context *cli, int, char **argv) {
-    uint32_t v = num(argv[2]);
+    uint32_t v = cli_arg_num(argv[2]);
     return each_uni(cli, argv, qel_epon_onucfg_port_vlan_del,
                     tagged(v, kNoPriority, v, kNoPriority));
 }
@@ -120,8 +123,8 @@ int vty_interface_epon_ont_eth_vlan_clear(cli_context *cli, int, char **argv) {
     return 0;
 }
 int vty_interface_epon_ont_eth_native_vlan(cli_context *cli, int argc, char **argv) {
-    uint32_t value = num(argv[2]);
-    if (argc > 3) value |= num(argv[3]) << 13;
+    uint32_t value = cli_arg_num(argv[2]);
+    if (argc > 3) value |= cli_arg_num(argv[3]) << 13;
     uint32_t rc = qel_epon_onucfg_port_native_vlan_config_set(kSlot, port_of(cli), onu_of(argv[0]),
                                                               uni_of(argv[1]), value & 0xffff);
     if (rc == kVlanModeConflict) {
@@ -140,11 +143,12 @@ int vty_interface_epon_vlan_pool_mod(cli_context *cli, int, char **argv) {
     return print_rc(cli, qel_epon_poncfg_vlanpool_modefy(&e));
 }
 int vty_interface_epon_vlan_pool_del(cli_context *cli, int, char **argv) {
-    return print_rc(cli, qel_epon_poncfg_vlanpool_del(static_cast<uint8_t>(num(argv[0]) - 1)));
+    return print_rc(cli,
+                    qel_epon_poncfg_vlanpool_del(static_cast<uint8_t>(cli_arg_num(argv[0]) - 1)));
 }
 int vty_interface_epon_vlan_pool_show(cli_context *cli, int, char **argv) {
     vlan_pool_entry e{};
-    e.pool = static_cast<uint8_t>(num(argv[0]) - 1);
+    e.pool = static_cast<uint8_t>(cli_arg_num(argv[0]) - 1);
     if (uint32_t rc = qel_epon_poncfg_vlanpool_get(&e)) return print_rc(cli, rc);
     pool_heading(cli);
     pool_row(cli, e);

@@ -26,7 +26,7 @@ int print_err(cli_context *cli, uint32_t rc) {
 }
 
 uint16_t u16(const char *s) {
-    return static_cast<uint16_t>(num(s));
+    return static_cast<uint16_t>(cli_arg_num(s));
 }
 bool is(const char *word, const char *what) {
     return strcmp(word, what) == 0;
@@ -76,7 +76,7 @@ void voice_tagging(voip_global_cfg &g, char **argv, int at) {
     g.voice_tagging = tag_mode(argv[at]);
     g.voice_cvlan = u16(argv[at + 1]);
     g.voice_svlan = u16(argv[at + 2]);
-    g.voice_priority = static_cast<uint8_t>(num(argv[at + 3]));
+    g.voice_priority = static_cast<uint8_t>(cli_arg_num(argv[at + 3]));
 }
 
 } // namespace
@@ -119,7 +119,7 @@ int vty_interface_epon_ont_voip_pots_sip_user_config(cli_context *cli, int, char
     put_text(user.name, sizeof user.name, argv[3]);
     put_text(user.password, sizeof user.password, argv[4]);
     uint32_t rc = qel_epon_onucfg_voip_pots_sip_user_config_set(
-        kSlot, port_of(cli), onu_of(argv[0]), num(argv[1]) - 1, &user);
+        kSlot, port_of(cli), onu_of(argv[0]), cli_arg_num(argv[1]) - 1, &user);
     wipe(user);
     return print_err(cli, rc);
 }
@@ -132,12 +132,12 @@ int vty_interface_epon_ont_voip_pots_h248_user_tid(cli_context *cli, int, char *
     }
     put_text(tid, sizeof tid, argv[2]);
     return print_err(cli, qel_epon_onucfg_voip_pots_h248_user_tid_set(
-                              kSlot, port_of(cli), onu_of(argv[0]), num(argv[1]) - 1, tid));
+                              kSlot, port_of(cli), onu_of(argv[0]), cli_arg_num(argv[1]) - 1, tid));
 }
 
 int vty_interface_epon_ont_voip_pots_admin(cli_context *cli, int, char **argv) {
     return print_err(cli, qel_epon_onucfg_voip_pots_admin_set(kSlot, port_of(cli), onu_of(argv[0]),
-                                                              num(argv[1]) - 1,
+                                                              cli_arg_num(argv[1]) - 1,
                                                               is(argv[2], "enable") ? 1 : 0));
 }
 
@@ -160,7 +160,7 @@ int vty_interface_epon_ont_voip_sip_config_para(cli_context *cli, int argc, char
     c.backup_registrar_port = u16(argv[9]);
     c.outbound_ip = addr_of(argv[10]);
     c.outbound_port = u16(argv[11]);
-    if (argc >= 13) c.reg_interval = num(argv[12]);
+    if (argc >= 13) c.reg_interval = cli_arg_num(argv[12]);
     if (argc >= 16) {
         c.heartbeat_switch = is(argv[13], "disable") ? 1 : 0;
         c.heartbeat_cycle = u16(argv[14]);
@@ -191,7 +191,7 @@ int vty_interface_epon_ont_voip_h248_config_parameter(cli_context *cli, int argc
     if (argc >= 11) {
         c.heartbeat_mode = is(argv[8], "closed") ? 0 : 1;
         c.heartbeat_cycle = u16(argv[9]);
-        c.heartbeat_count = static_cast<uint8_t>(num(argv[10]));
+        c.heartbeat_count = static_cast<uint8_t>(cli_arg_num(argv[10]));
     }
     return print_err(cli, qel_epon_onucfg_voip_h248_config_parameter_set(kSlot, port_of(cli),
                                                                          onu_of(argv[0]), &c));
@@ -203,13 +203,13 @@ int vty_interface_epon_ont_voip_h248_rtp_tid(cli_context *cli, int, char **argv)
         cli_out(cli, "ERROR: prefix is too long\r\n");
         return 0;
     }
-    c.count = static_cast<uint8_t>(num(argv[1]));
+    c.count = static_cast<uint8_t>(cli_arg_num(argv[1]));
     put_text(c.prefix, sizeof c.prefix, argv[2]);
     // The start number in the last four bytes, most significant first.
-    uint32_t start = num(argv[3]);
+    uint32_t start = cli_arg_num(argv[3]);
     for (int i = 0; i < 4; i++) c.digit_begin[4 + i] = static_cast<uint8_t>(start >> (24 - 8 * i));
     c.align = is(argv[4], "no-alignment") ? 1 : 0;
-    c.digit_len = static_cast<uint8_t>(num(argv[5]));
+    c.digit_len = static_cast<uint8_t>(cli_arg_num(argv[5]));
     return print_err(cli, qel_epon_onucfg_voip_h248_rtp_tid_config_set(kSlot, port_of(cli),
                                                                        onu_of(argv[0]), &c));
 }
@@ -273,7 +273,7 @@ int vty_interface_epon_show_ont_voip_port_status(cli_context *cli, int, char **a
     uint8_t port;
     if (!context_port(cli, port)) return 0;
     uint8_t onu = onu_of(argv[0]);
-    uint32_t pots = num(argv[1]) - 1;
+    uint32_t pots = cli_arg_num(argv[1]) - 1;
     uint8_t admin = 0;
     onu_pots_status st{};
     if (uint32_t rc = qel_epon_onucfg_voip_pots_admin_get(kSlot, port, onu, pots, &admin))
@@ -295,7 +295,7 @@ int vty_interface_epon_show_ont_voip_sip_user_config(cli_context *cli, int, char
     uint8_t port;
     if (!context_port(cli, port)) return 0;
     uint8_t onu = onu_of(argv[0]);
-    uint32_t pots = num(argv[1]) - 1;
+    uint32_t pots = cli_arg_num(argv[1]) - 1;
     voip_sip_user_cfg user{};
     uint32_t rc = qel_epon_onucfg_voip_sip_user_config_get(kSlot, port, onu, pots, &user);
     if (rc != 0) {
@@ -317,7 +317,7 @@ int vty_interface_epon_show_ont_voip_h248_user_tid(cli_context *cli, int, char *
     uint8_t port;
     if (!context_port(cli, port)) return 0;
     uint8_t onu = onu_of(argv[0]);
-    uint32_t pots = num(argv[1]) - 1;
+    uint32_t pots = cli_arg_num(argv[1]) - 1;
     char tid[33] = {};
     if (uint32_t rc = qel_epon_onucfg_voip_h248_user_tid_get(kSlot, port, onu, pots, tid))
         return print_err(cli, rc);

@@ -32,9 +32,9 @@ int print_error(cli_context *cli, uint32_t rc) {
 dba_bw_cfg upstream_of(const char *fix, const char *assure, const char *max) {
     dba_bw_cfg cfg{};
     bool f = fix[0], a = assure[0], m = max[0];
-    cfg.fix = f ? num(fix) : 0;
-    cfg.assure = a ? num(assure) : 0;
-    cfg.max = m ? num(max) : 0;
+    cfg.fix = f ? cli_arg_num(fix) : 0;
+    cfg.assure = a ? cli_arg_num(assure) : 0;
+    cfg.max = m ? cli_arg_num(max) : 0;
     if (f && (a || m)) {
         cfg.type = 5;
         // Fix and assure: the least maximum the chip takes with them (it grants fix + assure
@@ -95,14 +95,14 @@ dba_queue_set queue_set_of(char **q) {
     for (int i = 0; i < 8; i++) {
         if (!q[i][0]) continue;
         set.queue_mask = static_cast<uint8_t>(set.queue_mask | (1u << i));
-        set.threshold[i] = static_cast<uint16_t>(num(q[i]));
+        set.threshold[i] = static_cast<uint16_t>(cli_arg_num(q[i]));
     }
     return set;
 }
 
 // The frame line and the ONU's place, with labels `width` wide.
 void show_head(cli_context *cli, int width, int port, const char *onu) {
-    onuvty::show_head(cli, width, port, static_cast<int>(num(onu)));
+    onuvty::show_head(cli, width, port, static_cast<int>(cli_arg_num(onu)));
 }
 
 void bw_columns(cli_context *cli, uint32_t fix, uint32_t assure, uint32_t max) {
@@ -119,7 +119,7 @@ extern "C" {
 
 int vty_interface_epon_ont_mac_aging(cli_context *cli, int, char **argv) {
     return print_rc(cli, qel_epon_onucfg_mac_aging_config(kSlot, port_of(cli), onu_of(argv[0]),
-                                                          num(argv[1]) & 0xffff));
+                                                          cli_arg_num(argv[1]) & 0xffff));
 }
 int vty_interface_epon_ont_port_isolate(cli_context *cli, int, char **argv) {
     return print_rc(cli, qel_epon_onucfg_port_isolate_config(kSlot, port_of(cli), onu_of(argv[0]),
@@ -162,7 +162,7 @@ int vty_interface_epon_ont_fec_clear(cli_context *cli, int, char **argv) {
 int vty_interface_epon_ont_dba_threshold(cli_context *cli, int, char **argv) {
     dba_queue_set set = queue_set_of(argv + 2);
     uint32_t rc = qel_epon_onucfg_dba_threshold_config_set(kSlot, port_of(cli), onu_of(argv[0]),
-                                                           num(argv[1]) - 1, &set);
+                                                           cli_arg_num(argv[1]) - 1, &set);
     if (rc == kQueueSetOrder) {
         cli_out(cli, "Error: The previous DBA queue set does not exist.\r\n");
         return 0;
@@ -172,7 +172,7 @@ int vty_interface_epon_ont_dba_threshold(cli_context *cli, int, char **argv) {
 int vty_interface_epon_ont_no_dba_threshold(cli_context *cli, int, char **argv) {
     dba_queue_set none{};
     uint32_t rc = qel_epon_onucfg_dba_threshold_config_set(kSlot, port_of(cli), onu_of(argv[0]),
-                                                           num(argv[1]) - 1, &none);
+                                                           cli_arg_num(argv[1]) - 1, &none);
     if (rc == kQueueSetOrder) {
         cli_out(cli, "Error: The next DBA queue set already exists.\r\n");
         return 0;
@@ -184,8 +184,8 @@ int vty_interface_epon_ont_dba_threshold_clear(cli_context *cli, int, char **arg
         cli, qel_epon_onucfg_dba_threshold_config_clear(kSlot, port_of(cli), onu_of(argv[0])));
 }
 int vty_interface_epon_ont_sla_ds(cli_context *cli, int, char **argv) {
-    return print_error(
-        cli, qel_epon_onucfg_ont_dn_bw_config(kSlot, port_of(cli), onu_of(argv[0]), num(argv[1])));
+    return print_error(cli, qel_epon_onucfg_ont_dn_bw_config(kSlot, port_of(cli), onu_of(argv[0]),
+                                                             cli_arg_num(argv[1])));
 }
 int vty_interface_epon_ont_sla_ds_clear(cli_context *cli, int, char **argv) {
     uint32_t rc = qel_epon_onucfg_ont_dn_bw_config_clear(kSlot, port_of(cli), onu_of(argv[0]));
@@ -277,8 +277,8 @@ namespace {
 
 int flat_mac_aging(cli_context *cli, int, char **argv) {
     FlatOnu f = flat_onu(argv);
-    return print_rc(cli,
-                    qel_epon_onucfg_mac_aging_config(kSlot, f.port, f.onu, num(argv[2]) & 0xffff));
+    return print_rc(
+        cli, qel_epon_onucfg_mac_aging_config(kSlot, f.port, f.onu, cli_arg_num(argv[2]) & 0xffff));
 }
 int flat_encrypt(cli_context *cli, int, char **argv) {
     FlatOnu f = flat_onu(argv);
@@ -292,7 +292,7 @@ int flat_fec(cli_context *cli, int, char **argv) {
 }
 int flat_sla_ds(cli_context *cli, int, char **argv) {
     FlatOnu f = flat_onu(argv);
-    uint32_t rc = qel_epon_onucfg_ont_dn_bw_config(kSlot, f.port, f.onu, num(argv[2]));
+    uint32_t rc = qel_epon_onucfg_ont_dn_bw_config(kSlot, f.port, f.onu, cli_arg_num(argv[2]));
     print_error(cli, rc);
     return rc == 0 ? 0 : kFlatRefused;
 }

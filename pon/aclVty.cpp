@@ -22,10 +22,6 @@ namespace {
 constexpr uint32_t kPorts = 8;
 constexpr uint32_t kOnus = 64;
 
-uint32_t num(const char *s) {
-    return static_cast<uint32_t>(strtoul(s, nullptr, 10));
-}
-
 int error(cli_context *cli, uint32_t rc) {
     if (rc != 0) cli_out(cli, "Error: %s", gax_gpon_errorcode_print(rc));
     return 0;
@@ -75,7 +71,7 @@ uint32_t ip_value(const uint8_t *a) {
 // ---- entering and deleting ----
 
 int interface_epon_acl(cli_context *cli, int, char **argv) {
-    uint16_t id = static_cast<uint16_t>(num(argv[0]));
+    uint16_t id = static_cast<uint16_t>(cli_arg_num(argv[0]));
     if (qel_epon_acl_entry_check_used(id)) return error(cli, 96);
     if (!qel_epon_acl_entry_check_exist(id)) {
         if (uint32_t rc = qel_epon_acl_entry_init(id)) return error(cli, rc);
@@ -86,7 +82,7 @@ int interface_epon_acl(cli_context *cli, int, char **argv) {
 }
 
 int vty_pon_acl_del(cli_context *cli, int, char **argv) {
-    uint16_t id = static_cast<uint16_t>(num(argv[0]));
+    uint16_t id = static_cast<uint16_t>(cli_arg_num(argv[0]));
     if (!qel_epon_acl_entry_check_exist(id)) {
         cli_out(cli, "  Error, There has not ACL existed! %s", "\r\n");
         return 0;
@@ -172,7 +168,7 @@ int vty_pon_acl_match_no_tag_num(cli_context *cli, int, char **) {
 
 int vty_pon_acl_match_vid_range(cli_context *cli, int, char **argv) {
     return edit(cli, [&](acl_entry &e) {
-        uint32_t low = num(argv[0]), high = num(argv[1]);
+        uint32_t low = cli_arg_num(argv[0]), high = cli_arg_num(argv[1]);
         if (low >= high) {
             cli_out(cli, "Error: Invalid range!");
             return false;
@@ -189,7 +185,7 @@ int vty_pon_acl_match_vid_top(cli_context *cli, int, char **argv) {
     return edit(cli, [&](acl_entry &e) {
         e.vlan_match = 1;
         e.vlan_flag1 = e.vlan_flag2 = 1;
-        e.vid1 = e.vid2 = static_cast<uint16_t>(num(argv[0]));
+        e.vid1 = e.vid2 = static_cast<uint16_t>(cli_arg_num(argv[0]));
         return true;
     });
 }
@@ -204,7 +200,7 @@ int vty_pon_acl_match_no_vid(cli_context *cli, int, char **) {
 
 int vty_pon_acl_match_ieee8021p_range(cli_context *cli, int, char **argv) {
     return edit(cli, [&](acl_entry &e) {
-        uint32_t low = num(argv[1]), high = num(argv[2]);
+        uint32_t low = cli_arg_num(argv[1]), high = cli_arg_num(argv[2]);
         if (low >= high) {
             cli_out(cli, "Error: Invalid range!");
             return false;
@@ -218,11 +214,11 @@ int vty_pon_acl_match_ieee8021p_range(cli_context *cli, int, char **argv) {
 
 int vty_pon_acl_match_ieee8021p(cli_context *cli, int argc, char **argv) {
     return edit(cli, [&](acl_entry &e) {
-        uint8_t top = static_cast<uint8_t>(num(argv[0]));
+        uint8_t top = static_cast<uint8_t>(cli_arg_num(argv[0]));
         if (argc >= 2) {
             e.pri_match = 0;
             e.pri1 = top;
-            e.pri2 = static_cast<uint8_t>(num(argv[1]));
+            e.pri2 = static_cast<uint8_t>(cli_arg_num(argv[1]));
         } else {
             e.pri_match = 1;
             e.pri1 = e.pri2 = top;
@@ -234,7 +230,7 @@ int vty_pon_acl_match_ieee8021p(cli_context *cli, int argc, char **argv) {
 int vty_pon_acl_match_ieee8021p_inner(cli_context *cli, int, char **argv) {
     return edit(cli, [&](acl_entry &e) {
         e.pri_match = 2;
-        e.pri1 = e.pri2 = static_cast<uint8_t>(num(argv[0]));
+        e.pri1 = e.pri2 = static_cast<uint8_t>(cli_arg_num(argv[0]));
         return true;
     });
 }
@@ -277,7 +273,7 @@ int vty_pon_acl_match_no_ethtype(cli_context *cli, int, char **) {
 int vty_pon_acl_match_dscp(cli_context *cli, int, char **argv) {
     return edit(cli, [&](acl_entry &e) {
         e.dscp_match = 1;
-        e.dscp = static_cast<uint8_t>(num(argv[0]) * 4);
+        e.dscp = static_cast<uint8_t>(cli_arg_num(argv[0]) * 4);
         return true;
     });
 }
@@ -293,7 +289,7 @@ int vty_pon_acl_match_no_dscp(cli_context *cli, int, char **) {
 int vty_pon_acl_match_protocol(cli_context *cli, int, char **argv) {
     return edit(cli, [&](acl_entry &e) {
         e.proto_match = 1;
-        e.proto = static_cast<uint8_t>(num(argv[0]));
+        e.proto = static_cast<uint8_t>(cli_arg_num(argv[0]));
         return true;
     });
 }
@@ -350,8 +346,8 @@ int vty_pon_acl_match_no_ip(cli_context *cli, int, char **) {
 
 int vty_pon_acl_match_port_dr_sr(cli_context *cli, int, char **argv) {
     return edit(cli, [&](acl_entry &e) {
-        uint16_t low = static_cast<uint16_t>(num(argv[1])),
-                 high = static_cast<uint16_t>(num(argv[2]));
+        uint16_t low = static_cast<uint16_t>(cli_arg_num(argv[1])),
+                 high = static_cast<uint16_t>(cli_arg_num(argv[2]));
         if (low >= high) {
             cli_out(cli, "Error: Invalid range!");
             return false;
@@ -376,8 +372,8 @@ int vty_pon_acl_match_port_single(cli_context *cli, int, char **argv) {
             cli_out(cli, "Error: unknown!");
             return true;
         }
-        if (has_dst) e.dport_low = e.dport_high = static_cast<uint16_t>(num(argv[0]));
-        if (has_src) e.sport_low = e.sport_high = static_cast<uint16_t>(num(argv[1]));
+        if (has_dst) e.dport_low = e.dport_high = static_cast<uint16_t>(cli_arg_num(argv[0]));
+        if (has_src) e.sport_low = e.sport_high = static_cast<uint16_t>(cli_arg_num(argv[1]));
         e.l4_match = has_dst && has_src ? 0 : has_dst ? 1 : 2;
         return true;
     });
@@ -408,7 +404,7 @@ int vty_pon_exit_acl(cli_context *cli, int, char **) {
 // ---- shows of rules ----
 
 int vty_pon_acl_match_show(cli_context *cli, int, char **argv) {
-    uint16_t id = static_cast<uint16_t>(num(argv[0]));
+    uint16_t id = static_cast<uint16_t>(cli_arg_num(argv[0]));
     if (uint32_t rc = qel_epon_acl_print(cli, id)) return error(cli, rc);
     cli_out(cli, " Bind to pon port: ");
     for (uint32_t p = 0; p < kPorts; p++)
@@ -451,14 +447,14 @@ void read_actions(acl_binding &b, int argc, char **argv, int first) {
     for (int i = first; i < argc; i++) {
         std::string w = argv[i];
         auto vlan = [&] {
-            if (i + 1 < argc) b.vlan_id = static_cast<uint16_t>(num(argv[++i]));
+            if (i + 1 < argc) b.vlan_id = static_cast<uint16_t>(cli_arg_num(argv[++i]));
         };
         if (w == "8021p" && i + 1 < argc) {
-            b.remark_8021p = static_cast<uint8_t>(num(argv[++i]));
+            b.remark_8021p = static_cast<uint8_t>(cli_arg_num(argv[++i]));
         } else if (w == "cos" && i + 1 < argc) {
-            b.cos = static_cast<uint8_t>(num(argv[++i]));
+            b.cos = static_cast<uint8_t>(cli_arg_num(argv[++i]));
         } else if (w == "dscp" && i + 1 < argc) {
-            b.remark_dscp = static_cast<uint16_t>(num(argv[++i]) * 4);
+            b.remark_dscp = static_cast<uint16_t>(cli_arg_num(argv[++i]) * 4);
         } else if (w == "deny") {
             b.forward = 254;
         } else if (w == "strip-top-vlan") {
@@ -486,8 +482,8 @@ void read_actions(acl_binding &b, int argc, char **argv, int first) {
 bool read_head(cli_context *cli, acl_binding_req &req, char **argv, int first, bool need_rule) {
     qel_epon_init_action_param(&req.binding);
     req.binding.direction = argv[first][0] == 'd' ? 1 : 0;
-    req.binding.precedence = static_cast<uint8_t>(num(argv[first + 1]));
-    req.binding.acl_id = static_cast<uint16_t>(num(argv[first + 2]));
+    req.binding.precedence = static_cast<uint8_t>(cli_arg_num(argv[first + 1]));
+    req.binding.acl_id = static_cast<uint16_t>(cli_arg_num(argv[first + 2]));
     if (need_rule && !qel_epon_acl_entry_check_exist(req.binding.acl_id)) {
         cli_out(cli, "Error: ACL %d does not exist", req.binding.acl_id);
         return false;
@@ -529,7 +525,7 @@ int vty_pon_acl_bind_to_port_del(cli_context *cli, int argc, char **argv) {
         return error(cli, qel_epon_acl_port_acl_unbind_all(0, port, &req, dir));
     }
     if (!direction_of(cli, argv[0], req.binding.direction)) return 0;
-    req.binding.acl_id = static_cast<uint16_t>(num(argv[1]));
+    req.binding.acl_id = static_cast<uint16_t>(cli_arg_num(argv[1]));
     return error(cli, qel_epon_acl_port_acl_unbind(0, port, &req));
 }
 
@@ -537,33 +533,35 @@ int vty_pon_acl_bind_to_llid(cli_context *cli, int argc, char **argv) {
     acl_binding_req req{};
     if (!read_head(cli, req, argv, 1, true)) return 0;
     read_actions(req.binding, argc, argv, 4);
-    return error(cli, qel_epon_acl_onu_acl_bind(0, epon_vty_port_id(cli), num(argv[0]) - 1, &req));
+    return error(
+        cli, qel_epon_acl_onu_acl_bind(0, epon_vty_port_id(cli), cli_arg_num(argv[0]) - 1, &req));
 }
 
 int vty_pon_acl_bind_to_llid_deny(cli_context *cli, int, char **argv) {
     acl_binding_req req{};
     read_head(cli, req, argv, 1, false);
     req.binding.forward = 254;
-    return error(cli, qel_epon_acl_onu_acl_bind(0, epon_vty_port_id(cli), num(argv[0]) - 1, &req));
+    return error(
+        cli, qel_epon_acl_onu_acl_bind(0, epon_vty_port_id(cli), cli_arg_num(argv[0]) - 1, &req));
 }
 
 int vty_pon_acl_bind_to_llid_del(cli_context *cli, int argc, char **argv) {
     acl_binding_req req{};
     qel_epon_init_action_param(&req.binding);
-    uint32_t onu = num(argv[0]) - 1;
+    uint32_t onu = cli_arg_num(argv[0]) - 1;
     if (!direction_of(cli, argv[1], req.binding.direction)) return 0;
     uint8_t port = epon_vty_port_id(cli);
     if (argc < 3) // "... all"
         return error(cli,
                      qel_epon_acl_onu_acl_unbind_all(0, port, onu, &req, req.binding.direction));
-    req.binding.acl_id = static_cast<uint16_t>(num(argv[2]));
+    req.binding.acl_id = static_cast<uint16_t>(cli_arg_num(argv[2]));
     return error(cli, qel_epon_acl_onu_acl_unbind(0, port, onu, &req));
 }
 
 // The saved binding lines: "traffic-modify pon-port 0/0 P ..." and "traffic-modify ont 0/0 P
 // O ...", read back in the configure node.
 int acl_bind_line_port(cli_context *cli, int argc, char **argv) {
-    uint32_t port = num(argv[1]);
+    uint32_t port = cli_arg_num(argv[1]);
     if (strcmp(argv[0], "0/0") != 0 || port < 1 || port > kPorts) {
         cli_out(cli, "Error: Invalid port list.\r\n");
         return 0;
@@ -575,7 +573,7 @@ int acl_bind_line_port(cli_context *cli, int argc, char **argv) {
 }
 
 int acl_bind_line_onu(cli_context *cli, int argc, char **argv) {
-    uint32_t port = num(argv[1]);
+    uint32_t port = cli_arg_num(argv[1]);
     if (strcmp(argv[0], "0/0") != 0 || port < 1 || port > kPorts) {
         cli_out(cli, "Error: Invalid port list.\r\n");
         return 0;
@@ -583,7 +581,7 @@ int acl_bind_line_onu(cli_context *cli, int argc, char **argv) {
     acl_binding_req req{};
     read_head(cli, req, argv, 3, false);
     read_actions(req.binding, argc, argv, 6);
-    return error(cli, qel_epon_acl_onu_acl_bind(0, port - 1, num(argv[2]) - 1, &req));
+    return error(cli, qel_epon_acl_onu_acl_bind(0, port - 1, cli_arg_num(argv[2]) - 1, &req));
 }
 
 // ---- shows of bindings ----
@@ -645,7 +643,7 @@ int vty_pon_acl_bind_to_port_show_all(cli_context *cli, int, char **) {
 int vty_pon_acl_bind_to_llid_show(cli_context *cli, int, char **argv) {
     uint8_t port;
     if (!port_of(cli, argv[0], port)) return 1;
-    if (show_onu_bindings(cli, port, num(argv[1]) - 1) == 0)
+    if (show_onu_bindings(cli, port, cli_arg_num(argv[1]) - 1) == 0)
         cli_out(cli, "There is no traffic-modify configuration on the ont");
     return 0;
 }

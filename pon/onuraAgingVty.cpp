@@ -20,7 +20,7 @@ void print_code(cli_context *cli, uint32_t rc) {
 }
 
 uint32_t days_of(const char *word, uint16_t dflt) {
-    return strcmp(word, "default") == 0 ? dflt : static_cast<uint32_t>(strtoul(word, nullptr, 10));
+    return strcmp(word, "default") == 0 ? dflt : cli_arg_num(word);
 }
 
 int cmd_switch(cli_context *cli, int, char **argv) {

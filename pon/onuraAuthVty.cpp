@@ -17,10 +17,6 @@ namespace {
 
 constexpr uint32_t kWebCodeBase = 1200;
 
-uint32_t num(const char *s) {
-    return static_cast<uint32_t>(strtoul(s, nullptr, 10));
-}
-
 uint8_t port(cli_context *cli) {
     return epon_vty_port_id(cli);
 }
@@ -38,8 +34,8 @@ struct Parsed {
 // Profiles and time mode from argv[i..]; false after a printed refusal.
 bool parse_tail(cli_context *cli, int argc, char **argv, int i, Prof prof, Parsed *p) {
     if (prof == FIXED && i + 1 < argc) {
-        p->line = static_cast<uint16_t>(num(argv[i]));
-        p->srv = static_cast<uint16_t>(num(argv[i + 1]));
+        p->line = static_cast<uint16_t>(cli_arg_num(argv[i]));
+        p->srv = static_cast<uint16_t>(cli_arg_num(argv[i + 1]));
         i += 2;
     } else if (prof == GROUPS && i + 3 < argc) {
         if (!onura_profile_group(cli, argv[i], argv[i + 1], true, &p->line)) return false;
@@ -49,7 +45,7 @@ bool parse_tail(cli_context *cli, int argc, char **argv, int i, Prof prof, Parse
     if (i < argc && argv[i][0]) {
         if (strcmp(argv[i], "once-aging") == 0 && i + 1 < argc) {
             p->time_mode = ONURA_TIME_ONCE_AGING;
-            p->aging = num(argv[i + 1]) * 60;
+            p->aging = cli_arg_num(argv[i + 1]) * 60;
         } else if (strcmp(argv[i], "once-no-aging") == 0) {
             p->time_mode = ONURA_TIME_ONCE_NO_AGE;
         }
@@ -92,7 +88,7 @@ void print_error(cli_context *cli, uint32_t rc) {
 
 template <Key K, Prof P, Time T> int cmd_add(cli_context *cli, int argc, char **argv) {
     onu_auth_add_req req{};
-    req.onu_id = static_cast<uint8_t>(num(argv[0]) - 1);
+    req.onu_id = static_cast<uint8_t>(cli_arg_num(argv[0]) - 1);
     req.key_type = static_cast<uint8_t>(K);
     int i = parse_key(cli, argv, 1, K, true, false, &req);
     // A refused key is a refused command, whichever front end typed it.
@@ -149,7 +145,7 @@ template <Key K, Prof P, Time T> int cmd_confirm_all(cli_context *cli, int argc,
 // The group's words come in the order typed; the keywords tell the two members apart.
 int cmd_modify_profile(cli_context *cli, int argc, char **argv) {
     onu_auth_profile_req req{};
-    req.onu_id = static_cast<uint8_t>(num(argv[0]) - 1);
+    req.onu_id = static_cast<uint8_t>(cli_arg_num(argv[0]) - 1);
     for (int i = 1; i + 1 < argc; i += 2) {
         bool line = strncmp(argv[i], "ont-line", 8) == 0;
         uint16_t id = 0;
@@ -170,7 +166,7 @@ int cmd_modify_profile(cli_context *cli, int argc, char **argv) {
 // The choice gives its keyword and its key; the password form's keywords give no entry.
 template <bool Pwd> int cmd_modify_key(cli_context *cli, int, char **argv) {
     onu_auth_add_req req{};
-    req.onu_id = static_cast<uint8_t>(num(argv[0]) - 1);
+    req.onu_id = static_cast<uint8_t>(cli_arg_num(argv[0]) - 1);
     Key key = Pwd ? LOID_PWD : (argv[1][0] == 'm' ? MAC : LOID);
     req.key_type = static_cast<uint8_t>(key);
     if (parse_key(cli, argv, Pwd ? 1 : 2, key, true, false, &req) < 0) return 1;
@@ -180,7 +176,8 @@ template <bool Pwd> int cmd_modify_key(cli_context *cli, int, char **argv) {
 }
 
 int cmd_delete(cli_context *cli, int, char **argv) {
-    uint32_t rc = qel_epon_onura_onu_auth_del(0, port(cli), static_cast<uint8_t>(num(argv[0]) - 1));
+    uint32_t rc =
+        qel_epon_onura_onu_auth_del(0, port(cli), static_cast<uint8_t>(cli_arg_num(argv[0]) - 1));
     if (rc != 0) cli_out(cli, "%s", gax_gpon_errorcode_print(rc));
     return 0;
 }
@@ -224,14 +221,15 @@ int cmd_description(cli_context *cli, int, char **argv) {
         cli_out(cli, "%% Invalid ont description.\n");
         return 1;
     }
-    uint32_t rc = qel_epon_onura_onu_auth_desc_set(0, port(cli),
-                                                   static_cast<uint8_t>(num(argv[0]) - 1), argv[1]);
+    uint32_t rc = qel_epon_onura_onu_auth_desc_set(
+        0, port(cli), static_cast<uint8_t>(cli_arg_num(argv[0]) - 1), argv[1]);
     if (rc != 0) cli_out(cli, "%s", gax_gpon_errorcode_print(rc));
     return 0;
 }
 
 template <uint32_t Flag> int cmd_deactivate(cli_context *cli, int, char **argv) {
-    uint32_t rc = qel_epon_onura_onu_auth_deactive_set(0, port(cli), num(argv[0]) - 1, Flag);
+    uint32_t rc =
+        qel_epon_onura_onu_auth_deactive_set(0, port(cli), cli_arg_num(argv[0]) - 1, Flag);
     if (rc != 0) cli_out(cli, "%s", gax_gpon_errorcode_print(rc));
     return 0;
 }
@@ -708,7 +706,7 @@ bool onura_profile_group(cli_context *cli, const char *kw, const char *val, bool
                          uint16_t *id) {
     const char *kind = strstr(kw, "profile-");
     if (!kind || kind[8] != 'n') {
-        *id = static_cast<uint16_t>(num(val));
+        *id = static_cast<uint16_t>(cli_arg_num(val));
         return true;
     }
     const char *what = line ? "line" : "service";

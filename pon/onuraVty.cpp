@@ -23,10 +23,6 @@ constexpr int kRuleNum = 20;
 const char kRule66[] = "==================================================================\r\n";
 const char kRule68[] = "====================================================================\r\n";
 
-uint32_t num(const char *s) {
-    return static_cast<uint32_t>(strtoul(s, nullptr, 10));
-}
-
 uint8_t port(cli_context *cli) {
     return epon_vty_port_id(cli);
 }
@@ -123,7 +119,7 @@ int cmd_port_policy(cli_context *cli, int, char **argv) {
 // ---- system settings (node 5) ----
 
 int cmd_autofind_timeout(cli_context *cli, int, char **argv) {
-    print_code(cli, qel_epon_onura_autofind_aging_set(num(argv[0])));
+    print_code(cli, qel_epon_onura_autofind_aging_set(cli_arg_num(argv[0])));
     return 0;
 }
 
@@ -213,7 +209,7 @@ int cmd_rule_clear(cli_context *cli, int, char **) {
 }
 
 int cmd_rule_del(cli_context *cli, int, char **argv) {
-    uint32_t rc = qel_epon_onura_autoauth_rule_del(num(argv[0]) - 1);
+    uint32_t rc = qel_epon_onura_autoauth_rule_del(cli_arg_num(argv[0]) - 1);
     if (rc != 0) cli_out(cli, "Error: %s\r\n", gax_gpon_errorcode_print(rc));
     return 0;
 }
@@ -375,7 +371,7 @@ template <bool ByMac> int cmd_show_autofind_one(cli_context *cli, int, char **ar
         }
         rc = qel_epon_onura_autofind_get_by_mac(0, p, &e);
     } else {
-        e.llid = static_cast<uint8_t>(num(argv[1]));
+        e.llid = static_cast<uint8_t>(cli_arg_num(argv[1]));
         rc = qel_epon_onura_autofind_get_by_llid(0, p, &e);
     }
     if (rc != 0) {

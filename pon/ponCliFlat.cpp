@@ -25,11 +25,8 @@ namespace {
 constexpr uint32_t kDefaultKeyExchangeTime = 100;
 constexpr int kRefused = 6;
 
-uint32_t num(const char *s) {
-    return static_cast<uint32_t>(strtoul(s, nullptr, 10));
-}
 uint8_t port_of(const char *s) {
-    return static_cast<uint8_t>(num(s) - 1);
+    return static_cast<uint8_t>(cli_arg_num(s) - 1);
 }
 const char *err(uint32_t rc) {
     return gax_gpon_errorcode_print(rc);
@@ -103,7 +100,7 @@ int cmd_encrypt(cli_context *cli, int argc, char **argv) {
         if (argv[i][0] == 'm')
             mode = argv[i + 1][0] == 'a' ? PON_ENCRYPT_AES128 : PON_ENCRYPT_TRIPLE_CHURNING;
         else
-            time = num(argv[i + 1]);
+            time = cli_arg_num(argv[i + 1]);
     }
     uint32_t ids[8], count = 0;
     if (!port_list(cli, argv[0], ids, count)) return 0;
@@ -185,8 +182,8 @@ int cmd_add_loid(cli_context *cli, int argc, char **argv) {
         req.key_type = ONURA_KEY_LOID_PWD;
         if (!onura_copy_key(cli, argv[3], req.password, sizeof req.password, "pwd")) return 0;
     } else if (argc >= 5) {
-        req.line_profile_id = static_cast<uint16_t>(num(argv[3]));
-        req.srv_profile_id = static_cast<uint16_t>(num(argv[4]));
+        req.line_profile_id = static_cast<uint16_t>(cli_arg_num(argv[3]));
+        req.srv_profile_id = static_cast<uint16_t>(cli_arg_num(argv[4]));
     }
     if (uint32_t rc = qel_epon_onura_onu_auth_add(0, port_of(argv[0]), &req))
         cli_out(cli, "Error: %s", err(rc));
@@ -263,7 +260,8 @@ int cmd_autofind(cli_context *cli, int, char **argv) {
 }
 
 int cmd_autofind_timeout(cli_context *cli, int, char **argv) {
-    if (uint32_t rc = qel_epon_onura_autofind_aging_set(num(argv[0]))) cli_out(cli, "%s", err(rc));
+    if (uint32_t rc = qel_epon_onura_autofind_aging_set(cli_arg_num(argv[0])))
+        cli_out(cli, "%s", err(rc));
     return 0;
 }
 
@@ -702,8 +700,8 @@ port_vlan_req flat_vlan(uint8_t mode, uint32_t vlan, uint32_t user_vlan) {
 
 int cmd_onu_native(cli_context *cli, int, char **argv) {
     FlatUni u = flat_uni(argv);
-    uint32_t rc =
-        qel_epon_onucfg_port_native_vlan_config_set(0, u.port, u.onu, u.uni, num(argv[3]) & 0xffff);
+    uint32_t rc = qel_epon_onucfg_port_native_vlan_config_set(0, u.port, u.onu, u.uni,
+                                                              cli_arg_num(argv[3]) & 0xffff);
     if (rc == kVlanModeConflict) {
         cli_out(cli, "Error: conflict with the port vlan mode!");
         return 0;
@@ -712,8 +710,8 @@ int cmd_onu_native(cli_context *cli, int, char **argv) {
 }
 int cmd_onu_vlan_tag(cli_context *cli, int, char **argv) {
     FlatUni u = flat_uni(argv);
-    uint32_t rc =
-        qel_epon_onucfg_port_native_vlan_config_set(0, u.port, u.onu, u.uni, num(argv[3]) & 0xffff);
+    uint32_t rc = qel_epon_onucfg_port_native_vlan_config_set(0, u.port, u.onu, u.uni,
+                                                              cli_arg_num(argv[3]) & 0xffff);
     if (rc != 0) cli_out_line(cli, "%s", err(rc));
     return 0;
 }
@@ -726,7 +724,7 @@ int cmd_onu_vlan_tag_list(cli_context *cli, int, char **argv) {
     int rc = -1;
     for (uint32_t i = 0; i < count; i++)
         rc = static_cast<int>(qel_epon_onucfg_port_native_vlan_config_set(
-            0, port_of(argv[0]), port_of(argv[1]), ids[i] - 1, num(argv[3]) & 0xffff));
+            0, port_of(argv[0]), port_of(argv[1]), ids[i] - 1, cli_arg_num(argv[3]) & 0xffff));
     return rc;
 }
 // The single VLAN forms: " Port %d: %s" on failure, `failed` as the result then.
@@ -734,7 +732,7 @@ int flat_vlan_one(cli_context *cli, char **argv, port_vlan_req r, int failed) {
     FlatUni u = flat_uni(argv);
     uint32_t rc = qel_epon_onucfg_port_vlan_config(0, u.port, u.onu, u.uni, &r);
     if (rc == 0) return 0;
-    cli_out(cli, " Port %d: %s", static_cast<int>(num(argv[2])), err(rc));
+    cli_out(cli, " Port %d: %s", static_cast<int>(cli_arg_num(argv[2])), err(rc));
     return failed;
 }
 int flat_vlan_list(cli_context *cli, char **argv, port_vlan_req r) {
@@ -752,10 +750,10 @@ int flat_vlan_list(cli_context *cli, char **argv, port_vlan_req r) {
     return 0;
 }
 int cmd_onu_vlan_translation(cli_context *cli, int, char **argv) {
-    return flat_vlan_one(cli, argv, flat_vlan(1, num(argv[3]), num(argv[4])), 1);
+    return flat_vlan_one(cli, argv, flat_vlan(1, cli_arg_num(argv[3]), cli_arg_num(argv[4])), 1);
 }
 int cmd_onu_vlan_translation_list(cli_context *cli, int, char **argv) {
-    return flat_vlan_list(cli, argv, flat_vlan(1, num(argv[3]), num(argv[4])));
+    return flat_vlan_list(cli, argv, flat_vlan(1, cli_arg_num(argv[3]), cli_arg_num(argv[4])));
 }
 int cmd_onu_vlan_transparent(cli_context *cli, int, char **argv) {
     return flat_vlan_one(cli, argv, flat_vlan(0, 0, 0), 0);
@@ -764,10 +762,10 @@ int cmd_onu_vlan_transparent_list(cli_context *cli, int, char **argv) {
     return flat_vlan_list(cli, argv, flat_vlan(0, 0, 0));
 }
 int cmd_onu_vlan_trunk(cli_context *cli, int, char **argv) {
-    return flat_vlan_one(cli, argv, flat_vlan(1, num(argv[3]), num(argv[3])), 0);
+    return flat_vlan_one(cli, argv, flat_vlan(1, cli_arg_num(argv[3]), cli_arg_num(argv[3])), 0);
 }
 int cmd_onu_vlan_trunk_list(cli_context *cli, int, char **argv) {
-    return flat_vlan_list(cli, argv, flat_vlan(1, num(argv[3]), num(argv[3])));
+    return flat_vlan_list(cli, argv, flat_vlan(1, cli_arg_num(argv[3]), cli_arg_num(argv[3])));
 }
 int cmd_onu_auto_neg(cli_context *cli, int, char **argv) {
     FlatUni u = flat_uni(argv);
@@ -776,7 +774,7 @@ int cmd_onu_auto_neg(cli_context *cli, int, char **argv) {
 }
 int cmd_onu_speed(cli_context *cli, int, char **argv) {
     FlatUni u = flat_uni(argv);
-    uint32_t speed = num(argv[3]);
+    uint32_t speed = cli_arg_num(argv[3]);
     uint32_t code = speed == 10 ? 1 : speed == 100 ? 2 : speed == 1000 ? 3 : 0;
     if (argv[4][0] == 'h') code += 16;
     return print_err(cli, qel_epon_onucfg_port_speed_duplex_config(0, u.port, u.onu, u.uni, code));
@@ -805,24 +803,24 @@ int cmd_onu_max_mac(cli_context *cli, int, char **argv) {
     FlatUni u = flat_uni(argv);
     uint32_t v = strcmp(argv[3], "unlimited") == 0     ? 0
                  : strcmp(argv[3], "no-learning") == 0 ? 255
-                                                       : num(argv[3]);
+                                                       : cli_arg_num(argv[3]);
     return print_err(cli, qel_epon_onucfg_eth_max_mac_set(0, u.port, u.onu, u.uni, v));
 }
 int cmd_onu_up_policing(cli_context *cli, int, char **argv) {
     FlatUni u = flat_uni(argv);
     port_up_policing_cfg r{};
     r.enable = 1;
-    r.cir = num(argv[3]);
-    r.cbs = num(argv[4]);
-    r.ebs = num(argv[5]);
+    r.cir = cli_arg_num(argv[3]);
+    r.cbs = cli_arg_num(argv[4]);
+    r.ebs = cli_arg_num(argv[5]);
     return print_err(cli, qel_epon_ont_port_eth_up_policing(0, u.port, u.onu, u.uni, &r));
 }
 int cmd_onu_ds_policing(cli_context *cli, int, char **argv) {
     FlatUni u = flat_uni(argv);
     port_dn_policing_cfg r{};
     r.enable = 1;
-    r.cir = num(argv[3]);
-    r.pir = num(argv[4]);
+    r.cir = cli_arg_num(argv[3]);
+    r.pir = cli_arg_num(argv[4]);
     return print_err(cli, qel_epon_ont_port_eth_dn_policing(0, u.port, u.onu, u.uni, &r));
 }
 // Traffic profiles per direction given, upstream first; one failing does not stop the other.
@@ -831,13 +829,13 @@ int cmd_onu_policing_profile(cli_context *cli, int, char **argv) {
     if (argv[3][0]) {
         port_up_policing_cfg r{};
         r.enable = 2;
-        r.cir = num(argv[3]);
+        r.cir = cli_arg_num(argv[3]);
         print_err(cli, qel_epon_ont_port_eth_up_policing(0, u.port, u.onu, u.uni, &r));
     }
     if (argv[4][0]) {
         port_dn_policing_cfg r{};
         r.enable = 2;
-        r.cir = num(argv[4]);
+        r.cir = cli_arg_num(argv[4]);
         print_err(cli, qel_epon_ont_port_eth_dn_policing(0, u.port, u.onu, u.uni, &r));
     }
     return 0;

@@ -31,7 +31,7 @@ bool given(int argc, char **argv, int i) {
 
 uint8_t id_of(const char *word) {
     if (word[0] == 'a') return kAny;
-    return static_cast<uint8_t>(strtoul(word, nullptr, 10));
+    return static_cast<uint8_t>(cli_arg_num(word));
 }
 
 void print_failure(cli_context *cli, uint32_t rc) {
@@ -89,8 +89,8 @@ int cmd_no_drv_debug(cli_context *cli, int argc, char **argv) {
 int oam_select(cli_context *cli, char **argv, uint8_t llid, uint8_t console, uint8_t detail) {
     oam_debug_info sel{};
     sel.enable = 1;
-    sel.chip = static_cast<uint8_t>(strtoul(argv[0], nullptr, 10));
-    sel.pon = static_cast<uint8_t>(strtoul(argv[1], nullptr, 10));
+    sel.chip = static_cast<uint8_t>(cli_arg_num(argv[0]));
+    sel.pon = static_cast<uint8_t>(cli_arg_num(argv[1]));
     sel.llid = llid;
     sel.console = console;
     sel.detail = detail;
@@ -99,7 +99,7 @@ int oam_select(cli_context *cli, char **argv, uint8_t llid, uint8_t console, uin
 }
 
 uint8_t llid_arg(char **argv) {
-    return static_cast<uint8_t>(strtoul(argv[2], nullptr, 10));
+    return static_cast<uint8_t>(cli_arg_num(argv[2]));
 }
 
 int cmd_oam_llid(cli_context *cli, int, char **argv) {
@@ -186,17 +186,18 @@ const char *no_drv_debug_help[] = {"Negate a command or set its defaults",
                                    "ONT",
                                    "All kinds",
                                    nullptr};
-const char *oam_llid_help[] = {
-    "OAM",  "Debugging functions",        "One LLID",     "Chip index", "PON index",
-    "LLID", "Dump frames on the console", "With details", nullptr};
-const char *oam_all_help[] = {"OAM",
-                              "Debugging functions",
-                              "One LLID",
-                              "Chip index",
-                              "PON index",
-                              "All LLIDs of the PON",
-                              "Dump frames on the console",
-                              nullptr};
+// The console forms add their words to the shorter ones; each form has its own array, one text
+// per word.
+#define OAM_LLID_HELP "OAM", "Debugging functions", "One LLID", "Chip index", "PON index"
+const char *oam_llid_help[] = {OAM_LLID_HELP, "LLID", nullptr};
+const char *oam_llid_console_help[] = {OAM_LLID_HELP, "LLID", "Dump frames on the console",
+                                       nullptr};
+const char *oam_llid_detail_help[] = {OAM_LLID_HELP, "LLID", "Dump frames on the console",
+                                      "With details", nullptr};
+const char *oam_all_help[] = {OAM_LLID_HELP, "All LLIDs of the PON", nullptr};
+const char *oam_all_console_help[] = {OAM_LLID_HELP, "All LLIDs of the PON",
+                                      "Dump frames on the console", nullptr};
+#undef OAM_LLID_HELP
 const char *no_oam_help[] = {"Negate a command or set its defaults", "OAM", "Debugging functions",
                              nullptr};
 const char *debug_oam_help[] = {"Debugging functions", "OAM", "OAM packets", nullptr};
@@ -227,17 +228,21 @@ cli_command no_drv_debug_cmd = {"no drv debug {sys | dev | pon | llid | onu | al
                                 0};
 cli_command oam_llid_cmd = {
     "oam debug llid <0-9> <0-3> <0-63>", cmd_oam_llid, oam_llid_help, 0, 0, 0};
-cli_command oam_llid_console_cmd = {
-    "oam debug llid <0-9> <0-3> <0-63> console", cmd_oam_llid_console, oam_llid_help, 0, 0, 0};
+cli_command oam_llid_console_cmd = {"oam debug llid <0-9> <0-3> <0-63> console",
+                                    cmd_oam_llid_console,
+                                    oam_llid_console_help,
+                                    0,
+                                    0,
+                                    0};
 cli_command oam_llid_detail_cmd = {"oam debug llid <0-9> <0-3> <0-63> console detail",
                                    cmd_oam_llid_detail,
-                                   oam_llid_help,
+                                   oam_llid_detail_help,
                                    0,
                                    0,
                                    0};
 cli_command oam_all_cmd = {"oam debug llid <0-9> <0-3> all", cmd_oam_all, oam_all_help, 0, 0, 0};
 cli_command oam_all_console_cmd = {
-    "oam debug llid <0-9> <0-3> all console", cmd_oam_all_console, oam_all_help, 0, 0, 0};
+    "oam debug llid <0-9> <0-3> all console", cmd_oam_all_console, oam_all_console_help, 0, 0, 0};
 cli_command no_oam_cmd = {"no oam debug", cmd_no_oam, no_oam_help, 0, 0, 0};
 
 cli_command debug_oam_cmd = {

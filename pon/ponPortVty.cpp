@@ -86,7 +86,7 @@ int cmd_encrypt(cli_context *cli, int argc, char **argv) {
             mode = encrypt_mode_of(argv[i + 1]);
         } else {
             have_time = true;
-            time = static_cast<uint32_t>(strtoul(argv[i + 1], nullptr, 10));
+            time = cli_arg_num(argv[i + 1]);
         }
     }
     if (!have_mode && !have_time) {

@@ -339,7 +339,7 @@ int show_mac_port(cli_context *cli, int, char **argv) {
 int show_mac_onu(cli_context *cli, int, char **argv) {
     uint8_t port;
     if (!lookup_port(cli, argv[0], port)) return 1;
-    mac_table(cli, port, true, static_cast<uint8_t>(strtoul(argv[1], nullptr, 10) - 1));
+    mac_table(cli, port, true, static_cast<uint8_t>(cli_arg_num(argv[1]) - 1));
     return 0;
 }
 

@@ -15,17 +15,13 @@ constexpr uint32_t kOnus = 64;
 const char kRule[] =
     "==================================================================================";
 
-uint32_t num(const char *s) {
-    return static_cast<uint32_t>(strtoul(s, nullptr, 10));
-}
-
 // C-VLAN start, end, S-VLAN and the optional priority from argv[first..].
 bool read_range(cli_context *cli, int argc, char **argv, int first, vlan_agg_entry &e) {
     e = vlan_agg_entry{};
-    e.cfg.cvlan_start = static_cast<uint16_t>(num(argv[first]));
-    e.cfg.cvlan_end = static_cast<uint16_t>(num(argv[first + 1]));
-    e.cfg.svlan = static_cast<uint16_t>(num(argv[first + 2]));
-    if (argc > first + 3) e.cfg.priority = static_cast<uint16_t>(num(argv[first + 3]));
+    e.cfg.cvlan_start = static_cast<uint16_t>(cli_arg_num(argv[first]));
+    e.cfg.cvlan_end = static_cast<uint16_t>(cli_arg_num(argv[first + 1]));
+    e.cfg.svlan = static_cast<uint16_t>(cli_arg_num(argv[first + 2]));
+    if (argc > first + 3) e.cfg.priority = static_cast<uint16_t>(cli_arg_num(argv[first + 3]));
     if (e.cfg.cvlan_start > e.cfg.cvlan_end) {
         cli_out(cli, "Error: CVlan end must no less than CVlan start");
         return false;
@@ -94,7 +90,7 @@ int cmd_onu_bind(cli_context *cli, int argc, char **argv) {
     vlan_agg_entry e;
     if (!read_range(cli, argc, argv, 1, e)) return 0;
     uint8_t port = epon_vty_port_id(cli);
-    uint32_t onu = num(argv[0]) - 1;
+    uint32_t onu = cli_arg_num(argv[0]) - 1;
     uint32_t rc = qel_epon_onu_vlan_aggregation_bind(0, port, onu, &e);
     if (rc == 0) rc = mark_aggregate(port, static_cast<int>(onu), e);
     return error(cli, rc);
@@ -109,7 +105,7 @@ int cmd_port_unbind(cli_context *cli, int argc, char **argv) {
 int cmd_onu_unbind(cli_context *cli, int argc, char **argv) {
     vlan_agg_entry e;
     if (!read_range(cli, argc, argv, 1, e)) return 0;
-    return error(cli, unbind(epon_vty_port_id(cli), static_cast<int>(num(argv[0]) - 1), e));
+    return error(cli, unbind(epon_vty_port_id(cli), static_cast<int>(cli_arg_num(argv[0]) - 1), e));
 }
 
 int cmd_port_unbind_all(cli_context *cli, int, char **) {
@@ -117,8 +113,8 @@ int cmd_port_unbind_all(cli_context *cli, int, char **) {
 }
 
 int cmd_onu_unbind_all(cli_context *cli, int, char **argv) {
-    return error(cli,
-                 unbind_onu_entries(epon_vty_port_id(cli), static_cast<int>(num(argv[0]) - 1)));
+    return error(
+        cli, unbind_onu_entries(epon_vty_port_id(cli), static_cast<int>(cli_arg_num(argv[0]) - 1)));
 }
 
 int cmd_unbind_everything(cli_context *cli, int, char **) {
@@ -262,7 +258,7 @@ int show_onu(cli_context *cli, int, char **argv) {
     uint8_t port;
     if (!lookup_port(cli, argv[0], port, nullptr)) return 1;
     if (argv[0][0] != 'p') return 0;
-    uint32_t onu = num(argv[1]) - 1;
+    uint32_t onu = cli_arg_num(argv[1]) - 1;
     Table t{cli};
     rows_of_onus(t, port, port + 1u, onu, onu + 1, false);
     if (!t.close()) cli_out(cli, "%s", kNoneOnu);
@@ -281,7 +277,7 @@ int show_vlan_type(cli_context *cli, int, char **argv) {
         cli_out(cli, " Info: Incorrect F/S/P parameters!");
         return 0;
     }
-    vlan_type_req req{static_cast<uint16_t>(num(argv[1])), 0};
+    vlan_type_req req{static_cast<uint16_t>(cli_arg_num(argv[1])), 0};
     qel_epon_vlan_type_get(0, &req);
     if (req.vlan_type > 4)
         cli_out(cli, " Vlan type get fail!");
@@ -332,18 +328,25 @@ const char *show_type_help[] = {"Show running system information",
                                 "VLAN",
                                 "VLAN id",
                                 nullptr};
-const char *onu_bind_help[] = {
-    "VLAN settings", "VLAN aggregation", "ONT entry", "ONT number", "C-VLAN range",
-    "C-VLAN start",  "C-VLAN end",       "S-VLAN",    "Priority",   nullptr};
+// The bindings with a priority add one word to those without; each has its own array.
+#define ONU_BIND_HELP                                                                              \
+    "VLAN settings", "VLAN aggregation", "ONT entry", "ONT number", "C-VLAN range",                \
+        "C-VLAN start", "C-VLAN end", "S-VLAN"
+#define PORT_BIND_HELP                                                                             \
+    "VLAN settings", "VLAN aggregation", "PON port entry", "C-VLAN range", "C-VLAN start",         \
+        "C-VLAN end", "S-VLAN"
+const char *onu_bind_help[] = {ONU_BIND_HELP, nullptr};
+const char *onu_bind_prio_help[] = {ONU_BIND_HELP, "Priority", nullptr};
 const char *no_onu_bind_help[] = {
     "Negate a command", "VLAN settings", "VLAN aggregation", "ONT entry", "ONT number",
     "C-VLAN range",     "C-VLAN start",  "C-VLAN end",       "S-VLAN",    nullptr};
 const char *no_onu_all_help[] = {
     "Negate a command",       "VLAN settings", "VLAN aggregation", "ONT entry", "ONT number",
     "Every entry of the ONT", nullptr};
-const char *port_bind_help[] = {"VLAN settings", "VLAN aggregation", "PON port entry",
-                                "C-VLAN range",  "C-VLAN start",     "C-VLAN end",
-                                "S-VLAN",        "Priority",         nullptr};
+const char *port_bind_help[] = {PORT_BIND_HELP, nullptr};
+const char *port_bind_prio_help[] = {PORT_BIND_HELP, "Priority", nullptr};
+#undef ONU_BIND_HELP
+#undef PORT_BIND_HELP
 const char *no_port_bind_help[] = {"Negate a command", "VLAN settings", "VLAN aggregation",
                                    "PON port entry",   "C-VLAN range",  "C-VLAN start",
                                    "C-VLAN end",       "S-VLAN",        nullptr};
@@ -369,7 +372,7 @@ cli_command show_type_cmd = {
 cli_command onu_bind_prio_cmd = {
     "vlan aggregation ont <1-64> cvlan-range <1-4094> <1-4094> <1-4094> <0-7>",
     cmd_onu_bind,
-    onu_bind_help,
+    onu_bind_prio_help,
     0,
     0,
     0};
@@ -391,7 +394,7 @@ cli_command no_onu_all_cmd = {
 cli_command port_bind_prio_cmd = {
     "vlan aggregation pon-port cvlan-range <1-4094> <1-4094> <1-4094> <0-7>",
     cmd_port_bind,
-    port_bind_help,
+    port_bind_prio_help,
     0,
     0,
     0};

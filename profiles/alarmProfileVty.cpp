@@ -55,10 +55,6 @@ const counter kCounters[16] = {
     {"tx-errors", qel_epon_alarmprofile_modify_tx_error_a, qel_epon_alarmprofile_modify_tx_error_w},
 };
 
-uint32_t num(const char *s) {
-    return static_cast<uint32_t>(strtoul(s, nullptr, 10));
-}
-
 // The setter of an option keyword such as "rx-dropevents-alarm", or none.
 setter setter_of(const char *word) {
     for (const counter &c : kCounters) {
@@ -78,7 +74,7 @@ void apply_options(uint16_t n, int from, int argc, char **argv) {
             qel_epon_alarmprofile_modify_name(n, argv[i + 1]);
             i += 2;
         } else if (setter s = setter_of(argv[i]); s && i + 2 < argc) {
-            s(n, num(argv[i + 1]), num(argv[i + 2]));
+            s(n, cli_arg_num(argv[i + 1]), cli_arg_num(argv[i + 2]));
             i += 3;
         } else {
             ++i;
@@ -96,7 +92,7 @@ bool names_fit(cli_context *cli, int from, int argc, char **argv) {
 }
 
 int vty_add_alarm_profile(cli_context *cli, int argc, char **argv) {
-    uint16_t n = static_cast<uint16_t>(num(argv[0]));
+    uint16_t n = static_cast<uint16_t>(cli_arg_num(argv[0]));
     if (profile::name_too_long(cli, argv[1], PROFILE_NAME_SIZE)) return 0;
     app_return_code rc = qel_epon_alarmprofile_add_by_id_and_name(n, argv[1]);
     if (rc) {
@@ -108,7 +104,7 @@ int vty_add_alarm_profile(cli_context *cli, int argc, char **argv) {
 }
 
 int vty_modify_alarm_profile_by_id(cli_context *cli, int argc, char **argv) {
-    uint16_t n = static_cast<uint16_t>(num(argv[0]));
+    uint16_t n = static_cast<uint16_t>(cli_arg_num(argv[0]));
     app_return_code rc = qel_epon_alarmprofile_is_used(n);
     if (rc != 74) {
         cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
@@ -120,7 +116,7 @@ int vty_modify_alarm_profile_by_id(cli_context *cli, int argc, char **argv) {
 }
 
 int vty_del_alarm_profile_by_id(cli_context *cli, int, char **argv) {
-    uint16_t n = static_cast<uint16_t>(num(argv[0]));
+    uint16_t n = static_cast<uint16_t>(cli_arg_num(argv[0]));
     app_return_code rc = qel_epon_alarmprofile_is_used(n);
     if (rc == 74) rc = qel_epon_alarmprofile_delete_by_id(n);
     if (rc) cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
@@ -128,7 +124,7 @@ int vty_del_alarm_profile_by_id(cli_context *cli, int, char **argv) {
 }
 
 int vty_alarm_profile_show_by_id(cli_context *cli, int, char **argv) {
-    uint32_t n = num(argv[0]);
+    uint32_t n = cli_arg_num(argv[0]);
     if (n >= ALARM_PROFILE_NUM) {
         cli_out(cli, "ERROR: The profile ID out of range.");
         return 0;
@@ -143,7 +139,7 @@ int vty_alarm_profile_show_all(cli_context *cli, int, char **) {
 }
 
 int vty_alarm_profile_show_bound_by_id(cli_context *cli, int, char **argv) {
-    qel_epon_alarmprofile_show_bound(cli, static_cast<uint16_t>(num(argv[0])));
+    qel_epon_alarmprofile_show_bound(cli, static_cast<uint16_t>(cli_arg_num(argv[0])));
     return 0;
 }
 
@@ -192,7 +188,7 @@ int modify_by_name(cli_context *cli, int argc, char **argv, bool warning) {
     for (int i = 0; i < 16 && 2 + 2 * i < argc; ++i) {
         const char *t = argv[1 + 2 * i], *r = argv[2 + 2 * i];
         if (!t[0]) continue;
-        (warning ? kCounters[i].warning : kCounters[i].alarm)(n, num(t), num(r));
+        (warning ? kCounters[i].warning : kCounters[i].alarm)(n, cli_arg_num(t), cli_arg_num(r));
     }
     return 0;
 }

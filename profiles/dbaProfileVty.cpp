@@ -19,10 +19,6 @@ dba_bw_cfg *work(cli_context *cli) {
     return reinterpret_cast<dba_bw_cfg *>(cli->scratch);
 }
 
-uint32_t num(const char *s) {
-    return static_cast<uint32_t>(strtoul(s, nullptr, 10));
-}
-
 int vty_enter_dba_profile_node(cli_context *cli, int argc, char **argv) {
     uint16_t n;
     const char *name;
@@ -69,19 +65,19 @@ void set_work(cli_context *cli, uint8_t type, uint32_t fix, uint32_t assure, uin
 }
 
 int vty_dba_profile_type1(cli_context *cli, int, char **argv) {
-    uint32_t fix = num(argv[0]);
+    uint32_t fix = cli_arg_num(argv[0]);
     if (bandwidth_fits(cli, fix)) set_work(cli, 1, fix, 0, 0);
     return 0;
 }
 
 int vty_dba_profile_type2(cli_context *cli, int, char **argv) {
-    uint32_t assure = num(argv[0]);
+    uint32_t assure = cli_arg_num(argv[0]);
     if (bandwidth_fits(cli, assure)) set_work(cli, 2, 0, assure, 0);
     return 0;
 }
 
 int vty_dba_profile_type3(cli_context *cli, int, char **argv) {
-    uint32_t assure = num(argv[0]), max = num(argv[1]);
+    uint32_t assure = cli_arg_num(argv[0]), max = cli_arg_num(argv[1]);
     if (assure > max) {
         cli_out(cli, "Error: The max bandwidth is less than the assured bandwidth.\r\n");
         return 0;
@@ -91,12 +87,12 @@ int vty_dba_profile_type3(cli_context *cli, int, char **argv) {
 }
 
 int vty_dba_profile_type4(cli_context *cli, int, char **argv) {
-    set_work(cli, 4, 0, 0, num(argv[0]));
+    set_work(cli, 4, 0, 0, cli_arg_num(argv[0]));
     return 0;
 }
 
 int vty_dba_profile_type5(cli_context *cli, int, char **argv) {
-    uint32_t fix = num(argv[0]), assure = num(argv[1]), max = num(argv[2]);
+    uint32_t fix = cli_arg_num(argv[0]), assure = cli_arg_num(argv[1]), max = cli_arg_num(argv[2]);
     if (max < fix + assure) {
         cli_out(cli, "Error: The max bandwidth is less than the sum of assured bandwidth and "
                      "fixed bandwidth.\r\n");
@@ -132,12 +128,12 @@ int vty_dba_profile_del_by_name(cli_context *cli, int, char **argv) {
 }
 
 int vty_dba_profile_show_by_id(cli_context *cli, int, char **argv) {
-    gax_gpon_dbaprofile_show(cli, static_cast<uint16_t>(num(argv[0])));
+    gax_gpon_dbaprofile_show(cli, static_cast<uint16_t>(cli_arg_num(argv[0])));
     return 0;
 }
 
 int vty_dba_profile_show_bound_by_id(cli_context *cli, int, char **argv) {
-    gax_gpon_dbaprofile_show_bound(cli, static_cast<uint16_t>(num(argv[0])));
+    gax_gpon_dbaprofile_show_bound(cli, static_cast<uint16_t>(cli_arg_num(argv[0])));
     return 0;
 }
 
@@ -244,7 +240,8 @@ int vty_dba_profile_show_all(cli_context *cli, int, char **) {
 }
 
 int vty_dba_profile_del_by_id(cli_context *cli, int, char **argv) {
-    app_return_code rc = gax_gpon_dbaprofile_delete_by_id(static_cast<uint16_t>(num(argv[0])));
+    app_return_code rc =
+        gax_gpon_dbaprofile_delete_by_id(static_cast<uint16_t>(cli_arg_num(argv[0])));
     if (rc) cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
     return 0;
 }

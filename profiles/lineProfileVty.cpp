@@ -22,10 +22,6 @@ line_profile_cfg *work(cli_context *cli) {
     return reinterpret_cast<line_profile_cfg *>(cli->scratch);
 }
 
-uint32_t num(const char *s) {
-    return static_cast<uint32_t>(strtoul(s, nullptr, 10));
-}
-
 // The only LLID of a profile is 1.
 bool llid_list_ok(cli_context *cli, const char *list) {
     uint32_t ids[1], count = 0;
@@ -90,7 +86,7 @@ int vty_line_profile_fec_mode(cli_context *cli, int, char **argv) {
 
 // argv: the set, then one entry per member q1-q8 ("" when absent).
 int vty_line_profile_dba_threshold(cli_context *cli, int argc, char **argv) {
-    uint32_t set = num(argv[0]);
+    uint32_t set = cli_arg_num(argv[0]);
     if (set < 1 || set > LINE_QUEUE_SETS) return 0;
     line_profile_cfg *w = work(cli);
     if (set > 1 && !w->queue_set[set - 2].queue_mask) {
@@ -101,13 +97,13 @@ int vty_line_profile_dba_threshold(cli_context *cli, int argc, char **argv) {
     for (int i = 0; i < LINE_QUEUES_PER_SET && i + 1 < argc; ++i) {
         if (!argv[i + 1][0]) continue;
         q.queue_mask = static_cast<uint8_t>(q.queue_mask | (1u << i));
-        q.threshold[i] = static_cast<uint16_t>(num(argv[i + 1]));
+        q.threshold[i] = static_cast<uint16_t>(cli_arg_num(argv[i + 1]));
     }
     return 0;
 }
 
 int vty_line_profile_no_dba_threshold(cli_context *cli, int, char **argv) {
-    uint32_t set = num(argv[0]);
+    uint32_t set = cli_arg_num(argv[0]);
     if (set < 1 || set > LINE_QUEUE_SETS) return 0;
     line_profile_cfg *w = work(cli);
     if (set < LINE_QUEUE_SETS && w->queue_set[set].queue_mask) {
@@ -125,7 +121,7 @@ int cli_call_lineprofile_llid_info(cli_context *cli, int argc, char **argv) {
     uint8_t enc = 0;
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "dba-profile-id") == 0 && i + 1 < argc) {
-            dba = static_cast<uint16_t>(num(argv[++i]));
+            dba = static_cast<uint16_t>(cli_arg_num(argv[++i]));
             if (gax_gpon_dbaprofile_is_exist(dba) != 48) {
                 cli_out(cli, "Error: The DBA profile does not exist.\r\n");
                 return 0;
@@ -136,7 +132,7 @@ int cli_call_lineprofile_llid_info(cli_context *cli, int argc, char **argv) {
             set_enc = true;
         } else if (strcmp(argv[i], "ont-car") == 0 && i + 3 < argc) {
             i += 3; // traffic-profile profile-id N
-            car = static_cast<uint16_t>(num(argv[i]));
+            car = static_cast<uint16_t>(cli_arg_num(argv[i]));
             if (gax_gpon_trafficprofile_is_exist(car) != 89) {
                 // The text is kept as given (ARCHITECTURE.md).
                 cli_out(cli, "Error: The specified inbound traffic profile does not exists.\n");
@@ -180,7 +176,7 @@ int vty_line_profile_show_cur(cli_context *cli, int, char **) {
 }
 
 int vty_line_profile_show_bound_by_id(cli_context *cli, int, char **argv) {
-    gax_gpon_lineprofile_show_bound(cli, static_cast<uint16_t>(num(argv[0])));
+    gax_gpon_lineprofile_show_bound(cli, static_cast<uint16_t>(cli_arg_num(argv[0])));
     return 0;
 }
 
@@ -325,7 +321,7 @@ cli_command show_bound_cmd = {"show ont-lineprofile epon profile-id <0-512> boun
 extern "C" {
 
 int vty_line_profile_del_by_id(cli_context *cli, int, char **argv) {
-    uint32_t n = num(argv[0]);
+    uint32_t n = cli_arg_num(argv[0]);
     if (n >= LINE_PROFILE_NUM) {
         cli_out(cli, "ERROR: The profile ID out of range.");
         return 0;
@@ -336,7 +332,7 @@ int vty_line_profile_del_by_id(cli_context *cli, int, char **argv) {
 }
 
 int vty_line_profile_show_by_id(cli_context *cli, int, char **argv) {
-    uint32_t n = num(argv[0]);
+    uint32_t n = cli_arg_num(argv[0]);
     if (n >= LINE_PROFILE_NUM) {
         cli_out(cli, "ERROR: The profile ID out of range.");
         return 0;

@@ -45,10 +45,6 @@ bool is_alarm(unsigned entry) {
     return entry < OPTICAL_THRESHOLD_NUM / 2;
 }
 
-uint16_t num(const char *s) {
-    return static_cast<uint16_t>(strtoul(s, nullptr, 10));
-}
-
 // The ranges the help states, in hundredths, for the received and transmitted power, the bias
 // current, the supply voltage and the temperature.
 constexpr int32_t kLowest[5] = {-9900, -9900, 0, 0, -9900};
@@ -75,7 +71,7 @@ extern "C" {
 // One handler for both kinds of add form: a line without members matches both, and with one
 // handler it is no tie.
 int vty_add_optical_alarm_profile_alarm(cli_context *cli, int argc, char **argv) {
-    uint16_t number = num(argv[0]);
+    uint16_t number = static_cast<uint16_t>(cli_arg_num(argv[0]));
     if (profile::name_too_long(cli, argv[1], OPTICAL_PROFILE_NAME_SIZE)) return 0;
     app_return_code rc = qel_epon_optical_alarmprofile_add_by_id_and_name(number, argv[1]);
     if (rc) {
@@ -95,7 +91,7 @@ int vty_add_optical_alarm_profile_alarm(cli_context *cli, int argc, char **argv)
 
 // Likewise for both kinds of modify form.
 int vty_modify_optical_alarm_profile_alarm_by_id(cli_context *cli, int argc, char **argv) {
-    uint16_t number = num(argv[0]);
+    uint16_t number = static_cast<uint16_t>(cli_arg_num(argv[0]));
     app_return_code rc = qel_epon_optical_alarmprofile_is_used(number);
     if (rc != kNotBound) {
         cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
@@ -124,7 +120,7 @@ int vty_modify_optical_alarm_profile_alarm_by_id(cli_context *cli, int argc, cha
 }
 
 int vty_del_optical_alarm_profile_by_id(cli_context *cli, int, char **argv) {
-    uint16_t number = num(argv[0]);
+    uint16_t number = static_cast<uint16_t>(cli_arg_num(argv[0]));
     app_return_code rc = qel_epon_optical_alarmprofile_is_used(number);
     if (rc == kNotBound) rc = qel_epon_optical_alarmprofile_delete_by_id(number);
     if (rc) cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
@@ -202,7 +198,7 @@ bool has_kind(const optical_alarm_thresholds &b, bool alarms) {
 extern "C" {
 
 int vty_optical_alarm_profile_show_by_id(cli_context *cli, int, char **argv) {
-    show_one(cli, num(argv[0]));
+    show_one(cli, cli_arg_num(argv[0]));
     return 0;
 }
 

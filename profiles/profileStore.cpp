@@ -62,7 +62,7 @@ bool enter_args(struct cli_context *cli, int argc, char **argv, uint16_t *number
     *name = nullptr;
     for (int i = 0; i + 1 < argc; i += 2) {
         if (strcmp(argv[i], "profile-id") == 0)
-            *number = static_cast<uint16_t>(strtoul(argv[i + 1], nullptr, 10));
+            *number = static_cast<uint16_t>(cli_arg_num(argv[i + 1]));
         else
             *name = argv[i + 1];
     }

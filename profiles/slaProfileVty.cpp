@@ -19,10 +19,6 @@ sla_profile_cfg *work(cli_context *cli) {
     return reinterpret_cast<sla_profile_cfg *>(cli->scratch);
 }
 
-uint32_t num(const char *s) {
-    return static_cast<uint32_t>(strtoul(s, nullptr, 10));
-}
-
 // Services in use: the low byte of services_num, never past the table.
 uint32_t services(const sla_profile_cfg &c) {
     uint32_t n = c.services_num & 0xff;
@@ -60,7 +56,7 @@ bool editable(cli_context *cli) {
 }
 
 int vty_enter_sla_profile_node(cli_context *cli, int, char **argv) {
-    uint16_t n = static_cast<uint16_t>(num(argv[0]));
+    uint16_t n = static_cast<uint16_t>(cli_arg_num(argv[0]));
     app_return_code rc = qel_epon_slaprofile_enter(&n, nullptr);
     if (rc != 0 && rc != 65) {
         cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
@@ -74,12 +70,12 @@ int vty_enter_sla_profile_node(cli_context *cli, int, char **argv) {
 }
 
 int vty_sla_profile_cycle_length(cli_context *cli, int, char **argv) {
-    if (editable(cli)) work(cli)->cycle_length = num(argv[0]);
+    if (editable(cli)) work(cli)->cycle_length = cli_arg_num(argv[0]);
     return 0;
 }
 
 int vty_sla_profile_services_num(cli_context *cli, int, char **argv) {
-    if (editable(cli)) work(cli)->services_num = num(argv[0]);
+    if (editable(cli)) work(cli)->services_num = cli_arg_num(argv[0]);
     return 0;
 }
 
@@ -120,13 +116,13 @@ int service_config(cli_context *cli, uint32_t i, uint32_t size, uint32_t fix, ui
 }
 
 int vty_sla_profile_service_config(cli_context *cli, int, char **argv) {
-    return service_config(cli, num(argv[0]), num(argv[1]), num(argv[2]), num(argv[3]), num(argv[4]),
-                          num(argv[5]));
+    return service_config(cli, cli_arg_num(argv[0]), cli_arg_num(argv[1]), cli_arg_num(argv[2]),
+                          cli_arg_num(argv[3]), cli_arg_num(argv[4]), cli_arg_num(argv[5]));
 }
 
 int vty_sla_profile_service_config_fix0(cli_context *cli, int, char **argv) {
-    return service_config(cli, num(argv[0]), 0, num(argv[1]), num(argv[2]), num(argv[3]),
-                          num(argv[4]));
+    return service_config(cli, cli_arg_num(argv[0]), 0, cli_arg_num(argv[1]), cli_arg_num(argv[2]),
+                          cli_arg_num(argv[3]), cli_arg_num(argv[4]));
 }
 
 int vty_sla_profile_commit(cli_context *cli, int, char **) {
@@ -172,7 +168,7 @@ int vty_sla_profile_commit(cli_context *cli, int, char **) {
 }
 
 int vty_sla_profile_del_by_id(cli_context *cli, int, char **argv) {
-    uint32_t n = num(argv[0]);
+    uint32_t n = cli_arg_num(argv[0]);
     if (n >= SLA_PROFILE_NUM) {
         cli_out(cli, "ERROR: The profile ID out of range.");
         return 0;
@@ -191,7 +187,7 @@ int vty_sla_profile_show_cur(cli_context *cli, int, char **) {
 }
 
 int vty_sla_profile_show_by_id(cli_context *cli, int, char **argv) {
-    uint32_t n = num(argv[0]);
+    uint32_t n = cli_arg_num(argv[0]);
     if (n >= SLA_PROFILE_NUM) {
         cli_out(cli, "ERROR: The profile ID out of range.");
         return 0;
@@ -206,7 +202,7 @@ int vty_sla_profile_show_all(cli_context *cli, int, char **) {
 }
 
 int vty_sla_profile_show_bound_by_id(cli_context *cli, int, char **argv) {
-    qel_epon_slaprofile_show_bound(cli, static_cast<uint16_t>(num(argv[0])));
+    qel_epon_slaprofile_show_bound(cli, static_cast<uint16_t>(cli_arg_num(argv[0])));
     return 0;
 }
 

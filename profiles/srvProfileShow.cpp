@@ -427,7 +427,7 @@ void gax_gpon_srvprofile_show_port_attitute(cli_context *cli, uint16_t number) {
 // ---- Show handlers ----
 
 int vty_srv_profile_show_by_id(cli_context *cli, int, char **argv) {
-    unsigned long n = strtoul(argv[0], nullptr, 10);
+    uint32_t n = cli_arg_num(argv[0]);
     if (n >= SRV_PROFILE_NUM) {
         cli_out(cli, "ERROR: The profile ID out of range.");
         return 0;
@@ -447,7 +447,7 @@ int vty_srv_profile_show_cur(cli_context *cli, int, char **) {
 }
 
 int vty_srv_profile_show_bound_by_id(cli_context *cli, int, char **argv) {
-    gax_gpon_srvprofile_show_bound(cli, static_cast<uint16_t>(strtoul(argv[0], nullptr, 10)));
+    gax_gpon_srvprofile_show_bound(cli, static_cast<uint16_t>(cli_arg_num(argv[0])));
     return 0;
 }
 

@@ -21,10 +21,6 @@ namespace {
 
 constexpr app_return_code kTrafficExists = 89;
 
-uint32_t num(const char *s) {
-    return static_cast<uint32_t>(strtoul(s, nullptr, 10));
-}
-
 #define SUM_VLAN     "  Configure ONT port(s) VLAN, success: %d, failed: %d\r\n"
 #define SUM_VLAN_DEL "  Delete ONT port(s) VLAN configuration, success: %d, failed: %d\r\n"
 #define SUM_MC_VLAN  "  Configure ONT port(s) multicast VLAN, success: %d, failed: %d\r\n"
@@ -139,9 +135,9 @@ int vty_srv_profile_ring_check_shutdown(cli_context *cli, int, char **argv) {
 int vty_srv_profile_ont_port(cli_context *cli, int, char **argv) {
     srv_profile_cfg *c = working_copy(cli);
     c->cap.eth_adaptive = c->cap.pots_adaptive = c->cap.catv_adaptive = 0;
-    c->cap.eth_count = static_cast<uint8_t>(num(argv[0]));
-    c->cap.pots_count = static_cast<uint8_t>(num(argv[1]));
-    c->cap.catv_count = static_cast<uint8_t>(num(argv[2]));
+    c->cap.eth_count = static_cast<uint8_t>(cli_arg_num(argv[0]));
+    c->cap.pots_count = static_cast<uint8_t>(cli_arg_num(argv[1]));
+    c->cap.catv_count = static_cast<uint8_t>(cli_arg_num(argv[2]));
     for (unsigned p = 0; p < c->cap.eth_count && p < SRV_ETH_PORT_NUM; ++p)
         srvprofile::reset_port(&c->eth_port[p]);
     return 0;
@@ -162,7 +158,7 @@ bool policing(const char *word, uint16_t *out) {
         *out = 0;
         return true;
     }
-    *out = static_cast<uint16_t>(num(word));
+    *out = static_cast<uint16_t>(cli_arg_num(word));
     return gax_gpon_trafficprofile_is_exist(*out) == kTrafficExists;
 }
 
@@ -187,8 +183,9 @@ int vty_srv_profile_port_eth(cli_context *cli, int argc, char **argv) {
             p.mc_tag_strip = strcmp(strip, "untag") == 0 ? SRV_MC_UNTAG : SRV_MC_TAG;
         }
         if (*mac)
-            p.max_mac_count = strcmp(mac, "unlimited") == 0 ? 0 : static_cast<uint8_t>(num(mac));
-        if (*group) p.group_num_max = static_cast<uint8_t>(num(group));
+            p.max_mac_count =
+                strcmp(mac, "unlimited") == 0 ? 0 : static_cast<uint8_t>(cli_arg_num(mac));
+        if (*group) p.group_num_max = static_cast<uint8_t>(cli_arg_num(group));
         return step::done;
     });
     SUMMARY(cli, l, SUM_PORT);
@@ -198,8 +195,8 @@ int vty_srv_profile_port_eth(cli_context *cli, int argc, char **argv) {
 int native_vlan(cli_context *cli, const char *list, const char *vlan, const char *pri) {
     port_list l;
     if (!parse_ports(cli, list, l)) return 0;
-    uint16_t v = static_cast<uint16_t>((num(vlan) & SRV_NATIVE_VLAN_MASK) |
-                                       ((pri ? num(pri) : 0) << SRV_NATIVE_PRI_SHIFT));
+    uint16_t v = static_cast<uint16_t>((cli_arg_num(vlan) & SRV_NATIVE_VLAN_MASK) |
+                                       ((pri ? cli_arg_num(pri) : 0) << SRV_NATIVE_PRI_SHIFT));
     each_port(cli, l, false, [&](srv_eth_port &p, uint32_t) {
         if (p.vlan_mode != SRV_VLAN_LIST) {
             if (l.count == 1)
@@ -230,7 +227,7 @@ int vty_srv_profile_port_eth_native_vlan_no_pri(cli_context *cli, int, char **ar
 int vty_srv_profile_mc_vlan(cli_context *cli, int, char **argv) {
     port_list l;
     if (!parse_ports(cli, argv[0], l)) return 0;
-    uint16_t v = static_cast<uint16_t>(num(argv[1]));
+    uint16_t v = static_cast<uint16_t>(cli_arg_num(argv[1]));
     for (uint32_t i = 0; i < l.count; ++i) {
         uint32_t port = l.id[i];
         if (!port_exists(cli, port, false)) break;
@@ -260,7 +257,7 @@ int vty_srv_profile_mc_vlan(cli_context *cli, int, char **argv) {
 int vty_srv_profile_mc_vlan_del(cli_context *cli, int, char **argv) {
     port_list l;
     if (!parse_ports(cli, argv[0], l)) return 0;
-    uint16_t v = static_cast<uint16_t>(num(argv[1]));
+    uint16_t v = static_cast<uint16_t>(cli_arg_num(argv[1]));
     each_port(cli, l, true, [&](srv_eth_port &p, uint32_t port) {
         bool left;
         if (!drop_first(
@@ -277,7 +274,8 @@ int vty_srv_profile_mc_vlan_del(cli_context *cli, int, char **argv) {
 int vty_srv_profile_port_eth_mc_tagstrip_tl_add(cli_context *cli, int, char **argv) {
     port_list l;
     if (!parse_ports(cli, argv[0], l)) return 0;
-    uint16_t mc = static_cast<uint16_t>(num(argv[1])), user = static_cast<uint16_t>(num(argv[2]));
+    uint16_t mc = static_cast<uint16_t>(cli_arg_num(argv[1])),
+             user = static_cast<uint16_t>(cli_arg_num(argv[2]));
     each_port(cli, l, false, [&](srv_eth_port &p, uint32_t port) {
         int free_entry = -1;
         bool there = false;
@@ -307,7 +305,7 @@ int vty_srv_profile_port_eth_mc_tagstrip_tl_add(cli_context *cli, int, char **ar
 int vty_srv_profile_port_eth_mc_tagstrip_tl_del(cli_context *cli, int, char **argv) {
     port_list l;
     if (!parse_ports(cli, argv[0], l)) return 0;
-    uint16_t mc = static_cast<uint16_t>(num(argv[1]));
+    uint16_t mc = static_cast<uint16_t>(cli_arg_num(argv[1]));
     each_port(cli, l, true, [&](srv_eth_port &p, uint32_t port) {
         bool left;
         if (!drop_first(
@@ -404,28 +402,34 @@ int vlan_add(cli_context *cli, const char *list, uint32_t s, uint32_t sp, uint32
 }
 
 int vty_srv_profile_vlan_translation_sp_cp(cli_context *cli, int, char **argv) {
-    return vlan_add(cli, argv[0], num(argv[1]), num(argv[2]), num(argv[3]), num(argv[4]));
+    return vlan_add(cli, argv[0], cli_arg_num(argv[1]), cli_arg_num(argv[2]), cli_arg_num(argv[3]),
+                    cli_arg_num(argv[4]));
 }
 int vty_srv_profile_vlan_translation_sp_ncp(cli_context *cli, int, char **argv) {
-    return vlan_add(cli, argv[0], num(argv[1]), num(argv[2]), num(argv[3]), SRV_PRIORITY_NONE);
+    return vlan_add(cli, argv[0], cli_arg_num(argv[1]), cli_arg_num(argv[2]), cli_arg_num(argv[3]),
+                    SRV_PRIORITY_NONE);
 }
 int vty_srv_profile_vlan_translation_nsp_cp(cli_context *cli, int, char **argv) {
-    return vlan_add(cli, argv[0], num(argv[1]), SRV_PRIORITY_NONE, num(argv[2]), num(argv[3]));
+    return vlan_add(cli, argv[0], cli_arg_num(argv[1]), SRV_PRIORITY_NONE, cli_arg_num(argv[2]),
+                    cli_arg_num(argv[3]));
 }
 int vty_srv_profile_vlan_translation_nsp_ncp(cli_context *cli, int, char **argv) {
-    return vlan_add(cli, argv[0], num(argv[1]), SRV_PRIORITY_NONE, num(argv[2]), SRV_PRIORITY_NONE);
+    return vlan_add(cli, argv[0], cli_arg_num(argv[1]), SRV_PRIORITY_NONE, cli_arg_num(argv[2]),
+                    SRV_PRIORITY_NONE);
 }
 int vty_srv_profile_vlan_trunk_sp(cli_context *cli, int, char **argv) {
-    return vlan_add(cli, argv[0], num(argv[1]), num(argv[2]), num(argv[1]), SRV_PRIORITY_NONE);
+    return vlan_add(cli, argv[0], cli_arg_num(argv[1]), cli_arg_num(argv[2]), cli_arg_num(argv[1]),
+                    SRV_PRIORITY_NONE);
 }
 int vty_srv_profile_vlan_trunk_nsp(cli_context *cli, int, char **argv) {
-    return vlan_add(cli, argv[0], num(argv[1]), SRV_PRIORITY_NONE, num(argv[1]), SRV_PRIORITY_NONE);
+    return vlan_add(cli, argv[0], cli_arg_num(argv[1]), SRV_PRIORITY_NONE, cli_arg_num(argv[1]),
+                    SRV_PRIORITY_NONE);
 }
 
 int vty_srv_profile_vlan_del_ncp(cli_context *cli, int, char **argv) {
     port_list l;
     if (!parse_ports(cli, argv[0], l)) return 0;
-    uint16_t v = static_cast<uint16_t>(num(argv[1]));
+    uint16_t v = static_cast<uint16_t>(cli_arg_num(argv[1]));
     each_port(cli, l, true, [&](srv_eth_port &p, uint32_t port) {
         if (p.vlan_mode == SRV_VLAN_TRANSPARENT) {
             cli_out(cli,
@@ -459,13 +463,13 @@ int vty_srv_profile_vlan_vlan_pool(cli_context *cli, int, char **argv) {
     port_list l;
     if (!parse_ports(cli, argv[0], l)) return 0;
     vlan_pool_entry pool{};
-    pool.pool = static_cast<uint8_t>(num(argv[1]) - 1);
+    pool.pool = static_cast<uint8_t>(cli_arg_num(argv[1]) - 1);
     uint32_t rc = qel_epon_poncfg_vlanpool_get(&pool);
     if (rc) {
         cli_out(cli, "Error: %s", gax_gpon_errorcode_print(rc));
         return 0;
     }
-    uint8_t id = static_cast<uint8_t>(num(argv[1]) - 1);
+    uint8_t id = static_cast<uint8_t>(cli_arg_num(argv[1]) - 1);
     each_port(cli, l, false, [&](srv_eth_port &p, uint32_t port) {
         if (p.vlan_mode == SRV_VLAN_LIST) {
             cli_out(cli,
@@ -508,7 +512,7 @@ int vty_srv_profile_vlan_vlan_pool_del(cli_context *cli, int, char **argv) {
 int vty_srv_profile_port_eth_classification(cli_context *cli, int, char **argv) {
     port_list l;
     if (!parse_ports(cli, argv[0], l)) return 0;
-    uint16_t id = static_cast<uint16_t>(num(argv[1]));
+    uint16_t id = static_cast<uint16_t>(cli_arg_num(argv[1]));
     if (!qel_epon_classif_entry_check_exist(id)) {
         cli_out(cli, "Error: %s", gax_gpon_errorcode_print(109));
         return 0;
@@ -542,7 +546,7 @@ bool overlap(uint32_t a1, uint32_t a2, uint32_t b1, uint32_t b2) {
 // (0-based), or -1 for an add.
 int vlan_policy(cli_context *cli, int argc, char **argv, int at, int self) {
     uint32_t b[6];
-    for (int i = 0; i < 6; ++i) b[i] = num(argv[at + i]);
+    for (int i = 0; i < 6; ++i) b[i] = cli_arg_num(argv[at + i]);
     if (b[0] > b[1] || b[2] > b[3] || b[4] > b[5]) {
         cli_out(cli, "Error: %s", gax_gpon_errorcode_print(4));
         return 0;
@@ -597,11 +601,11 @@ int vty_srv_profile_vlan_policy_add(cli_context *cli, int argc, char **argv) {
 }
 
 int vty_srv_profile_vlan_policy_modefy(cli_context *cli, int argc, char **argv) {
-    return vlan_policy(cli, argc, argv, 1, static_cast<int>(num(argv[0])) - 1);
+    return vlan_policy(cli, argc, argv, 1, static_cast<int>(cli_arg_num(argv[0])) - 1);
 }
 
 int vty_srv_profile_no_vlan_policy(cli_context *cli, int, char **argv) {
-    srv_vlan_policy &x = working_copy(cli)->vlan_policy[num(argv[0]) - 1];
+    srv_vlan_policy &x = working_copy(cli)->vlan_policy[cli_arg_num(argv[0]) - 1];
     if (!x.valid) {
         cli_out(cli, "Error: %s", gax_gpon_errorcode_print(10));
         return 0;
@@ -784,39 +788,19 @@ const char *h_vlan_del[] = {kNo, kPort, kPortVlan, kEth, kPortList, kVlan, nullp
 const char *h_pool[] = {kPort,  kPortVlan, kEth, kPortList, "VLAN pool", "VLAN pool number 1-128",
                         nullptr};
 const char *h_pool_del[] = {kNo, kPort, kPortVlan, kEth, kPortList, "VLAN pool", nullptr};
-const char *h_policy_add[] = {kPolicy,
-                              "Add a policy",
-                              "ONT range",
-                              kOnt,
-                              kOnt,
-                              "Ethernet port range",
-                              kEthNo,
-                              kEthNo,
-                              "VLAN range",
-                              kVlan,
-                              kVlan,
-                              "Tag the frames",
-                              "Trunk the frames",
-                              "Create a VLAN per port",
-                              "One VLAN for all ports",
-                              nullptr};
-const char *h_policy_mod[] = {kPolicy,
-                              "Modify a policy",
-                              kPolicyNo,
-                              "ONT range",
-                              kOnt,
-                              kOnt,
-                              "Ethernet port range",
-                              kEthNo,
-                              kEthNo,
-                              "VLAN range",
-                              kVlan,
-                              kVlan,
-                              "Tag the frames",
-                              "Trunk the frames",
-                              "Create a VLAN per port",
-                              "One VLAN for all ports",
-                              nullptr};
+// The policy forms with the mode group add its words to those without; each has its own array.
+#define POLICY_RANGES_HELP                                                                         \
+    "ONT range", kOnt, kOnt, "Ethernet port range", kEthNo, kEthNo, "VLAN range", kVlan, kVlan
+#define POLICY_MODES_HELP                                                                          \
+    "Tag the frames", "Trunk the frames", "Create a VLAN per port", "One VLAN for all ports"
+const char *h_policy_add[] = {kPolicy, "Add a policy", POLICY_RANGES_HELP, nullptr};
+const char *h_policy_add_modes[] = {kPolicy, "Add a policy", POLICY_RANGES_HELP, POLICY_MODES_HELP,
+                                    nullptr};
+const char *h_policy_mod[] = {kPolicy, "Modify a policy", kPolicyNo, POLICY_RANGES_HELP, nullptr};
+const char *h_policy_mod_modes[] = {
+    kPolicy, "Modify a policy", kPolicyNo, POLICY_RANGES_HELP, POLICY_MODES_HELP, nullptr};
+#undef POLICY_RANGES_HELP
+#undef POLICY_MODES_HELP
 const char *h_no_policy[] = {kNo, kPolicy, kPolicyNo, nullptr};
 const char *h_no_policy_all[] = {kNo, kPolicy, "All policies", nullptr};
 const char *h_del_id[] = {kNo, kSrv, kProfileId, "Profile number 1-512", nullptr};
@@ -887,14 +871,14 @@ srv_cmd g_cmds[] = {
     {SRV_PROFILE_MODE, CMD("vlan-policy add ont-range <1-64> <1-64> eth-range <1-24> <1-24>     "
                            "vlan-range <1-4094> <1-4094> {(tag | trunk) | (eth-create | "
                            "eth-same)}",
-                           vty_srv_profile_vlan_policy_add, h_policy_add)},
+                           vty_srv_profile_vlan_policy_add, h_policy_add_modes)},
     {SRV_PROFILE_MODE, CMD("vlan-policy modefy <1-8> ont-range <1-64> <1-64> eth-range <1-24> "
                            "<1-24> vlan-range <1-4094> <1-4094>",
                            vty_srv_profile_vlan_policy_modefy, h_policy_mod)},
     {SRV_PROFILE_MODE, CMD("vlan-policy modefy <1-8> ont-range <1-64> <1-64> eth-range <1-24> "
                            "<1-24>     vlan-range <1-4094> <1-4094> {(tag | trunk) | (eth-create "
                            "| eth-same)}",
-                           vty_srv_profile_vlan_policy_modefy, h_policy_mod)},
+                           vty_srv_profile_vlan_policy_modefy, h_policy_mod_modes)},
     {SRV_PROFILE_MODE, CMD("no vlan-policy <1-8>", vty_srv_profile_no_vlan_policy, h_no_policy)},
     {SRV_PROFILE_MODE,
      CMD("no vlan-policy all", vty_srv_profile_no_vlan_policy_all, h_no_policy_all)},
@@ -922,7 +906,8 @@ srv_cmd g_cmds[] = {
 extern "C" {
 
 int vty_srv_profile_del_by_id(cli_context *cli, int, char **argv) {
-    app_return_code rc = gax_gpon_srvprofile_delete_by_id(static_cast<uint16_t>(num(argv[0])));
+    app_return_code rc =
+        gax_gpon_srvprofile_delete_by_id(static_cast<uint16_t>(cli_arg_num(argv[0])));
     if (rc) cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
     return 0;
 }

@@ -14,10 +14,6 @@ namespace {
 const char kSep[] = "=====================================================================\r\n";
 const char kHead[] = "  ID   Profile-name     CIR(kbps)  PIR(kbps)  CBS(bytes) PBS(bytes) Bind\r\n";
 
-uint32_t num(const char *s) {
-    return static_cast<uint32_t>(strtoul(s, nullptr, 10));
-}
-
 void row(cli_context *cli, uint16_t n, const char *name, const traffic_rate &r, uint32_t count) {
     cli_out(cli, "  %-3d  %-16s %-10d %-10d %-10d %-10d %d\r\n", n, name, static_cast<int>(r.cir),
             static_cast<int>(r.pir), static_cast<int>(r.cbs), static_cast<int>(r.pbs),
@@ -44,7 +40,7 @@ struct modify_options {
         for (int i = 0; i < 4; ++i)
             if (strcmp(key, keys[i]) == 0) {
                 has[i] = true;
-                value[i] = num(v);
+                value[i] = cli_arg_num(v);
             }
     }
 
@@ -65,7 +61,7 @@ struct modify_options {
 };
 
 int vty_traffic_profile_show(cli_context *cli, int, char **argv) {
-    gax_gpon_trafficprofile_show(cli, static_cast<uint16_t>(num(argv[0])));
+    gax_gpon_trafficprofile_show(cli, static_cast<uint16_t>(cli_arg_num(argv[0])));
     return 0;
 }
 
@@ -150,15 +146,15 @@ extern "C" {
 int vty_add_traffic_profile(cli_context *cli, int, char **argv) {
     if (profile::name_too_long(cli, argv[1], PROFILE_NAME_SIZE)) return 0;
     app_return_code rc = gax_gpon_trafficprofile_add_by_id_and_name(
-        static_cast<uint16_t>(num(argv[0])), argv[1], num(argv[2]), num(argv[3]), num(argv[4]),
-        num(argv[5]));
+        static_cast<uint16_t>(cli_arg_num(argv[0])), argv[1], cli_arg_num(argv[2]),
+        cli_arg_num(argv[3]), cli_arg_num(argv[4]), cli_arg_num(argv[5]));
     if (rc) cli_out(cli, "%s", gax_gpon_errorcode_print(rc));
     return 0;
 }
 
 // argv: the number, then the options typed, each as its keyword and value.
 int vty_modify_traffic_profile_by_id(cli_context *cli, int argc, char **argv) {
-    uint16_t n = static_cast<uint16_t>(num(argv[0]));
+    uint16_t n = static_cast<uint16_t>(cli_arg_num(argv[0]));
     app_return_code rc = gax_gpon_trafficprofile_is_used(n);
     if (rc != 92) {
         cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
@@ -171,7 +167,8 @@ int vty_modify_traffic_profile_by_id(cli_context *cli, int argc, char **argv) {
 }
 
 int vty_del_traffic_profile_by_id(cli_context *cli, int, char **argv) {
-    app_return_code rc = gax_gpon_trafficprofile_delete_by_id(static_cast<uint16_t>(num(argv[0])));
+    app_return_code rc =
+        gax_gpon_trafficprofile_delete_by_id(static_cast<uint16_t>(cli_arg_num(argv[0])));
     if (rc) {
         if (cli->origin == CLI_ORIGIN_WEB)
             cli_out(cli, "%d %s", static_cast<int>(rc + 1200), gax_gpon_errorcode_print(rc));

@@ -91,6 +91,10 @@ struct cli_context {
 int cli_out_line(struct cli_context *cli, const char *fmt, ...)
     __attribute__((format(printf, 2, 3)));
 
+/* The value of a number argument as handlers take it: the decimal digits the word starts with
+ * (0 when none), kept to 32 bits. */
+uint32_t cli_arg_num(const char *word);
+
 /* Makes the command tree (lc->ctree) with the default commands of nodes 4 and 5, and the vty
  * server state (lc->vty_master). 0 on success. */
 int host_vty_init(struct lyr_ctx *lc);
@@ -105,10 +109,14 @@ void host_vty_free(struct lyr_ctx *lc);
 /* Idle time-out of vty sessions in seconds (default 600; 0 never). */
 void host_vty_set_timeout(struct lyr_ctx *lc, unsigned seconds);
 
-/* Installers. 0 on success; -1 (logged) for a grammar the parser refuses or a bad node. */
+/* Installers. 0 on success; -1 (logged) for a grammar the parser refuses, a bad node, or a help
+ * array (when given) whose number of texts differs from the grammar's words: one text per word
+ * in grammar order, every branch of a choice and every member of a group included. */
 int cli_install(struct cli_tree *ctree, int node, struct cli_command *cmd);
 int cli_install_gen(struct cli_tree *ctree, int node, int privilege, int flags,
                     struct cli_command *cmd);
+/* How many commands the tree refused for their help array's length. */
+int cli_help_mismatches(const struct cli_tree *ctree);
 /* exit, end, quit, list, show running-config and write in the node. */
 int cli_install_default(struct cli_tree *ctree, int node);
 /* The node's running-configuration writer (NULL: none). */

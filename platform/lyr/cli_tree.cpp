@@ -43,6 +43,7 @@ struct cli_tree {
     int order = 0;
     std::string config_file;
     int (*refusal_text)(const char *) = nullptr;
+    int help_mismatches = 0;
 };
 
 namespace lyr_cli {
@@ -534,6 +535,10 @@ int cli_out_line(struct cli_context *cli, const char *fmt, ...) {
     return n;
 }
 
+uint32_t cli_arg_num(const char *word) {
+    return static_cast<uint32_t>(strtoul(word, nullptr, 10));
+}
+
 int cli_install_gen(struct cli_tree *ctree, int node, int privilege, int flags,
                     struct cli_command *cmd) {
     if (!ctree || !cmd || !cmd->func || node <= 0 || node >= CLI_NODE_MAX) {
@@ -546,6 +551,18 @@ int cli_install_gen(struct cli_tree *ctree, int node, int privilege, int flags,
                  f.g.error.c_str());
         return -1;
     }
+    // A help array shifted or cut short shows the operator the wrong text at `?`; a command
+    // without any help array shows none and is left to the tree's own checks.
+    if (cmd->help) {
+        int given = 0;
+        while (cmd->help[given]) ++given;
+        if (given != f.g.words) {
+            ++ctree->help_mismatches;
+            zlog_err(ctree->lc, "cli: refused \"%s\" in node %d: %d help texts for %d words",
+                     cmd->str, node, given, f.g.words);
+            return -1;
+        }
+    }
     f.cmd = cmd;
     f.privilege = std::max({privilege, cmd->privilege, CLI_PRIVILEGE_NORMAL});
     f.order = ctree->order++;
@@ -555,6 +572,10 @@ int cli_install_gen(struct cli_tree *ctree, int node, int privilege, int flags,
     ctree->nodes[node].forms.push_back(&ctree->storage.back());
     ctree->nodes[node].index.add(&ctree->storage.back());
     return 0;
+}
+
+int cli_help_mismatches(const struct cli_tree *ctree) {
+    return ctree ? ctree->help_mismatches : 0;
 }
 
 int cli_install(struct cli_tree *ctree, int node, struct cli_command *cmd) {

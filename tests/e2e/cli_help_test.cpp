@@ -114,6 +114,38 @@ TEST_F(CliHelp, QuestionMarkListsOnlyWhatTheLineCanBecomeEachWithItsHelp) {
     }
 }
 
+// Forms that extend a shorter one by a word or a group: `?` after the shorter line offers the
+// longer form's words with their own help.
+TEST_F(CliHelp, TheWordsALongerFormAddsAreOfferedWithTheirHelp) {
+    auto s = cli({"oam debug llid 0 0 1 ?", "oam debug llid 0 0 1 console ?",
+                  "oam debug llid 0 0 all ?", "configure terminal", "interface pon0/1",
+                  "vlan aggregation ont 1 cvlan-range 10 20 100 ?",
+                  "vlan aggregation pon-port cvlan-range 10 20 100 ?", "exit",
+                  "ont-srvprofile profile-id 12",
+                  "vlan-policy add ont-range 1 2 eth-range 1 2 "
+                  "vlan-range 10 20 ?",
+                  "vlan-policy modefy 1 ont-range 1 2 eth-range 1 2 vlan-range 10 20 ?"});
+    struct Want {
+        size_t line;
+        const char *word, *help;
+    };
+    static const Want wants[] = {
+        {0, "console", "Dump frames on the console"},
+        {1, "detail", "With details"},
+        {2, "console", "Dump frames on the console"},
+        {5, "<0-7>", "Priority"},
+        {6, "<0-7>", "Priority"},
+        {9, "tag", "Tag the frames"},
+        {9, "eth-same", "One VLAN for all ports"},
+        {10, "trunk", "Trunk the frames"},
+        {10, "eth-create", "Create a VLAN per port"},
+    };
+    for (const Want &w : wants) {
+        EXPECT_EQ(w.help, help_of(s.out[w.line], w.word)) << w.word << " in: " << s.out[w.line];
+        EXPECT_NE("(not listed)", help_of(s.out[w.line], "<cr>")) << s.out[w.line];
+    }
+}
+
 TEST_F(CliHelp, ValuesOutsideTheHelpRangesAreRefusedAndRoundingIsTold) {
     auto s =
         cli({"configure terminal",

@@ -11,6 +11,7 @@
 #include <string.h>
 
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -367,4 +368,53 @@ TEST_F(CliTree, AKeywordOfAFormTheLineCannotSelectStillKeepsItFromAbbreviatingAn
     EXPECT_EQ("", run("ont add 2 loid-auth L password-auth P", &rc));
     EXPECT_EQ(0, rc);
     EXPECT_EQ((std::vector<std::string>{"ont-add@120:3", "ont-add@120:2,L,P"}), g_calls);
+}
+
+TEST_F(CliTree, ACommandWhoseHelpDoesNotMatchItsWordsIsRefusedLoggedAndCounted) {
+    std::string log = dir_ + "/log";
+    ASSERT_EQ(0, zlog_set_sink(log.c_str()));
+    // One text per word: every branch of a choice and every member of a group has its own, an
+    // empty branch none.
+    struct Case {
+        const char *grammar;
+        int words;
+    };
+    static const Case cases[] = {
+        {"hx-plain word <1-9>", 3},
+        {"hx-choice (enable|disable) WORD", 4},
+        {"hx-optional (name WORD|) <1-9>", 4},
+        {"hx-group {fec|mac-limit <0-64>|vlan (tag|untag)}", 7},
+        {"hx-address A.B.C.D AA:BB:CC:DD:EE:FF", 3},
+    };
+    static std::deque<std::vector<const char *>> helps;
+    static std::deque<cli_command> cmds;
+    int refused = 0;
+    for (const Case &c : cases) {
+        for (int given : {c.words - 1, c.words, c.words + 1}) {
+            std::vector<const char *> &h = helps.emplace_back(static_cast<size_t>(given), "text");
+            h.push_back(nullptr);
+            cli_command &cmd =
+                cmds.emplace_back(cli_command{c.grammar, h_ont_add, h.data(), 0, 0, 0});
+            int rc = cli_install(lc_->ctree, CONFIG_MODE, &cmd);
+            EXPECT_EQ(given == c.words ? 0 : -1, rc) << c.grammar << " with " << given;
+            if (rc) ++refused;
+        }
+    }
+    EXPECT_EQ(refused, cli_help_mismatches(lc_->ctree));
+    EXPECT_EQ(2 * static_cast<int>(std::size(cases)), refused);
+
+    // The refused form takes no part in matching: only the sound one runs.
+    static const char *short_help[] = {"text", nullptr};
+    static cli_command only_short = {"hx-short word", h_shutdown, short_help, 0, 0, 0};
+    EXPECT_EQ(-1, cli_install(lc_->ctree, CONFIG_MODE, &only_short));
+    int rc = 0;
+    EXPECT_EQ("% Unknown command at word 1 \"hx-short\".\n", run("hx-short word", &rc));
+    EXPECT_EQ(CLI_ERR_NO_MATCH, rc);
+    run("hx-plain word 5");
+    EXPECT_EQ((std::vector<std::string>{"ont-add@5:5"}), g_calls);
+    EXPECT_EQ(refused + 1, cli_help_mismatches(lc_->ctree));
+    std::string l = slurp(log);
+    EXPECT_NE(std::string::npos,
+              l.find("cli: refused \"hx-short word\" in node 5: 1 help texts for 2 words"))
+        << l;
 }

@@ -1,7 +1,9 @@
-// The daemon's own command tree, as start-up installs it: every word of every form has a help
-// text, so that `?` never lists a word without saying what it is.
+// The daemon's own command tree, as start-up installs it with every optional group: every
+// command's help array has one text per word, so the installer refused none, and every word of
+// every form has a help text, so that `?` never lists a word without saying what it is.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -40,12 +42,15 @@ void collect(const Seq &s, std::vector<std::string> &out, std::vector<bool> &nam
 } // namespace
 
 TEST(DaemonCommandTree, EveryWordHasItsHelpAndNamesTheirLengthLimit) {
+    setenv("PON_ACL_COMMANDS", "1", 1);
     memory_init(1);
     lyr_ctx *lc = lib_start();
     ASSERT_NE(lc, nullptr);
     lc->master = thread_master_create();
     ASSERT_EQ(host_vty_init(lc), 0);
     qel_epon_cmd_init(lc);
+    // Each refusal is logged (standard error) with the command and its two counts.
+    EXPECT_EQ(0, cli_help_mismatches(lc->ctree)) << "commands refused for their help arrays";
 
     size_t forms = 0, words = 0;
     std::vector<std::string> empty, unlimited;
