@@ -23,6 +23,7 @@
 #include <vector>
 
 #include <unistd.h>
+#include "tests/own_process.h"
 
 namespace {
 
@@ -291,19 +292,7 @@ std::set<std::string> thread_names() {
 }
 
 // The deferred queues and their consumers are made once per process: a test that makes them
-// runs in a child process of its own, whatever ran before it. The child's results go to its
-// standard error, which the parent shows when the child fails.
-void in_own_process(const std::function<void()> &body) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            dup2(2, 1);
-            body();
-            fflush(stdout);
-            _exit(::testing::Test::HasFailure() ? 1 : 0);
-        },
-        ::testing::ExitedWithCode(0), "");
-}
+// runs in_own_process.
 
 void consumers_take_their_kind_in_order() {
     gax_onu_extra_process = record_alarm;

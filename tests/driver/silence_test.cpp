@@ -30,6 +30,7 @@
 #include "profiles/srvProfile.h"
 #include "profiles/trafficProfile.h"
 #include "tests/driver/profile_stores.h"
+#include "tests/own_process.h"
 
 namespace {
 
@@ -151,15 +152,7 @@ static void check_fails_closed() {
 }
 
 TEST(SilenceUnset, CheckFailsClosed) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            dup2(2, 1);
-            check_fails_closed();
-            fflush(stdout);
-            _exit(::testing::Test::HasFailure() ? 1 : 0);
-        },
-        ::testing::ExitedWithCode(0), "");
+    in_own_process(check_fails_closed);
 }
 
 namespace {

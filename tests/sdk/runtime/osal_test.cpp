@@ -12,6 +12,7 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include "tests/own_process.h"
 
 namespace {
 
@@ -352,19 +353,7 @@ TEST_F(SdkOsal, PrintIsCutAt1023Characters) {
 
 // Last of the file: the thread slots it fills stay taken.
 // The tables' slots are not all given back (an OSAL thread keeps its slot for good): a test that
-// fills them, or needs many slots free, runs in a child process of its own, whatever ran before
-// it. The child's results go to its standard error, which the parent shows when it fails.
-void in_own_process(void (*body)()) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            dup2(2, 1);
-            body();
-            fflush(stdout);
-            _exit(::testing::Test::HasFailure() ? 1 : 0);
-        },
-        ::testing::ExitedWithCode(0), "");
-}
+// fills them, or needs many slots free, runs in_own_process.
 
 void tables_refuse_the_slot_after_the_last() {
     struct Case {

@@ -1,0 +1,22 @@
+// A test body run in a child process of its own, for what can be made only once per process (or
+// leaves slots taken): whatever ran before it in the binary cannot change its result. The child's
+// results go to its standard error, which the parent shows when the child fails.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+
+inline void in_own_process(const std::function<void()> &body) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            body();
+            fflush(stdout);
+            _exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
