@@ -76,6 +76,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_box.h"
 #include "platform/lyr/lyr_sys.h"
 #include "sim/boardsim/boardsim.h"
 
@@ -93,49 +94,17 @@ std::vector<pid_t> g_pids;
     exit(1);
 }
 
-std::string slurp(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 void write_file(const std::string &path, const std::string &s) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(s.data(), std::streamsize(s.size()));
 }
 
+using benchbox::free_tcp_port;
+using benchbox::slurp;
+
 pid_t spawn(const std::string &name, std::vector<std::string> argv,
             const std::vector<std::pair<std::string, std::string>> &env) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        setenv("PON_ROOT", g_root.c_str(), 1);
-        for (auto &e : env) setenv(e.first.c_str(), e.second.c_str(), 1);
-        int o = open((g_root + "/" + name + ".out").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        dup2(o, 1);
-        dup2(o, 2);
-        std::vector<char *> args;
-        for (auto &a : argv) args.push_back(a.data());
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    g_pids.push_back(pid);
-    return pid;
-}
-
-uint16_t free_tcp_port() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof sa;
-    uint16_t port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr *>(&sa), &len) == 0)
-        port = ntohs(sa.sin_port);
-    close(fd);
-    return port;
+    return benchbox::spawn(g_root, g_pids, name, std::move(argv), env);
 }
 
 // The vty over plain TCP: telnet negotiation is skipped, a command's answer ends at the prompt.
