@@ -1,7 +1,9 @@
 // The box under churn: 512 ONUs (64 on each PON port) come online and get their configuration,
 // then for a set time random ONUs are detached and attached again, lose power after a dying
 // gasp, are reset, lose their fibre, and a chip is reset several times in a burst while its
-// ONUs register again, while operators type shows, change a profile and `write`. At the end every
+// ONUs register again, while operators type shows, change a profile and `write`. A storm closes
+// the churn: ONUs of one chip answer nothing while being discovered, the chip is reset in a burst
+// and takes no deregistration for a while, then all is lifted. At the end every
 // attached ONU is online with its whole configuration, the running configuration is the expected
 // one and comes back from the saved file after a restart, the daemon's resident memory has not
 // grown, every worker still runs its jobs, no log holds a password, and tshark decodes every OAMPDU
@@ -498,6 +500,64 @@ TEST_F(Soak, FlappingOnusEndOnlineConfiguredAndTheBoxIntact) {
     say("soak: %d operator rounds, %d detaches, %d attaches, %d gasps, %d resets, %d fibre "
         "cuts, %d chip resets in %d bursts\n",
         counts[0], counts[1], counts[2], counts[3], counts[4], counts[5], counts[6], bursts);
+
+    // The storm: chip resets that land while ONUs are being discovered, and a chip that takes no
+    // deregistration until their discoveries have failed and their silences have ended. Random
+    // churn meets this only by chance; here it happens in every run. Some ONUs of one chip answer
+    // nothing while their discovery runs, the chip is reset in a burst, the ONUs drop and come
+    // back answering once their old discoveries gave up; then everything is lifted.
+    phase("storm");
+    const int storm_chip = int(seed % 2);
+    std::vector<Unit *> storm;
+    for (Unit &u : units)
+        if (u.chip == storm_chip && !by_loid(u) && u.llid % 32 == 1) storm.push_back(&u);
+    auto board_now = [&] { return atol(box.ctl("now").c_str() + 3); };
+    auto refusals = [&] {
+        const std::string log = box.pon_log(), what = "cannot support ctc";
+        int n = 0;
+        for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) n++;
+        return n;
+    };
+    ASSERT_EQ(box.ctl("policy " + std::to_string(storm_chip) + " 15 drop=-1"), "ok");
+    const long storm_from = board_now();
+    const int refused_before = refusals();
+    for (Unit *u : storm) {
+        if (u->attached) detach(*u);
+        attach(*u);
+        ASSERT_EQ(box.ctl("knob " + u->where() + " op=any silence"), "ok");
+    }
+    for (Unit *u : storm)
+        ASSERT_TRUE(e2e::eventually(
+            [&] {
+                for (auto &f : frames_to(box, *u, storm_from))
+                    if (f.second.rfind("info ext", 0) == 0) return true;
+                return false;
+            },
+            60000))
+            << u->where() << " never sent a discovery\n"
+            << box.diagnostics();
+    const int refused_early = refusals() - refused_before;
+    const uint64_t reset_at = lyr_now_ms();
+    ASSERT_EQ(box.ctl("reset " + std::to_string(storm_chip)), "ok");
+    const long reset_board = board_now();
+    for (Unit *u : storm) detach(*u);
+    for (int i = 0; i < 2; i++) {
+        lyr_sleep_ms(std::uniform_int_distribution<int>(200, 800)(rng));
+        ASSERT_EQ(box.ctl("reset " + std::to_string(storm_chip)), "ok");
+    }
+    // The old discoveries give up (those the chip's loss cancelled before they ran never say so),
+    // and the ONUs come back answering while the chip still drops deregistrations.
+    e2e::eventually([&] { return refusals() - refused_before >= int(storm.size()); }, 20000);
+    const uint64_t failed_at = lyr_now_ms();
+    for (Unit *u : storm) attach(*u);
+    // Past a failure's silence and the aging pass that ends it with a deregistration.
+    const uint64_t held = lyr_now_ms() - failed_at;
+    if (held < 14000) lyr_sleep_ms(14000 - held);
+    ASSERT_EQ(box.ctl("policy " + std::to_string(storm_chip) + " clear"), "ok");
+    say("soak: storm on chip %d, %zu ONUs silent in their discovery, reset %.1f s after their "
+        "attach; %d discoveries gave up, %d of them before the reset, the last %.1f s after it\n",
+        storm_chip, storm.size(), double(reset_board - storm_from) / 1000.0,
+        refusals() - refused_before, refused_early, double(failed_at - reset_at) / 1000.0);
 
     // Quiet again: every attached ONU online with its configuration.
     phase("churn over");
