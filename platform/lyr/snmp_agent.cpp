@@ -2,7 +2,9 @@
 // that answers GET, GETNEXT and SET from the group's rows; the library's sockets and alarms are
 // served by the context's event loop. Every registration of the agent is a front end's: the
 // library runs on the loop's handler threads, one of its handlers at a time, so a request that
-// waits on a chip or an ONU holds up neither the loop nor the vty and the web service.
+// waits on a chip or an ONU holds up neither the loop nor the vty and the web service. A GET or
+// GETNEXT is delegated: its answers are made on a handler thread of its own while the agent goes
+// on serving the master, so that it holds up no other manager's request either.
 #define LYR_SNMP_IMPL
 #include "platform/lyr/snmp.h"
 #include "platform/lyr/lyr.h"
@@ -55,6 +57,7 @@ struct Agent {
     std::vector<struct thread *> reads;
     struct thread *timer = nullptr;
     bool started = false;
+    std::vector<struct Job *> answered; // delegated requests answered, to be put in
 };
 
 // The agent library keeps one agent per process.
@@ -77,13 +80,13 @@ snmp_variable_entry *row_of(Group *g, const lyr_oid *name, size_t len) {
 }
 
 // Copies the request OID; false when it is longer than a row can hold.
-bool request_name(const netsnmp_variable_list *vb, lyr_oid *out, size_t *len) {
-    if (vb->name_length > LYR_SNMP_MAX_OID_LEN) return false;
-    for (size_t i = 0; i < vb->name_length; ++i) {
-        if (vb->name[i] > UINT32_MAX) return false;
-        out[i] = static_cast<lyr_oid>(vb->name[i]);
+bool request_name(const oid *in, size_t in_len, lyr_oid *out, size_t *len) {
+    if (in_len > LYR_SNMP_MAX_OID_LEN) return false;
+    for (size_t i = 0; i < in_len; ++i) {
+        if (in[i] > UINT32_MAX) return false;
+        out[i] = static_cast<lyr_oid>(in[i]);
     }
-    *len = vb->name_length;
+    *len = in_len;
     return true;
 }
 
@@ -122,33 +125,52 @@ bool set_answer(netsnmp_variable_list *vb, uint8_t type, const uint8_t *val, siz
     }
 }
 
-void answer_get(Group *g, netsnmp_request_info *r) {
+// The answer to one GET or GETNEXT variable, taken from the rows apart from the library's request
+// so that it can be made while the request waits (on a handler thread) and put in afterwards.
+struct Answer {
+    int error = 0;         // an error or exception for the variable; 0: none
+    bool found = false;    // a value was found (GETNEXT: unanswered otherwise, the library goes on)
+    std::vector<oid> name; // GETNEXT: the OID answered
+    uint8_t type = 0;
+    std::vector<uint8_t> value;
+};
+
+// One variable of a request as asked.
+struct Asked {
+    std::vector<oid> name;
+};
+
+void keep_value(Answer &ans, uint8_t type, const uint8_t *v, size_t len) {
+    ans.found = true;
+    ans.type = type;
+    ans.value.assign(v, v + len);
+}
+
+void answer_get(Group *g, const Asked &q, Answer &ans) {
     lyr_oid name[LYR_SNMP_MAX_OID_LEN];
     size_t len;
     snmp_variable_entry *row = nullptr;
-    if (request_name(r->requestvb, name, &len)) row = row_of(g, name, len);
+    if (request_name(q.name.data(), q.name.size(), name, &len)) row = row_of(g, name, len);
     if (!row || !row->findVar) {
-        netsnmp_request_set_error(r, SNMP_NOSUCHOBJECT);
+        ans.error = SNMP_NOSUCHOBJECT;
         return;
     }
     size_t var_len = 0;
     lyr_write_method wm = nullptr;
     uint8_t *v = row->findVar(row, name, &len, 1, &var_len, &wm);
     if (!v) {
-        netsnmp_request_set_error(r, SNMP_NOSUCHINSTANCE);
+        ans.error = SNMP_NOSUCHINSTANCE;
         return;
     }
-    if (!set_answer(r->requestvb, row->type, v, var_len))
-        netsnmp_request_set_error(r, SNMP_ERR_GENERR);
+    keep_value(ans, row->type, v, var_len);
 }
 
-void answer_getnext(Group *g, netsnmp_request_info *r) {
-    const netsnmp_variable_list *vb = r->requestvb;
+void answer_getnext(Group *g, const Asked &q, Answer &ans) {
     // A request longer than a row holds is cut; the answer must still sort after the full one.
     lyr_oid req[LYR_SNMP_MAX_OID_LEN];
-    size_t reqlen = std::min<size_t>(vb->name_length, LYR_SNMP_MAX_OID_LEN);
+    size_t reqlen = std::min<size_t>(q.name.size(), LYR_SNMP_MAX_OID_LEN);
     for (size_t i = 0; i < reqlen; ++i)
-        req[i] = static_cast<lyr_oid>(std::min<oid>(vb->name[i], UINT32_MAX));
+        req[i] = static_cast<lyr_oid>(std::min<oid>(q.name[i], UINT32_MAX));
     for (auto &row : g->rows) {
         if (!row.findVar) continue;
         if (oid_compare(req, std::min<size_t>(reqlen, row.namelen), row.name, row.namelen) > 0)
@@ -160,26 +182,45 @@ void answer_getnext(Group *g, netsnmp_request_info *r) {
         uint8_t *v = row.findVar(&row, name, &len, 0, &var_len, &wm);
         if (!v || len == 0 || len > LYR_SNMP_MAX_OID_LEN) continue;
         // A handler that does not move forward, or leaves the group, would loop a walk.
-        if (cmp_mixed(name, len, vb->name, vb->name_length) <= 0) continue;
+        if (cmp_mixed(name, len, q.name.data(), q.name.size()) <= 0) continue;
         if (len < g->oid_.size() ||
             oid_compare(name, g->oid_.size(), g->oid_.data(), g->oid_.size()) != 0)
             continue;
-        oid out[LYR_SNMP_MAX_OID_LEN];
-        for (size_t i = 0; i < len; ++i) out[i] = name[i];
-        if (snmp_set_var_objid(r->requestvb, out, len) != 0 ||
-            !set_answer(r->requestvb, row.type, v, var_len)) {
-            netsnmp_request_set_error(r, SNMP_ERR_GENERR);
-        }
+        ans.name.assign(name, name + len);
+        keep_value(ans, row.type, v, var_len);
         return;
     }
-    // Unanswered: the agent library goes on past this group.
+}
+
+// Puts an answer into the library's request.
+void put_answer(int mode, netsnmp_request_info *r, const Answer &ans) {
+    if (ans.error) {
+        netsnmp_request_set_error(r, ans.error);
+        return;
+    }
+    if (!ans.found) return;
+    if (mode == MODE_GETNEXT &&
+        snmp_set_var_objid(r->requestvb, ans.name.data(), ans.name.size()) != 0) {
+        netsnmp_request_set_error(r, SNMP_ERR_GENERR);
+        return;
+    }
+    if (!set_answer(r->requestvb, ans.type, ans.value.data(), ans.value.size()))
+        netsnmp_request_set_error(r, SNMP_ERR_GENERR);
+}
+
+void answer(Group *g, int mode, const Asked &q, Answer &ans) {
+    if (mode == MODE_GET)
+        answer_get(g, q, ans);
+    else
+        answer_getnext(g, q, ans);
 }
 
 void do_set(Group *g, netsnmp_agent_request_info *reqinfo, netsnmp_request_info *r, int phase) {
     lyr_oid name[LYR_SNMP_MAX_OID_LEN];
     size_t len;
     snmp_variable_entry *row = nullptr;
-    if (request_name(r->requestvb, name, &len)) row = row_of(g, name, len);
+    if (request_name(r->requestvb->name, r->requestvb->name_length, name, &len))
+        row = row_of(g, name, len);
     if (!row || !row->findVar) {
         netsnmp_set_request_error(reqinfo, r, SNMP_ERR_NOTWRITABLE);
         return;
@@ -192,7 +233,7 @@ void do_set(Group *g, netsnmp_agent_request_info *reqinfo, netsnmp_request_info 
         return;
     }
     // The handler may have touched the name; it gets the request's again.
-    request_name(r->requestvb, name, &len);
+    request_name(r->requestvb->name, r->requestvb->name_length, name, &len);
     const netsnmp_variable_list *vb = r->requestvb;
     static uint8_t empty[1];
     uint8_t word[sizeof(long)];
@@ -235,16 +276,114 @@ void do_set(Group *g, netsnmp_agent_request_info *reqinfo, netsnmp_request_info 
     if (status != SNMP_ERR_NOERROR) netsnmp_set_request_error(reqinfo, r, status);
 }
 
-int group_handler(netsnmp_mib_handler *h, netsnmp_handler_registration *,
+// A GET or GETNEXT handed to a handler thread of its own: its answers are made there (a wait on
+// a chip or an ONU gives the turn up, and the loop goes on reading the master meanwhile) and put
+// into the library's request by the agent's own registration, which is the only one that calls
+// into the library.
+struct Job {
+    Agent *a;
+    Group *g;
+    int mode;
+    netsnmp_delegated_cache *cache;
+    std::vector<Asked> asked; // the variables not yet processed, in the request's order
+    std::vector<Answer> answers;
+};
+
+int run_job(struct thread *t);
+int on_answered(struct thread *t);
+void resync(Agent *a);
+
+// A GET or GETNEXT as the manager sent it. A GETBULK is answered in place, the library counting
+// its repetitions as each handler returns; so is the GET the library makes first for a GETNEXT
+// whose range starts with the OID asked (only a group's own OID, which no row answers).
+bool may_delegate(netsnmp_agent_request_info *reqinfo) {
+    if (reqinfo->mode != MODE_GET && reqinfo->mode != MODE_GETNEXT) return false;
+    return reqinfo->asp && reqinfo->asp->pdu && reqinfo->asp->pdu->command == reqinfo->mode;
+}
+
+bool delegate(Group *g, netsnmp_mib_handler *h, netsnmp_handler_registration *reg,
+              netsnmp_agent_request_info *reqinfo, netsnmp_request_info *requests) {
+    Agent *a = g_agent;
+    auto job = std::make_unique<Job>();
+    job->a = a;
+    job->g = g;
+    job->mode = reqinfo->mode;
+    for (netsnmp_request_info *r = requests; r; r = r->next) {
+        if (r->processed) continue;
+        job->asked.push_back(Asked{
+            std::vector<oid>(r->requestvb->name, r->requestvb->name + r->requestvb->name_length)});
+    }
+    if (job->asked.empty()) return true;
+    job->cache = netsnmp_create_delegated_cache(h, reg, reqinfo, requests, nullptr);
+    if (!job->cache) return false;
+    Job *j = job.release();
+    lyr_loop_frontend(a->lc->master, j, 1);
+    if (!thread_add_event(a->lc->master, run_job, j, 0)) {
+        lyr_loop_frontend(a->lc->master, j, 0);
+        netsnmp_free_delegated_cache(j->cache);
+        delete j;
+        return false;
+    }
+    for (netsnmp_request_info *r = requests; r; r = r->next)
+        if (!r->processed) r->delegated = REQUEST_IS_DELEGATED;
+    return true;
+}
+
+int run_job(struct thread *t) {
+    auto *j = static_cast<Job *>(THREAD_ARG(t));
+    j->answers.resize(j->asked.size());
+    for (size_t i = 0; i < j->asked.size(); ++i) answer(j->g, j->mode, j->asked[i], j->answers[i]);
+    Agent *a = j->a;
+    lyr_loop_frontend(a->lc->master, j, 0);
+    a->answered.push_back(j);
+    thread_add_event(a->lc->master, on_answered, a, 0);
+    return 0;
+}
+
+// Puts the answers made into the requests still waiting for them (the master may have given up
+// and closed the session meanwhile), and lets the library send what is complete.
+int on_answered(struct thread *t) {
+    auto *a = static_cast<Agent *>(THREAD_ARG(t));
+    std::vector<Job *> done;
+    done.swap(a->answered);
+    for (Job *j : done) {
+        if (netsnmp_delegated_cache *c = netsnmp_handler_check_cache(j->cache)) {
+            size_t i = 0;
+            for (netsnmp_request_info *r = c->requests; r; r = r->next) {
+                if (!r->delegated) continue;
+                r->delegated = REQUEST_IS_NOT_DELEGATED;
+                if (i < j->answers.size()) put_answer(j->mode, r, j->answers[i++]);
+            }
+        }
+        netsnmp_free_delegated_cache(j->cache);
+        delete j;
+    }
+    if (!done.empty()) netsnmp_check_outstanding_agent_requests();
+    resync(a);
+    return 0;
+}
+
+int group_handler(netsnmp_mib_handler *h, netsnmp_handler_registration *reg,
                   netsnmp_agent_request_info *reqinfo, netsnmp_request_info *requests) {
     auto *g = static_cast<Group *>(h->myvoid);
+    if (may_delegate(reqinfo) && delegate(g, h, reg, reqinfo, requests)) return SNMP_ERR_NOERROR;
     for (netsnmp_request_info *r = requests; r; r = r->next) {
         if (r->processed) continue;
         switch (reqinfo->mode) {
-        case MODE_GET: answer_get(g, r); break;
-        case MODE_GETNEXT: answer_getnext(g, r); break;
+        case MODE_GET:
+        case MODE_GETNEXT: {
+            Answer ans;
+            answer(g, reqinfo->mode,
+                   Asked{std::vector<oid>(r->requestvb->name,
+                                          r->requestvb->name + r->requestvb->name_length)},
+                   ans);
+            put_answer(reqinfo->mode, r, ans);
+            break;
+        }
         // Handlers check every variable in the first phase and act in the action phase, which
-        // comes only when every variable passed; commit, free and undo close the request.
+        // comes only when every variable passed; commit, free and undo close the request. A SET
+        // is answered in place, so that its phases keep their order and no other request's
+        // phases come between them: the agent reads nothing more from the master meanwhile.
         case MODE_SET_RESERVE1: do_set(g, reqinfo, r, RESERVE1); break;
         case MODE_SET_ACTION: do_set(g, reqinfo, r, ACTION); break;
         case MODE_SET_COMMIT: do_set(g, reqinfo, r, COMMIT); break;

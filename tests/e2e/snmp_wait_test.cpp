@@ -1,0 +1,141 @@
+// One SNMP manager waiting on the board holds up no other. With chip 0 silent for the read of
+// the optical modules, a GET of a port's module temperature waits for the chip while a second
+// manager's GET of a constant and a walk of the OLT's properties are answered; then the first
+// gets its answer and SNMP goes on. Only the order of what happened is checked.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "box_fixture.h"
+#include "sim/pon2700/pon2700.h"
+#include "tests/platform/lyr/snmp_master.h"
+
+namespace {
+
+const std::string kRoot = ".1.3.6.1.4.1.32473.2.3";
+// The OLT's first property: a constant, answered without asking a chip.
+const std::string kOltScalar = kRoot + ".1.2.1.1.1.1";
+const std::string kOltProperties = kRoot + ".1.2.1.1";
+// Port 1's module temperature: its module is read from the chip first.
+const std::string kPortTemperature = kRoot + ".3.1.1.25.1.0.1";
+// The chip request that reads a port's optical module.
+constexpr int kModuleReadOpcode = 252;
+
+// What finished, in the order it finished.
+class Events {
+  public:
+    void note(const std::string &what) {
+        std::lock_guard<std::mutex> g(mu_);
+        order_.push_back(what);
+    }
+    int at(const std::string &what) {
+        std::lock_guard<std::mutex> g(mu_);
+        for (size_t i = 0; i < order_.size(); i++)
+            if (order_[i] == what) return int(i);
+        return -1;
+    }
+    std::string text() {
+        std::lock_guard<std::mutex> g(mu_);
+        std::string s;
+        for (const std::string &e : order_) s += (s.empty() ? "" : ", ") + e;
+        return s;
+    }
+
+  private:
+    std::mutex mu_;
+    std::vector<std::string> order_;
+};
+
+struct SnmpWait : ::testing::Test {
+    pon2700::Server peer;
+    e2e::Box box;
+    snmptest::Master master;
+
+    void SetUp() override {
+        ASSERT_TRUE(peer.start());
+        e2e::BoxOptions o;
+        // The link's own time-outs: 3 s a send, three sends.
+        o.time_scale = 1;
+        o.pon_env = {{"PON_SNMP_PEER_PORT", std::to_string(peer.port())}};
+        box.start(o);
+        ASSERT_FALSE(HasFatalFailure());
+        std::string dir = box.root() + "/var/agentx";
+        std::filesystem::create_directories(dir);
+        ASSERT_TRUE(master.start(box.root(), dir + "/master"));
+        ASSERT_TRUE(master.wait_for(kOltScalar, "INTEGER: 1", 90)) << master.get(kOltScalar);
+        // The module answers before the chip is made silent.
+        ASSERT_TRUE(master.wait_for(kPortTemperature, " C\"", 90))
+            << master.get(kPortTemperature) << box.diagnostics();
+    }
+    void TearDown() override { master.stop(); }
+
+    // A GET that waits as long as the master lets the sub-agent take.
+    std::string patient_get(const std::string &oid) const {
+        return snmptest::run("snmpget -v2c -c testrw -On -r 0 -t 60 -M /nonexistent -m '' "
+                             "udp:127.0.0.1:" +
+                             std::to_string(master.port) + " " + oid);
+    }
+};
+
+TEST_F(SnmpWait, AGetWaitingOnASilentChipHoldsUpNoOtherManager) {
+    ASSERT_EQ(box.ctl("policy 0 " + std::to_string(kModuleReadOpcode) + " drop=-1"), "ok");
+    int before = box.requests(0, kModuleReadOpcode);
+    Events ev;
+    std::string first;
+    std::thread manager_a([&] {
+        first = patient_get(kPortTemperature);
+        ev.note("snmp A");
+    });
+    ASSERT_TRUE(e2e::eventually([&] { return box.requests(0, kModuleReadOpcode) > before; }, 60000))
+        << box.diagnostics();
+    std::string scalar = master.get(kOltScalar);
+    ev.note("get B");
+    std::string walk = master.walk(kOltProperties);
+    ev.note("walk B");
+    manager_a.join();
+    EXPECT_TRUE(e2e::has(scalar, kOltScalar + " = INTEGER: 1")) << scalar;
+    EXPECT_TRUE(e2e::has(walk, kOltProperties + ".3.1 = STRING: ")) << walk;
+    EXPECT_FALSE(e2e::has(walk, "No Such")) << walk;
+    int a = ev.at("snmp A");
+    EXPECT_LT(ev.at("get B"), a) << ev.text();
+    EXPECT_LT(ev.at("walk B"), a) << ev.text();
+    // The module could not be read: the port answers without its readings (or the master gave
+    // up on the sub-agent first, and says so), never a reading made up.
+    EXPECT_TRUE(e2e::has(first, kPortTemperature + " = STRING: \"-\"") ||
+                e2e::has(first, "genError"))
+        << first;
+    ASSERT_EQ(box.ctl("policy 0 clear"), "ok");
+    // And SNMP goes on: the module is read again.
+    EXPECT_TRUE(master.wait_for(kPortTemperature, " C\"", 90)) << master.get(kPortTemperature);
+    EXPECT_TRUE(e2e::has(master.get(kOltScalar), "INTEGER: 1"));
+}
+
+// A master that gives the sub-agent one second answers the waiting GET itself (genErr); the
+// answer the sub-agent makes later comes too late for it, and SNMP is served as before.
+struct SnmpWaitImpatientMaster : SnmpWait {
+    SnmpWaitImpatientMaster() { master.extra = "agentXTimeout 1\n"; }
+};
+
+TEST_F(SnmpWaitImpatientMaster, AnAnswerTheMasterGaveUpOnIsDroppedAndSnmpGoesOn) {
+    ASSERT_EQ(box.ctl("policy 0 " + std::to_string(kModuleReadOpcode) + " drop=-1"), "ok");
+    int before = box.requests(0, kModuleReadOpcode);
+    std::string first = patient_get(kPortTemperature);
+    EXPECT_TRUE(e2e::has(first, "genError")) << first;
+    EXPECT_GT(box.requests(0, kModuleReadOpcode), before);
+    // The chip's wait ends (three sends unanswered) before the module answers again.
+    ASSERT_TRUE(
+        e2e::eventually([&] { return box.requests(0, kModuleReadOpcode) >= before + 3; }, 60000))
+        << box.diagnostics();
+    ASSERT_EQ(box.ctl("policy 0 clear"), "ok");
+    EXPECT_TRUE(master.wait_for(kPortTemperature, " C\"", 90)) << master.get(kPortTemperature);
+    EXPECT_TRUE(master.wait_for(kOltScalar, "INTEGER: 1", 90)) << master.get(kOltScalar);
+    // Nothing was freed under the late answer: pon ends cleanly, without a sanitizer report.
+    box.stop_pon();
+}
+
+} // namespace
