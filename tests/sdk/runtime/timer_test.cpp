@@ -27,6 +27,9 @@ class SdkTimer : public ::testing::Test {
   protected:
     void SetUp() override {
         runtime_start(false);
+        // A pass releases the timers a test before deleted: each test starts on an empty table.
+        cs_timer_process();
+        ASSERT_EQ(cs_timer_count(), 0) << "a test before left a timer running";
         g_pass = 0;
         g_fired.clear();
     }
