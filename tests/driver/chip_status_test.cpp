@@ -133,6 +133,13 @@ class ChipStatus : public ::testing::Test {
         }();
         (void)once;
     }
+    // The counts and steps are each test's own.
+    void SetUp() override {
+        g_configs = 0;
+        g_downloads = 0;
+        std::lock_guard<std::mutex> lk(g_mu);
+        g_steps.clear();
+    }
     static uint8_t state(uint32_t dev) { return p_olt_cfg->dev_cfg[dev].state; }
 };
 
