@@ -12,6 +12,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -612,8 +615,22 @@ TEST(Dba, DownstreamTokensAndRatio) {
     EXPECT_EQ(qel_epon_drv_dba_llid_ds_bw_set(1, 0, 4, 2000), 2u);
 }
 
-// Last in the file: the thread runs on for the rest of the process.
-TEST_F(Link, AutoMeasureReadsEveryPortAndScansOnTheFirstAndEverySixteenthPass) {
+// The measuring thread runs on for the rest of its process and would record calls in the
+// tests after it: the test runs in a child process of its own. The child's results go to its
+// standard error, which the parent shows when the child fails.
+void in_own_process(const std::function<void()> &body) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            body();
+            fflush(stdout);
+            _exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+void auto_measure_reads_every_port() {
     setenv("PON_TIME_SCALE", "1000", 1); // a 60 ms period
     memset(g_chip.page, 0, 255);         // every port has a transceiver
     fill_status(g_chip.status, {0x1900, 32500, 10000, 10000, 10000, 1, 0});
@@ -632,6 +649,10 @@ TEST_F(Link, AutoMeasureReadsEveryPortAndScansOnTheFirstAndEverySixteenthPass) {
     EXPECT_EQ(gSfpInfo[7].present, 1);
     EXPECT_EQ(ddmInfo[7].temperature, 250);
     EXPECT_EQ(g_chip.of("opm_status").size(), 8u) << "later passes read the cached data";
+}
+
+TEST_F(Link, AutoMeasureReadsEveryPortAndScansOnTheFirstAndEverySixteenthPass) {
+    in_own_process(auto_measure_reads_every_port);
 }
 
 } // namespace
