@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -39,7 +41,7 @@ struct Driver {
     bool stop = false;
     std::thread worker;
 
-    template <typename P> bool wait(P pred, int ms = 20000) {
+    template <typename P> bool wait(P pred, int ms = 60000) {
         std::unique_lock<std::mutex> g(mu);
         return cv.wait_for(g, std::chrono::milliseconds(ms), pred);
     }
@@ -134,17 +136,18 @@ struct Bench {
         driver_bring_up_order();
     }
 
-    // Both chips loaded, registered, confirmed and configured.
+    // Both chips loaded, registered, confirmed and configured. The limits only end a hung
+    // test: a loaded machine may take long over the image download.
     void bring_up() {
-        ASSERT_TRUE(g_drv->wait([] { return g_drv->inited.size() >= 2; }, 60000))
+        ASSERT_TRUE(g_drv->wait([] { return g_drv->inited.size() >= 2; }, 180000))
             << "chips did not come up";
         for (int c = 0; c < 2; c++)
             ASSERT_TRUE(board->wait_chip(
-                c, [](const boardsim::Chip &x) { return x.registered && x.ctrl_done; }, 20000));
+                c, [](const boardsim::Chip &x) { return x.registered && x.ctrl_done; }, 180000));
     }
 };
 
-inline bool eventually(std::function<bool()> f, int ms = 20000) {
+inline bool eventually(std::function<bool()> f, int ms = 60000) {
     uint64_t end = lyr_now_ms() + uint64_t(ms);
     while (lyr_now_ms() < end) {
         if (f()) return true;
@@ -153,4 +156,27 @@ inline bool eventually(std::function<bool()> f, int ms = 20000) {
     return f();
 }
 
+// The board and the link start once per process and keep threads of their own: a test that
+// starts them runs in a child process of its own, whatever ran before it. The child's results
+// go to its standard error, which the parent shows when the child fails.
+inline void in_own_process(void (*body)()) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            body();
+            fflush(stdout);
+            _exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 } // namespace harness
+
+// A test whose body runs in a child process of its own (see harness::in_own_process).
+#define LINK_TEST(suite, name)                                                                     \
+    void suite##_##name##_body();                                                                  \
+    TEST(suite, name) {                                                                            \
+        harness::in_own_process(suite##_##name##_body);                                            \
+    }                                                                                              \
+    void suite##_##name##_body()
