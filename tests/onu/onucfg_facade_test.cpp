@@ -767,7 +767,8 @@ TEST(OnuCfgFacade, VlanPoolsAndBandwidthView) {
 
 // ---- Reboots, last: the ONUs restart ----
 
-TEST(OnuCfgFacade, RebootRaisesTheResetEventOnlyOnSuccess) {
+// The rebooted ONUs do not answer for a while: the test runs in a process of its own.
+LINK_TEST(OnuCfgFacade, RebootRaisesTheResetEventOnlyOnSuccess) {
     up();
     g_resets.clear();
     EXPECT_EQ(qel_epon_onucfg_reboot(0, kPort, kOffline[0]), 18u);
