@@ -79,9 +79,15 @@ class PonxVlanAgg : public PonIf {
   protected:
     void SetUp() override {
         PonIf::SetUp();
-        ASSERT_EQ(0u, qel_epon_drv_db_init(1, 2, 8, 0));
+        // The database starts once per process (its dispatcher runs on); each test starts
+        // with its defaults and no aggregation entry.
+        static const uint32_t db = qel_epon_drv_db_init(1, 2, 8, 0);
+        ASSERT_EQ(0u, db);
         ASSERT_EQ(0u, qel_epon_drv_db_sys_cfg_default());
         for (uint8_t dev : {0, 1}) ASSERT_EQ(0u, qel_epon_drv_db_dev_cfg_default(dev));
+        const uint8_t all = 0;
+        for (uint8_t port = 0; port < 8; port++)
+            ASSERT_EQ(0u, qel_epon_drv_db_port_vlan_agg_del_all(port, &all));
         ASSERT_EQ(0u, qel_epon_drv_dim_auth_set(8, 64));
         store() = OnuStore{};
         ASSERT_EQ(0u, qel_epon_hw_onu_case_set(HW_ONU_SET, ONU_SET_VLAN_AGG, onu_bind));
