@@ -12,6 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define PON_LEAK_CHECK 1
+#else
+#define PON_LEAK_CHECK 0
+#endif
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,16 +71,17 @@ std::string bangs(int n) {
     return s;
 }
 
-class ProfileCommands : public ::testing::Test {
-  protected:
-    void SetUp() override {
+// The stores and the command tree, made for one test. The stores are made once per process:
+// each test runs in a child process of its own (PROFILE_TEST).
+struct ProfileBench {
+    void SetUp() {
         char tmpl[] = "/tmp/profile_XXXXXX";
         ASSERT_NE(nullptr, mkdtemp(tmpl));
         dir_ = tmpl;
         setenv("PON_ROOT", dir_.c_str(), 1);
         start();
     }
-    void TearDown() override {
+    void TearDown() {
         cli_context_free(cli_);
         host_vty_free(lc_);
         thread_master_free(lc_->master);
@@ -133,11 +141,43 @@ class ProfileCommands : public ::testing::Test {
     cli_context *cli_ = nullptr;
 };
 
+// Runs a test's body in a child process of its own. The child's results go to its standard
+// error, which the parent shows when the child fails; its leaks are looked for before it ends.
+void in_own_process(void (*body)()) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            body();
+            fflush(stdout);
+#if PON_LEAK_CHECK
+            __lsan_do_leak_check();
+#endif
+            _exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+#define PROFILE_TEST(name)                                                                         \
+    struct ProfileCommands_##name##_Body : ProfileBench {                                          \
+        void body();                                                                               \
+        static void run_all() {                                                                    \
+            ProfileCommands_##name##_Body t;                                                       \
+            t.SetUp();                                                                             \
+            if (!::testing::Test::HasFatalFailure()) t.body();                                     \
+            t.TearDown();                                                                          \
+        }                                                                                          \
+    };                                                                                             \
+    TEST(ProfileCommands, name) {                                                                  \
+        in_own_process(ProfileCommands_##name##_Body::run_all);                                    \
+    }                                                                                              \
+    void ProfileCommands_##name##_Body::body()
+
 std::string err(int code) {
     return std::string("ERROR: ") + gax_gpon_errorcode_print(code) + "\r\n";
 }
 
-TEST_F(ProfileCommands, DbaEnterRulesByNumberNameAndBoth) {
+PROFILE_TEST(DbaEnterRulesByNumberNameAndBoth) {
     char name[17];
     struct {
         const char *line;
@@ -175,7 +215,7 @@ TEST_F(ProfileCommands, DbaEnterRulesByNumberNameAndBoth) {
     EXPECT_EQ(49u, gax_gpon_dbaprofile_is_exist(3));
 }
 
-TEST_F(ProfileCommands, DbaFullTableGivesTheFullCodeOnlyWhenFull) {
+PROFILE_TEST(DbaFullTableGivesTheFullCodeOnlyWhenFull) {
     for (int i = 1; i < 129; ++i) {
         uint16_t n = 65535; // none
         ASSERT_EQ(0u, gax_gpon_dbaprofile_enter(&n, nullptr));
@@ -187,7 +227,7 @@ TEST_F(ProfileCommands, DbaFullTableGivesTheFullCodeOnlyWhenFull) {
     EXPECT_EQ(64, static_cast<int>(reinterpret_cast<uintptr_t>(cli_->index)));
 }
 
-TEST_F(ProfileCommands, DbaBindCountsFollowLineProfilesAndGuardDeletion) {
+PROFILE_TEST(DbaBindCountsFollowLineProfilesAndGuardDeletion) {
     EXPECT_EQ(1u, dba_binds(0)); // line profile 0
     lines({"dba-profile profile-id 5", "type1 fix 1000", "commit", "ont-lineprofile profile-id 1",
            "llid 1 dba-profile-id 5", "commit"});
@@ -210,7 +250,7 @@ TEST_F(ProfileCommands, DbaBindCountsFollowLineProfilesAndGuardDeletion) {
     EXPECT_EQ(0u, traffic_binds(3));
 }
 
-TEST_F(ProfileCommands, DbaTypeChecksAndCommit) {
+PROFILE_TEST(DbaTypeChecksAndCommit) {
     run("dba-profile profile-id 2");
     EXPECT_EQ("Error: The max bandwidth is less than the assured bandwidth.\r\n",
               run("type3 assure 600 max 512"));
@@ -238,7 +278,7 @@ TEST_F(ProfileCommands, DbaTypeChecksAndCommit) {
               run("show dba-profile all"));
 }
 
-TEST_F(ProfileCommands, DbaTypeFiveMayUseItsWholeMaximum) {
+PROFILE_TEST(DbaTypeFiveMayUseItsWholeMaximum) {
     // max = fix + assure is the least maximum type 5 allows; one below it is refused.
     struct Case {
         uint32_t fix, assure, max;
@@ -266,7 +306,7 @@ TEST_F(ProfileCommands, DbaTypeFiveMayUseItsWholeMaximum) {
     }
 }
 
-TEST_F(ProfileCommands, PortBandwidthSumsProfilesAndOwnSettings) {
+PROFILE_TEST(PortBandwidthSumsProfilesAndOwnSettings) {
     lines({"dba-profile profile-id 3", "type1 fix 300000", "commit", "ont-lineprofile profile-id 1",
            "llid 1 dba-profile-id 3", "commit"});
     struct {
@@ -306,7 +346,7 @@ TEST_F(ProfileCommands, PortBandwidthSumsProfilesAndOwnSettings) {
     EXPECT_EQ(3000u + 5000u, wpc);
 }
 
-TEST_F(ProfileCommands, RaisingAProfileMustFitEveryPort) {
+PROFILE_TEST(RaisingAProfileMustFitEveryPort) {
     lines({"dba-profile profile-id 4", "type2 assure 200000", "commit", "dba-profile profile-id 6",
            "type1 fix 300000", "commit", "ont-lineprofile profile-id 1", "llid 1 dba-profile-id 4",
            "commit", "ont-lineprofile profile-id 2", "llid 1 dba-profile-id 6", "commit"});
@@ -326,7 +366,7 @@ TEST_F(ProfileCommands, RaisingAProfileMustFitEveryPort) {
 
 // The commit is also called by SNMP and the web service, without the node's check: it makes the
 // check itself. And an ONU's own bandwidth must fit its port beside the others'.
-TEST_F(ProfileCommands, CommitAndOwnBandwidthKeepEachPortWithinItsBudget) {
+PROFILE_TEST(CommitAndOwnBandwidthKeepEachPortWithinItsBudget) {
     lines({"dba-profile profile-id 4", "type2 assure 200000", "commit",
            "ont-lineprofile profile-id 1", "llid 1 dba-profile-id 4", "commit"});
     g_onus.clear();
@@ -363,7 +403,7 @@ TEST_F(ProfileCommands, CommitAndOwnBandwidthKeepEachPortWithinItsBudget) {
             << c.port << " " << c.current << " " << c.want;
 }
 
-TEST_F(ProfileCommands, LineProfileNodeRulesAndCommitMovesReferences) {
+PROFILE_TEST(LineProfileNodeRulesAndCommitMovesReferences) {
     lines({"traffic-profile profile-id 7 profile-name car7 cir 1000 pir 2000 cbs 2000 pbs 2000",
            "dba-profile profile-id 5", "commit", "ont-lineprofile profile-id 1"});
     EXPECT_EQ("Error: The previous DBA queue set does not exist.\r\n", run("dba-threshold 2 q1 5"));
@@ -410,7 +450,7 @@ TEST_F(ProfileCommands, LineProfileNodeRulesAndCommitMovesReferences) {
     EXPECT_EQ(1u, dba_binds(0));
 }
 
-TEST_F(ProfileCommands, LineCommitKeepsItsDbaProfileWhenTheNewOneWasDeleted) {
+PROFILE_TEST(LineCommitKeepsItsDbaProfileWhenTheNewOneWasDeleted) {
     lines({"dba-profile profile-id 5", "commit", "ont-lineprofile profile-id 1",
            "llid 1 dba-profile-id 5"});
     ASSERT_EQ(0u, gax_gpon_dbaprofile_delete_by_id(5));
@@ -423,7 +463,7 @@ TEST_F(ProfileCommands, LineCommitKeepsItsDbaProfileWhenTheNewOneWasDeleted) {
     EXPECT_EQ(2u, dba_binds(0));
 }
 
-TEST_F(ProfileCommands, TrafficAddModifyDeleteAndLines) {
+PROFILE_TEST(TrafficAddModifyDeleteAndLines) {
     struct {
         const char *line;
         const char *out;
@@ -485,7 +525,7 @@ TEST_F(ProfileCommands, TrafficAddModifyDeleteAndLines) {
     EXPECT_EQ(0, rc);
 }
 
-TEST_F(ProfileCommands, SlaCommitValidationAndBinding) {
+PROFILE_TEST(SlaCommitValidationAndBinding) {
     struct {
         std::vector<int> weights;
         const char *out;
@@ -545,7 +585,7 @@ TEST_F(ProfileCommands, SlaCommitValidationAndBinding) {
 
 // No two profiles of a kind share a name, profile 0 included, so a look-up by name finds the one
 // profile that has it; names longer than the field are refused.
-TEST_F(ProfileCommands, NamesAreUniqueAndFitTheirField) {
+PROFILE_TEST(NamesAreUniqueAndFitTheirField) {
     char name[17];
     uint16_t n = 0;
     struct {
@@ -623,7 +663,7 @@ TEST_F(ProfileCommands, NamesAreUniqueAndFitTheirField) {
     EXPECT_EQ(0u, qel_epon_alarmprofile_get(9, nullptr, nullptr, nullptr));
 }
 
-TEST_F(ProfileCommands, AlarmAddModifyAndRefusals) {
+PROFILE_TEST(AlarmAddModifyAndRefusals) {
     EXPECT_EQ(err(71), run("alarm-profile epon profile-id 0 profile-name x rx-errors-alarm 5 1"));
     EXPECT_EQ(
         err(75),
@@ -666,7 +706,7 @@ TEST_F(ProfileCommands, AlarmAddModifyAndRefusals) {
 // A commit states the whole profile, so profile 0 committed without a DBA threshold has no
 // queue set, unlike the profile 0 that start-up makes: it is written all the same, since left
 // out it would come back with queue set 1 at the next start.
-TEST_F(ProfileCommands, LineProfileZeroWithoutAQueueSetIsWritten) {
+PROFILE_TEST(LineProfileZeroWithoutAQueueSetIsWritten) {
     const std::string fresh = "ont-lineprofile profile-id 0 profile-name lineprofile_0\n"
                               " dba-threshold 1 q1 0 \n llid 1 dba-profile-id 0\n commit\n!\n";
     EXPECT_EQ(fresh, written(gax_gpon_line_profile_config_write).substr(0, fresh.size()));
@@ -677,7 +717,7 @@ TEST_F(ProfileCommands, LineProfileZeroWithoutAQueueSetIsWritten) {
     EXPECT_EQ(edited, written(gax_gpon_line_profile_config_write).substr(0, edited.size()));
 }
 
-TEST_F(ProfileCommands, RunningConfigurationReadsBackToTheSameStores) {
+PROFILE_TEST(RunningConfigurationReadsBackToTheSameStores) {
     lines({"traffic-profile profile-id 4 profile-name car cir 64 pir 128 cbs 2000 pbs 4000",
            "dba-profile profile-id 0 profile-name dba0",
            "type3 assure 1000 max 2000",
