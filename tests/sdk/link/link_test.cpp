@@ -1,5 +1,6 @@
 // The chip link against two boardsim chips in this process: bring-up, requests, events,
-// deregistration and malformed frames.
+// deregistration and malformed frames. Each test starts the board and the link with options
+// of its own, so each runs in a process of its own.
 #include <unistd.h>
 
 #include <fstream>
@@ -56,7 +57,7 @@ uint32_t dev_of(int chip) {
     return uint32_t(epon_device_id_find_by_index(uint32_t(chip)));
 }
 
-TEST(LinkBringUp, TwoChipsComeUpEventsFlowAndASilentChipIsDeregisteredAndReturns) {
+LINK_TEST(LinkBringUp, TwoChipsComeUpEventsFlowAndASilentChipIsDeregisteredAndReturns) {
     bench.start(10, fast());
     bench.bring_up();
 
@@ -150,7 +151,7 @@ TEST(LinkBringUp, TwoChipsComeUpEventsFlowAndASilentChipIsDeregisteredAndReturns
     EXPECT_EQ(v, 0x1234);
 }
 
-TEST(LinkRequests, ManyThreadsGetTheirOwnAnswersFromBothChips) {
+LINK_TEST(LinkRequests, ManyThreadsGetTheirOwnAnswersFromBothChips) {
     bench.start(10, fast());
     bench.bring_up();
     constexpr int kThreads = 24, kEach = 40;
@@ -170,7 +171,7 @@ TEST(LinkRequests, ManyThreadsGetTheirOwnAnswersFromBothChips) {
     EXPECT_EQ(bad.load(), 0);
 }
 
-TEST(LinkRequests, SilentChipCostsThreeSendsAndResultFive) {
+LINK_TEST(LinkRequests, SilentChipCostsThreeSendsAndResultFive) {
     bench.start(10, fast());
     bench.bring_up();
     AnswerPolicy drop;
@@ -226,7 +227,7 @@ TEST(LinkRequests, SilentChipCostsThreeSendsAndResultFive) {
     EXPECT_EQ(mdio_set(1, 1, 1, 3), 0);
 }
 
-TEST(LinkRequests, ResultsAndAnswersThatMustNotReachTheCaller) {
+LINK_TEST(LinkRequests, ResultsAndAnswersThatMustNotReachTheCaller) {
     bench.start(10, fast());
     bench.bring_up();
     uint16_t v = 0;
@@ -284,7 +285,7 @@ TEST(LinkRequests, ResultsAndAnswersThatMustNotReachTheCaller) {
 }
 
 // Frames from the chips' side that must be dropped without effect.
-TEST(LinkMalformed, ShortSpoofedAndStaleFramesAreDropped) {
+LINK_TEST(LinkMalformed, ShortSpoofedAndStaleFramesAreDropped) {
     bench.start(10, fast());
     bench.bring_up();
     ASSERT_TRUE(board().wait_chip(
@@ -391,7 +392,7 @@ struct OamSeen {
     std::vector<std::tuple<uint16_t, uint16_t, uint16_t, Bytes>> v;
 } oam_seen;
 
-TEST(LinkPackets, OamFramesReachTheHookAndHostPacketsTheOnu) {
+LINK_TEST(LinkPackets, OamFramesReachTheHookAndHostPacketsTheOnu) {
     bench.start(10, fast());
     ASSERT_EQ(qel_olt_oam_receive_packet_func_reg(
                   [](uint16_t chip, uint16_t port, uint16_t llid, uint8_t *data, uint16_t len) {
@@ -450,7 +451,7 @@ TEST(LinkPackets, OamFramesReachTheHookAndHostPacketsTheOnu) {
 // The log of a chip's life: its registration said when its record is made and again when its
 // first confirming hello comes; its own deregistration in two lines; the next hello registers
 // it again.
-TEST(LinkBringUp, RegistrationAndDeregistrationLinesOfAChip) {
+LINK_TEST(LinkBringUp, RegistrationAndDeregistrationLinesOfAChip) {
     char log_path[] = "/tmp/link_test_log.XXXXXX";
     int fd = mkstemp(log_path);
     ASSERT_GE(fd, 0);
@@ -498,7 +499,7 @@ TEST(LinkBringUp, RegistrationAndDeregistrationLinesOfAChip) {
 
 // Chip MACs the host does not route by: every frame goes to both ports and each chip keeps
 // only its own.
-TEST(LinkBringUp, OtherChipMacsStillWork) {
+LINK_TEST(LinkBringUp, OtherChipMacsStillWork) {
     boardsim::Options o = fast();
     o.autostart = false;
     bench.start(10, o);
@@ -518,7 +519,7 @@ TEST(LinkBringUp, OtherChipMacsStillWork) {
 
 // Image transfer faults: a wrong-block ack is answered at once, a chip that stops
 // acknowledging gets the block six times and then the error.
-TEST(LinkL2ftp, AckFaultsAndTheTimeOutLadder) {
+LINK_TEST(LinkL2ftp, AckFaultsAndTheTimeOutLadder) {
     boardsim::Options o = fast();
     o.autostart = false;
     bench.start(100, o, 3000);
