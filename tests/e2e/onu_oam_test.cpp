@@ -88,6 +88,7 @@ boardsim::Options options() {
     return o;
 }
 
+// Each test starts the board, the link and the OAM stack: each runs in a process of its own.
 // Time scale 10: the OAM timer ticks every 15 ms, retransmissions follow 150 ms apart.
 void up() {
     bench.start(10, options());
@@ -206,7 +207,7 @@ Answer request(uint32_t dev, uint32_t pon, uint32_t llid, const uint8_t *oui, ui
     return a;
 }
 
-TEST(OnuDiscovery, EveryDiscoveryRequestReadsTheDescribedOnuAndTheCapturesDecode) {
+LINK_TEST(OnuDiscovery, EveryDiscoveryRequestReadsTheDescribedOnuAndTheCapturesDecode) {
     up();
     const uint32_t dev = 1, pon = 2, llid = 7;
     attach(dev, pon, llid,
@@ -362,7 +363,7 @@ TEST(OnuDiscovery, EveryDiscoveryRequestReadsTheDescribedOnuAndTheCapturesDecode
     EXPECT_GE(both, 2) << "the OLT's and the ONU's Information OAMPDUs name both ends";
 }
 
-TEST(OnuDiscovery, RefusedCutAndNonCtcAnswersGiveThePartsResults) {
+LINK_TEST(OnuDiscovery, RefusedCutAndNonCtcAnswersGiveThePartsResults) {
     up();
     const uint32_t dev = 0, pon = 1, llid = 3;
     attach(dev, pon, llid, "loid=abc");
@@ -425,7 +426,7 @@ TEST(OnuDiscovery, RefusedCutAndNonCtcAnswersGiveThePartsResults) {
     for (const auto &u : up4) EXPECT_NE(u.summary.find("info keep-alive"), std::string::npos);
 }
 
-TEST(OnuDelivery, RetransmissionLadderGiveUpAndTheResponseTimeOutAlarm) {
+LINK_TEST(OnuDelivery, RetransmissionLadderGiveUpAndTheResponseTimeOutAlarm) {
     up();
     const uint32_t dev = 0, pon = 2, llid = 11;
     attach(dev, pon, llid);
@@ -476,7 +477,7 @@ TEST(OnuDelivery, RetransmissionLadderGiveUpAndTheResponseTimeOutAlarm) {
     EXPECT_EQ(alarms(OAM_ALARM_RESPONSE_TIMEOUT).size(), 1u); // only the third send raises it
 }
 
-TEST(OnuDelivery, LateDuplicateAndLostAnswersAndAKeepAliveStream) {
+LINK_TEST(OnuDelivery, LateDuplicateAndLostAnswersAndAKeepAliveStream) {
     up();
     const uint32_t dev = 1, pon = 0, llid = 20;
     attach(dev, pon, llid);
@@ -553,7 +554,7 @@ uint16_t u16_at(const Bytes &b, size_t o) {
     return v;
 }
 
-TEST(OnuLife, ChipEventsDeregistrationRequestsFibreCutAndCapacity) {
+LINK_TEST(OnuLife, ChipEventsDeregistrationRequestsFibreCutAndCapacity) {
     up();
     attach(0, 3, 1);
     attach(0, 3, 2);
@@ -656,7 +657,7 @@ TEST(OnuLife, ChipEventsDeregistrationRequestsFibreCutAndCapacity) {
               "err identity password");
 }
 
-TEST(OnuResponder, StoreNamespacesMultiContainerDbaBulkEventsAndSoftwareDownload) {
+LINK_TEST(OnuResponder, StoreNamespacesMultiContainerDbaBulkEventsAndSoftwareDownload) {
     up();
     const uint32_t dev = 0, pon = 0, llid = 30;
     attach(dev, pon, llid);

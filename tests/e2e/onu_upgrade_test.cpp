@@ -85,6 +85,7 @@ boardsim::Mac mac_of(uint16_t llid) {
 }
 
 // Time scale 15: the end-of-download steps come 2 s apart, OAM retransmissions 100 ms apart.
+// Each test starts the board, the link and the OAM stack: each runs in a process of its own.
 void up() {
     boardsim::Options o;
     o.hello_ms = 100;
@@ -224,13 +225,13 @@ bool blocks_in_order(uint16_t llid) {
     return true;
 }
 
-TEST(OnuUpgrade, EightOnusSevenAtOnceExactImageRestartAndCommit) {
+LINK_TEST(OnuUpgrade, EightOnusSevenAtOnceExactImageRestartAndCommit) {
     up();
-    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     std::vector<uint8_t> onus;
     for (uint8_t n = 0; n < 8; n++) {
         attach(n);
-        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
         onus.push_back(n);
     }
     auto img = write_image(kName, 300 * 1024 + 77);
@@ -318,16 +319,16 @@ TEST(OnuUpgrade, EightOnusSevenAtOnceExactImageRestartAndCommit) {
     expect_pool_free();
 }
 
-TEST(OnuUpgrade, FaultsEndWithTheirAlarmAndNoStuckWorker) {
+LINK_TEST(OnuUpgrade, FaultsEndWithTheirAlarmAndNoStuckWorker) {
     up();
-    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     // 0: still writing three times; 1: an error answer to the data; 2: the wrong block
     // acknowledged; 3: gone mid-transfer; 4: not online at the start.
     attach(0, "");
     attach(1, "");
     attach(2, "");
     attach(3, "");
-    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     ASSERT_EQ(board().control("knob 0 0 1 op=swdl leaf=6 busy=3"), "ok");
     ASSERT_EQ(board().control("knob 0 0 2 op=swdl leaf=3 error=2"), "ok");
     ASSERT_EQ(board().control("knob 0 0 3 op=swdl leaf=3 wrongblock"), "ok");
@@ -375,9 +376,9 @@ TEST(OnuUpgrade, FaultsEndWithTheirAlarmAndNoStuckWorker) {
 // The activation: an ONU that restarts into its new image before it answers has taken it, as
 // one that answers; one that stays up and refuses or never answers it has failed. Each ends in
 // its state with one alarm, and the load finishes.
-TEST(OnuUpgrade, ActivationRestartedIntoIsTakenRefusedOrUnansweredFails) {
+LINK_TEST(OnuUpgrade, ActivationRestartedIntoIsTakenRefusedOrUnansweredFails) {
     up();
-    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     const struct {
         const char *knob;
         uint8_t state;
@@ -390,7 +391,7 @@ TEST(OnuUpgrade, ActivationRestartedIntoIsTakenRefusedOrUnansweredFails) {
     std::vector<uint8_t> onus;
     for (uint8_t n = 0; n < 3; n++) {
         attach(n);
-        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
         ASSERT_EQ(board().control("knob 0 0 " + std::to_string(n + 1) + " op=swdl leaf=8 " +
                                   cases[n].knob),
                   "ok");
@@ -424,12 +425,12 @@ TEST(OnuUpgrade, ActivationRestartedIntoIsTakenRefusedOrUnansweredFails) {
 
 // A stop ends the running transfers at their next block and drops the pending end-of-download
 // steps: nothing is activated, every state is cleared and the image file is deleted.
-TEST(OnuUpgrade, StopEndsTransfersAndActivatesNothing) {
+LINK_TEST(OnuUpgrade, StopEndsTransfersAndActivatesNothing) {
     up();
-    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     attach(0);
     attach(1);
-    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     ASSERT_EQ(board().control("knob 0 0 2 op=swdl leaf=3 delay=20"), "ok");
     write_image(kName, 100 * 1024);
     ASSERT_EQ(load({0, 1}, kName), 0u);
@@ -467,11 +468,11 @@ TEST(OnuUpgrade, StopEndsTransfersAndActivatesNothing) {
     expect_pool_free();
 }
 
-TEST(OnuUpgrade, FileRefusedBeforeAnyOnuIsTouched) {
+LINK_TEST(OnuUpgrade, FileRefusedBeforeAnyOnuIsTouched) {
     up();
-    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     attach(0);
-    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     write_image("small.bin", 1023);
     write_image("real.bin", 4096);
     std::string dir = bench.root + "/tmp/onu";
