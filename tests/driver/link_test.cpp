@@ -15,6 +15,7 @@
 #include <functional>
 
 #include <unistd.h>
+#include "tests/own_process.h"
 
 namespace {
 
@@ -616,19 +617,7 @@ TEST(Dba, DownstreamTokensAndRatio) {
 }
 
 // The measuring thread runs on for the rest of its process and would record calls in the
-// tests after it: the test runs in a child process of its own. The child's results go to its
-// standard error, which the parent shows when the child fails.
-void in_own_process(const std::function<void()> &body) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            dup2(2, 1);
-            body();
-            fflush(stdout);
-            _exit(::testing::Test::HasFailure() ? 1 : 0);
-        },
-        ::testing::ExitedWithCode(0), "");
-}
+// tests after it: the test runs in_own_process.
 
 void auto_measure_reads_every_port() {
     setenv("PON_TIME_SCALE", "1000", 1); // a 60 ms period

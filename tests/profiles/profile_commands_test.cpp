@@ -12,12 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#define PON_LEAK_CHECK 1
-#else
-#define PON_LEAK_CHECK 0
-#endif
+#include "tests/own_process.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -141,23 +136,6 @@ struct ProfileBench {
     cli_context *cli_ = nullptr;
 };
 
-// Runs a test's body in a child process of its own. The child's results go to its standard
-// error, which the parent shows when the child fails; its leaks are looked for before it ends.
-void in_own_process(void (*body)()) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            dup2(2, 1);
-            body();
-            fflush(stdout);
-#if PON_LEAK_CHECK
-            __lsan_do_leak_check();
-#endif
-            _exit(::testing::Test::HasFailure() ? 1 : 0);
-        },
-        ::testing::ExitedWithCode(0), "");
-}
-
 #define PROFILE_TEST(name)                                                                         \
     struct ProfileCommands_##name##_Body : ProfileBench {                                          \
         void body();                                                                               \
@@ -169,7 +147,7 @@ void in_own_process(void (*body)()) {
         }                                                                                          \
     };                                                                                             \
     TEST(ProfileCommands, name) {                                                                  \
-        in_own_process(ProfileCommands_##name##_Body::run_all);                                    \
+        in_own_process(ProfileCommands_##name##_Body::run_all, true);                              \
     }                                                                                              \
     void ProfileCommands_##name##_Body::body()
 

@@ -16,6 +16,7 @@
 #include "platform/lyr/lyr_sys.h"
 #include "sdk/link/link.h"
 #include "sim/boardsim/boardsim.h"
+#include "tests/own_process.h"
 #include "tests/sdk/link/bringup.h"
 
 namespace harness {
@@ -157,19 +158,8 @@ inline bool eventually(std::function<bool()> f, int ms = 60000) {
 }
 
 // The board and the link start once per process and keep threads of their own: a test that
-// starts them runs in a child process of its own, whatever ran before it. The child's results
-// go to its standard error, which the parent shows when the child fails.
-inline void in_own_process(void (*body)()) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            dup2(2, 1);
-            body();
-            fflush(stdout);
-            _exit(::testing::Test::HasFailure() ? 1 : 0);
-        },
-        ::testing::ExitedWithCode(0), "");
-}
+// starts them runs in_own_process.
+using ::in_own_process;
 
 } // namespace harness
 
