@@ -107,113 +107,8 @@ pid_t spawn(const std::string &name, std::vector<std::string> argv,
     return benchbox::spawn(g_root, g_pids, name, std::move(argv), env);
 }
 
-// The vty over plain TCP: telnet negotiation is skipped, a command's answer ends at the prompt.
-class Vty {
-  public:
-    bool open_to(uint16_t port) {
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        sa.sin_port = htons(port);
-        if (connect(fd_, reinterpret_cast<sockaddr *>(&sa), sizeof sa) != 0) return false;
-        timeval tv{0, 200000};
-        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-        return !until_prompt(3000).empty();
-    }
-    ~Vty() {
-        if (fd_ >= 0) close(fd_);
-    }
-    std::string cmd(const std::string &line, int ms = 10000) {
-        std::string l = line + "\r\n";
-        lyr_write_all(fd_, l.data(), l.size());
-        return until_prompt(ms);
-    }
-
-  private:
-    std::string until_prompt(int ms) {
-        std::string got;
-        uint64_t end = lyr_now_ms() + uint64_t(ms);
-        char b[4096];
-        while (lyr_now_ms() < end) {
-            ssize_t n = read(fd_, b, sizeof b);
-            if (n == 0) break;
-            for (ssize_t i = 0; i < n; i++) {
-                unsigned char c = (unsigned char)b[i];
-                if (iac_ > 0) { // IAC, then a verb, then (for options) one more byte
-                    iac_ = (iac_ == 1 && c >= 251 && c <= 254) ? 2 : 0;
-                    continue;
-                }
-                if (c == 255) {
-                    iac_ = 1;
-                    continue;
-                }
-                if (c != '\r') got += char(c);
-            }
-            size_t nl = got.rfind('\n');
-            std::string last = nl == std::string::npos ? got : got.substr(nl + 1);
-            if (last.size() >= 2 && (last.back() == ' ') &&
-                (last[last.size() - 2] == '#' || last[last.size() - 2] == '>'))
-                return got;
-        }
-        return "";
-    }
-    int fd_ = -1;
-    int iac_ = 0;
-};
-
-class Ctl {
-  public:
-    bool open_to(const std::string &path) {
-        sockaddr_un sa{};
-        sa.sun_family = AF_UNIX;
-        snprintf(sa.sun_path, sizeof sa.sun_path, "%s", path.c_str());
-        fd_ = socket(AF_UNIX, SOCK_STREAM, 0);
-        if (connect(fd_, reinterpret_cast<sockaddr *>(&sa), sizeof sa) == 0) return true;
-        close(fd_);
-        fd_ = -1;
-        return false;
-    }
-    std::string operator()(const std::string &line) {
-        std::string l = line + "\n", out;
-        lyr_write_all(fd_, l.data(), l.size());
-        char b[65536];
-        for (;;) {
-            ssize_t n = lyr_read(fd_, b, sizeof b);
-            if (n <= 0) break;
-            out.append(b, size_t(n));
-            if (out.back() == '\n') break;
-        }
-        if (!out.empty()) out.pop_back();
-        return out;
-    }
-
-    // Lines written in one go, then their answers read: the board takes them back to back.
-    std::vector<std::string> batch(const std::vector<std::string> &lines) {
-        std::string all;
-        for (const std::string &l : lines) all += l + "\n";
-        lyr_write_all(fd_, all.data(), all.size());
-        std::vector<std::string> out;
-        std::string cur;
-        char b[65536];
-        while (out.size() < lines.size()) {
-            ssize_t n = lyr_read(fd_, b, sizeof b);
-            if (n <= 0) break;
-            for (ssize_t i = 0; i < n; i++) {
-                if (b[i] != '\n') {
-                    cur += b[i];
-                    continue;
-                }
-                out.push_back(cur);
-                cur.clear();
-            }
-        }
-        return out;
-    }
-
-  private:
-    int fd_ = -1;
-};
+using benchbox::Ctl;
+using benchbox::Vty;
 
 struct Proc {
     double cpu_s = 0; // user + system
@@ -744,7 +639,7 @@ int main(int argc, char **argv) {
     uint16_t port = free_tcp_port();
     pid_t pon = spawn("pon", {g_bin + "/core/pon", "-P", std::to_string(port), "-f", config},
                       {{"PON_LOG_FILE", g_root + "/pon.log"}});
-    Vty vty;
+    Vty vty(3000, 10000);
     end = lyr_now_ms() + 120000;
     while (!vty.open_to(port)) {
         if (lyr_now_ms() > end || waitpid(pon, nullptr, WNOHANG) == pon)
