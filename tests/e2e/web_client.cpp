@@ -113,6 +113,13 @@ WebReply WebClient::read_reply(int timeout_ms) {
     return r;
 }
 
+WebReply WebClient::ask(uint16_t code, const std::vector<std::string> &args) {
+    WebReply r = request(code, args);
+    if (r.ok) return r;
+    connect();
+    return request(code, args);
+}
+
 WebReply WebClient::request(uint16_t code, const std::vector<std::string> &args, int timeout_ms) {
     if (!send_raw(encode(code, args))) return WebReply{};
     return read_reply(timeout_ms);

@@ -25,6 +25,9 @@ class WebClient {
     void close();
     // One request with its arguments (at most 12).
     WebReply request(uint16_t code, const std::vector<std::string> &args, int timeout_ms = 20000);
+    // The same, asked once more on a new connection when no complete reply came (the daemon
+    // closes the connection after some requests).
+    WebReply ask(uint16_t code, const std::vector<std::string> &args = {});
     // Raw bytes; shut_write ends the sending side afterwards.
     bool send_raw(const std::string &bytes, bool shut_write = false);
     WebReply read_reply(int timeout_ms = 20000);

@@ -27,11 +27,7 @@ class WebRequestWords : public ::testing::Test {
             << box.diagnostics();
     }
     e2e::WebReply ask(uint16_t code, const std::vector<std::string> &args = {}) {
-        auto r = web.request(code, args);
-        if (!r.ok) {
-            web.connect();
-            r = web.request(code, args);
-        }
+        auto r = web.ask(code, args);
         EXPECT_TRUE(r.ok) << "code " << code << "\n" << box.diagnostics();
         return r;
     }
