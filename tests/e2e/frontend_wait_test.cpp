@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "box_fixture.h"
+#include "snmp_box.h"
 #include "sim/pon2700/pon2700.h"
 #include "tests/platform/lyr/snmp_master.h"
 #include "web_client.h"
@@ -30,34 +31,7 @@ constexpr int kMeasureOpcode = 193;
 constexpr uint16_t kWebOptical = 663;
 constexpr uint16_t kWebOnuTotals = 692;
 
-// What finished, in the order it finished.
-class Events {
-  public:
-    void note(const std::string &what) {
-        std::lock_guard<std::mutex> g(mu_);
-        order_.push_back(what);
-    }
-    std::vector<std::string> order() {
-        std::lock_guard<std::mutex> g(mu_);
-        return order_;
-    }
-    // Where `what` is in the order, -1 when it never finished.
-    int at(const std::string &what) {
-        std::lock_guard<std::mutex> g(mu_);
-        for (size_t i = 0; i < order_.size(); i++)
-            if (order_[i] == what) return int(i);
-        return -1;
-    }
-    std::string text() {
-        std::string s;
-        for (const std::string &e : order()) s += (s.empty() ? "" : ", ") + e;
-        return s;
-    }
-
-  private:
-    std::mutex mu_;
-    std::vector<std::string> order_;
-};
+using e2e::Events;
 
 struct FrontEnds : ::testing::Test {
     pon2700::Server peer;
@@ -67,17 +41,12 @@ struct FrontEnds : ::testing::Test {
     std::string web_path() const { return box.root() + "/tmp/pon_web"; }
 
     void SetUp() override {
-        ASSERT_TRUE(peer.start());
         e2e::BoxOptions o;
         // The link's own time-outs: 3 s a send, three sends.
         o.time_scale = 1;
-        o.pon_env = {{"PON_SNMP_PEER_PORT", std::to_string(peer.port())},
-                     {"PON_WEB_USER", std::to_string(getuid())}};
-        box.start(o);
+        o.pon_env = {{"PON_WEB_USER", std::to_string(getuid())}};
+        e2e::start_snmp_box(box, peer, master, o);
         ASSERT_FALSE(HasFatalFailure());
-        std::string dir = box.root() + "/var/agentx";
-        std::filesystem::create_directories(dir);
-        ASSERT_TRUE(master.start(box.root(), dir + "/master"));
         ASSERT_TRUE(master.wait_for(kOltScalar, "INTEGER: 1", 90)) << master.get(kOltScalar);
         e2e::WebClient web(web_path());
         ASSERT_TRUE(e2e::eventually([&] { return web.connect(); }, 30000)) << box.diagnostics();

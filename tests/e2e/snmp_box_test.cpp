@@ -8,6 +8,7 @@
 #include <set>
 
 #include "box_fixture.h"
+#include "snmp_box.h"
 #include "sim/pon2700/pon2700.h"
 #include "tests/platform/lyr/snmp_master.h"
 
@@ -46,14 +47,8 @@ struct SnmpBox : ::testing::Test {
     const std::string onu2 = std::to_string(0x01000000 | 1 << 8 | 2);
 
     void SetUp() override {
-        ASSERT_TRUE(peer.start());
-        e2e::BoxOptions o;
-        o.pon_env = {{"PON_SNMP_PEER_PORT", std::to_string(peer.port())}};
-        box.start(o);
+        e2e::start_snmp_box(box, peer, master);
         ASSERT_FALSE(HasFatalFailure());
-        std::string dir = box.root() + "/var/agentx";
-        std::filesystem::create_directories(dir);
-        ASSERT_TRUE(master.start(box.root(), dir + "/master"));
         auto s =
             box.cli({"configure terminal", "interface pon0/1", "ont authmode mac",
                      "ont add 1 mac-auth 0011.2233.4401", "ont add 2 mac-auth 0011.2233.4402"});

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "box_fixture.h"
+#include "snmp_box.h"
 #include "sim/pon2700/pon2700.h"
 #include "tests/platform/lyr/snmp_master.h"
 
@@ -26,30 +27,7 @@ const std::string kPortTemperature = kRoot + ".3.1.1.25.1.0.1";
 // The chip request that reads a port's optical module.
 constexpr int kModuleReadOpcode = 252;
 
-// What finished, in the order it finished.
-class Events {
-  public:
-    void note(const std::string &what) {
-        std::lock_guard<std::mutex> g(mu_);
-        order_.push_back(what);
-    }
-    int at(const std::string &what) {
-        std::lock_guard<std::mutex> g(mu_);
-        for (size_t i = 0; i < order_.size(); i++)
-            if (order_[i] == what) return int(i);
-        return -1;
-    }
-    std::string text() {
-        std::lock_guard<std::mutex> g(mu_);
-        std::string s;
-        for (const std::string &e : order_) s += (s.empty() ? "" : ", ") + e;
-        return s;
-    }
-
-  private:
-    std::mutex mu_;
-    std::vector<std::string> order_;
-};
+using e2e::Events;
 
 struct SnmpWait : ::testing::Test {
     pon2700::Server peer;
@@ -57,16 +35,11 @@ struct SnmpWait : ::testing::Test {
     snmptest::Master master;
 
     void SetUp() override {
-        ASSERT_TRUE(peer.start());
         e2e::BoxOptions o;
         // The link's own time-outs: 3 s a send, three sends.
         o.time_scale = 1;
-        o.pon_env = {{"PON_SNMP_PEER_PORT", std::to_string(peer.port())}};
-        box.start(o);
+        e2e::start_snmp_box(box, peer, master, o);
         ASSERT_FALSE(HasFatalFailure());
-        std::string dir = box.root() + "/var/agentx";
-        std::filesystem::create_directories(dir);
-        ASSERT_TRUE(master.start(box.root(), dir + "/master"));
         ASSERT_TRUE(master.wait_for(kOltScalar, "INTEGER: 1", 90)) << master.get(kOltScalar);
         // The module answers before the chip is made silent.
         ASSERT_TRUE(master.wait_for(kPortTemperature, " C\"", 90))
