@@ -63,6 +63,19 @@ struct FrontEnds : ::testing::Test {
     }
     void TearDown() override { master.stop(); }
 
+    // Chip 0 made silent for the measurement; how many requests of it it had so far, -1 when
+    // the board refused the policy.
+    int silence_measurement() {
+        if (box.ctl("policy 0 " + std::to_string(kMeasureOpcode) + " drop=-1") != "ok") return -1;
+        return box.requests(0, kMeasureOpcode);
+    }
+    // Session A touches this file once its waiting command answered.
+    std::string answered_mark() const { return box.root() + "/a-answered"; }
+    bool answered_in_time() {
+        const std::string mark = answered_mark();
+        return e2e::eventually([&] { return access(mark.c_str(), F_OK) == 0; }, 60000);
+    }
+
     // Waits until boardsim got another request of the measurement (after `before` of them).
     bool measuring(int before) {
         return e2e::eventually([&] { return box.requests(0, kMeasureOpcode) > before; }, 60000);
@@ -104,18 +117,18 @@ struct FrontEnds : ::testing::Test {
 };
 
 TEST_F(FrontEnds, ASessionWaitingOnASilentChipHoldsUpNoOther) {
-    ASSERT_EQ(box.ctl("policy 0 " + std::to_string(kMeasureOpcode) + " drop=-1"), "ok");
-    int before = box.requests(0, kMeasureOpcode);
+    int before = silence_measurement();
+    ASSERT_GE(before, 0);
     Events ev;
     e2e::Session a;
-    std::string answered = box.root() + "/a-answered";
+    const std::string answered = answered_mark();
     std::thread session_a([&] {
         // The session goes on afterwards: its next command is read and answered as usual.
         a = box.cli({"show pon-port ddm-info pon0/1", "!touch " + answered, "show board"});
     });
     ASSERT_TRUE(measuring(before)) << box.diagnostics();
     others(ev);
-    ASSERT_TRUE(e2e::eventually([&] { return access(answered.c_str(), F_OK) == 0; }, 60000));
+    ASSERT_TRUE(answered_in_time());
     ev.note("vty A");
     session_a.join();
     served_before(ev, "vty A");
@@ -127,11 +140,11 @@ TEST_F(FrontEnds, ASessionWaitingOnASilentChipHoldsUpNoOther) {
 }
 
 TEST_F(FrontEnds, AnInterfaceDeletedWhileItsSessionWaitsIsToldAfterTheCommandsAnswer) {
-    ASSERT_EQ(box.ctl("policy 0 " + std::to_string(kMeasureOpcode) + " drop=-1"), "ok");
-    int before = box.requests(0, kMeasureOpcode);
+    int before = silence_measurement();
+    ASSERT_GE(before, 0);
     Events ev;
     e2e::Session a;
-    std::string answered = box.root() + "/a-answered";
+    const std::string answered = answered_mark();
     std::thread session_a([&] {
         a = box.cli({"configure terminal", "interface pon0/1", "show pon-port ddm-info pon0/1",
                      "!touch " + answered, "shutdown"});
@@ -146,7 +159,7 @@ TEST_F(FrontEnds, AnInterfaceDeletedWhileItsSessionWaitsIsToldAfterTheCommandsAn
         },
         60000);
     ev.note(gone ? "gone" : "still there");
-    ASSERT_TRUE(e2e::eventually([&] { return access(answered.c_str(), F_OK) == 0; }, 60000));
+    ASSERT_TRUE(answered_in_time());
     ev.note("vty A");
     session_a.join();
     EXPECT_EQ(ev.order(), (std::vector<std::string>{"gone", "vty A"}));
