@@ -86,7 +86,10 @@ int control_client(int argc, char **argv) {
     std::vector<std::string> lines;
     if (argc > 0) {
         std::string line;
-        for (int i = 0; i < argc; i++) line += (i ? " " : "") + std::string(argv[i]);
+        for (int i = 0; i < argc; i++) {
+            if (i) line += ' ';
+            line += argv[i];
+        }
         lines.push_back(line);
     } else {
         char buf[4096];
