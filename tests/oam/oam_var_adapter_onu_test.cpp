@@ -36,12 +36,7 @@ boardsim::Board &board() {
 
 void up() {
     static bool done = [] {
-        boardsim::Options o;
-        o.hello_ms = 100;
-        o.rrq_ms = 200;
-        o.evt_retx_ms = 100;
-        bench.start(10, o);
-        bench.bring_up();
+        start_quick(bench);
         epon_adapter_init();
         EXPECT_EQ(qel_olt_oam_init(EPON_SYS_LLID_NUM), 0);
         EXPECT_EQ(board().attach_onu(kChip, kPon, kLlid, kMac), 0);

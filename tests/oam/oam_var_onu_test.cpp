@@ -34,12 +34,7 @@ boardsim::Board &board() {
 // the driver's LLID table (discovery itself is not what is tested here).
 struct Up {
     explicit Up(uint8_t ver) {
-        boardsim::Options o;
-        o.hello_ms = 100;
-        o.rrq_ms = 200;
-        o.evt_retx_ms = 100;
-        bench.start(10, o);
-        bench.bring_up();
+        start_quick(bench);
         EXPECT_EQ(qel_epon_drv_onu_db_llid_info_tbl_init(2, 4, 64), 0u);
         EXPECT_EQ(qel_olt_oam_init(EPON_SYS_LLID_NUM), 0);
         EXPECT_EQ(board().attach_onu(kChip, kPon, kLlid, kMac), 0);

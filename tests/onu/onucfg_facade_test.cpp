@@ -84,12 +84,7 @@ void add_onu(uint32_t onu, uint16_t srv = 0) {
 
 void up() {
     static bool done = [] {
-        boardsim::Options o;
-        o.hello_ms = 100;
-        o.rrq_ms = 200;
-        o.evt_retx_ms = 100;
-        bench.start(10, o);
-        bench.bring_up();
+        start_quick(bench);
         start_profile_stores();
         epon_adapter_init();
         EXPECT_EQ(qel_olt_oam_init(EPON_SYS_LLID_NUM), 0);

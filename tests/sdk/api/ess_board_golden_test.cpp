@@ -21,19 +21,8 @@ boardsim::Board &board() {
     return *bench.board;
 }
 
-struct Up {
-    Up() {
-        boardsim::Options o;
-        o.hello_ms = 100;
-        o.rrq_ms = 200;
-        o.evt_retx_ms = 100;
-        bench.start(10, o);
-        bench.bring_up();
-    }
-};
-Up &up() {
-    static Up u;
-    return u;
+void up() {
+    bring_up_once(bench);
 }
 
 uint16_t dev0() {

@@ -23,19 +23,8 @@ uint32_t dev_of(int chip) {
     return uint32_t(epon_device_id_find_by_index(uint32_t(chip)));
 }
 
-struct Up {
-    Up() {
-        boardsim::Options o;
-        o.hello_ms = 100;
-        o.rrq_ms = 200;
-        o.evt_retx_ms = 100;
-        bench.start(10, o);
-        bench.bring_up();
-    }
-};
-Up &up() {
-    static Up u;
-    return u;
+void up() {
+    bring_up_once(bench);
 }
 
 const sdk_op_desc *row_of(const std::string &name) {

@@ -161,6 +161,26 @@ inline bool eventually(std::function<bool()> f, int ms = 60000) {
 // starts them runs in_own_process.
 using ::in_own_process;
 
+// Starts the board and the link on b with chips that answer quickly (hello every 100 ms, loader
+// requests every 200 ms, events resent after 100 ms), at time scale 10, and brings the chips up.
+inline void start_quick(Bench &b) {
+    boardsim::Options o;
+    o.hello_ms = 100;
+    o.rrq_ms = 200;
+    o.evt_retx_ms = 100;
+    b.start(10, o);
+    b.bring_up();
+}
+
+// The same, once for the whole binary.
+inline void bring_up_once(Bench &b) {
+    static bool up = [&b] {
+        start_quick(b);
+        return true;
+    }();
+    (void)up;
+}
+
 } // namespace harness
 
 // A test whose body runs in a child process of its own (see harness::in_own_process).
