@@ -751,4 +751,22 @@ Box::~Box() {
     if (!root_.empty() && !::testing::Test::HasFailure()) std::filesystem::remove_all(root_);
 }
 
+SavedRestart write_and_restart(Box &box) {
+    SavedRestart r;
+    auto saved = box.cli({"write", "show running-config"});
+    EXPECT_EQ(saved.out.size(), 2u) << saved.transcript;
+    if (saved.out.size() != 2u) return r;
+    r.before = saved.out[1];
+    box.restart_pon();
+    if (testing::Test::HasFatalFailure()) return r;
+    auto again = box.cli({"show running-config"});
+    EXPECT_EQ(again.out.size(), 1u) << again.transcript;
+    if (again.out.size() == 1u) r.after = again.out[0];
+    std::istringstream in(box.pon_log());
+    for (std::string line; std::getline(in, line);)
+        if (line.find("config " + box.config_path() + " line ") != std::string::npos)
+            r.refused += line + "\n";
+    return r;
+}
+
 } // namespace e2e

@@ -202,6 +202,14 @@ void two_online(Box &box, const std::string &extra = "");
 std::string sets(Box &box, int llid);
 std::vector<std::string> sets_of(Box &box, int llid);
 
+// `write`, then pon restarted on what it wrote: the running configuration before and after, and
+// the saved lines the restarted daemon refused (its log lines naming them), empty when none.
+// Fails the test (fatally) when a session does not answer.
+struct SavedRestart {
+    std::string before, after, refused;
+};
+SavedRestart write_and_restart(Box &box);
+
 // Whether `text` holds `what`; how often it does (overlaps counted).
 bool has(const std::string &text, const std::string &what);
 size_t count(const std::string &text, const std::string &what);

@@ -41,17 +41,12 @@ TEST(OnuSentText, ReportedLoidsAreKeptAsTheirCommandReadsThem) {
     ASSERT_TRUE(e2e::eventually([&] { return e2e::reg_stats(box).online == n; }, 60000))
         << box.diagnostics();
 
-    auto saved = box.cli({"write", "show running-config"});
-    ASSERT_EQ(saved.out.size(), 2u) << saved.transcript;
-    const std::string before = saved.out[1];
-    for (const auto &c : cases) EXPECT_TRUE(has(before, c.kept)) << c.kept << "\n" << before;
-    box.restart_pon();
+    e2e::SavedRestart rt = e2e::write_and_restart(box);
     ASSERT_FALSE(HasFatalFailure());
-    auto again = box.cli({"show running-config"});
-    ASSERT_EQ(again.out.size(), 1u) << again.transcript;
-    EXPECT_EQ(again.out[0], before);
+    for (const auto &c : cases) EXPECT_TRUE(has(rt.before, c.kept)) << c.kept << "\n" << rt.before;
+    EXPECT_EQ(rt.after, rt.before);
     // Every line was taken, and the ONUs are admitted again by what was saved.
-    EXPECT_FALSE(has(box.pon_log(), "config " + box.config_path() + " line ")) << box.pon_log();
+    EXPECT_EQ(rt.refused, "") << box.pon_log();
     EXPECT_TRUE(e2e::eventually([&] { return e2e::reg_stats(box).online == n; }, 60000))
         << box.diagnostics();
 }

@@ -702,15 +702,6 @@ std::string octets(const std::string &s) {
     return out + "'";
 }
 
-// The lines of the running configuration that the daemon refused when it read it back.
-std::string refused_lines(const std::string &log, const std::string &path) {
-    std::istringstream in(log);
-    std::string line, out;
-    while (std::getline(in, line))
-        if (has(line, "config " + path + " line ")) out += line + "\n";
-    return out;
-}
-
 TEST_F(SnmpBox, TextsAreStoredOnlyWhenTheirSavedLineReadsBack) {
     const std::string name = kRoot + ".4.1.1.2." + onu1, host = kRoot + ".1.2.1.1.2.1";
     const struct {
@@ -747,17 +738,13 @@ TEST_F(SnmpBox, TextsAreStoredOnlyWhenTheirSavedLineReadsBack) {
             EXPECT_EQ(master.get(c.oid), before);
         }
     }
-    auto saved = box.cli({"write", "show running-config"});
-    ASSERT_EQ(saved.out.size(), 2u) << saved.transcript;
-    const std::string before = saved.out[1];
+    e2e::SavedRestart rt = e2e::write_and_restart(box);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string &before = rt.before;
     EXPECT_TRUE(has(before, " ont description 1 !bang?#\n")) << before;
     EXPECT_FALSE(has(before, "shutdown")) << before;
-    box.restart_pon();
-    ASSERT_FALSE(HasFatalFailure());
-    auto again = box.cli({"show running-config"});
-    ASSERT_EQ(again.out.size(), 1u) << again.transcript;
-    EXPECT_EQ(again.out[0], before);
-    EXPECT_EQ(refused_lines(box.pon_log(), box.config_path()), "");
+    EXPECT_EQ(rt.after, before);
+    EXPECT_EQ(rt.refused, "");
     ASSERT_TRUE(e2e::eventually([&] { return e2e::reg_stats(box).online == 2; }, 60000))
         << box.diagnostics();
 }

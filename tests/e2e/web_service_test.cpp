@@ -1040,14 +1040,6 @@ TEST_F(WebService, OnuViewsMatchTheCliOnuShows) {
 
 namespace {
 
-// The lines of the saved configuration that the daemon refused when it read them back.
-std::string refused_lines(const std::string &log, const std::string &path) {
-    std::string out;
-    for (const std::string &line : lines_of(log))
-        if (line.find("config " + path + " line ") != std::string::npos) out += line + "\n";
-    return out;
-}
-
 TEST_F(WebService, TextsThatWouldNotReadBackAreRefused) {
     auto s = box.cli({"configure terminal", "interface pon0/1", "ont authmode adaptive",
                       "ont add 1 mac-auth 0011.2233.4401"});
@@ -1082,19 +1074,15 @@ TEST_F(WebService, TextsThatWouldNotReadBackAreRefused) {
         else
             EXPECT_NE(0, r.status) << r.text;
     }
-    auto saved = box.cli({"write", "show running-config"});
-    ASSERT_EQ(saved.out.size(), 2u) << saved.transcript;
-    const std::string before = saved.out[1];
+    e2e::SavedRestart rt = e2e::write_and_restart(box);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string &before = rt.before;
     EXPECT_NE(std::string::npos, before.find(" ont description 1 web!desc?\n")) << before;
     EXPECT_NE(std::string::npos, before.find(" ont add 3 loid-auth in!si?de password-auth p@s#s"))
         << before;
     EXPECT_EQ(std::string::npos, before.find("shutdown")) << before;
-    box.restart_pon();
-    ASSERT_FALSE(HasFatalFailure());
-    auto again = box.cli({"show running-config"});
-    ASSERT_EQ(again.out.size(), 1u) << again.transcript;
-    EXPECT_EQ(again.out[0], before);
-    EXPECT_EQ(refused_lines(box.pon_log(), box.config_path()), "");
+    EXPECT_EQ(rt.after, before);
+    EXPECT_EQ(rt.refused, "");
 }
 
 } // namespace
