@@ -155,6 +155,27 @@ int cli_running_config(struct cli_context *cli);
 
 #ifdef __cplusplus
 }
+
+#include <initializer_list>
+#include <span>
+
+/* One command as its file declares it: the node it goes in, who may use it, its grammar, one
+ * help text per word of the grammar (in grammar order, as for cli_install) and its handler. The
+ * installer makes the command record from it, so grammar, help and handler are written once,
+ * side by side. */
+struct cli_decl {
+    int node;
+    const char *grammar;
+    cli_handler handler;
+    std::initializer_list<const char *> help;
+    int privilege = 0; /* 0: normal */
+    int group_layout = CLI_GROUP_TYPED;
+};
+
+/* Installs a file's declarations in their order; the tree keeps the records it makes. A
+ * declaration is refused as cli_install_gen refuses a command, its help texts included. 0 when
+ * every one was installed, else -1. */
+int cli_install_decls(struct cli_tree *ctree, std::span<const cli_decl> decls);
 #endif
 
 #endif

@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <span>
 #include <unistd.h>
 #include <vector>
 
@@ -44,6 +45,9 @@ struct cli_tree {
     std::string config_file;
     int (*refusal_text)(const char *) = nullptr;
     int help_mismatches = 0;
+    // The records cli_install_decls makes, and their NULL-ended help arrays.
+    std::deque<cli_command> decl_commands;
+    std::deque<std::vector<const char *>> decl_help;
 };
 
 namespace lyr_cli {
@@ -729,3 +733,16 @@ int cli_running_config(struct cli_context *cli) {
 }
 
 } // extern "C"
+
+int cli_install_decls(struct cli_tree *ctree, std::span<const cli_decl> decls) {
+    if (!ctree) return -1;
+    int rc = 0;
+    for (const cli_decl &d : decls) {
+        std::vector<const char *> &help = ctree->decl_help.emplace_back(d.help);
+        help.push_back(nullptr);
+        cli_command &cmd = ctree->decl_commands.emplace_back(
+            cli_command{d.grammar, d.handler, help.data(), d.group_layout, 0, 0});
+        if (cli_install_gen(ctree, d.node, d.privilege, 0, &cmd) != 0) rc = -1;
+    }
+    return rc;
+}
