@@ -169,66 +169,59 @@ const char *const kId = "Profile number 0-128";
 const char *const kFix = "Fixed bandwidth 1-1000000 kbps";
 const char *const kAssure = "Assured bandwidth 1-1000000 kbps";
 const char *const kMax = "Maximum bandwidth 512-1000000 kbps";
-const char *enter_help[] = {kDba,       kProfileId, kId,          kProfileName, kName,
-                            kProfileId, kId,        kProfileName, kName,        nullptr};
-const char *type1_help[] = {"Type 1: fixed bandwidth only", "Fixed bandwidth", kFix, nullptr};
-const char *type2_help[] = {"Type 2: assured bandwidth only", "Assured bandwidth", kAssure,
-                            nullptr};
-const char *type3_help[] = {"Type 3: assured and maximum bandwidth",
-                            "Assured bandwidth",
-                            kAssure,
-                            "Maximum bandwidth",
-                            kMax,
-                            nullptr};
-const char *type4_help[] = {"Type 4: maximum bandwidth only", "Maximum bandwidth", kMax, nullptr};
-const char *type5_help[] = {"Type 5: fixed, assured and maximum bandwidth",
-                            "Fixed bandwidth",
-                            kFix,
-                            "Assured bandwidth",
-                            kAssure,
-                            "Maximum bandwidth",
-                            kMax,
-                            nullptr};
-const char *commit_help[] = {kCommit, nullptr};
-const char *del_id_help[] = {kNo, kDba, kProfileId, "Profile number 1-128", nullptr};
-const char *del_name_help[] = {kNo, kDba, kProfileName, kName, nullptr};
-const char *show_id_help[] = {kShow, kDba, kProfileId, kId, nullptr};
-const char *show_all_help[] = {kShow, kDba, kAll, nullptr};
-const char *show_bound_help[] = {kShow, kDba, kProfileId, kId, kBound, nullptr};
-
-cli_command enter_cmd = {"dba-profile (profile-id <0-128>|profile-name PROFILE-NAME|profile-id "
-                         "<0-128> profile-name PROFILE-NAME)",
-                         vty_enter_dba_profile_node,
-                         enter_help,
-                         0,
-                         0,
-                         0};
-cli_command type1_cmd = {"type1 fix <1-1000000>", vty_dba_profile_type1, type1_help, 0, 0, 0};
-cli_command type2_cmd = {"type2 assure <1-1000000>", vty_dba_profile_type2, type2_help, 0, 0, 0};
-cli_command type3_cmd = {
-    "type3 assure <1-1000000> max <512-1000000>", vty_dba_profile_type3, type3_help, 0, 0, 0};
-cli_command type4_cmd = {"type4 max <512-1000000>", vty_dba_profile_type4, type4_help, 0, 0, 0};
-cli_command type5_cmd = {"type5 fix <1-1000000> assure <1-1000000> max <512-1000000>",
-                         vty_dba_profile_type5,
-                         type5_help,
-                         0,
-                         0,
-                         0};
-cli_command commit_cmd = {"commit", vty_dba_profile_commit, commit_help, 0, 0, 0};
-cli_command del_id_cmd = {
-    "no dba-profile profile-id <1-128>", vty_dba_profile_del_by_id, del_id_help, 0, 0, 0};
-cli_command del_name_cmd = {
-    "no dba-profile profile-name WORD", vty_dba_profile_del_by_name, del_name_help, 0, 0, 0};
-cli_command show_id_cmd = {
-    "show dba-profile profile-id <0-128>", vty_dba_profile_show_by_id, show_id_help, 0, 0, 0};
-cli_command show_all_cmd = {
-    "show dba-profile all", vty_dba_profile_show_all, show_all_help, 0, 0, 0};
-cli_command show_bound_cmd = {"show dba-profile profile-id <0-128> bound-info",
-                              vty_dba_profile_show_bound_by_id,
-                              show_bound_help,
-                              0,
-                              0,
-                              0};
+const cli_decl kDecls[] = {
+    {.node = CONFIG_MODE,
+     .grammar = "dba-profile (profile-id <0-128>|profile-name PROFILE-NAME|profile-id "
+                "<0-128> profile-name PROFILE-NAME)",
+     .handler = vty_enter_dba_profile_node,
+     .help = {kDba, kProfileId, kId, kProfileName, kName, kProfileId, kId, kProfileName, kName}},
+    {.node = DBA_PROFILE_MODE,
+     .grammar = "type1 fix <1-1000000>",
+     .handler = vty_dba_profile_type1,
+     .help = {"Type 1: fixed bandwidth only", "Fixed bandwidth", kFix}},
+    {.node = DBA_PROFILE_MODE,
+     .grammar = "type2 assure <1-1000000>",
+     .handler = vty_dba_profile_type2,
+     .help = {"Type 2: assured bandwidth only", "Assured bandwidth", kAssure}},
+    {.node = DBA_PROFILE_MODE,
+     .grammar = "type3 assure <1-1000000> max <512-1000000>",
+     .handler = vty_dba_profile_type3,
+     .help = {"Type 3: assured and maximum bandwidth", "Assured bandwidth", kAssure,
+              "Maximum bandwidth", kMax}},
+    {.node = DBA_PROFILE_MODE,
+     .grammar = "type4 max <512-1000000>",
+     .handler = vty_dba_profile_type4,
+     .help = {"Type 4: maximum bandwidth only", "Maximum bandwidth", kMax}},
+    {.node = DBA_PROFILE_MODE,
+     .grammar = "type5 fix <1-1000000> assure <1-1000000> max <512-1000000>",
+     .handler = vty_dba_profile_type5,
+     .help = {"Type 5: fixed, assured and maximum bandwidth", "Fixed bandwidth", kFix,
+              "Assured bandwidth", kAssure, "Maximum bandwidth", kMax}},
+    {.node = DBA_PROFILE_MODE,
+     .grammar = "commit",
+     .handler = vty_dba_profile_commit,
+     .help = {kCommit}},
+    {.node = CONFIG_MODE,
+     .grammar = "no dba-profile profile-id <1-128>",
+     .handler = vty_dba_profile_del_by_id,
+     .help = {kNo, kDba, kProfileId, "Profile number 1-128"}},
+    {.node = CONFIG_MODE,
+     .grammar = "no dba-profile profile-name WORD",
+     .handler = vty_dba_profile_del_by_name,
+     .help = {kNo, kDba, kProfileName, kName}},
+    {.node = EXEC_MODE,
+     .grammar = "show dba-profile profile-id <0-128>",
+     .handler = vty_dba_profile_show_by_id,
+     .help = {kShow, kDba, kProfileId, kId}},
+    {.node = EXEC_MODE,
+     .grammar = "show dba-profile all",
+     .handler = vty_dba_profile_show_all,
+     .help = {kShow, kDba, kAll}},
+    {.node = EXEC_MODE,
+     .grammar = "show dba-profile profile-id <0-128> bound-info",
+     .handler = vty_dba_profile_show_bound_by_id,
+     .help = {kShow, kDba, kProfileId, kId, kBound}},
+};
 
 } // namespace
 
@@ -336,14 +329,7 @@ void epon_vty_dba_profile_install(lyr_ctx *lc) {
     cli_tree *t = lc->ctree;
     cli_install_config(t, DBA_PROFILE_MODE, gax_gpon_dba_profile_config_write);
     cli_install_default(t, DBA_PROFILE_MODE);
-    cli_install(t, CONFIG_MODE, &enter_cmd);
-    for (cli_command *c : {&type1_cmd, &type2_cmd, &type3_cmd, &type4_cmd, &type5_cmd, &commit_cmd})
-        cli_install(t, DBA_PROFILE_MODE, c);
-    cli_install(t, CONFIG_MODE, &del_id_cmd);
-    cli_install(t, CONFIG_MODE, &del_name_cmd);
-    cli_install(t, EXEC_MODE, &show_id_cmd);
-    cli_install(t, EXEC_MODE, &show_all_cmd);
-    cli_install(t, EXEC_MODE, &show_bound_cmd);
+    cli_install_decls(t, kDecls);
 }
 
 } // extern "C"
