@@ -249,75 +249,58 @@ const char *const kSla = "ONT SLA profile";
 const char *const kId = "Profile number 0-256";
 const char *const kService = "Service number 1-8";
 const char *const kBw = "Bandwidth 0-999936 kbps, rounded down to a multiple of 256";
-const char *enter_help[] = {kSla, kProfileId, kId, nullptr};
-const char *cycle_help[] = {"DBA cycle length", "Cycle length 200-16777215 TQ", nullptr};
-const char *services_help[] = {"Number of services", "Number of services 1-8", nullptr};
-const char *service_help[] = {"Service settings",
-                              kService,
-                              "Fixed packet size and bandwidth",
-                              "Fixed packet size 64-2000 bytes",
-                              kBw,
-                              "Guaranteed bandwidth",
-                              kBw,
-                              "Best-effort bandwidth",
-                              kBw,
-                              "WRR weight",
-                              "WRR weight 0-100",
-                              nullptr};
-const char *service0_help[] = {"Service settings",
-                               kService,
-                               "Fixed packet size and bandwidth",
-                               "No fixed packet size",
-                               kBw,
-                               "Guaranteed bandwidth",
-                               kBw,
-                               "Best-effort bandwidth",
-                               kBw,
-                               "WRR weight",
-                               "WRR weight 0-100",
-                               nullptr};
-const char *commit_help[] = {kCommit, nullptr};
-const char *del_help[] = {kNo, kSla, kProfileId, "Profile number 1-256", nullptr};
-const char *show_cur_help[] = {kShow, kSla, kCurrent, nullptr};
-const char *show_id_help[] = {kShow, kSla, kProfileId, kId, nullptr};
-const char *show_all_help[] = {kShow, kSla, kAll, nullptr};
-const char *show_bound_help[] = {kShow, kSla, kProfileId, kId, kBound, nullptr};
-
-cli_command enter_cmd = {
-    "ont-slaprofile profile-id <0-256>", vty_enter_sla_profile_node, enter_help, 0, 0, 0};
-cli_command cycle_cmd = {
-    "cycle-length <200-16777215>", vty_sla_profile_cycle_length, cycle_help, 0, 0, 0};
-cli_command services_cmd = {
-    "services-num <1-8>", vty_sla_profile_services_num, services_help, 0, 0, 0};
-cli_command service_cmd = {"service <1-8> fix <64-2000> <0-999936> guarante <0-999936> "
-                           "best-effort <0-999936> wrr-weight <0-100>",
-                           vty_sla_profile_service_config,
-                           service_help,
-                           0,
-                           0,
-                           0};
-cli_command service0_cmd = {"service <1-8> fix 0 <0-999936> guarante <0-999936> best-effort "
-                            "<0-999936> wrr-weight <0-100>",
-                            vty_sla_profile_service_config_fix0,
-                            service0_help,
-                            0,
-                            0,
-                            0};
-cli_command commit_cmd = {"commit", vty_sla_profile_commit, commit_help, 0, 0, 0};
-cli_command del_cmd = {
-    "no ont-slaprofile profile-id <1-256>", vty_sla_profile_del_by_id, del_help, 0, 0, 0};
-cli_command show_cur_cmd = {
-    "show ont-slaprofile current", vty_sla_profile_show_cur, show_cur_help, 0, 0, 0};
-cli_command show_id_cmd = {
-    "show ont-slaprofile profile-id <0-256>", vty_sla_profile_show_by_id, show_id_help, 0, 0, 0};
-cli_command show_all_cmd = {
-    "show ont-slaprofile all", vty_sla_profile_show_all, show_all_help, 0, 0, 0};
-cli_command show_bound_cmd = {"show ont-slaprofile profile-id <0-256> bound-info",
-                              vty_sla_profile_show_bound_by_id,
-                              show_bound_help,
-                              0,
-                              0,
-                              0};
+const cli_decl kDecls[] = {
+    {.node = CONFIG_MODE,
+     .grammar = "ont-slaprofile profile-id <0-256>",
+     .handler = vty_enter_sla_profile_node,
+     .help = {kSla, kProfileId, kId}},
+    {.node = SLA_PROFILE_MODE,
+     .grammar = "cycle-length <200-16777215>",
+     .handler = vty_sla_profile_cycle_length,
+     .help = {"DBA cycle length", "Cycle length 200-16777215 TQ"}},
+    {.node = SLA_PROFILE_MODE,
+     .grammar = "services-num <1-8>",
+     .handler = vty_sla_profile_services_num,
+     .help = {"Number of services", "Number of services 1-8"}},
+    {.node = SLA_PROFILE_MODE,
+     .grammar = "service <1-8> fix <64-2000> <0-999936> guarante <0-999936> "
+                "best-effort <0-999936> wrr-weight <0-100>",
+     .handler = vty_sla_profile_service_config,
+     .help = {"Service settings", kService, "Fixed packet size and bandwidth",
+              "Fixed packet size 64-2000 bytes", kBw, "Guaranteed bandwidth", kBw,
+              "Best-effort bandwidth", kBw, "WRR weight", "WRR weight 0-100"}},
+    {.node = SLA_PROFILE_MODE,
+     .grammar = "service <1-8> fix 0 <0-999936> guarante <0-999936> best-effort "
+                "<0-999936> wrr-weight <0-100>",
+     .handler = vty_sla_profile_service_config_fix0,
+     .help = {"Service settings", kService, "Fixed packet size and bandwidth",
+              "No fixed packet size", kBw, "Guaranteed bandwidth", kBw, "Best-effort bandwidth",
+              kBw, "WRR weight", "WRR weight 0-100"}},
+    {.node = SLA_PROFILE_MODE,
+     .grammar = "commit",
+     .handler = vty_sla_profile_commit,
+     .help = {kCommit}},
+    {.node = SLA_PROFILE_MODE,
+     .grammar = "no ont-slaprofile profile-id <1-256>",
+     .handler = vty_sla_profile_del_by_id,
+     .help = {kNo, kSla, kProfileId, "Profile number 1-256"}},
+    {.node = EXEC_MODE,
+     .grammar = "show ont-slaprofile current",
+     .handler = vty_sla_profile_show_cur,
+     .help = {kShow, kSla, kCurrent}},
+    {.node = EXEC_MODE,
+     .grammar = "show ont-slaprofile profile-id <0-256>",
+     .handler = vty_sla_profile_show_by_id,
+     .help = {kShow, kSla, kProfileId, kId}},
+    {.node = EXEC_MODE,
+     .grammar = "show ont-slaprofile all",
+     .handler = vty_sla_profile_show_all,
+     .help = {kShow, kSla, kAll}},
+    {.node = EXEC_MODE,
+     .grammar = "show ont-slaprofile profile-id <0-256> bound-info",
+     .handler = vty_sla_profile_show_bound_by_id,
+     .help = {kShow, kSla, kProfileId, kId, kBound}},
+};
 
 } // namespace
 
@@ -382,12 +365,7 @@ void epon_vty_sla_profile_install(lyr_ctx *lc) {
     cli_tree *t = lc->ctree;
     cli_install_config(t, SLA_PROFILE_MODE, qel_epon_sla_profile_config_write);
     cli_install_default(t, SLA_PROFILE_MODE);
-    cli_install(t, CONFIG_MODE, &enter_cmd);
-    for (cli_command *c :
-         {&cycle_cmd, &services_cmd, &service_cmd, &service0_cmd, &commit_cmd, &del_cmd})
-        cli_install(t, SLA_PROFILE_MODE, c);
-    for (cli_command *c : {&show_cur_cmd, &show_id_cmd, &show_all_cmd, &show_bound_cmd})
-        cli_install(t, EXEC_MODE, c);
+    cli_install_decls(t, kDecls);
 }
 
 } // extern "C"
