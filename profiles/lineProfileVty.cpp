@@ -224,97 +224,68 @@ const char *const kId = "Profile number 0-512";
 const char *const kThreshold = "Queue threshold 0-65535";
 const char *const kLlid = "Logical link settings";
 const char *const kLlidList = "Logical link list";
-const char *enter_help[] = {kLine,      kProfileId, kId,          kProfileName, kName,
-                            kProfileId, kId,        kProfileName, kName,        nullptr};
-const char *del_help[] = {kNo, kLine, kEpon, kProfileId, "Profile number 1-512", nullptr};
-const char *fec_help[] = {"Forward error correction", kDisable, kEnable, nullptr};
-const char *threshold_help[] = {"DBA queue thresholds",
-                                "Queue set 1-4",
-                                "Queue 1",
-                                kThreshold,
-                                "Queue 2",
-                                kThreshold,
-                                "Queue 3",
-                                kThreshold,
-                                "Queue 4",
-                                kThreshold,
-                                "Queue 5",
-                                kThreshold,
-                                "Queue 6",
-                                kThreshold,
-                                "Queue 7",
-                                kThreshold,
-                                "Queue 8",
-                                kThreshold,
-                                nullptr};
-const char *no_threshold_help[] = {kNo, "DBA queue thresholds", "Queue set 1-4", nullptr};
-const char *llid_help[] = {kLlid,
-                           kLlidList,
-                           "DBA profile number",
-                           "DBA profile number 0-128",
-                           "Encryption",
-                           kDisable,
-                           kEnable,
-                           "ONT rate limit",
-                           "Traffic profile",
-                           "Traffic profile number",
-                           "Traffic profile number 1-256",
-                           nullptr};
-const char *no_llid_dba_help[] = {kNo, kLlid, kLlidList, "DBA profile", nullptr};
-const char *no_llid_car_help[] = {kNo, kLlid, kLlidList, "ONT rate limit", nullptr};
-const char *commit_help[] = {kCommit, nullptr};
-const char *show_id_help[] = {kShow, kLine, kEpon, kProfileId, kId, nullptr};
-const char *show_all_help[] = {kShow, kLine, kEpon, kAll, nullptr};
-const char *show_cur_help[] = {kShow, kLine, kCurrent, nullptr};
-const char *show_bound_help[] = {kShow, kLine, kEpon, kProfileId, kId, kBound, nullptr};
-
-cli_command enter_cmd = {"ont-lineprofile (profile-id <0-512>|profile-name PROFILE-NAME|"
-                         "profile-id <0-512> profile-name PROFILE-NAME)",
-                         vty_enter_line_profile_node,
-                         enter_help,
-                         0,
-                         0,
-                         0};
-cli_command del_cmd = {
-    "no ont-lineprofile epon profile-id <1-512>", vty_line_profile_del_by_id, del_help, 0, 0, 0};
-cli_command fec_cmd = {"fec (disable|enable)", vty_line_profile_fec_mode, fec_help, 0, 0, 0};
-cli_command threshold_cmd = {"dba-threshold <1-4> {q1 <0-65535>|q2 <0-65535>|q3 <0-65535>|q4 "
-                             "<0-65535>|q5 <0-65535>|q6 <0-65535>|q7 <0-65535>|q8 <0-65535>}",
-                             vty_line_profile_dba_threshold,
-                             threshold_help,
-                             CLI_GROUP_SLOTS,
-                             0,
-                             0};
-cli_command no_threshold_cmd = {
-    "no dba-threshold <1-4>", vty_line_profile_no_dba_threshold, no_threshold_help, 0, 0, 0};
-cli_command llid_cmd = {"llid LLID-LIST {(dba-profile-id <0-128>) | encrypt (disable | enable) | "
-                        "ont-car traffic-profile profile-id <1-256>}",
-                        vty_line_profile_llid,
-                        llid_help,
-                        CLI_GROUP_TYPED,
-                        0,
-                        0};
-cli_command no_llid_dba_cmd = {
-    "no llid LLID-LIST dba-profile", vty_line_profile_llid_no_dba, no_llid_dba_help, 0, 0, 0};
-cli_command no_llid_car_cmd = {
-    "no llid LLID-LIST ont-car", vty_line_profile_llid_no_car, no_llid_car_help, 0, 0, 0};
-cli_command commit_cmd = {"commit", vty_line_profile_commit, commit_help, 0, 0, 0};
-cli_command show_id_cmd = {"show ont-lineprofile epon profile-id <0-512>",
-                           vty_line_profile_show_by_id,
-                           show_id_help,
-                           0,
-                           0,
-                           0};
-cli_command show_all_cmd = {
-    "show ont-lineprofile epon all", vty_line_profile_show_all, show_all_help, 0, 0, 0};
-cli_command show_cur_cmd = {
-    "show ont-lineprofile current", vty_line_profile_show_cur, show_cur_help, 0, 0, 0};
-cli_command show_bound_cmd = {"show ont-lineprofile epon profile-id <0-512> bound-info",
-                              vty_line_profile_show_bound_by_id,
-                              show_bound_help,
-                              0,
-                              0,
-                              0};
+const cli_decl kDecls[] = {
+    {.node = CONFIG_MODE,
+     .grammar = "ont-lineprofile (profile-id <0-512>|profile-name PROFILE-NAME|"
+                "profile-id <0-512> profile-name PROFILE-NAME)",
+     .handler = vty_enter_line_profile_node,
+     .help = {kLine, kProfileId, kId, kProfileName, kName, kProfileId, kId, kProfileName, kName}},
+    {.node = CONFIG_MODE,
+     .grammar = "no ont-lineprofile epon profile-id <1-512>",
+     .handler = vty_line_profile_del_by_id,
+     .help = {kNo, kLine, kEpon, kProfileId, "Profile number 1-512"}},
+    {.node = LINE_PROFILE_MODE,
+     .grammar = "fec (disable|enable)",
+     .handler = vty_line_profile_fec_mode,
+     .help = {"Forward error correction", kDisable, kEnable}},
+    {.node = LINE_PROFILE_MODE,
+     .grammar = "dba-threshold <1-4> {q1 <0-65535>|q2 <0-65535>|q3 <0-65535>|q4 "
+                "<0-65535>|q5 <0-65535>|q6 <0-65535>|q7 <0-65535>|q8 <0-65535>}",
+     .handler = vty_line_profile_dba_threshold,
+     .help = {"DBA queue thresholds", "Queue set 1-4", "Queue 1", kThreshold, "Queue 2", kThreshold,
+              "Queue 3", kThreshold, "Queue 4", kThreshold, "Queue 5", kThreshold, "Queue 6",
+              kThreshold, "Queue 7", kThreshold, "Queue 8", kThreshold},
+     .group_layout = CLI_GROUP_SLOTS},
+    {.node = LINE_PROFILE_MODE,
+     .grammar = "no dba-threshold <1-4>",
+     .handler = vty_line_profile_no_dba_threshold,
+     .help = {kNo, "DBA queue thresholds", "Queue set 1-4"}},
+    {.node = LINE_PROFILE_MODE,
+     .grammar = "llid LLID-LIST {(dba-profile-id <0-128>) | encrypt (disable | enable) | "
+                "ont-car traffic-profile profile-id <1-256>}",
+     .handler = vty_line_profile_llid,
+     .help = {kLlid, kLlidList, "DBA profile number", "DBA profile number 0-128", "Encryption",
+              kDisable, kEnable, "ONT rate limit", "Traffic profile", "Traffic profile number",
+              "Traffic profile number 1-256"}},
+    {.node = LINE_PROFILE_MODE,
+     .grammar = "no llid LLID-LIST dba-profile",
+     .handler = vty_line_profile_llid_no_dba,
+     .help = {kNo, kLlid, kLlidList, "DBA profile"}},
+    {.node = LINE_PROFILE_MODE,
+     .grammar = "no llid LLID-LIST ont-car",
+     .handler = vty_line_profile_llid_no_car,
+     .help = {kNo, kLlid, kLlidList, "ONT rate limit"}},
+    {.node = LINE_PROFILE_MODE,
+     .grammar = "commit",
+     .handler = vty_line_profile_commit,
+     .help = {kCommit}},
+    {.node = EXEC_MODE,
+     .grammar = "show ont-lineprofile epon profile-id <0-512>",
+     .handler = vty_line_profile_show_by_id,
+     .help = {kShow, kLine, kEpon, kProfileId, kId}},
+    {.node = EXEC_MODE,
+     .grammar = "show ont-lineprofile epon all",
+     .handler = vty_line_profile_show_all,
+     .help = {kShow, kLine, kEpon, kAll}},
+    {.node = EXEC_MODE,
+     .grammar = "show ont-lineprofile current",
+     .handler = vty_line_profile_show_cur,
+     .help = {kShow, kLine, kCurrent}},
+    {.node = EXEC_MODE,
+     .grammar = "show ont-lineprofile epon profile-id <0-512> bound-info",
+     .handler = vty_line_profile_show_bound_by_id,
+     .help = {kShow, kLine, kEpon, kProfileId, kId, kBound}},
+};
 
 } // namespace
 
@@ -432,13 +403,7 @@ void GponVty_LineProfile_install(lyr_ctx *lc) {
     cli_tree *t = lc->ctree;
     cli_install_config(t, LINE_PROFILE_MODE, gax_gpon_line_profile_config_write);
     cli_install_default(t, LINE_PROFILE_MODE);
-    cli_install(t, CONFIG_MODE, &enter_cmd);
-    cli_install(t, CONFIG_MODE, &del_cmd);
-    for (cli_command *c : {&fec_cmd, &threshold_cmd, &no_threshold_cmd, &llid_cmd, &no_llid_dba_cmd,
-                           &no_llid_car_cmd, &commit_cmd})
-        cli_install(t, LINE_PROFILE_MODE, c);
-    for (cli_command *c : {&show_id_cmd, &show_all_cmd, &show_cur_cmd, &show_bound_cmd})
-        cli_install(t, EXEC_MODE, c);
+    cli_install_decls(t, kDecls);
 }
 
 } // extern "C"
