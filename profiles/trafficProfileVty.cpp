@@ -103,41 +103,33 @@ const char *const kCbs = "Committed burst size";
 const char *const kPbs = "Peak burst size";
 const char *const kRate = "Rate 64-10240000 kbps";
 const char *const kBurst = "Burst size 2000-10240000 bytes";
-const char *add_help[] = {kTraffic, kProfileId, kId,  kProfileName, kName, kCir,   kRate,
-                          kPir,     kRate,      kCbs, kBurst,       kPbs,  kBurst, nullptr};
-const char *modify_help[] = {kTraffic,     "Modify a profile",
-                             kProfileId,   kId,
-                             kProfileName, kName,
-                             kCir,         kRate,
-                             kPir,         kRate,
-                             kCbs,         kBurst,
-                             kPbs,         kBurst,
-                             nullptr};
-const char *del_help[] = {kNo, kTraffic, kProfileId, kId, nullptr};
-const char *show_help[] = {kShow, kTraffic, kProfileId, kId, nullptr};
-const char *show_all_help[] = {kShow, kTraffic, kAll, nullptr};
-
-cli_command add_cmd = {"traffic-profile profile-id <1-256> profile-name WORD cir <64-10240000> "
-                       "pir <64-10240000> cbs <2000-10240000> pbs <2000-10240000>",
-                       vty_add_traffic_profile,
-                       add_help,
-                       0,
-                       0,
-                       0};
-cli_command modify_cmd = {"traffic-profile modify profile-id <1-256> {profile-name WORD | cir "
-                          "<64-10240000> | pir <64-10240000> | cbs <2000-10240000> | pbs "
-                          "<2000-10240000>}",
-                          vty_modify_traffic_profile_by_id,
-                          modify_help,
-                          CLI_GROUP_TYPED,
-                          0,
-                          0};
-cli_command del_cmd = {
-    "no traffic-profile profile-id <1-256>", vty_del_traffic_profile_by_id, del_help, 0, 0, 0};
-cli_command show_cmd = {
-    "show traffic-profile profile-id <1-256>", vty_traffic_profile_show, show_help, 0, 0, 0};
-cli_command show_all_cmd = {
-    "show traffic-profile all", vty_traffic_profile_show_all, show_all_help, 0, 0, 0};
+const cli_decl kDecls[] = {
+    {.node = CONFIG_MODE,
+     .grammar = "traffic-profile profile-id <1-256> profile-name WORD cir <64-10240000> "
+                "pir <64-10240000> cbs <2000-10240000> pbs <2000-10240000>",
+     .handler = vty_add_traffic_profile,
+     .help = {kTraffic, kProfileId, kId, kProfileName, kName, kCir, kRate, kPir, kRate, kCbs,
+              kBurst, kPbs, kBurst}},
+    {.node = CONFIG_MODE,
+     .grammar = "traffic-profile modify profile-id <1-256> {profile-name WORD | cir "
+                "<64-10240000> | pir <64-10240000> | cbs <2000-10240000> | pbs "
+                "<2000-10240000>}",
+     .handler = vty_modify_traffic_profile_by_id,
+     .help = {kTraffic, "Modify a profile", kProfileId, kId, kProfileName, kName, kCir, kRate, kPir,
+              kRate, kCbs, kBurst, kPbs, kBurst}},
+    {.node = CONFIG_MODE,
+     .grammar = "no traffic-profile profile-id <1-256>",
+     .handler = vty_del_traffic_profile_by_id,
+     .help = {kNo, kTraffic, kProfileId, kId}},
+    {.node = EXEC_MODE,
+     .grammar = "show traffic-profile profile-id <1-256>",
+     .handler = vty_traffic_profile_show,
+     .help = {kShow, kTraffic, kProfileId, kId}},
+    {.node = EXEC_MODE,
+     .grammar = "show traffic-profile all",
+     .handler = vty_traffic_profile_show_all,
+     .help = {kShow, kTraffic, kAll}},
+};
 
 } // namespace
 
@@ -242,11 +234,7 @@ void GponVty_TrafficProfile_install(lyr_ctx *lc) {
     cli_tree *t = lc->ctree;
     cli_install_config(t, TRAFFIC_PROFILE_MODE, gax_gpon_traffic_profile_config_write);
     cli_install_default(t, TRAFFIC_PROFILE_MODE);
-    cli_install(t, CONFIG_MODE, &add_cmd);
-    cli_install(t, CONFIG_MODE, &modify_cmd);
-    cli_install(t, CONFIG_MODE, &del_cmd);
-    cli_install(t, EXEC_MODE, &show_cmd);
-    cli_install(t, EXEC_MODE, &show_all_cmd);
+    cli_install_decls(t, kDecls);
 }
 
 } // extern "C"
