@@ -284,26 +284,24 @@ commands &grammar() {
     return c;
 }
 
-const char *del_help[] = {kNo, kAlarm, kEpon, kProfileId, "Profile number 1-50", nullptr};
-const char *show_id_help[] = {kShow, kAlarm, kEpon, kProfileId, kId, nullptr};
-const char *show_all_help[] = {kShow, kAlarm, kEpon, kAll, nullptr};
-const char *show_bound_help[] = {kShow, kAlarm, kEpon, kProfileId, kId, kBound, nullptr};
-cli_command del_cmd = {
-    "no alarm-profile epon profile-id <1-50>", vty_del_alarm_profile_by_id, del_help, 0, 0, 0};
-cli_command show_id_cmd = {"show alarm-profile epon profile-id <0-50>",
-                           vty_alarm_profile_show_by_id,
-                           show_id_help,
-                           0,
-                           0,
-                           0};
-cli_command show_all_cmd = {
-    "show alarm-profile epon all", vty_alarm_profile_show_all, show_all_help, 0, 0, 0};
-cli_command show_bound_cmd = {"show alarm-profile epon profile-id <0-50> bound-info",
-                              vty_alarm_profile_show_bound_by_id,
-                              show_bound_help,
-                              0,
-                              0,
-                              0};
+const cli_decl kDecls[] = {
+    {.node = CONFIG_MODE,
+     .grammar = "no alarm-profile epon profile-id <1-50>",
+     .handler = vty_del_alarm_profile_by_id,
+     .help = {kNo, kAlarm, kEpon, kProfileId, "Profile number 1-50"}},
+    {.node = EXEC_MODE,
+     .grammar = "show alarm-profile epon profile-id <0-50>",
+     .handler = vty_alarm_profile_show_by_id,
+     .help = {kShow, kAlarm, kEpon, kProfileId, kId}},
+    {.node = EXEC_MODE,
+     .grammar = "show alarm-profile epon all",
+     .handler = vty_alarm_profile_show_all,
+     .help = {kShow, kAlarm, kEpon, kAll}},
+    {.node = EXEC_MODE,
+     .grammar = "show alarm-profile epon profile-id <0-50> bound-info",
+     .handler = vty_alarm_profile_show_bound_by_id,
+     .help = {kShow, kAlarm, kEpon, kProfileId, kId, kBound}},
+};
 
 // Writes the enabled entries of one level, counters in order.
 void write_level(cli_context *cli, const alarm_profile_thresholds &t, bool warning) {
@@ -438,10 +436,7 @@ void eponVty_AlarmProfile_install(lyr_ctx *lc) {
     cli_install(t, CONFIG_MODE, &c.add_warning);
     cli_install(t, CONFIG_MODE, &c.mod_alarm);
     cli_install(t, CONFIG_MODE, &c.mod_warning);
-    cli_install(t, CONFIG_MODE, &del_cmd);
-    cli_install(t, EXEC_MODE, &show_id_cmd);
-    cli_install(t, EXEC_MODE, &show_all_cmd);
-    cli_install(t, EXEC_MODE, &show_bound_cmd);
+    cli_install_decls(t, kDecls);
 }
 
 } // extern "C"
