@@ -376,30 +376,24 @@ cli_command g_add[2], g_modify[2];
 using namespace profile::help;
 const char *const kOptical = "Optical alarm profile";
 const char *const kOpticalId = "Profile number 0-50";
-const char *del_help[] = {kNo, kOptical, kProfileId, "Profile number 1-50", nullptr};
-const char *show_help[] = {kShow, kOptical, kProfileId, kOpticalId, nullptr};
-const char *show_all_help[] = {kShow, kOptical, kAll, nullptr};
-const char *show_bound_help[] = {kShow, kOptical, kProfileId, kOpticalId, kBound, nullptr};
-cli_command g_del = {"no optical-alarm-profile profile-id <1-50>",
-                     vty_del_optical_alarm_profile_by_id,
-                     del_help,
-                     0,
-                     0,
-                     0};
-cli_command g_show = {"show optical-alarm-profile profile-id <0-50>",
-                      vty_optical_alarm_profile_show_by_id,
-                      show_help,
-                      0,
-                      0,
-                      0};
-cli_command g_show_all = {
-    "show optical-alarm-profile all", vty_optical_alarm_profile_show_all, show_all_help, 0, 0, 0};
-cli_command g_show_bound = {"show optical-alarm-profile profile-id <0-50> bound-info",
-                            vty_optical_alarm_profile_show_bound_by_id,
-                            show_bound_help,
-                            0,
-                            0,
-                            0};
+const cli_decl kDecls[] = {
+    {.node = CONFIG_MODE,
+     .grammar = "no optical-alarm-profile profile-id <1-50>",
+     .handler = vty_del_optical_alarm_profile_by_id,
+     .help = {kNo, kOptical, kProfileId, "Profile number 1-50"}},
+    {.node = EXEC_MODE,
+     .grammar = "show optical-alarm-profile profile-id <0-50>",
+     .handler = vty_optical_alarm_profile_show_by_id,
+     .help = {kShow, kOptical, kProfileId, kOpticalId}},
+    {.node = EXEC_MODE,
+     .grammar = "show optical-alarm-profile all",
+     .handler = vty_optical_alarm_profile_show_all,
+     .help = {kShow, kOptical, kAll}},
+    {.node = EXEC_MODE,
+     .grammar = "show optical-alarm-profile profile-id <0-50> bound-info",
+     .handler = vty_optical_alarm_profile_show_bound_by_id,
+     .help = {kShow, kOptical, kProfileId, kOpticalId, kBound}},
+};
 
 } // namespace
 
@@ -438,8 +432,5 @@ extern "C" void eponVty_OpticalAlarmProfile_install(lyr_ctx *lc) {
     cli_install(t, CONFIG_MODE, &g_add[1]);
     cli_install(t, CONFIG_MODE, &g_modify[0]);
     cli_install(t, CONFIG_MODE, &g_modify[1]);
-    cli_install(t, CONFIG_MODE, &g_del);
-    cli_install(t, EXEC_MODE, &g_show);
-    cli_install(t, EXEC_MODE, &g_show_all);
-    cli_install(t, EXEC_MODE, &g_show_bound);
+    cli_install_decls(t, kDecls);
 }
