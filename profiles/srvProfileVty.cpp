@@ -675,14 +675,6 @@ int vty_srv_profile_show_bound_by_name(cli_context *cli, int, char **argv) {
     return 0;
 }
 
-#define CMD(grammar, handler, help)                                                                \
-    { grammar, handler, help, CLI_GROUP_SLOTS, 0, 0 }
-
-struct srv_cmd {
-    int node; // 0: held but not installed
-    cli_command cmd;
-};
-
 using namespace profile::help;
 const char *const kSrv = "ONT service profile";
 const char *const kId = "Profile number 0-512";
@@ -704,201 +696,238 @@ const char *const kPolicyNo = "Policy number 1-8";
 const char *const kOnt = "ONT number 1-64";
 const char *const kEthNo = "Ethernet port 1-24";
 const char *const kCls = "Traffic classification";
-const char *h_enter[] = {kSrv,       kProfileId, kId,          kProfileName, kName,
-                         kProfileId, kId,        kProfileName, kName,        nullptr};
-const char *h_commit[] = {kCommit, nullptr};
-const char *h_mc_mode[] = {"Multicast settings", "Fast leave", kDisable, kEnable, nullptr};
-const char *h_ring[] = {kRing, kRingCheck, kDisable, kEnable, nullptr};
-const char *h_ring_shutdown[] = {kRing,    kRingCheck, "Shut a looped port down",
-                                 kDisable, kEnable,    "Shut down without recovery",
-                                 nullptr};
-const char *h_mc_vlan[] = {kPort, kMcVlan, kEth, kPortList, kVlan, nullptr};
-const char *h_mc_vlan_del[] = {kNo, kPort, kMcVlan, kEth, kPortList, kVlan, nullptr};
-const char *h_ont_port[] = {"ONT ports",
-                            kEth,
-                            "Number of Ethernet ports 0-4",
-                            "POTS ports",
-                            "Number of POTS ports 0-2",
-                            "CATV ports",
-                            "Number of CATV ports 0-1",
-                            nullptr};
-const char *h_ont_port_auto[] = {"ONT ports", "Adapt to the ONT", nullptr};
-const char *h_port_eth[] = {kPort,
-                            kEth,
-                            kPortList,
-                            "Upstream rate limit",
-                            "Traffic profile number 1-256",
-                            kUnconcern,
-                            "Downstream rate limit",
-                            "Traffic profile number 1-256",
-                            kUnconcern,
-                            kTagStrip,
-                            "Strip the tag",
-                            "Keep the tag",
-                            "Maximum number of MAC addresses",
-                            "MAC addresses 1-64",
-                            "No limit",
-                            "Maximum number of multicast groups",
-                            "Multicast groups 0-255",
-                            nullptr};
-const char *h_native[] = {kPort, kNative, kEth, kPortList, kVlan, "Priority", kPri, nullptr};
-const char *h_native_no_pri[] = {kPort, kNative, kEth, kPortList, kVlan, nullptr};
-const char *h_tl_add[] = {kPort,
-                          kEth,
-                          kPortList,
-                          kTagStrip,
-                          kTranslation,
-                          "Multicast VLAN ID 1-4094",
-                          "User VLAN ID 1-4094",
-                          nullptr};
-const char *h_tl_del[] = {
-    kNo, kPort, kEth, kPortList, kTagStrip, kTranslation, "Multicast VLAN ID 1-4094", nullptr};
-const char *h_tr_sp_cp[] = {kPort,
-                            kPortVlan,
-                            kEth,
-                            kPortList,
-                            kTranslation,
-                            kVlan,
-                            kPri,
-                            "User VLAN",
-                            "User VLAN ID 1-4094",
-                            "User priority 0-7",
-                            nullptr};
-const char *h_tr_sp_ncp[] = {kPort,     kPortVlan,    kEth,
-                             kPortList, kTranslation, kVlan,
-                             kPri,      "User VLAN",  "User VLAN ID 1-4094",
-                             nullptr};
-const char *h_tr_nsp_cp[] = {kPort,
-                             kPortVlan,
-                             kEth,
-                             kPortList,
-                             kTranslation,
-                             kVlan,
-                             "User VLAN",
-                             "User VLAN ID 1-4094",
-                             "User priority 0-7",
-                             nullptr};
-const char *h_tr_nsp_ncp[] = {kPort,        kPortVlan, kEth,        kPortList,
-                              kTranslation, kVlan,     "User VLAN", "User VLAN ID 1-4094",
-                              nullptr};
-const char *h_transparent[] = {kPort, kPortVlan, kEth, kPortList, "Pass tags unchanged", nullptr};
-const char *h_trunk_sp[] = {kPort, kPortVlan, kEth, kPortList, kVlan, kPri, nullptr};
-const char *h_trunk_nsp[] = {kPort, kPortVlan, kEth, kPortList, kVlan, nullptr};
-const char *h_vlan_del[] = {kNo, kPort, kPortVlan, kEth, kPortList, kVlan, nullptr};
-const char *h_pool[] = {kPort,  kPortVlan, kEth, kPortList, "VLAN pool", "VLAN pool number 1-128",
-                        nullptr};
-const char *h_pool_del[] = {kNo, kPort, kPortVlan, kEth, kPortList, "VLAN pool", nullptr};
-// The policy forms with the mode group add its words to those without; each has its own array.
-#define POLICY_RANGES_HELP                                                                         \
-    "ONT range", kOnt, kOnt, "Ethernet port range", kEthNo, kEthNo, "VLAN range", kVlan, kVlan
-#define POLICY_MODES_HELP                                                                          \
-    "Tag the frames", "Trunk the frames", "Create a VLAN per port", "One VLAN for all ports"
-const char *h_policy_add[] = {kPolicy, "Add a policy", POLICY_RANGES_HELP, nullptr};
-const char *h_policy_add_modes[] = {kPolicy, "Add a policy", POLICY_RANGES_HELP, POLICY_MODES_HELP,
-                                    nullptr};
-const char *h_policy_mod[] = {kPolicy, "Modify a policy", kPolicyNo, POLICY_RANGES_HELP, nullptr};
-const char *h_policy_mod_modes[] = {
-    kPolicy, "Modify a policy", kPolicyNo, POLICY_RANGES_HELP, POLICY_MODES_HELP, nullptr};
-#undef POLICY_RANGES_HELP
-#undef POLICY_MODES_HELP
-const char *h_no_policy[] = {kNo, kPolicy, kPolicyNo, nullptr};
-const char *h_no_policy_all[] = {kNo, kPolicy, "All policies", nullptr};
-const char *h_del_id[] = {kNo, kSrv, kProfileId, "Profile number 1-512", nullptr};
-const char *h_show_cur[] = {kShow, kSrv, kCurrent, nullptr};
-const char *h_show_id[] = {kShow, kSrv, kProfileId, kId, nullptr};
-const char *h_show_all[] = {kShow, kSrv, kAll, nullptr};
-const char *h_show_bound_id[] = {kShow, kSrv, kProfileId, kId, kBound, nullptr};
-const char *h_show_bound_name[] = {kShow, kSrv, kProfileName, kName, kBound, nullptr};
-const char *h_show_name[] = {kShow, kSrv, kProfileName, kName, nullptr};
-const char *h_del_name[] = {kNo, kSrv, kProfileName, kName, nullptr};
-const char *h_cls[] = {kPort, kEth, kPortList, kCls, "Classification number 9000-9499", nullptr};
-const char *h_no_cls[] = {kNo, kPort, kEth, kPortList, kCls, nullptr};
-
-srv_cmd g_cmds[] = {
-    {CONFIG_MODE, CMD("ont-srvprofile (profile-id <0-512>|profile-name PROFILE-NAME|profile-id "
-                      "<0-512> profile-name PROFILE-NAME)",
-                      vty_enter_srv_profile_node, h_enter)},
-    {SRV_PROFILE_MODE, CMD("commit", vty_srv_profile_commit, h_commit)},
-    {SRV_PROFILE_MODE,
-     CMD("multicast fast-leave (disable|enable)", vty_srv_profile_mc_mode, h_mc_mode)},
-    {SRV_PROFILE_MODE, CMD("ring check (disable|enable)", vty_srv_profile_ring_check_mode, h_ring)},
-    {SRV_PROFILE_MODE, CMD("ring check auto-shutdown (disable|enable|no-recovery)",
-                           vty_srv_profile_ring_check_shutdown, h_ring_shutdown)},
-    {SRV_PROFILE_MODE,
-     CMD("port multicast-vlan eth PORT-LIST <1-4094>", vty_srv_profile_mc_vlan, h_mc_vlan)},
-    {SRV_PROFILE_MODE, CMD("no port multicast-vlan eth PORT-LIST <1-4094>",
-                           vty_srv_profile_mc_vlan_del, h_mc_vlan_del)},
-    {SRV_PROFILE_MODE,
-     CMD("ont-port eth <0-4> pots <0-2> catv <0-1>", vty_srv_profile_ont_port, h_ont_port)},
-    {SRV_PROFILE_MODE, CMD("ont-port auto", vty_srv_profile_ont_port_adaptive, h_ont_port_auto)},
-    {SRV_PROFILE_MODE,
-     CMD("port eth PORT-LIST {up-policing (<1-256>|unconcern) | ds-policing (<1-256>|unconcern) "
+const cli_decl kDecls[] = {
+    {.node = CONFIG_MODE,
+     .grammar = "ont-srvprofile (profile-id <0-512>|profile-name PROFILE-NAME|profile-id "
+                "<0-512> profile-name PROFILE-NAME)",
+     .handler = vty_enter_srv_profile_node,
+     .help = {kSrv, kProfileId, kId, kProfileName, kName, kProfileId, kId, kProfileName, kName},
+     .group_layout = CLI_GROUP_SLOTS},
+    {.node = SRV_PROFILE_MODE,
+     .grammar = "commit",
+     .handler = vty_srv_profile_commit,
+     .help = {kCommit},
+     .group_layout = CLI_GROUP_SLOTS},
+    {.node = SRV_PROFILE_MODE,
+     .grammar = "multicast fast-leave (disable|enable)",
+     .handler = vty_srv_profile_mc_mode,
+     .help = {"Multicast settings", "Fast leave", kDisable, kEnable},
+     .group_layout = CLI_GROUP_SLOTS},
+    {.node = SRV_PROFILE_MODE,
+     .grammar = "ring check (disable|enable)",
+     .handler = vty_srv_profile_ring_check_mode,
+     .help = {kRing, kRingCheck, kDisable, kEnable},
+     .group_layout = CLI_GROUP_SLOTS},
+    {.node = SRV_PROFILE_MODE,
+     .grammar = "ring check auto-shutdown (disable|enable|no-recovery)",
+     .handler = vty_srv_profile_ring_check_shutdown,
+     .help = {kRing, kRingCheck, "Shut a looped port down", kDisable, kEnable,
+              "Shut down without recovery"},
+     .group_layout = CLI_GROUP_SLOTS},
+    {.node = SRV_PROFILE_MODE,
+     .grammar = "port multicast-vlan eth PORT-LIST <1-4094>",
+     .handler = vty_srv_profile_mc_vlan,
+     .help = {kPort, kMcVlan, kEth, kPortList, kVlan},
+     .group_layout = CLI_GROUP_SLOTS},
+    {.node = SRV_PROFILE_MODE,
+     .grammar = "no port multicast-vlan eth PORT-LIST <1-4094>",
+     .handler = vty_srv_profile_mc_vlan_del,
+     .help = {kNo, kPort, kMcVlan, kEth, kPortList, kVlan},
+     .group_layout = CLI_GROUP_SLOTS},
+    {.node = SRV_PROFILE_MODE,
+     .grammar = "ont-port eth <0-4> pots <0-2> catv <0-1>",
+     .handler = vty_srv_profile_ont_port,
+     .help = {"ONT ports", kEth, "Number of Ethernet ports 0-4", "POTS ports",
+              "Number of POTS ports 0-2", "CATV ports", "Number of CATV ports 0-1"},
+     .group_layout = CLI_GROUP_SLOTS},
+    {.node = SRV_PROFILE_MODE,
+     .grammar = "ont-port auto",
+     .handler = vty_srv_profile_ont_port_adaptive,
+     .help = {"ONT ports", "Adapt to the ONT"},
+     .group_layout = CLI_GROUP_SLOTS},
+    {.node = SRV_PROFILE_MODE,
+     .grammar =
+         "port eth PORT-LIST {up-policing (<1-256>|unconcern) | ds-policing (<1-256>|unconcern) "
          "|     multicast-tagstrip (untag|tag) | max-mac-count (<1-64>|unlimited) | "
          "group-num-max <0-255>}",
-         vty_srv_profile_port_eth, h_port_eth)},
-    {SRV_PROFILE_MODE, CMD("port native-vlan eth PORT-LIST <1-4094> priority <0-7>",
-                           vty_srv_profile_port_eth_native_vlan, h_native)},
-    {SRV_PROFILE_MODE, CMD("port native-vlan eth PORT-LIST <1-4094>",
-                           vty_srv_profile_port_eth_native_vlan_no_pri, h_native_no_pri)},
-    {SRV_PROFILE_MODE, CMD("port eth PORT-LIST multicast-tagstrip translation <1-4094> <1-4094>",
-                           vty_srv_profile_port_eth_mc_tagstrip_tl_add, h_tl_add)},
-    {SRV_PROFILE_MODE, CMD("no port eth PORT-LIST multicast-tagstrip translation <1-4094>",
-                           vty_srv_profile_port_eth_mc_tagstrip_tl_del, h_tl_del)},
-    {SRV_PROFILE_MODE,
-     CMD("port vlan eth PORT-LIST translation <1-4094> <0-7> user-vlan <1-4094> <0-7>",
-         vty_srv_profile_vlan_translation_sp_cp, h_tr_sp_cp)},
-    {SRV_PROFILE_MODE, CMD("port vlan eth PORT-LIST translation <1-4094> <0-7> user-vlan <1-4094>",
-                           vty_srv_profile_vlan_translation_sp_ncp, h_tr_sp_ncp)},
-    {SRV_PROFILE_MODE, CMD("port vlan eth PORT-LIST translation <1-4094> user-vlan <1-4094> <0-7>",
-                           vty_srv_profile_vlan_translation_nsp_cp, h_tr_nsp_cp)},
-    {SRV_PROFILE_MODE, CMD("port vlan eth PORT-LIST translation <1-4094> user-vlan <1-4094>",
-                           vty_srv_profile_vlan_translation_nsp_ncp, h_tr_nsp_ncp)},
-    {SRV_PROFILE_MODE,
-     CMD("port vlan eth PORT-LIST transparent", vty_srv_profile_vlan_transparent, h_transparent)},
-    {SRV_PROFILE_MODE,
-     CMD("port vlan eth PORT-LIST <1-4094> <0-7>", vty_srv_profile_vlan_trunk_sp, h_trunk_sp)},
-    {SRV_PROFILE_MODE,
-     CMD("port vlan eth PORT-LIST <1-4094>", vty_srv_profile_vlan_trunk_nsp, h_trunk_nsp)},
-    {SRV_PROFILE_MODE,
-     CMD("no port vlan eth PORT-LIST <1-4094>", vty_srv_profile_vlan_del_ncp, h_vlan_del)},
-    {SRV_PROFILE_MODE,
-     CMD("port vlan eth PORT-LIST vlan-pool <1-128>", vty_srv_profile_vlan_vlan_pool, h_pool)},
-    {SRV_PROFILE_MODE,
-     CMD("no port vlan eth PORT-LIST vlan-pool", vty_srv_profile_vlan_vlan_pool_del, h_pool_del)},
-    {SRV_PROFILE_MODE, CMD("vlan-policy add ont-range <1-64> <1-64> eth-range <1-24> <1-24> "
-                           "vlan-range <1-4094> <1-4094>",
-                           vty_srv_profile_vlan_policy_add, h_policy_add)},
-    {SRV_PROFILE_MODE, CMD("vlan-policy add ont-range <1-64> <1-64> eth-range <1-24> <1-24>     "
-                           "vlan-range <1-4094> <1-4094> {(tag | trunk) | (eth-create | "
-                           "eth-same)}",
-                           vty_srv_profile_vlan_policy_add, h_policy_add_modes)},
-    {SRV_PROFILE_MODE, CMD("vlan-policy modefy <1-8> ont-range <1-64> <1-64> eth-range <1-24> "
-                           "<1-24> vlan-range <1-4094> <1-4094>",
-                           vty_srv_profile_vlan_policy_modefy, h_policy_mod)},
-    {SRV_PROFILE_MODE, CMD("vlan-policy modefy <1-8> ont-range <1-64> <1-64> eth-range <1-24> "
-                           "<1-24>     vlan-range <1-4094> <1-4094> {(tag | trunk) | (eth-create "
-                           "| eth-same)}",
-                           vty_srv_profile_vlan_policy_modefy, h_policy_mod_modes)},
-    {SRV_PROFILE_MODE, CMD("no vlan-policy <1-8>", vty_srv_profile_no_vlan_policy, h_no_policy)},
-    {SRV_PROFILE_MODE,
-     CMD("no vlan-policy all", vty_srv_profile_no_vlan_policy_all, h_no_policy_all)},
-    {CONFIG_MODE, CMD("no ont-srvprofile profile-id <1-512>", vty_srv_profile_del_by_id, h_del_id)},
-    {SRV_PROFILE_MODE, CMD("show ont-srvprofile current", vty_srv_profile_show_cur, h_show_cur)},
-    {EXEC_MODE,
-     CMD("show ont-srvprofile profile-id <0-512>", vty_srv_profile_show_by_id, h_show_id)},
-    {EXEC_MODE, CMD("show ont-srvprofile all", vty_srv_profile_show_all, h_show_all)},
-    {EXEC_MODE, CMD("show ont-srvprofile profile-id <0-512> bound-info",
-                    vty_srv_profile_show_bound_by_id, h_show_bound_id)},
-    {0, CMD("show ont-srvprofile profile-name PROFILE-NAME bound-info",
-            vty_srv_profile_show_bound_by_name, h_show_bound_name)},
-    {0, CMD("show ont-srvprofile profile-name PROFILE-NAME", vty_srv_profile_show_by_name,
-            h_show_name)},
-    {0,
-     CMD("no ont-srvprofile profile-name PROFILE-NAME", vty_srv_profile_del_by_name, h_del_name)},
-    {0, CMD("port eth PORT-LIST classification <9000-9499>",
-            vty_srv_profile_port_eth_classification, h_cls)},
-    {0, CMD("no port eth PORT-LIST classification", vty_srv_profile_port_eth_no_classification,
-            h_no_cls)},
+     .handler = vty_srv_profile_port_eth,
+     .help = {kPort, kEth, kPortList, "Upstream rate limit", "Traffic profile number 1-256",
+              kUnconcern, "Downstream rate limit", "Traffic profile number 1-256", kUnconcern,
+              kTagStrip, "Strip the tag", "Keep the tag", "Maximum number of MAC addresses",
+              "MAC addresses 1-64", "No limit", "Maximum number of multicast groups",
+              "Multicast groups 0-255"},
+     .group_layout = CLI_GROUP_SLOTS},
+    {.node = SRV_PROFILE_MODE,
+     .grammar = "port native-vlan eth PORT-LIST <1-4094> priority <0-7>",
+     .handler = vty_srv_profile_port_eth_native_vlan,
+     .help = {kPort, kNative, kEth, kPortList, kVlan, "Priority", kPri},
+     .group_layout = CLI_GROUP_SLOTS},
+    {.node = SRV_PROFILE_MODE,
+     .grammar = "port native-vlan eth PORT-LIST <1-4094>",
+     .handler = vty_srv_profile_port_eth_native_vlan_no_pri,
+     .help = {kPort, kNative, kEth, kPortList, kVlan},
+     .group_layout = CLI_GROUP_SLOTS},
+    {.node = SRV_PROFILE_MODE,
+     .grammar = "port eth PORT-LIST multicast-tagstrip translation <1-4094> <1-4094>",
+     .handler = vty_srv_profile_port_eth_mc_tagstrip_tl_add,
+     .help = {kPort, kEth, kPortList, kTagStrip, kTranslation, "Multicast VLAN ID 1-4094",
+              "User VLAN ID 1-4094"},
+     .group_layout = CLI_GROUP_SLOTS},
+    {.node = SRV_PROFILE_MODE,
+     .grammar = "no port eth PORT-LIST multicast-tagstrip translation <1-4094>",
+     .handler = vty_srv_profile_port_eth_mc_tagstrip_tl_del,
+     .help = {kNo, kPort, kEth, kPortList, kTagStrip, kTranslation, "Multicast VLAN ID 1-4094"},
+     .group_layout = CLI_GROUP_SLOTS},
+    {.node = SRV_PROFILE_MODE,
+     .grammar = "port vlan eth PORT-LIST translation <1-4094> <0-7> user-vlan <1-4094> <0-7>",
+     .handler = vty_srv_profile_vlan_translation_sp_cp,
+     .help = {kPort, kPortVlan, kEth, kPortList, kTranslation, kVlan, kPri, "User VLAN",
+              "User VLAN ID 1-4094", "User priority 0-7"},
+     .group_layout = CLI_GROUP_SLOTS},
+    {.node = SRV_PROFILE_MODE,
+     .grammar = "port vlan eth PORT-LIST translation <1-4094> <0-7> user-vlan <1-4094>",
+     .handler = vty_srv_profile_vlan_translation_sp_ncp,
+     .help = {kPort, kPortVlan, kEth, kPortList, kTranslation, kVlan, kPri, "User VLAN",
+              "User VLAN ID 1-4094"},
+     .group_layout = CLI_GROUP_SLOTS},
+    {.node = SRV_PROFILE_MODE,
+     .grammar = "port vlan eth PORT-LIST translation <1-4094> user-vlan <1-4094> <0-7>",
+     .handler = vty_srv_profile_vlan_translation_nsp_cp,
+     .help = {kPort, kPortVlan, kEth, kPortList, kTranslation, kVlan, "User VLAN",
+              "User VLAN ID 1-4094", "User priority 0-7"},
+     .group_layout = CLI_GROUP_SLOTS},
+    {.node = SRV_PROFILE_MODE,
+     .grammar = "port vlan eth PORT-LIST translation <1-4094> user-vlan <1-4094>",
+     .handler = vty_srv_profile_vlan_translation_nsp_ncp,
+     .help = {kPort, kPortVlan, kEth, kPortList, kTranslation, kVlan, "User VLAN",
+              "User VLAN ID 1-4094"},
+     .group_layout = CLI_GROUP_SLOTS},
+    {.node = SRV_PROFILE_MODE,
+     .grammar = "port vlan eth PORT-LIST transparent",
+     .handler = vty_srv_profile_vlan_transparent,
+     .help = {kPort, kPortVlan, kEth, kPortList, "Pass tags unchanged"},
+     .group_layout = CLI_GROUP_SLOTS},
+    {.node = SRV_PROFILE_MODE,
+     .grammar = "port vlan eth PORT-LIST <1-4094> <0-7>",
+     .handler = vty_srv_profile_vlan_trunk_sp,
+     .help = {kPort, kPortVlan, kEth, kPortList, kVlan, kPri},
+     .group_layout = CLI_GROUP_SLOTS},
+    {.node = SRV_PROFILE_MODE,
+     .grammar = "port vlan eth PORT-LIST <1-4094>",
+     .handler = vty_srv_profile_vlan_trunk_nsp,
+     .help = {kPort, kPortVlan, kEth, kPortList, kVlan},
+     .group_layout = CLI_GROUP_SLOTS},
+    {.node = SRV_PROFILE_MODE,
+     .grammar = "no port vlan eth PORT-LIST <1-4094>",
+     .handler = vty_srv_profile_vlan_del_ncp,
+     .help = {kNo, kPort, kPortVlan, kEth, kPortList, kVlan},
+     .group_layout = CLI_GROUP_SLOTS},
+    {.node = SRV_PROFILE_MODE,
+     .grammar = "port vlan eth PORT-LIST vlan-pool <1-128>",
+     .handler = vty_srv_profile_vlan_vlan_pool,
+     .help = {kPort, kPortVlan, kEth, kPortList, "VLAN pool", "VLAN pool number 1-128"},
+     .group_layout = CLI_GROUP_SLOTS},
+    {.node = SRV_PROFILE_MODE,
+     .grammar = "no port vlan eth PORT-LIST vlan-pool",
+     .handler = vty_srv_profile_vlan_vlan_pool_del,
+     .help = {kNo, kPort, kPortVlan, kEth, kPortList, "VLAN pool"},
+     .group_layout = CLI_GROUP_SLOTS},
+    {.node = SRV_PROFILE_MODE,
+     .grammar = "vlan-policy add ont-range <1-64> <1-64> eth-range <1-24> <1-24> "
+                "vlan-range <1-4094> <1-4094>",
+     .handler = vty_srv_profile_vlan_policy_add,
+     .help = {kPolicy, "Add a policy", "ONT range", kOnt, kOnt, "Ethernet port range", kEthNo,
+              kEthNo, "VLAN range", kVlan, kVlan},
+     .group_layout = CLI_GROUP_SLOTS},
+    {.node = SRV_PROFILE_MODE,
+     .grammar = "vlan-policy add ont-range <1-64> <1-64> eth-range <1-24> <1-24>     "
+                "vlan-range <1-4094> <1-4094> {(tag | trunk) | (eth-create | "
+                "eth-same)}",
+     .handler = vty_srv_profile_vlan_policy_add,
+     .help = {kPolicy, "Add a policy", "ONT range", kOnt, kOnt, "Ethernet port range", kEthNo,
+              kEthNo, "VLAN range", kVlan, kVlan, "Tag the frames", "Trunk the frames",
+              "Create a VLAN per port", "One VLAN for all ports"},
+     .group_layout = CLI_GROUP_SLOTS},
+    {.node = SRV_PROFILE_MODE,
+     .grammar = "vlan-policy modefy <1-8> ont-range <1-64> <1-64> eth-range <1-24> "
+                "<1-24> vlan-range <1-4094> <1-4094>",
+     .handler = vty_srv_profile_vlan_policy_modefy,
+     .help = {kPolicy, "Modify a policy", kPolicyNo, "ONT range", kOnt, kOnt, "Ethernet port range",
+              kEthNo, kEthNo, "VLAN range", kVlan, kVlan},
+     .group_layout = CLI_GROUP_SLOTS},
+    {.node = SRV_PROFILE_MODE,
+     .grammar = "vlan-policy modefy <1-8> ont-range <1-64> <1-64> eth-range <1-24> "
+                "<1-24>     vlan-range <1-4094> <1-4094> {(tag | trunk) | (eth-create "
+                "| eth-same)}",
+     .handler = vty_srv_profile_vlan_policy_modefy,
+     .help = {kPolicy, "Modify a policy", kPolicyNo, "ONT range", kOnt, kOnt, "Ethernet port range",
+              kEthNo, kEthNo, "VLAN range", kVlan, kVlan, "Tag the frames", "Trunk the frames",
+              "Create a VLAN per port", "One VLAN for all ports"},
+     .group_layout = CLI_GROUP_SLOTS},
+    {.node = SRV_PROFILE_MODE,
+     .grammar = "no vlan-policy <1-8>",
+     .handler = vty_srv_profile_no_vlan_policy,
+     .help = {kNo, kPolicy, kPolicyNo},
+     .group_layout = CLI_GROUP_SLOTS},
+    {.node = SRV_PROFILE_MODE,
+     .grammar = "no vlan-policy all",
+     .handler = vty_srv_profile_no_vlan_policy_all,
+     .help = {kNo, kPolicy, "All policies"},
+     .group_layout = CLI_GROUP_SLOTS},
+    {.node = CONFIG_MODE,
+     .grammar = "no ont-srvprofile profile-id <1-512>",
+     .handler = vty_srv_profile_del_by_id,
+     .help = {kNo, kSrv, kProfileId, "Profile number 1-512"},
+     .group_layout = CLI_GROUP_SLOTS},
+    {.node = SRV_PROFILE_MODE,
+     .grammar = "show ont-srvprofile current",
+     .handler = vty_srv_profile_show_cur,
+     .help = {kShow, kSrv, kCurrent},
+     .group_layout = CLI_GROUP_SLOTS},
+    {.node = EXEC_MODE,
+     .grammar = "show ont-srvprofile profile-id <0-512>",
+     .handler = vty_srv_profile_show_by_id,
+     .help = {kShow, kSrv, kProfileId, kId},
+     .group_layout = CLI_GROUP_SLOTS},
+    {.node = EXEC_MODE,
+     .grammar = "show ont-srvprofile all",
+     .handler = vty_srv_profile_show_all,
+     .help = {kShow, kSrv, kAll},
+     .group_layout = CLI_GROUP_SLOTS},
+    {.node = EXEC_MODE,
+     .grammar = "show ont-srvprofile profile-id <0-512> bound-info",
+     .handler = vty_srv_profile_show_bound_by_id,
+     .help = {kShow, kSrv, kProfileId, kId, kBound},
+     .group_layout = CLI_GROUP_SLOTS},
+};
+
+// Held but not installed.
+[[maybe_unused]] const cli_decl kHeld[] = {
+    {.node = 0,
+     .grammar = "show ont-srvprofile profile-name PROFILE-NAME bound-info",
+     .handler = vty_srv_profile_show_bound_by_name,
+     .help = {kShow, kSrv, kProfileName, kName, kBound},
+     .group_layout = CLI_GROUP_SLOTS},
+    {.node = 0,
+     .grammar = "show ont-srvprofile profile-name PROFILE-NAME",
+     .handler = vty_srv_profile_show_by_name,
+     .help = {kShow, kSrv, kProfileName, kName},
+     .group_layout = CLI_GROUP_SLOTS},
+    {.node = 0,
+     .grammar = "no ont-srvprofile profile-name PROFILE-NAME",
+     .handler = vty_srv_profile_del_by_name,
+     .help = {kNo, kSrv, kProfileName, kName},
+     .group_layout = CLI_GROUP_SLOTS},
+    {.node = 0,
+     .grammar = "port eth PORT-LIST classification <9000-9499>",
+     .handler = vty_srv_profile_port_eth_classification,
+     .help = {kPort, kEth, kPortList, kCls, "Classification number 9000-9499"},
+     .group_layout = CLI_GROUP_SLOTS},
+    {.node = 0,
+     .grammar = "no port eth PORT-LIST classification",
+     .handler = vty_srv_profile_port_eth_no_classification,
+     .help = {kNo, kPort, kEth, kPortList, kCls},
+     .group_layout = CLI_GROUP_SLOTS},
 };
 
 } // namespace
@@ -916,8 +945,7 @@ void epon_vty_srv_profile_install(lyr_ctx *lc) {
     cli_tree *t = lc->ctree;
     cli_install_config(t, SRV_PROFILE_MODE, gax_gpon_srv_profile_config_write);
     cli_install_default(t, SRV_PROFILE_MODE);
-    for (srv_cmd &c : g_cmds)
-        if (c.node) cli_install(t, c.node, &c.cmd);
+    cli_install_decls(t, kDecls);
 }
 
 } // extern "C"
