@@ -286,40 +286,84 @@ int show_vlan_type(cli_context *cli, int, char **argv) {
     return 0;
 }
 
-const char *show_help[] = {"Show running system information",
-                           "VLAN settings",
-                           "VLAN aggregation",
-                           "ONT entries",
-                           "PON interface name",
-                           "ONT number",
-                           nullptr};
-const char *show_all_onu_help[] = {"Show running system information",
-                                   "VLAN settings",
-                                   "VLAN aggregation",
-                                   "ONT entries",
-                                   "PON interface name",
-                                   "Every ONT of the port",
-                                   nullptr};
-const char *show_onus_help[] = {"Show running system information",
-                                "VLAN settings",
-                                "VLAN aggregation",
-                                "ONT entries",
-                                "Every ONT",
-                                nullptr};
-const char *show_port_help[] = {"Show running system information",
-                                "VLAN settings",
-                                "VLAN aggregation",
-                                "PON port entries",
-                                "PON interface name",
-                                nullptr};
-const char *show_ports_help[] = {"Show running system information",
-                                 "VLAN settings",
-                                 "VLAN aggregation",
-                                 "PON port entries",
-                                 "Every PON port",
-                                 nullptr};
-const char *show_every_help[] = {"Show running system information", "VLAN settings",
-                                 "VLAN aggregation", "Every entry", nullptr};
+const cli_decl kDecls[] = {
+    {.node = EXEC_MODE,
+     .grammar = "show vlan aggregation ont IFNAME <1-64>",
+     .handler = show_onu,
+     .help = {"Show running system information", "VLAN settings", "VLAN aggregation", "ONT entries",
+              "PON interface name", "ONT number"}},
+    {.node = EXEC_MODE,
+     .grammar = "show vlan aggregation ont IFNAME all",
+     .handler = show_port_onus,
+     .help = {"Show running system information", "VLAN settings", "VLAN aggregation", "ONT entries",
+              "PON interface name", "Every ONT of the port"}},
+    {.node = EXEC_MODE,
+     .grammar = "show vlan aggregation ont all",
+     .handler = show_onus_all,
+     .help = {"Show running system information", "VLAN settings", "VLAN aggregation", "ONT entries",
+              "Every ONT"}},
+    {.node = EXEC_MODE,
+     .grammar = "show vlan aggregation pon-port IFNAME",
+     .handler = show_port,
+     .help = {"Show running system information", "VLAN settings", "VLAN aggregation",
+              "PON port entries", "PON interface name"}},
+    {.node = EXEC_MODE,
+     .grammar = "show vlan aggregation pon-port all",
+     .handler = show_ports_all,
+     .help = {"Show running system information", "VLAN settings", "VLAN aggregation",
+              "PON port entries", "Every PON port"}},
+    {.node = EXEC_MODE,
+     .grammar = "show vlan aggregation all",
+     .handler = show_all,
+     .help = {"Show running system information", "VLAN settings", "VLAN aggregation",
+              "Every entry"}},
+    {.node = INTERFACE_EPON_MODE,
+     .grammar = "vlan aggregation ont <1-64> cvlan-range <1-4094> <1-4094> <1-4094> <0-7>",
+     .handler = cmd_onu_bind,
+     .help = {"VLAN settings", "VLAN aggregation", "ONT entry", "ONT number", "C-VLAN range",
+              "C-VLAN start", "C-VLAN end", "S-VLAN", "Priority"}},
+    {.node = INTERFACE_EPON_MODE,
+     .grammar = "vlan aggregation ont <1-64> cvlan-range <1-4094> <1-4094> <1-4094>",
+     .handler = cmd_onu_bind,
+     .help = {"VLAN settings", "VLAN aggregation", "ONT entry", "ONT number", "C-VLAN range",
+              "C-VLAN start", "C-VLAN end", "S-VLAN"}},
+    {.node = INTERFACE_EPON_MODE,
+     .grammar = "no vlan aggregation ont <1-64> cvlan-range <1-4094> <1-4094> <1-4094>",
+     .handler = cmd_onu_unbind,
+     .help = {"Negate a command", "VLAN settings", "VLAN aggregation", "ONT entry", "ONT number",
+              "C-VLAN range", "C-VLAN start", "C-VLAN end", "S-VLAN"}},
+    {.node = INTERFACE_EPON_MODE,
+     .grammar = "no vlan aggregation ont <1-64> all",
+     .handler = cmd_onu_unbind_all,
+     .help = {"Negate a command", "VLAN settings", "VLAN aggregation", "ONT entry", "ONT number",
+              "Every entry of the ONT"}},
+    {.node = INTERFACE_EPON_MODE,
+     .grammar = "vlan aggregation pon-port cvlan-range <1-4094> <1-4094> <1-4094> <0-7>",
+     .handler = cmd_port_bind,
+     .help = {"VLAN settings", "VLAN aggregation", "PON port entry", "C-VLAN range", "C-VLAN start",
+              "C-VLAN end", "S-VLAN", "Priority"}},
+    {.node = INTERFACE_EPON_MODE,
+     .grammar = "vlan aggregation pon-port cvlan-range <1-4094> <1-4094> <1-4094>",
+     .handler = cmd_port_bind,
+     .help = {"VLAN settings", "VLAN aggregation", "PON port entry", "C-VLAN range", "C-VLAN start",
+              "C-VLAN end", "S-VLAN"}},
+    {.node = INTERFACE_EPON_MODE,
+     .grammar = "no vlan aggregation pon-port cvlan-range <1-4094> <1-4094> <1-4094>",
+     .handler = cmd_port_unbind,
+     .help = {"Negate a command", "VLAN settings", "VLAN aggregation", "PON port entry",
+              "C-VLAN range", "C-VLAN start", "C-VLAN end", "S-VLAN"}},
+    {.node = INTERFACE_EPON_MODE,
+     .grammar = "no vlan aggregation pon-port all",
+     .handler = cmd_port_unbind_all,
+     .help = {"Negate a command", "VLAN settings", "VLAN aggregation", "PON port entry",
+              "Every entry of the port"}},
+    {.node = INTERFACE_EPON_MODE,
+     .grammar = "no vlan aggregation all",
+     .handler = cmd_unbind_everything,
+     .help = {"Negate a command", "VLAN settings", "VLAN aggregation",
+              "Every entry of the device"}},
+};
+
 const char *show_type_help[] = {"Show running system information",
                                 "VLAN settings",
                                 "VLAN type on the chip",
@@ -328,92 +372,9 @@ const char *show_type_help[] = {"Show running system information",
                                 "VLAN",
                                 "VLAN id",
                                 nullptr};
-// The bindings with a priority add one word to those without; each has its own array.
-#define ONU_BIND_HELP                                                                              \
-    "VLAN settings", "VLAN aggregation", "ONT entry", "ONT number", "C-VLAN range",                \
-        "C-VLAN start", "C-VLAN end", "S-VLAN"
-#define PORT_BIND_HELP                                                                             \
-    "VLAN settings", "VLAN aggregation", "PON port entry", "C-VLAN range", "C-VLAN start",         \
-        "C-VLAN end", "S-VLAN"
-const char *onu_bind_help[] = {ONU_BIND_HELP, nullptr};
-const char *onu_bind_prio_help[] = {ONU_BIND_HELP, "Priority", nullptr};
-const char *no_onu_bind_help[] = {
-    "Negate a command", "VLAN settings", "VLAN aggregation", "ONT entry", "ONT number",
-    "C-VLAN range",     "C-VLAN start",  "C-VLAN end",       "S-VLAN",    nullptr};
-const char *no_onu_all_help[] = {
-    "Negate a command",       "VLAN settings", "VLAN aggregation", "ONT entry", "ONT number",
-    "Every entry of the ONT", nullptr};
-const char *port_bind_help[] = {PORT_BIND_HELP, nullptr};
-const char *port_bind_prio_help[] = {PORT_BIND_HELP, "Priority", nullptr};
-#undef ONU_BIND_HELP
-#undef PORT_BIND_HELP
-const char *no_port_bind_help[] = {"Negate a command", "VLAN settings", "VLAN aggregation",
-                                   "PON port entry",   "C-VLAN range",  "C-VLAN start",
-                                   "C-VLAN end",       "S-VLAN",        nullptr};
-const char *no_port_all_help[] = {"Negate a command", "VLAN settings",           "VLAN aggregation",
-                                  "PON port entry",   "Every entry of the port", nullptr};
-const char *no_all_help[] = {"Negate a command", "VLAN settings", "VLAN aggregation",
-                             "Every entry of the device", nullptr};
 
-cli_command show_onu_cmd = {
-    "show vlan aggregation ont IFNAME <1-64>", show_onu, show_help, 0, 0, 0};
-cli_command show_port_onus_cmd = {
-    "show vlan aggregation ont IFNAME all", show_port_onus, show_all_onu_help, 0, 0, 0};
-cli_command show_onus_cmd = {
-    "show vlan aggregation ont all", show_onus_all, show_onus_help, 0, 0, 0};
-cli_command show_port_cmd = {
-    "show vlan aggregation pon-port IFNAME", show_port, show_port_help, 0, 0, 0};
-cli_command show_ports_cmd = {
-    "show vlan aggregation pon-port all", show_ports_all, show_ports_help, 0, 0, 0};
-cli_command show_all_cmd = {"show vlan aggregation all", show_all, show_every_help, 0, 0, 0};
 cli_command show_type_cmd = {
     "show vlan type epon IFNAME vlan <1-4094>", show_vlan_type, show_type_help, 0, 0, 0};
-
-cli_command onu_bind_prio_cmd = {
-    "vlan aggregation ont <1-64> cvlan-range <1-4094> <1-4094> <1-4094> <0-7>",
-    cmd_onu_bind,
-    onu_bind_prio_help,
-    0,
-    0,
-    0};
-cli_command onu_bind_cmd = {"vlan aggregation ont <1-64> cvlan-range <1-4094> <1-4094> <1-4094>",
-                            cmd_onu_bind,
-                            onu_bind_help,
-                            0,
-                            0,
-                            0};
-cli_command no_onu_bind_cmd = {
-    "no vlan aggregation ont <1-64> cvlan-range <1-4094> <1-4094> <1-4094>",
-    cmd_onu_unbind,
-    no_onu_bind_help,
-    0,
-    0,
-    0};
-cli_command no_onu_all_cmd = {
-    "no vlan aggregation ont <1-64> all", cmd_onu_unbind_all, no_onu_all_help, 0, 0, 0};
-cli_command port_bind_prio_cmd = {
-    "vlan aggregation pon-port cvlan-range <1-4094> <1-4094> <1-4094> <0-7>",
-    cmd_port_bind,
-    port_bind_prio_help,
-    0,
-    0,
-    0};
-cli_command port_bind_cmd = {"vlan aggregation pon-port cvlan-range <1-4094> <1-4094> <1-4094>",
-                             cmd_port_bind,
-                             port_bind_help,
-                             0,
-                             0,
-                             0};
-cli_command no_port_bind_cmd = {
-    "no vlan aggregation pon-port cvlan-range <1-4094> <1-4094> <1-4094>",
-    cmd_port_unbind,
-    no_port_bind_help,
-    0,
-    0,
-    0};
-cli_command no_port_all_cmd = {
-    "no vlan aggregation pon-port all", cmd_port_unbind_all, no_port_all_help, 0, 0, 0};
-cli_command no_all_cmd = {"no vlan aggregation all", cmd_unbind_everything, no_all_help, 0, 0, 0};
 
 } // namespace
 
@@ -425,13 +386,7 @@ cli_command *const vlan_type_show_cmd = &show_type_cmd;
 void epon_vty_vlanagg_install(lyr_ctx *lc) {
     cli_tree *t = lc ? lc->ctree : nullptr;
     if (!t) return;
-    for (cli_command *c : {&show_onu_cmd, &show_port_onus_cmd, &show_onus_cmd, &show_port_cmd,
-                           &show_ports_cmd, &show_all_cmd})
-        cli_install(t, EXEC_MODE, c);
-    for (cli_command *c :
-         {&onu_bind_prio_cmd, &onu_bind_cmd, &no_onu_bind_cmd, &no_onu_all_cmd, &port_bind_prio_cmd,
-          &port_bind_cmd, &no_port_bind_cmd, &no_port_all_cmd, &no_all_cmd})
-        cli_install(t, INTERFACE_EPON_MODE, c);
+    cli_install_decls(t, kDecls);
 }
 
 } // extern "C"
