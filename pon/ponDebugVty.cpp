@@ -156,114 +156,99 @@ int cmd_no_debugging(cli_context *, int, char **argv) {
     return 0;
 }
 
-const char *drv_debug_help[] = {"Driver",
-                                "Debugging functions",
-                                "System",
-                                "Chip",
-                                "Chip index",
-                                "All chips",
-                                "PON port",
-                                "Chip index",
-                                "PON index",
-                                "All PON ports of the chip",
-                                "LLID",
-                                "Chip index",
-                                "PON index",
-                                "LLID",
-                                "All LLIDs of the PON",
-                                "ONT",
-                                "PON port id",
-                                "ONT id",
-                                "All ONTs of the port",
-                                nullptr};
-const char *no_drv_debug_help[] = {"Negate a command or set its defaults",
-                                   "Driver",
-                                   "Debugging functions",
-                                   "System",
-                                   "Chip",
-                                   "PON port",
-                                   "LLID",
-                                   "ONT",
-                                   "All kinds",
-                                   nullptr};
+const cli_decl kSelectorDecls[] = {
+    {.node = EXEC_MODE,
+     .grammar = "drv debug {sys | dev (<0-9> | all) | pon <0-9> (<0-3> | all) | llid "
+                "<0-9> <0-3> (<0-63> | all) | onu <0-39> (<0-63> | all)}",
+     .handler = cmd_drv_debug,
+     .help = {"Driver", "Debugging functions", "System", "Chip", "Chip index", "All chips",
+              "PON port", "Chip index", "PON index", "All PON ports of the chip", "LLID",
+              "Chip index", "PON index", "LLID", "All LLIDs of the PON", "ONT", "PON port id",
+              "ONT id", "All ONTs of the port"},
+     .group_layout = CLI_GROUP_SLOTS},
+    {.node = EXEC_MODE,
+     .grammar = "no drv debug {sys | dev | pon | llid | onu | all}",
+     .handler = cmd_no_drv_debug,
+     .help = {"Negate a command or set its defaults", "Driver", "Debugging functions", "System",
+              "Chip", "PON port", "LLID", "ONT", "All kinds"},
+     .group_layout = CLI_GROUP_SLOTS},
+    {.node = EXEC_MODE,
+     .grammar = "oam debug llid <0-9> <0-3> <0-63>",
+     .handler = cmd_oam_llid,
+     .help = {"OAM", "Debugging functions", "One LLID", "Chip index", "PON index", "LLID"}},
+    {.node = EXEC_MODE,
+     .grammar = "oam debug llid <0-9> <0-3> <0-63> console",
+     .handler = cmd_oam_llid_console,
+     .help = {"OAM", "Debugging functions", "One LLID", "Chip index", "PON index", "LLID",
+              "Dump frames on the console"}},
+    {.node = EXEC_MODE,
+     .grammar = "oam debug llid <0-9> <0-3> <0-63> console detail",
+     .handler = cmd_oam_llid_detail,
+     .help = {"OAM", "Debugging functions", "One LLID", "Chip index", "PON index", "LLID",
+              "Dump frames on the console", "With details"}},
+    {.node = EXEC_MODE,
+     .grammar = "oam debug llid <0-9> <0-3> all",
+     .handler = cmd_oam_all,
+     .help = {"OAM", "Debugging functions", "One LLID", "Chip index", "PON index",
+              "All LLIDs of the PON"}},
+    {.node = EXEC_MODE,
+     .grammar = "oam debug llid <0-9> <0-3> all console",
+     .handler = cmd_oam_all_console,
+     .help = {"OAM", "Debugging functions", "One LLID", "Chip index", "PON index",
+              "All LLIDs of the PON", "Dump frames on the console"}},
+    {.node = EXEC_MODE,
+     .grammar = "no oam debug",
+     .handler = cmd_no_oam,
+     .help = {"Negate a command or set its defaults", "OAM", "Debugging functions"}},
+};
+
 // The console forms add their words to the shorter ones; each form has its own array, one text
 // per word.
 #define OAM_LLID_HELP "OAM", "Debugging functions", "One LLID", "Chip index", "PON index"
-const char *oam_llid_help[] = {OAM_LLID_HELP, "LLID", nullptr};
-const char *oam_llid_console_help[] = {OAM_LLID_HELP, "LLID", "Dump frames on the console",
-                                       nullptr};
-const char *oam_llid_detail_help[] = {OAM_LLID_HELP, "LLID", "Dump frames on the console",
-                                      "With details", nullptr};
-const char *oam_all_help[] = {OAM_LLID_HELP, "All LLIDs of the PON", nullptr};
-const char *oam_all_console_help[] = {OAM_LLID_HELP, "All LLIDs of the PON",
-                                      "Dump frames on the console", nullptr};
+
 #undef OAM_LLID_HELP
-const char *no_oam_help[] = {"Negate a command or set its defaults", "OAM", "Debugging functions",
-                             nullptr};
-const char *debug_oam_help[] = {"Debugging functions", "OAM", "OAM packets", nullptr};
-const char *no_debug_oam_help[] = {"Negate a command or set its defaults", "Debugging functions",
-                                   "OAM", "OAM packets", nullptr};
-const char *debug_pon_event_help[] = {"Debugging functions", "PON", "PON events", nullptr};
-const char *no_debug_pon_event_help[] = {"Negate a command or set its defaults",
-                                         "Debugging functions", "PON", "PON events", nullptr};
-const char *debug_pon_alarm_help[] = {"Debugging functions", "PON", "PON alarms", nullptr};
-const char *no_debug_pon_alarm_help[] = {"Negate a command or set its defaults",
-                                         "Debugging functions", "PON", "PON alarms", nullptr};
+
+const cli_decl kDebugDecls[] = {
+    {.node = EXEC_MODE,
+     .grammar = "debug oam packet",
+     .handler = cmd_debug_on<PON_DEBUG_OAM_PACKET>,
+     .help = {"Debugging functions", "OAM", "OAM packets"},
+     .privilege = CLI_PRIVILEGE_MAX},
+    {.node = EXEC_MODE,
+     .grammar = "no debug oam packet",
+     .handler = cmd_debug_off<PON_DEBUG_OAM_PACKET>,
+     .help = {"Negate a command or set its defaults", "Debugging functions", "OAM", "OAM packets"},
+     .privilege = CLI_PRIVILEGE_MAX},
+    {.node = EXEC_MODE,
+     .grammar = "debug pon event",
+     .handler = cmd_debug_on<PON_DEBUG_EVENT>,
+     .help = {"Debugging functions", "PON", "PON events"},
+     .privilege = CLI_PRIVILEGE_MAX},
+    {.node = EXEC_MODE,
+     .grammar = "no debug pon event",
+     .handler = cmd_debug_off<PON_DEBUG_EVENT>,
+     .help = {"Negate a command or set its defaults", "Debugging functions", "PON", "PON events"},
+     .privilege = CLI_PRIVILEGE_MAX},
+    {.node = EXEC_MODE,
+     .grammar = "debug pon alarm",
+     .handler = cmd_debug_on<PON_DEBUG_ALARM>,
+     .help = {"Debugging functions", "PON", "PON alarms"},
+     .privilege = CLI_PRIVILEGE_MAX},
+    {.node = EXEC_MODE,
+     .grammar = "no debug pon alarm",
+     .handler = cmd_debug_off<PON_DEBUG_ALARM>,
+     .help = {"Negate a command or set its defaults", "Debugging functions", "PON", "PON alarms"},
+     .privilege = CLI_PRIVILEGE_MAX},
+};
+
 const char *debugging_help[] = {"Log debugging switches", "EPON modules", nullptr};
 const char *no_debugging_help[] = {"Negate a command or set its defaults", "Log debugging switches",
                                    "EPON modules", nullptr};
 
-cli_command drv_debug_cmd = {"drv debug {sys | dev (<0-9> | all) | pon <0-9> (<0-3> | all) | llid "
-                             "<0-9> <0-3> (<0-63> | all) | onu <0-39> (<0-63> | all)}",
-                             cmd_drv_debug,
-                             drv_debug_help,
-                             CLI_GROUP_SLOTS,
-                             0,
-                             0};
-cli_command no_drv_debug_cmd = {"no drv debug {sys | dev | pon | llid | onu | all}",
-                                cmd_no_drv_debug,
-                                no_drv_debug_help,
-                                CLI_GROUP_SLOTS,
-                                0,
-                                0};
-cli_command oam_llid_cmd = {
-    "oam debug llid <0-9> <0-3> <0-63>", cmd_oam_llid, oam_llid_help, 0, 0, 0};
-cli_command oam_llid_console_cmd = {"oam debug llid <0-9> <0-3> <0-63> console",
-                                    cmd_oam_llid_console,
-                                    oam_llid_console_help,
-                                    0,
-                                    0,
-                                    0};
-cli_command oam_llid_detail_cmd = {"oam debug llid <0-9> <0-3> <0-63> console detail",
-                                   cmd_oam_llid_detail,
-                                   oam_llid_detail_help,
-                                   0,
-                                   0,
-                                   0};
-cli_command oam_all_cmd = {"oam debug llid <0-9> <0-3> all", cmd_oam_all, oam_all_help, 0, 0, 0};
-cli_command oam_all_console_cmd = {
-    "oam debug llid <0-9> <0-3> all console", cmd_oam_all_console, oam_all_console_help, 0, 0, 0};
-cli_command no_oam_cmd = {"no oam debug", cmd_no_oam, no_oam_help, 0, 0, 0};
-
-cli_command debug_oam_cmd = {
-    "debug oam packet", cmd_debug_on<PON_DEBUG_OAM_PACKET>, debug_oam_help, 0, 0, 0};
-cli_command no_debug_oam_cmd = {
-    "no debug oam packet", cmd_debug_off<PON_DEBUG_OAM_PACKET>, no_debug_oam_help, 0, 0, 0};
-cli_command debug_pon_event_cmd = {
-    "debug pon event", cmd_debug_on<PON_DEBUG_EVENT>, debug_pon_event_help, 0, 0, 0};
-cli_command no_debug_pon_event_cmd = {
-    "no debug pon event", cmd_debug_off<PON_DEBUG_EVENT>, no_debug_pon_event_help, 0, 0, 0};
-cli_command debug_pon_alarm_cmd = {
-    "debug pon alarm", cmd_debug_on<PON_DEBUG_ALARM>, debug_pon_alarm_help, 0, 0, 0};
-cli_command no_debug_pon_alarm_cmd = {
-    "no debug pon alarm", cmd_debug_off<PON_DEBUG_ALARM>, no_debug_pon_alarm_help, 0, 0, 0};
-
 } // namespace
 
 void epon_vty_debug_selector_install(cli_tree *t) {
-    for (cli_command *c : {&drv_debug_cmd, &no_drv_debug_cmd, &oam_llid_cmd, &oam_llid_console_cmd,
-                           &oam_llid_detail_cmd, &oam_all_cmd, &oam_all_console_cmd, &no_oam_cmd})
-        cli_install(t, EXEC_MODE, c);
+    cli_install_decls(t, kSelectorDecls);
 }
 
 bool epon_debug_access_code_ok(const char *word) {
@@ -308,9 +293,7 @@ void pon_debug_init(lyr_ctx *lc) {
     cli_tree *t = lc ? lc->ctree : nullptr;
     if (!t) return;
     cli_install_config(t, EXEC_MODE, vty_epon_debug_config_write);
-    for (cli_command *c : {&debug_oam_cmd, &no_debug_oam_cmd, &debug_pon_event_cmd,
-                           &no_debug_pon_event_cmd, &debug_pon_alarm_cmd, &no_debug_pon_alarm_cmd})
-        cli_install_gen(t, EXEC_MODE, CLI_PRIVILEGE_MAX, 0, c);
+    cli_install_decls(t, kDebugDecls);
 }
 
 } // extern "C"
