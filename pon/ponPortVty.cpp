@@ -143,44 +143,56 @@ bool is_pon_interface_name(const interface *ifp) {
     return ifp && ifp->name[0] == 'p';
 }
 
-const char *interface_help[] = {"Select an interface to configure", "Interface name", nullptr};
-const char *shutdown_help[] = {"Shut down the PON port", nullptr};
-const char *no_shutdown_help[] = {"Negate a command or set its defaults", "Enable the PON port",
-                                  nullptr};
-const char *isolate_help[] = {"Isolation of the ONTs of the PON port from each other",
-                              "Forward between the ONTs", "Isolate the ONTs", nullptr};
-const char *encrypt_help[] = {"PON port settings",
-                              "Downstream encryption",
-                              "Encryption mode",
-                              "Triple churning",
-                              "AES-128",
-                              "No encryption",
-                              "Key exchange interval",
-                              "Seconds",
-                              nullptr};
-const char *alarm_dg_help[] = {"ONT settings",  "ONT alarm",        "Dying-gasp alarm",
-                               "Disable alarm", "Enable the alarm", nullptr};
-const char *auto_detect_help[] = {"Rogue ONT detection", "Periodic automatic detection",
-                                  "Switch on", "Switch off", nullptr};
-const char *manual_detect_help[] = {"Rogue ONT detection", "Run one detection now", nullptr};
+// The same command in each node an interface is chosen from.
+const cli_decl kInterfaceDecls[] = {
+    {.node = CONFIG_MODE,
+     .grammar = "interface IFNAME",
+     .handler = cmd_interface,
+     .help = {"Select an interface to configure", "Interface name"}},
+    {.node = INTERFACE_MODE,
+     .grammar = "interface IFNAME",
+     .handler = cmd_interface,
+     .help = {"Select an interface to configure", "Interface name"}},
+    {.node = INTERFACE_EPON_MODE,
+     .grammar = "interface IFNAME",
+     .handler = cmd_interface,
+     .help = {"Select an interface to configure", "Interface name"}},
+};
 
-cli_command interface_cmd = {"interface IFNAME", cmd_interface, interface_help, 0, 0, 0};
-cli_command shutdown_cmd = {"shutdown", cmd_shutdown, shutdown_help, 0, 0, 0};
-cli_command no_shutdown_cmd = {"no shutdown", cmd_no_shutdown, no_shutdown_help, 0, 0, 0};
-cli_command isolate_cmd = {"ont-isolate (disable|enable)", cmd_isolate, isolate_help, 0, 0, 0};
-cli_command encrypt_cmd = {
-    "port encrypt {mode (triple-churning | aes-128 | disable) | key-exchange-time <1-780>}",
-    cmd_encrypt,
-    encrypt_help,
-    CLI_GROUP_TYPED,
-    0,
-    0};
-cli_command alarm_dg_cmd = {
-    "ont alarm dying-gasp (disable|enable)", cmd_alarm_dg, alarm_dg_help, 0, 0, 0};
-cli_command auto_detect_cmd = {
-    "anti-rogueont auto-detect (on|off)", cmd_auto_detect, auto_detect_help, 0, 0, 0};
-cli_command manual_detect_cmd = {
-    "anti-rogueont manual-detect", cmd_manual_detect, manual_detect_help, 0, 0, 0};
+const cli_decl kPortDecls[] = {
+    {.node = INTERFACE_EPON_MODE,
+     .grammar = "shutdown",
+     .handler = cmd_shutdown,
+     .help = {"Shut down the PON port"}},
+    {.node = INTERFACE_EPON_MODE,
+     .grammar = "no shutdown",
+     .handler = cmd_no_shutdown,
+     .help = {"Negate a command or set its defaults", "Enable the PON port"}},
+    {.node = INTERFACE_EPON_MODE,
+     .grammar = "ont-isolate (disable|enable)",
+     .handler = cmd_isolate,
+     .help = {"Isolation of the ONTs of the PON port from each other", "Forward between the ONTs",
+              "Isolate the ONTs"}},
+    {.node = INTERFACE_EPON_MODE,
+     .grammar =
+         "port encrypt {mode (triple-churning | aes-128 | disable) | key-exchange-time <1-780>}",
+     .handler = cmd_encrypt,
+     .help = {"PON port settings", "Downstream encryption", "Encryption mode", "Triple churning",
+              "AES-128", "No encryption", "Key exchange interval", "Seconds"}},
+    {.node = INTERFACE_EPON_MODE,
+     .grammar = "ont alarm dying-gasp (disable|enable)",
+     .handler = cmd_alarm_dg,
+     .help = {"ONT settings", "ONT alarm", "Dying-gasp alarm", "Disable alarm",
+              "Enable the alarm"}},
+    {.node = INTERFACE_EPON_MODE,
+     .grammar = "anti-rogueont auto-detect (on|off)",
+     .handler = cmd_auto_detect,
+     .help = {"Rogue ONT detection", "Periodic automatic detection", "Switch on", "Switch off"}},
+    {.node = INTERFACE_EPON_MODE,
+     .grammar = "anti-rogueont manual-detect",
+     .handler = cmd_manual_detect,
+     .help = {"Rogue ONT detection", "Run one detection now"}},
+};
 
 } // namespace
 
@@ -275,15 +287,12 @@ void epon_vty_port_install(lyr_ctx *lc) {
     cli_install_config(t, INTERFACE_EPON_MODE, vty_epon_port_config_write);
     cli_install_default(t, INTERFACE_EPON_MODE);
 
-    for (int node : {CONFIG_MODE, INTERFACE_MODE, INTERFACE_EPON_MODE})
-        cli_install(t, node, &interface_cmd);
+    cli_install_decls(t, kInterfaceDecls);
 
     epon_vty_port_show_install(t);
     epon_vty_debug_selector_install(t);
 
-    for (cli_command *c : {&shutdown_cmd, &no_shutdown_cmd, &isolate_cmd, &encrypt_cmd,
-                           &alarm_dg_cmd, &auto_detect_cmd, &manual_detect_cmd})
-        cli_install(t, INTERFACE_EPON_MODE, c);
+    cli_install_decls(t, kPortDecls);
 }
 
 } // extern "C"
