@@ -387,69 +387,59 @@ int show_board(cli_context *cli, int, char **) {
     return 0;
 }
 
-const char *state_help[] = {"Show running system information", "PON port", "Port state",
-                            "PON interface name", nullptr};
-const char *state_all_help[] = {"Show running system information", "PON port", "Port state",
-                                "Every PON port of the slot", nullptr};
-const char *ddm_help[] = {"Show running system information", "PON port", "Optical module data",
-                          "PON interface name", nullptr};
-const char *ddm_detail_help[] = {
-    "Show running system information", "Port", "Optical module data", "PON interface name",
-    "With the estimate per ONT",       nullptr};
-const char *rogue_help[] = {"Show running system information",
-                            "Rogue ONT detection",
-                            "Periodic automatic detection",
-                            "PON interface name",
-                            "Detection switch",
-                            nullptr};
-const char *dg_help[] = {"Show running system information",
-                         "ONT settings",
-                         "ONT alarm",
-                         "Dying-gasp alarm",
-                         "PON interface name",
-                         nullptr};
-const char *dg_all_help[] = {"Show running system information",
-                             "ONT settings",
-                             "ONT alarm",
-                             "Dying-gasp alarm",
-                             "Every PON port",
-                             nullptr};
-const char *mac_port_help[] = {"Show running system information",
-                               "Learned MAC addresses",
-                               "Port",
-                               "EPON",
-                               "PON interface name",
-                               "With the ONT of each address",
-                               nullptr};
-const char *mac_onu_help[] = {"Show running system information",
-                              "Learned MAC addresses",
-                              "ONT",
-                              "PON interface name",
-                              "ONT number",
-                              nullptr};
-const char *board_help[] = {"Show running system information", "Board state", nullptr};
-
-cli_command state_cmd = {"show pon-port state IFNAME", show_port_state, state_help, 0, 0, 0};
-cli_command state_all_cmd = {
-    "show pon-port state all", show_port_state_all, state_all_help, 0, 0, 0};
-cli_command ddm_cmd = {"show pon-port ddm-info IFNAME", show_ddm, ddm_help, 0, 0, 0};
-cli_command ddm_detail_cmd = {
-    "show port ddm-info IFNAME detail", show_ddm_detail, ddm_detail_help, 0, 0, 0};
-cli_command rogue_cmd = {
-    "show anti-rogueont auto-detect IFNAME status", show_rogue, rogue_help, 0, 0, 0};
-cli_command dg_cmd = {"show ont alarm dying-gasp IFNAME", show_dying_gasp, dg_help, 0, 0, 0};
-cli_command dg_all_cmd = {
-    "show ont alarm dying-gasp all", show_dying_gasp_all, dg_all_help, 0, 0, 0};
-cli_command mac_port_cmd = {
-    "show mac-address port epon IFNAME with-ont-location", show_mac_port, mac_port_help, 0, 0, 0};
-cli_command mac_onu_cmd = {
-    "show mac-address ont IFNAME <1-64>", show_mac_onu, mac_onu_help, 0, 0, 0};
-cli_command board_cmd = {"show board", show_board, board_help, 0, 0, 0};
+const cli_decl kShowDecls[] = {
+    {.node = EXEC_MODE,
+     .grammar = "show pon-port state IFNAME",
+     .handler = show_port_state,
+     .help = {"Show running system information", "PON port", "Port state", "PON interface name"}},
+    {.node = EXEC_MODE,
+     .grammar = "show pon-port state all",
+     .handler = show_port_state_all,
+     .help = {"Show running system information", "PON port", "Port state",
+              "Every PON port of the slot"}},
+    {.node = EXEC_MODE,
+     .grammar = "show pon-port ddm-info IFNAME",
+     .handler = show_ddm,
+     .help = {"Show running system information", "PON port", "Optical module data",
+              "PON interface name"}},
+    {.node = EXEC_MODE,
+     .grammar = "show port ddm-info IFNAME detail",
+     .handler = show_ddm_detail,
+     .help = {"Show running system information", "Port", "Optical module data",
+              "PON interface name", "With the estimate per ONT"}},
+    {.node = EXEC_MODE,
+     .grammar = "show anti-rogueont auto-detect IFNAME status",
+     .handler = show_rogue,
+     .help = {"Show running system information", "Rogue ONT detection",
+              "Periodic automatic detection", "PON interface name", "Detection switch"}},
+    {.node = EXEC_MODE,
+     .grammar = "show ont alarm dying-gasp IFNAME",
+     .handler = show_dying_gasp,
+     .help = {"Show running system information", "ONT settings", "ONT alarm", "Dying-gasp alarm",
+              "PON interface name"}},
+    {.node = EXEC_MODE,
+     .grammar = "show ont alarm dying-gasp all",
+     .handler = show_dying_gasp_all,
+     .help = {"Show running system information", "ONT settings", "ONT alarm", "Dying-gasp alarm",
+              "Every PON port"}},
+    {.node = EXEC_MODE,
+     .grammar = "show mac-address port epon IFNAME with-ont-location",
+     .handler = show_mac_port,
+     .help = {"Show running system information", "Learned MAC addresses", "Port", "EPON",
+              "PON interface name", "With the ONT of each address"}},
+    {.node = EXEC_MODE,
+     .grammar = "show mac-address ont IFNAME <1-64>",
+     .handler = show_mac_onu,
+     .help = {"Show running system information", "Learned MAC addresses", "ONT",
+              "PON interface name", "ONT number"}},
+    {.node = EXEC_MODE,
+     .grammar = "show board",
+     .handler = show_board,
+     .help = {"Show running system information", "Board state"}},
+};
 
 } // namespace
 
 void epon_vty_port_show_install(cli_tree *t) {
-    for (cli_command *c : {&state_cmd, &state_all_cmd, &ddm_cmd, &ddm_detail_cmd, &rogue_cmd,
-                           &dg_cmd, &dg_all_cmd, &mac_port_cmd, &mac_onu_cmd, &board_cmd})
-        cli_install(t, EXEC_MODE, c);
+    cli_install_decls(t, kShowDecls);
 }
