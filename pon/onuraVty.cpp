@@ -456,213 +456,187 @@ int cmd_show_reg_stats(cli_context *cli, int, char **argv) {
     return 0;
 }
 
-// Help texts, one per word of each grammar below.
-const char *autofind_cmd_help[] = {"ONT commands", "Automatic discovery of ONTs", "Disable",
-                                   "Enable", nullptr};
-const char *autofind_timeout_cmd_help[] = {"ONT commands", "Automatic discovery of ONTs",
-                                           "Aging time of auto-found ONTs",
-                                           "Aging time in seconds, 100-300", nullptr};
-const char *autofind_no_aging_cmd_help[] = {"ONT commands", "Automatic discovery of ONTs",
-                                            "Auto-found ONTs never age", nullptr};
-const char *show_autofind_time_cmd_help[] = {"Show running system information", "ONT information",
-                                             "Auto-found ONTs", "Aging time of auto-found ONTs",
-                                             nullptr};
-const char *moving_check_cmd_help[] = {"ONT commands", "Check of ONTs that move between PON ports",
-                                       "Enable", "Disable", nullptr};
-const char *show_moving_check_cmd_help[] = {"Show running system information", "ONT information",
-                                            "Whether moving ONTs are checked", nullptr};
-const char *authmode_cmd_help[] = {"ONT commands",
-                                   "Authentication mode of the PON port",
-                                   "Adaptive: every key is accepted",
-                                   "MAC address, or LOID and password",
-                                   "LOID only",
-                                   "LOID and password",
-                                   "MAC address or LOID",
-                                   "MAC address only",
-                                   "Automatic, the default mode",
-                                   nullptr};
-const char *black_add_cmd_help[] = {"ONT commands", "Black list of ONT MAC addresses",
-                                    "Add a MAC address to the black list",
-                                    "MAC address, HHHH.HHHH.HHHH", nullptr};
-const char *black_del_cmd_help[] = {"ONT commands", "Black list of ONT MAC addresses",
-                                    "Remove a MAC address from the black list",
-                                    "MAC address, HHHH.HHHH.HHHH", nullptr};
-const char *black_del_all_cmd_help[] = {"ONT commands", "Black list of ONT MAC addresses",
-                                        "Remove a MAC address from the black list",
-                                        "Every MAC address of the black list", nullptr};
-const char *show_black_cmd_help[] = {"Show running system information",
-                                     "ONT information",
-                                     "Black list of the port",
-                                     "Interface name, such as pon0/1",
-                                     "Every MAC address of the black list",
-                                     nullptr};
-const char *power_limit_cmd_help[] = {"ONT commands", "ONT optical power",
-                                      "Lower limit of the ONT receive power",
-                                      "Limit in dBm, -30 to -24", nullptr};
-const char *no_power_limit_cmd_help[] = {"Negate a command or set its defaults", "ONT commands",
-                                         "ONT optical power",
-                                         "Remove the limit of the ONT receive power", nullptr};
-const char *port_policy_cmd_help[] = {"ONT commands", "Policy authorisation of auto-found ONTs",
-                                      "Enable", "Disable", nullptr};
-const char *sys_policy_cmd_help[] = {"ONT commands", "Policy authorisation of auto-found ONTs",
-                                     "Enable", "Disable", nullptr};
-const char *policy_mode_cmd_help[] = {"ONT commands",
-                                      "Policy authorisation of auto-found ONTs",
-                                      "Policy authorisation mode",
-                                      "Every auto-found ONT",
-                                      "By ONT model",
-                                      "By ONT vendor",
-                                      "By ONT model and software version",
-                                      "By ONT model, vendor and hardware version",
-                                      "Authentication that matching ONTs get",
-                                      "Authenticate by MAC address",
-                                      "Authenticate by LOID",
-                                      "Authenticate by LOID and password",
-                                      "Authorise for good",
-                                      "Authorise once, without aging",
-                                      nullptr};
-const char *rule_model_cmd_help[] = {"ONT commands",
-                                     "Policy authorisation of auto-found ONTs",
-                                     "Policy authorisation rule",
-                                     "By ONT model",
-                                     "ONT model, 0x and 8 hexadecimal digits",
-                                     "Line profile given by number",
-                                     "Line profile number, 0-1024",
-                                     "Line profile given by name",
-                                     "Line profile name, up to 16 characters",
-                                     "Service profile given by number",
-                                     "Service profile number, 0-512",
-                                     "Service profile given by name",
-                                     "Service profile name, up to 16 characters",
-                                     nullptr};
-const char *rule_vendor_cmd_help[] = {"ONT commands",
-                                      "Policy authorisation of auto-found ONTs",
-                                      "Policy authorisation rule",
-                                      "By ONT vendor",
-                                      "ONT vendor, up to 4 characters",
-                                      "Line profile given by number",
-                                      "Line profile number, 0-1024",
-                                      "Line profile given by name",
-                                      "Line profile name, up to 16 characters",
-                                      "Service profile given by number",
-                                      "Service profile number, 0-512",
-                                      "Service profile given by name",
-                                      "Service profile name, up to 16 characters",
-                                      nullptr};
-const char *rule_swver_cmd_help[] = {"ONT commands",
-                                     "Policy authorisation of auto-found ONTs",
-                                     "Policy authorisation rule",
-                                     "By ONT model and software version",
-                                     "ONT model, 0x and 8 hexadecimal digits",
-                                     "ONT software version, up to 16 characters",
-                                     "Line profile given by number",
-                                     "Line profile number, 0-1024",
-                                     "Line profile given by name",
-                                     "Line profile name, up to 16 characters",
-                                     "Service profile given by number",
-                                     "Service profile number, 0-512",
-                                     "Service profile given by name",
-                                     "Service profile name, up to 16 characters",
-                                     nullptr};
-const char *rule_all_cmd_help[] = {"ONT commands",
-                                   "Policy authorisation of auto-found ONTs",
-                                   "Policy authorisation rule",
-                                   "Every auto-found ONT",
-                                   "Line profile given by number",
-                                   "Line profile number, 0-1024",
-                                   "Line profile given by name",
-                                   "Line profile name, up to 16 characters",
-                                   "Service profile given by number",
-                                   "Service profile number, 0-512",
-                                   "Service profile given by name",
-                                   "Service profile name, up to 16 characters",
-                                   nullptr};
-const char *rule_clear_cmd_help[] = {"Negate a command or set its defaults",
-                                     "ONT commands",
-                                     "Policy authorisation of auto-found ONTs",
-                                     "Delete policy authorisation rules",
-                                     "Every auto-found ONT",
-                                     nullptr};
-const char *rule_del_cmd_help[] = {"Negate a command or set its defaults",
-                                   "ONT commands",
-                                   "Policy authorisation of auto-found ONTs",
-                                   "Delete policy authorisation rules",
-                                   "Rule number, 1-20",
-                                   nullptr};
-const char *show_policy_cmd_help[] = {"Show running system information", "ONT information",
-                                      "Policy authorisation settings and rules", nullptr};
-const char *show_autofind_brief_cmd_help[] = {"Show running system information",
-                                              "ONT information",
-                                              "Auto-found ONTs",
-                                              "Interface name, such as pon0/1",
-                                              "Every auto-found ONT of the port",
-                                              "One line per ONT",
-                                              nullptr};
-const char *show_autofind_all_cmd_help[] = {"Show running system information",
-                                            "ONT information",
-                                            "Auto-found ONTs",
-                                            "Interface name, such as pon0/1",
-                                            "Every auto-found ONT of the port",
-                                            nullptr};
-const char *show_autofind_mac_cmd_help[] = {"Show running system information",
-                                            "ONT information",
-                                            "Auto-found ONTs",
-                                            "Interface name, such as pon0/1",
-                                            "Auto-found ONT by MAC address",
-                                            "MAC address, HHHH.HHHH.HHHH",
-                                            nullptr};
-const char *show_autofind_llid_cmd_help[] = {"Show running system information",
-                                             "ONT information",
-                                             "Auto-found ONTs",
-                                             "Interface name, such as pon0/1",
-                                             "Auto-found ONT by LLID",
-                                             "LLID, 0-63",
-                                             nullptr};
-const char *show_reg_stats_cmd_help[] = {"Show running system information", "ONT information",
-                                         "Counts of auto-found, authorised and online ONTs",
-                                         "Interface name, such as pon0/1", nullptr};
-
-#define CMD(name, grammar, handler)                                                                \
-    cli_command name = {grammar, handler, name##_help, CLI_GROUP_TYPED, 0, 0}
 #define PROF_GROUPS                                                                                \
     "(ont-lineprofile-id <0-1024> | ont-lineprofile-name PROFILE-NAME) (ont-srvprofile-id "        \
     "<0-512>| ont-srvprofile-name PROFILE-NAME)"
 
-CMD(autofind_cmd, "ont autofind (disable|enable)", cmd_autofind);
-CMD(autofind_timeout_cmd, "ont autofind timeout <100-300>", cmd_autofind_timeout);
-CMD(autofind_no_aging_cmd, "ont autofind no-aging", cmd_autofind_no_aging);
-CMD(show_autofind_time_cmd, "show ont autofind time", cmd_show_autofind_time);
-CMD(moving_check_cmd, "ont moving-check (enable | disable)", cmd_moving_check);
-CMD(show_moving_check_cmd, "show ont moving-check", cmd_show_moving_check);
-CMD(authmode_cmd,
-    "ont authmode (adaptive|mac-or-loid-password|loid|loid-password|mac-or-loid|mac|auto)",
-    cmd_authmode);
-CMD(black_add_cmd, "ont black-list add MAC", cmd_black<true>);
-CMD(black_del_cmd, "ont black-list del MAC", cmd_black<false>);
-CMD(black_del_all_cmd, "ont black-list del all", cmd_black_del_all);
-CMD(show_black_cmd, "show ont black-list IFNAME all", cmd_show_black);
-CMD(power_limit_cmd, "ont optical-power limit WORD", cmd_power_limit);
-CMD(no_power_limit_cmd, "no ont optical-power limit", cmd_no_power_limit);
-CMD(port_policy_cmd, "ont policy-auth (enable | disable)", cmd_port_policy);
-CMD(sys_policy_cmd, "ont policy-auth (enable | disable)", cmd_sys_policy);
-CMD(policy_mode_cmd,
-    "ont policy-auth mode (all | model-auth | vendor-auth | model-swver-auth | "
-    "model-vendor-hwver-auth) to (mac-auth | loid-auth | loid-password-auth) (always | "
-    "once-no-aging)",
-    cmd_policy_mode);
-CMD(rule_model_cmd, "ont policy-auth policy model-auth MODEL-ID " PROF_GROUPS, cmd_rule<2>);
-CMD(rule_vendor_cmd, "ont policy-auth policy vendor-auth VENDOR-ID " PROF_GROUPS, cmd_rule<3>);
-CMD(rule_swver_cmd, "ont policy-auth policy model-swver-auth MODEL-ID SOFTWARE-VER " PROF_GROUPS,
-    cmd_rule<4>);
-CMD(rule_all_cmd, "ont policy-auth policy all " PROF_GROUPS, cmd_rule<1>);
-CMD(rule_clear_cmd, "no ont policy-auth policy all", cmd_rule_clear);
-CMD(rule_del_cmd, "no ont policy-auth policy <1-20>", cmd_rule_del);
-CMD(show_policy_cmd, "show ont policy-auth", cmd_show_policy);
-CMD(show_autofind_brief_cmd, "show ont autofind IFNAME all brief", cmd_show_autofind_brief);
-CMD(show_autofind_all_cmd, "show ont autofind IFNAME all", cmd_show_autofind_all);
-CMD(show_autofind_mac_cmd, "show ont autofind IFNAME mac MAC", cmd_show_autofind_one<true>);
-CMD(show_autofind_llid_cmd, "show ont autofind IFNAME llid <0-63>", cmd_show_autofind_one<false>);
-CMD(show_reg_stats_cmd, "show ont register-statistics IFNAME", cmd_show_reg_stats);
+const cli_decl kDiscoveryDecls[] = {
+    {.node = INTERFACE_EPON_MODE,
+     .grammar = "ont autofind (disable|enable)",
+     .handler = cmd_autofind,
+     .help = {"ONT commands", "Automatic discovery of ONTs", "Disable", "Enable"}},
+    {.node = CONFIG_MODE,
+     .grammar = "ont autofind timeout <100-300>",
+     .handler = cmd_autofind_timeout,
+     .help = {"ONT commands", "Automatic discovery of ONTs", "Aging time of auto-found ONTs",
+              "Aging time in seconds, 100-300"}},
+    {.node = CONFIG_MODE,
+     .grammar = "ont autofind no-aging",
+     .handler = cmd_autofind_no_aging,
+     .help = {"ONT commands", "Automatic discovery of ONTs", "Auto-found ONTs never age"}},
+    {.node = EXEC_MODE,
+     .grammar = "show ont autofind time",
+     .handler = cmd_show_autofind_time,
+     .help = {"Show running system information", "ONT information", "Auto-found ONTs",
+              "Aging time of auto-found ONTs"}},
+    {.node = CONFIG_MODE,
+     .grammar = "ont moving-check (enable | disable)",
+     .handler = cmd_moving_check,
+     .help = {"ONT commands", "Check of ONTs that move between PON ports", "Enable", "Disable"}},
+    {.node = EXEC_MODE,
+     .grammar = "show ont moving-check",
+     .handler = cmd_show_moving_check,
+     .help = {"Show running system information", "ONT information",
+              "Whether moving ONTs are checked"}},
+    {.node = INTERFACE_EPON_MODE,
+     .grammar =
+         "ont authmode (adaptive|mac-or-loid-password|loid|loid-password|mac-or-loid|mac|auto)",
+     .handler = cmd_authmode,
+     .help = {"ONT commands", "Authentication mode of the PON port",
+              "Adaptive: every key is accepted", "MAC address, or LOID and password", "LOID only",
+              "LOID and password", "MAC address or LOID", "MAC address only",
+              "Automatic, the default mode"}},
+};
+
+const cli_decl kBlackListDecls[] = {
+    {.node = INTERFACE_EPON_MODE,
+     .grammar = "ont black-list add MAC",
+     .handler = cmd_black<true>,
+     .help = {"ONT commands", "Black list of ONT MAC addresses",
+              "Add a MAC address to the black list", "MAC address, HHHH.HHHH.HHHH"}},
+    {.node = INTERFACE_EPON_MODE,
+     .grammar = "ont black-list del MAC",
+     .handler = cmd_black<false>,
+     .help = {"ONT commands", "Black list of ONT MAC addresses",
+              "Remove a MAC address from the black list", "MAC address, HHHH.HHHH.HHHH"}},
+    {.node = INTERFACE_EPON_MODE,
+     .grammar = "ont black-list del all",
+     .handler = cmd_black_del_all,
+     .help = {"ONT commands", "Black list of ONT MAC addresses",
+              "Remove a MAC address from the black list", "Every MAC address of the black list"}},
+    {.node = EXEC_MODE,
+     .grammar = "show ont black-list IFNAME all",
+     .handler = cmd_show_black,
+     .help = {"Show running system information", "ONT information", "Black list of the port",
+              "Interface name, such as pon0/1", "Every MAC address of the black list"}},
+};
+
+const cli_decl kPowerLimitDecls[] = {
+    {.node = INTERFACE_EPON_MODE,
+     .grammar = "ont optical-power limit WORD",
+     .handler = cmd_power_limit,
+     .help = {"ONT commands", "ONT optical power", "Lower limit of the ONT receive power",
+              "Limit in dBm, -30 to -24"}},
+    {.node = INTERFACE_EPON_MODE,
+     .grammar = "no ont optical-power limit",
+     .handler = cmd_no_power_limit,
+     .help = {"Negate a command or set its defaults", "ONT commands", "ONT optical power",
+              "Remove the limit of the ONT receive power"}},
+};
+
+const cli_decl kPolicyDecls[] = {
+    {.node = INTERFACE_EPON_MODE,
+     .grammar = "ont policy-auth (enable | disable)",
+     .handler = cmd_port_policy,
+     .help = {"ONT commands", "Policy authorisation of auto-found ONTs", "Enable", "Disable"}},
+    {.node = CONFIG_MODE,
+     .grammar = "ont policy-auth (enable | disable)",
+     .handler = cmd_sys_policy,
+     .help = {"ONT commands", "Policy authorisation of auto-found ONTs", "Enable", "Disable"}},
+    {.node = CONFIG_MODE,
+     .grammar = "ont policy-auth mode (all | model-auth | vendor-auth | model-swver-auth | "
+                "model-vendor-hwver-auth) to (mac-auth | loid-auth | loid-password-auth) (always | "
+                "once-no-aging)",
+     .handler = cmd_policy_mode,
+     .help = {"ONT commands", "Policy authorisation of auto-found ONTs",
+              "Policy authorisation mode", "Every auto-found ONT", "By ONT model", "By ONT vendor",
+              "By ONT model and software version", "By ONT model, vendor and hardware version",
+              "Authentication that matching ONTs get", "Authenticate by MAC address",
+              "Authenticate by LOID", "Authenticate by LOID and password", "Authorise for good",
+              "Authorise once, without aging"}},
+    {.node = CONFIG_MODE,
+     .grammar = "ont policy-auth policy model-auth MODEL-ID " PROF_GROUPS,
+     .handler = cmd_rule<2>,
+     .help = {"ONT commands", "Policy authorisation of auto-found ONTs",
+              "Policy authorisation rule", "By ONT model", "ONT model, 0x and 8 hexadecimal digits",
+              "Line profile given by number", "Line profile number, 0-1024",
+              "Line profile given by name", "Line profile name, up to 16 characters",
+              "Service profile given by number", "Service profile number, 0-512",
+              "Service profile given by name", "Service profile name, up to 16 characters"}},
+    {.node = CONFIG_MODE,
+     .grammar = "ont policy-auth policy vendor-auth VENDOR-ID " PROF_GROUPS,
+     .handler = cmd_rule<3>,
+     .help = {"ONT commands", "Policy authorisation of auto-found ONTs",
+              "Policy authorisation rule", "By ONT vendor", "ONT vendor, up to 4 characters",
+              "Line profile given by number", "Line profile number, 0-1024",
+              "Line profile given by name", "Line profile name, up to 16 characters",
+              "Service profile given by number", "Service profile number, 0-512",
+              "Service profile given by name", "Service profile name, up to 16 characters"}},
+    {.node = CONFIG_MODE,
+     .grammar = "ont policy-auth policy model-swver-auth MODEL-ID SOFTWARE-VER " PROF_GROUPS,
+     .handler = cmd_rule<4>,
+     .help = {"ONT commands", "Policy authorisation of auto-found ONTs",
+              "Policy authorisation rule", "By ONT model and software version",
+              "ONT model, 0x and 8 hexadecimal digits", "ONT software version, up to 16 characters",
+              "Line profile given by number", "Line profile number, 0-1024",
+              "Line profile given by name", "Line profile name, up to 16 characters",
+              "Service profile given by number", "Service profile number, 0-512",
+              "Service profile given by name", "Service profile name, up to 16 characters"}},
+    {.node = CONFIG_MODE,
+     .grammar = "ont policy-auth policy all " PROF_GROUPS,
+     .handler = cmd_rule<1>,
+     .help = {"ONT commands", "Policy authorisation of auto-found ONTs",
+              "Policy authorisation rule", "Every auto-found ONT", "Line profile given by number",
+              "Line profile number, 0-1024", "Line profile given by name",
+              "Line profile name, up to 16 characters", "Service profile given by number",
+              "Service profile number, 0-512", "Service profile given by name",
+              "Service profile name, up to 16 characters"}},
+    {.node = CONFIG_MODE,
+     .grammar = "no ont policy-auth policy all",
+     .handler = cmd_rule_clear,
+     .help = {"Negate a command or set its defaults", "ONT commands",
+              "Policy authorisation of auto-found ONTs", "Delete policy authorisation rules",
+              "Every auto-found ONT"}},
+    {.node = CONFIG_MODE,
+     .grammar = "no ont policy-auth policy <1-20>",
+     .handler = cmd_rule_del,
+     .help = {"Negate a command or set its defaults", "ONT commands",
+              "Policy authorisation of auto-found ONTs", "Delete policy authorisation rules",
+              "Rule number, 1-20"}},
+    {.node = EXEC_MODE,
+     .grammar = "show ont policy-auth",
+     .handler = cmd_show_policy,
+     .help = {"Show running system information", "ONT information",
+              "Policy authorisation settings and rules"}},
+    {.node = EXEC_MODE,
+     .grammar = "show ont autofind IFNAME all brief",
+     .handler = cmd_show_autofind_brief,
+     .help = {"Show running system information", "ONT information", "Auto-found ONTs",
+              "Interface name, such as pon0/1", "Every auto-found ONT of the port",
+              "One line per ONT"}},
+    {.node = EXEC_MODE,
+     .grammar = "show ont autofind IFNAME all",
+     .handler = cmd_show_autofind_all,
+     .help = {"Show running system information", "ONT information", "Auto-found ONTs",
+              "Interface name, such as pon0/1", "Every auto-found ONT of the port"}},
+    {.node = EXEC_MODE,
+     .grammar = "show ont autofind IFNAME mac MAC",
+     .handler = cmd_show_autofind_one<true>,
+     .help = {"Show running system information", "ONT information", "Auto-found ONTs",
+              "Interface name, such as pon0/1", "Auto-found ONT by MAC address",
+              "MAC address, HHHH.HHHH.HHHH"}},
+    {.node = EXEC_MODE,
+     .grammar = "show ont autofind IFNAME llid <0-63>",
+     .handler = cmd_show_autofind_one<false>,
+     .help = {"Show running system information", "ONT information", "Auto-found ONTs",
+              "Interface name, such as pon0/1", "Auto-found ONT by LLID", "LLID, 0-63"}},
+    {.node = EXEC_MODE,
+     .grammar = "show ont register-statistics IFNAME",
+     .handler = cmd_show_reg_stats,
+     .help = {"Show running system information", "ONT information",
+              "Counts of auto-found, authorised and online ONTs",
+              "Interface name, such as pon0/1"}},
+};
 
 } // namespace
 
@@ -715,35 +689,16 @@ int vty_gpon_onu_black_cfg_write(cli_context *cli, uint32_t slot, uint8_t port_i
 void GponVty_OnuRa_install(lyr_ctx *lc) {
     cli_tree *t = lc ? lc->ctree : nullptr;
     if (!t) return;
-    auto at = [t](int node, cli_command &c) { cli_install(t, node, &c); };
     onura_auth_cmd_install(t, 0);
-    at(INTERFACE_EPON_MODE, autofind_cmd);
-    at(CONFIG_MODE, autofind_timeout_cmd);
-    at(CONFIG_MODE, autofind_no_aging_cmd);
-    at(EXEC_MODE, show_autofind_time_cmd);
-    at(CONFIG_MODE, moving_check_cmd);
-    at(EXEC_MODE, show_moving_check_cmd);
-    at(INTERFACE_EPON_MODE, authmode_cmd);
+    cli_install_decls(t, kDiscoveryDecls);
     onura_auth_cmd_install(t, 1);
-    at(INTERFACE_EPON_MODE, black_add_cmd);
-    at(INTERFACE_EPON_MODE, black_del_cmd);
-    at(INTERFACE_EPON_MODE, black_del_all_cmd);
-    at(EXEC_MODE, show_black_cmd);
+    cli_install_decls(t, kBlackListDecls);
     onura_auth_cmd_install(t, 2);
     onura_auth_cmd_install(t, 3);
-    at(INTERFACE_EPON_MODE, power_limit_cmd);
-    at(INTERFACE_EPON_MODE, no_power_limit_cmd);
+    cli_install_decls(t, kPowerLimitDecls);
     onura_modify_cmd_install(t);
     onura_predetermine_cmd_install(t);
-    at(INTERFACE_EPON_MODE, port_policy_cmd);
-    at(CONFIG_MODE, sys_policy_cmd);
-    at(CONFIG_MODE, policy_mode_cmd);
-    for (cli_command *c : {&rule_model_cmd, &rule_vendor_cmd, &rule_swver_cmd, &rule_all_cmd,
-                           &rule_clear_cmd, &rule_del_cmd})
-        at(CONFIG_MODE, *c);
-    for (cli_command *c : {&show_policy_cmd, &show_autofind_brief_cmd, &show_autofind_all_cmd,
-                           &show_autofind_mac_cmd, &show_autofind_llid_cmd, &show_reg_stats_cmd})
-        at(EXEC_MODE, *c);
+    cli_install_decls(t, kPolicyDecls);
     // ONU auto-aging; its lines are written first by the writer of the system admission
     // settings.
     onura_auto_aging_cmd_install(t);
