@@ -56,36 +56,27 @@ int cmd_no_predetermine(cli_context *cli, int, char **) {
     return 0;
 }
 
-const char *predetermine_help[] = {"ONT settings",
-                                   "Profiles an ONT is bound to when it registers",
-                                   "Line profile by number",
-                                   "Line profile number",
-                                   "Line profile by name",
-                                   "Line profile name, up to 16 characters",
-                                   "Service profile by number",
-                                   "Service profile number",
-                                   "Service profile by name",
-                                   "Service profile name, up to 16 characters",
-                                   nullptr};
-const char *no_predetermine_help[] = {"Negate a command", "ONT settings",
-                                      "Profiles an ONT is bound to when it registers", nullptr};
-
-cli_command predetermine_cmd = {
-    "ont predetermine {(ont-lineprofile-id <0-512> | ont-lineprofile-name PROFILE-NAME) | "
-    "(ont-srvprofile-id <0-512> | ont-srvprofile-name PROFILE-NAME)}",
-    cmd_predetermine,
-    predetermine_help,
-    CLI_GROUP_TYPED,
-    0,
-    0};
-cli_command no_predetermine_cmd = {
-    "no ont predetermine", cmd_no_predetermine, no_predetermine_help, CLI_GROUP_TYPED, 0, 0};
+const cli_decl kDecls[] = {
+    {.node = INTERFACE_EPON_MODE,
+     .grammar =
+         "ont predetermine {(ont-lineprofile-id <0-512> | ont-lineprofile-name PROFILE-NAME) | "
+         "(ont-srvprofile-id <0-512> | ont-srvprofile-name PROFILE-NAME)}",
+     .handler = cmd_predetermine,
+     .help = {"ONT settings", "Profiles an ONT is bound to when it registers",
+              "Line profile by number", "Line profile number", "Line profile by name",
+              "Line profile name, up to 16 characters", "Service profile by number",
+              "Service profile number", "Service profile by name",
+              "Service profile name, up to 16 characters"}},
+    {.node = INTERFACE_EPON_MODE,
+     .grammar = "no ont predetermine",
+     .handler = cmd_no_predetermine,
+     .help = {"Negate a command", "ONT settings", "Profiles an ONT is bound to when it registers"}},
+};
 
 } // namespace
 
 void onura_predetermine_cmd_install(cli_tree *t) {
-    cli_install(t, INTERFACE_EPON_MODE, &predetermine_cmd);
-    cli_install(t, INTERFACE_EPON_MODE, &no_predetermine_cmd);
+    cli_install_decls(t, kDecls);
 }
 
 extern "C" int vty_gpon_onu_predetermine_cfg_write(cli_context *cli, uint32_t slot, uint8_t port) {
