@@ -66,30 +66,30 @@ const char kOnt[] = "ONT settings";
 const char kAging[] = "Deletion of authorisations of ONTs offline for long";
 const char kDays[] = "Days, 1-180";
 
-const char *switch_help[] = {kOnt, kAging, "Switch auto-aging on or off", "On", "Off", nullptr};
-const char *time_help[] = {
-    kOnt,      kAging, "Days offline after which an ONT's authorisation ages",
-    "30 days", kDays,  nullptr};
-const char *scan_help[] = {kOnt,     kAging, "Days between two scans for aged authorisations",
-                           "7 days", kDays,  nullptr};
-const char *show_help[] = {"Show running system information", kOnt, kAging,
-                           "The auto-aging settings", nullptr};
-
-cli_command switch_cmd = {
-    "ont auto-aging switch (on|off)", cmd_switch, switch_help, CLI_GROUP_TYPED, 0, 0};
-cli_command time_cmd = {
-    "ont auto-aging time (default | <1-180>)", cmd_time, time_help, CLI_GROUP_TYPED, 0, 0};
-cli_command scan_cmd = {
-    "ont auto-aging scan-interval (default | <1-180>)", cmd_scan, scan_help, CLI_GROUP_TYPED, 0, 0};
-cli_command show_cmd = {"show ont auto-aging info", cmd_show, show_help, CLI_GROUP_TYPED, 0, 0};
+const cli_decl kDecls[] = {
+    {.node = CONFIG_MODE,
+     .grammar = "ont auto-aging switch (on|off)",
+     .handler = cmd_switch,
+     .help = {kOnt, kAging, "Switch auto-aging on or off", "On", "Off"}},
+    {.node = CONFIG_MODE,
+     .grammar = "ont auto-aging time (default | <1-180>)",
+     .handler = cmd_time,
+     .help = {kOnt, kAging, "Days offline after which an ONT's authorisation ages", "30 days",
+              kDays}},
+    {.node = CONFIG_MODE,
+     .grammar = "ont auto-aging scan-interval (default | <1-180>)",
+     .handler = cmd_scan,
+     .help = {kOnt, kAging, "Days between two scans for aged authorisations", "7 days", kDays}},
+    {.node = EXEC_MODE,
+     .grammar = "show ont auto-aging info",
+     .handler = cmd_show,
+     .help = {"Show running system information", kOnt, kAging, "The auto-aging settings"}},
+};
 
 } // namespace
 
 void onura_auto_aging_cmd_install(cli_tree *t) {
-    cli_install(t, CONFIG_MODE, &switch_cmd);
-    cli_install(t, CONFIG_MODE, &time_cmd);
-    cli_install(t, CONFIG_MODE, &scan_cmd);
-    cli_install(t, EXEC_MODE, &show_cmd);
+    cli_install_decls(t, kDecls);
 }
 
 extern "C" int vty_epon_onura_auto_aging_cfg_write(cli_context *cli) {
