@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/eponDevError.h"
 #include "core/utilities.h"
@@ -15,7 +16,6 @@
 #include "driver/epon_drv_onu_cfg.h"
 #include "driver/hwAdapter.h"
 #include "onu/classif.h"
-#include "onu/cliWordHelp.h"
 #include "onu/onucfg.h"
 #include "platform/lyr/lyr_if.h"
 #include "pon/ponVty.h"
@@ -489,9 +489,6 @@ const cli_word_text kClassifHelp[] = {{"ont", "ONT settings"},
                                       {"no-priority-mark", "No priority mark"},
                                       {nullptr, nullptr}};
 
-std::deque<std::string> g_grammars;
-std::deque<cli_command> g_commands;
-
 } // namespace
 
 // Command objects that exist but are not installed.
@@ -628,12 +625,11 @@ void epon_vty_classif_install(struct lyr_ctx *lc) {
     if (!lc || !lc->ctree) return;
     cli_install_config(lc->ctree, CLASSIF_MODE, ont_acl_config_write);
     cli_install_default(lc->ctree, CLASSIF_MODE);
-    for (const Cmd &c : classif_commands()) {
-        g_grammars.push_back(c.grammar);
-        const char *g = g_grammars.back().c_str();
-        g_commands.push_back(cli_command{g, c.func, cli_word_help(g, kClassifHelp), 0, 0, 0});
-        cli_install(lc->ctree, c.node, &g_commands.back());
-    }
+    // The tree keeps its own copy of each grammar.
+    const std::vector<Cmd> cmds = classif_commands();
+    std::vector<cli_decl> decls;
+    for (const Cmd &c : cmds) decls.push_back({c.node, c.grammar.c_str(), c.func});
+    cli_install_decls(lc->ctree, decls, kClassifHelp);
 }
 
 } // extern "C"

@@ -7,11 +7,9 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 
 #include "core/eponDevError.h"
 #include "core/utilities.h"
-#include "onu/cliWordHelp.h"
 #include "onu/onuVtyInternal.h"
 #include "onu/onucfg.h"
 #include "platform/lyr/lyr_if.h"
@@ -200,7 +198,7 @@ constexpr int E = EXEC_MODE;
 #define PVLAN "ont port vlan <1-64> eth PORT-LIST "
 
 // Every form of the set, in installation order.
-const OnuForm kForms[] = {
+const cli_decl kForms[] = {
     // UNI port attributes
     {N, ATTR "multicast-tagstrip (tag|untag)", vty_interface_epon_ont_eth_mc_vlan_tag_strip, 0},
     {N, ATTR "multicast-tagstrip translation <1-4094> <1-4094>",
@@ -403,18 +401,10 @@ const OnuFormSet *const kFormSets[] = {
     &kCatvFormSet, &kInfoFormSet,  &kFlatSwitchFormSet,
 };
 
-std::deque<cli_command> g_commands;
-
 } // namespace
 
 extern "C" void GponVty_OnuCfg_install(lyr_ctx *lc) {
     if (!lc || !lc->ctree) return;
     for (const OnuFormSet *set : kFormSets)
-        for (size_t i = 0; i < set->count; i++) {
-            const OnuForm &f = set->forms[i];
-            g_commands.push_back(cli_command{f.grammar, f.func,
-                                             cli_word_help(f.grammar, set->help, kCommonHelp),
-                                             f.layout, 0, 0});
-            cli_install(lc->ctree, f.node, &g_commands.back());
-        }
+        cli_install_decls(lc->ctree, set->forms, set->help, kCommonHelp);
 }

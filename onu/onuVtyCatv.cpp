@@ -162,7 +162,7 @@ namespace {
 constexpr int N = INTERFACE_EPON_MODE;
 constexpr int E = EXEC_MODE;
 
-const OnuForm kForms[] = {
+const cli_decl kForms[] = {
     {N, "ont catv gain-control <1-64> type (agc UPVALVE RANGE | mgc TX-ATTENUATION)",
      vty_interface_epon_ont_catv_gain_control, 0},
     {N,

@@ -192,7 +192,7 @@ namespace {
 constexpr int N = INTERFACE_EPON_MODE;
 constexpr int E = EXEC_MODE;
 
-const OnuForm kForms[] = {
+const cli_decl kForms[] = {
     {N, "ont dhcp-server <1-64> lan-ip A.B.C.D mask A.B.C.D",
      vty_interface_epon_ont_dhcp_server_ip_set, 0},
     {N,

@@ -80,7 +80,7 @@ int flat_vlan_pool(cli_context *cli, int, char **argv) {
 #define FLAT "epon port <1-8> onu <1-64> "
 constexpr int C = CONFIG_MODE;
 
-const OnuForm kForms[] = {
+const cli_decl kForms[] = {
     {C, FLAT "loopback detect (disable|enable)", flat_loopback, 0},
     {C, "epon port <1-8> onu all loopback detect (disable|enable)", flat_loopback_all, 0},
     {C, "epon port <1-8> onu all loopback detect auto-shutdown (disable|enable)",

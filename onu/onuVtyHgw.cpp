@@ -553,7 +553,7 @@ constexpr int E = EXEC_MODE;
 #define SSID   "ont wifi <1-64> ssid <1-4> "
 #define ENABLE SSID "admin enable broadcast-admin (disable|enable) WORD "
 
-const OnuForm kForms[] = {
+const cli_decl kForms[] = {
     {N, "ont wifi default-setting <1-64>", vty_interface_epon_ont_wifi_default, 0},
     {N, "ont wan clear <1-64> all", vty_interface_epon_ont_wifi_clear_all_wan, 0},
     {N, "ont wifi <1-64> admin (disable|enable)", vty_interface_epon_ont_wifi_admin, 0},

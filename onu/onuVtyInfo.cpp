@@ -397,7 +397,7 @@ namespace {
 
 constexpr int E = EXEC_MODE;
 
-const onuvty::OnuForm kForms[] = {
+const cli_decl kForms[] = {
     {E, "show ont info IFNAME <1-64>", vty_epon_show_ont_info, 0},
     {E, "show ont info IFNAME all", vty_epon_show_ont_info_all, 0},
     {E, "show ont info by-mac MAC", vty_epon_show_ont_info_by_mac, 0},

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 
-#include "onu/cliWordHelp.h"
 #include "platform/lyr/cli.h"
 
 struct onu_auth_info;
@@ -56,27 +56,17 @@ bool ont_list(cli_context *cli, const char *text, uint32_t *ids, uint32_t &count
 
 extern const char kRestore[];
 
-// One command form: the node it is installed at (the PON interface node, the configuration node
-// for the flat `epon port <1-8> onu <1-64> ...` forms, the exec node for shows), its grammar and
-// handler, and the cli layout flags.
-struct OnuForm {
-    int node;
-    const char *grammar;
-    cli_handler func;
-    int layout;
-};
-
-// The forms of one group of commands with the help texts of their words; a word missing from
-// `help` takes the common text of the set (kCommonHelp).
+// The commands of one group, declared as {node, grammar, handler, layout}: the PON interface
+// node, the configuration node for the flat `epon port <1-8> onu <1-64> ...` forms, the exec
+// node for shows. Their help texts are made from the words of each grammar by `help`; a word
+// missing from it takes the common text of the set (kCommonHelp).
 struct OnuFormSet {
-    const OnuForm *forms;
-    size_t count;
+    std::span<const cli_decl> forms;
     const cli_word_text *help;
 };
 
-template <size_t N>
-constexpr OnuFormSet form_set(const OnuForm (&forms)[N], const cli_word_text *help) {
-    return OnuFormSet{forms, N, help};
+constexpr OnuFormSet form_set(std::span<const cli_decl> forms, const cli_word_text *help) {
+    return OnuFormSet{forms, help};
 }
 
 extern const cli_word_text kCommonHelp[];

@@ -310,7 +310,7 @@ constexpr int N = INTERFACE_EPON_MODE;
 constexpr int C = CONFIG_MODE;
 constexpr int E = EXEC_MODE;
 
-const OnuForm kForms[] = {
+const cli_decl kForms[] = {
     {N, "ont load select model MODEL-ID", vty_interface_epon_ont_load_select_port_model, 0},
     {N, "ont load select ONT-LIST", vty_interface_epon_ont_load_select, 0},
     {N, "no ont load select ONT-LIST", vty_interface_epon_ont_load_no_select, 0},

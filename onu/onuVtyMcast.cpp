@@ -195,7 +195,7 @@ constexpr int E = EXEC_MODE;
 
 #define FLAT "epon port <1-8> onu <1-64> "
 
-const OnuForm kForms[] = {
+const cli_decl kForms[] = {
     {N, "ont multicast-mode <1-64> (igmp-snooping|ctc|transparent)", vty_interface_epon_ont_mc_mode,
      0},
     {N, "ont multicast fast-leave <1-64> (disable|enable)",

@@ -138,7 +138,7 @@ constexpr int E = EXEC_MODE;
 #define FLAT  "epon port <1-8> onu <1-64> "
 #define FSNMP FLAT "snmp-config v2c READGROUP WRITEGROUP A.B.C.D"
 
-const OnuForm kForms[] = {
+const cli_decl kForms[] = {
     {N, "ont " IPCFG, vty_interface_epon_ont_ipconfig, 0},
     {N, "ont " IPCFG " priority <0-7>", vty_interface_epon_ont_ipconfig, 0},
     {N, "no ont ipconfig <1-64>", vty_interface_epon_ont_no_ipconfig, 0},

@@ -195,7 +195,7 @@ constexpr int N = INTERFACE_EPON_MODE;
 constexpr int C = CONFIG_MODE;
 constexpr int E = EXEC_MODE;
 
-const OnuForm kForms[] = {
+const cli_decl kForms[] = {
     {N, "ont service-sla all (profile-id <0-256>)", vty_interface_epon_ont_service_sla_all, 0},
     {N, "ont service-sla <1-64> (profile-id <0-256>)", vty_interface_epon_ont_service_sla, 0},
     {N, "no ont service-sla all", vty_interface_epon_no_ont_service_sla_all, 0},

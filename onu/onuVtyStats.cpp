@@ -3,6 +3,7 @@
 // configuration node), the show of that setting and of the counters of the previous period. The
 // forms that switch it for all UNIs at once, show the current period or reset the counters are
 // kept here but not installed.
+#include <cstdio>
 #include <cstring>
 
 #include "core/eponDevError.h"
@@ -177,7 +178,7 @@ constexpr int N = INTERFACE_EPON_MODE;
 constexpr int C = CONFIG_MODE;
 constexpr int E = EXEC_MODE;
 
-const OnuForm kForms[] = {
+const cli_decl kForms[] = {
     {N, "ont statistics <1-64> (eth <1-24> | pon) disable", vty_interface_epon_ont_stati_dis, 0},
     // The saved configuration gives a collection period back through this form.
     {N, "ont statistics <1-64> (eth <1-24> | pon) enable period <1-864000>",

@@ -531,7 +531,7 @@ constexpr int E = EXEC_MODE;
 #define H248    "ont voip h248-config <1-64> <1024-65535> A.B.C.D <1024-65535> "
 #define TAGGING "(transparent|tag|stacking) <0-4094> <0-4094> <0-7>"
 
-const OnuForm kForms[] = {
+const cli_decl kForms[] = {
     {N, "ont voip fax-modem <1-64> (t30|t38) (negotiation|auto-vbd)",
      vty_interface_epon_ont_voip_fax_modem_config, 0},
     {N, "ont voip global-config static-mode <1-64> A.B.C.D A.B.C.D A.B.C.D " TAGGING,

@@ -312,7 +312,7 @@ constexpr int kSlots = CLI_GROUP_SLOTS;
     "{q1 <0-65535>|q2 <0-65535>|q3 <0-65535>|q4 <0-65535>|q5 <0-65535>|q6 <0-65535>|q7 "           \
     "<0-65535>|q8 <0-65535>}"
 
-const OnuForm kForms[] = {
+const cli_decl kForms[] = {
     {N, "ont port-isolate <1-64> (disable|enable)", vty_interface_epon_ont_port_isolate, 0},
     {N, "ont ring check <1-64> (disable|enable)", vty_interface_epon_ont_ring_check_mode, 0},
     {N, "ont ring check <1-64> auto-shutdown (disable|enable|no-recovery)",

@@ -6,7 +6,6 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -14,7 +13,6 @@
 #include "onu/classif.h"
 #include "platform/lyr/lyr_if.h"
 #include "pon/acl.h"
-#include "onu/cliWordHelp.h"
 #include "pon/ponVty.h"
 
 namespace {
@@ -798,10 +796,6 @@ const cli_word_text kAclHelp[] = {
     {"F/S", "Frame/slot"},
     {nullptr, nullptr}};
 
-// Command objects live as long as the tree that holds them.
-std::deque<std::string> g_grammars;
-std::deque<cli_command> g_commands;
-
 } // namespace
 
 // Not installed.
@@ -813,12 +807,11 @@ void epon_vty_acl_install(struct lyr_ctx *lc) {
     if (!lc || !lc->ctree) return;
     cli_install_config(lc->ctree, ACL_MODE, nullptr);
     cli_install_default(lc->ctree, ACL_MODE);
-    for (const Cmd &c : acl_commands()) {
-        g_grammars.push_back(c.grammar);
-        const char *g = g_grammars.back().c_str();
-        g_commands.push_back(cli_command{g, c.func, cli_word_help(g, kAclHelp), c.layout, 0, 0});
-        cli_install(lc->ctree, c.node, &g_commands.back());
-    }
+    // The tree keeps its own copy of each grammar.
+    const std::vector<Cmd> cmds = acl_commands();
+    std::vector<cli_decl> decls;
+    for (const Cmd &c : cmds) decls.push_back({c.node, c.grammar.c_str(), c.func, c.layout});
+    cli_install_decls(lc->ctree, decls, kAclHelp);
 }
 
 } // extern "C"

@@ -4,12 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <initializer_list>
 
 #include "core/eponDevError.h"
 #include "core/utilities.h"
-#include "onu/cliWordHelp.h"
 #include "onu/onucfg.h"
 #include "pon/onura.h"
 #include "pon/onuraVtyInternal.h"
@@ -746,37 +744,36 @@ int cmd_onu_policing_profile(cli_context *cli, int, char **argv) {
 }
 
 #define ONU_FLAT "epon port <1-8> onu <1-64> "
-struct FlatOnuForm {
-    const char *grammar;
-    cli_handler func;
-    int layout;
-};
-const FlatOnuForm kFlatOnuForms[] = {
-    {ONU_FLAT "eth <1-24> native <1-4094>", cmd_onu_native, 0},
-    {ONU_FLAT "eth PORT-LIST vlan tag <1-4094>", cmd_onu_vlan_tag_list, 0},
-    {ONU_FLAT "eth <1-24> vlan tag <1-4094>", cmd_onu_vlan_tag, 0},
-    {ONU_FLAT "eth PORT-LIST vlan translation <1-4094> user-vlan <1-4094>",
+// Help from the words of the grammar (kFlatOnuHelp).
+const cli_decl kFlatOnuDecls[] = {
+    {CONFIG_MODE, ONU_FLAT "eth <1-24> native <1-4094>", cmd_onu_native, 0},
+    {CONFIG_MODE, ONU_FLAT "eth PORT-LIST vlan tag <1-4094>", cmd_onu_vlan_tag_list, 0},
+    {CONFIG_MODE, ONU_FLAT "eth <1-24> vlan tag <1-4094>", cmd_onu_vlan_tag, 0},
+    {CONFIG_MODE, ONU_FLAT "eth PORT-LIST vlan translation <1-4094> user-vlan <1-4094>",
      cmd_onu_vlan_translation_list, 0},
-    {ONU_FLAT "eth <1-24> vlan translation <1-4094> user-vlan <1-4094>", cmd_onu_vlan_translation,
+    {CONFIG_MODE, ONU_FLAT "eth <1-24> vlan translation <1-4094> user-vlan <1-4094>",
+     cmd_onu_vlan_translation, 0},
+    {CONFIG_MODE, ONU_FLAT "eth PORT-LIST vlan transparent", cmd_onu_vlan_transparent_list, 0},
+    {CONFIG_MODE, ONU_FLAT "eth <1-24> vlan transparent", cmd_onu_vlan_transparent, 0},
+    {CONFIG_MODE, ONU_FLAT "eth PORT-LIST vlan trunk <1-4094>", cmd_onu_vlan_trunk_list, 0},
+    {CONFIG_MODE, ONU_FLAT "eth <1-24> vlan trunk <1-4094>", cmd_onu_vlan_trunk, 0},
+    {CONFIG_MODE, ONU_FLAT "eth <1-24> config auto-neg (enable|disable)", cmd_onu_auto_neg, 0},
+    {CONFIG_MODE, ONU_FLAT "eth <1-24> config speed (10|100|1000) duplex (full|half)",
+     cmd_onu_speed, 0},
+    {CONFIG_MODE, ONU_FLAT "eth <1-24> config flow-control (on|off)", cmd_onu_flow_control, 0},
+    {CONFIG_MODE, ONU_FLAT "eth <1-24> config operational-state (on|off)", cmd_onu_op_state, 0},
+    {CONFIG_MODE, ONU_FLAT "catv <1-24> config operational-state (on|off)", cmd_onu_catv_op_state,
      0},
-    {ONU_FLAT "eth PORT-LIST vlan transparent", cmd_onu_vlan_transparent_list, 0},
-    {ONU_FLAT "eth <1-24> vlan transparent", cmd_onu_vlan_transparent, 0},
-    {ONU_FLAT "eth PORT-LIST vlan trunk <1-4094>", cmd_onu_vlan_trunk_list, 0},
-    {ONU_FLAT "eth <1-24> vlan trunk <1-4094>", cmd_onu_vlan_trunk, 0},
-    {ONU_FLAT "eth <1-24> config auto-neg (enable|disable)", cmd_onu_auto_neg, 0},
-    {ONU_FLAT "eth <1-24> config speed (10|100|1000) duplex (full|half)", cmd_onu_speed, 0},
-    {ONU_FLAT "eth <1-24> config flow-control (on|off)", cmd_onu_flow_control, 0},
-    {ONU_FLAT "eth <1-24> config operational-state (on|off)", cmd_onu_op_state, 0},
-    {ONU_FLAT "catv <1-24> config operational-state (on|off)", cmd_onu_catv_op_state, 0},
-    {ONU_FLAT "eth <1-24> config max-mac-count (<1-254>|unlimited|no-learning)", cmd_onu_max_mac,
-     0},
-    {ONU_FLAT "eth <1-24> config up-policing cir <64-1024000> cbs <64-1024000> ebs <2000-1024000>",
+    {CONFIG_MODE, ONU_FLAT "eth <1-24> config max-mac-count (<1-254>|unlimited|no-learning)",
+     cmd_onu_max_mac, 0},
+    {CONFIG_MODE,
+     ONU_FLAT "eth <1-24> config up-policing cir <64-1024000> cbs <64-1024000> ebs <2000-1024000>",
      cmd_onu_up_policing, 0},
-    {ONU_FLAT "eth <1-24> config ds-policing cir <64-1024000> pir <64-1024000>",
+    {CONFIG_MODE, ONU_FLAT "eth <1-24> config ds-policing cir <64-1024000> pir <64-1024000>",
      cmd_onu_ds_policing, 0},
-    {ONU_FLAT "eth <1-24> config {up-policing <1-256> | ds-policing <1-256>}",
+    {CONFIG_MODE, ONU_FLAT "eth <1-24> config {up-policing <1-256> | ds-policing <1-256>}",
      cmd_onu_policing_profile, CLI_GROUP_SLOTS},
-    {ONU_FLAT "catv (enable|disable)", cmd_onu_catv, 0},
+    {CONFIG_MODE, ONU_FLAT "catv (enable|disable)", cmd_onu_catv, 0},
 };
 #undef ONU_FLAT
 
@@ -825,8 +822,6 @@ const cli_word_text kFlatOnuHelp[] = {{"epon", "EPON configuration"},
                                       {"<1-256>", "Traffic profile ID, 1-256"},
                                       {nullptr, nullptr}};
 
-std::deque<cli_command> g_flat_onu_commands;
-
 } // namespace
 
 extern "C" void pon_cli_init(lyr_ctx *lc) {
@@ -834,9 +829,5 @@ extern "C" void pon_cli_init(lyr_ctx *lc) {
     if (!t) return;
     cli_install_default(t, EPON_MODE);
     cli_install_decls(t, kFlatDecls);
-    for (const FlatOnuForm &f : kFlatOnuForms) {
-        g_flat_onu_commands.push_back(
-            cli_command{f.grammar, f.func, cli_word_help(f.grammar, kFlatOnuHelp), f.layout, 0, 0});
-        cli_install(t, CONFIG_MODE, &g_flat_onu_commands.back());
-    }
+    cli_install_decls(t, kFlatOnuDecls, kFlatOnuHelp);
 }

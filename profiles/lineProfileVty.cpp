@@ -242,10 +242,10 @@ const cli_decl kDecls[] = {
      .grammar = "dba-threshold <1-4> {q1 <0-65535>|q2 <0-65535>|q3 <0-65535>|q4 "
                 "<0-65535>|q5 <0-65535>|q6 <0-65535>|q7 <0-65535>|q8 <0-65535>}",
      .handler = vty_line_profile_dba_threshold,
+     .group_layout = CLI_GROUP_SLOTS,
      .help = {"DBA queue thresholds", "Queue set 1-4", "Queue 1", kThreshold, "Queue 2", kThreshold,
               "Queue 3", kThreshold, "Queue 4", kThreshold, "Queue 5", kThreshold, "Queue 6",
-              kThreshold, "Queue 7", kThreshold, "Queue 8", kThreshold},
-     .group_layout = CLI_GROUP_SLOTS},
+              kThreshold, "Queue 7", kThreshold, "Queue 8", kThreshold}},
     {.node = LINE_PROFILE_MODE,
      .grammar = "no dba-threshold <1-4>",
      .handler = vty_line_profile_no_dba_threshold,

@@ -159,23 +159,34 @@ int cli_running_config(struct cli_context *cli);
 #include <initializer_list>
 #include <span>
 
-/* One command as its file declares it: the node it goes in, who may use it, its grammar, one
- * help text per word of the grammar (in grammar order, as for cli_install) and its handler. The
- * installer makes the command record from it, so grammar, help and handler are written once,
- * side by side. */
+/* One command as its file declares it: the node it goes in, its grammar and handler, the group
+ * layout, who may use it, and one help text per word of the grammar (in grammar order, as for
+ * cli_install). The installer makes the command record from it, so all of a command is written
+ * once, side by side. */
 struct cli_decl {
     int node;
     const char *grammar;
     cli_handler handler;
-    std::initializer_list<const char *> help;
-    int privilege = 0; /* 0: normal */
     int group_layout = CLI_GROUP_TYPED;
+    int privilege = 0; /* 0: normal */
+    std::initializer_list<const char *> help;
 };
 
-/* Installs a file's declarations in their order; the tree keeps the records it makes. A
- * declaration is refused as cli_install_gen refuses a command, its help texts included. 0 when
- * every one was installed, else -1. */
-int cli_install_decls(struct cli_tree *ctree, std::span<const cli_decl> decls);
+/* The help text of a grammar word, for commands whose help is made from their words. */
+struct cli_word_text {
+    const char *word;
+    const char *text;
+};
+
+/* Installs a file's declarations in their order; the tree keeps the records it makes and a copy
+ * of each grammar. A declaration without help texts takes, when `words` is given, one text per
+ * word of its grammar from `words` (then `fallback`); a word found in neither, a value, takes
+ * "Value of <the last word found>" ("Value" when there is none). A declaration is refused as
+ * cli_install_gen refuses a command, its help texts included. 0 when every one was installed,
+ * else -1. */
+int cli_install_decls(struct cli_tree *ctree, std::span<const cli_decl> decls,
+                      const cli_word_text *words = nullptr,
+                      const cli_word_text *fallback = nullptr);
 #endif
 
 #endif

@@ -45,9 +45,12 @@ struct cli_tree {
     std::string config_file;
     int (*refusal_text)(const char *) = nullptr;
     int help_mismatches = 0;
-    // The records cli_install_decls makes, and their NULL-ended help arrays.
+    // The records cli_install_decls makes, their grammars, their NULL-ended help arrays and
+    // the help texts made for values.
     std::deque<cli_command> decl_commands;
+    std::deque<std::string> decl_grammars;
     std::deque<std::vector<const char *>> decl_help;
+    std::deque<std::string> decl_texts;
 };
 
 namespace lyr_cli {
@@ -734,14 +737,56 @@ int cli_running_config(struct cli_context *cli) {
 
 } // extern "C"
 
-int cli_install_decls(struct cli_tree *ctree, std::span<const cli_decl> decls) {
+namespace {
+
+// The last entry of the word in `table`, or with `first` the first one.
+const char *word_text(const cli_word_text *table, const std::string &word, bool first) {
+    const char *t = nullptr;
+    for (const cli_word_text *e = table; e && e->word && !(first && t); ++e)
+        if (word == e->word) t = e->text;
+    return t;
+}
+
+// One text per word of the grammar, a word being what lies between the grammar's separators.
+void words_help(cli_tree *t, const char *grammar, const cli_word_text *words,
+                const cli_word_text *fallback, std::vector<const char *> &out) {
+    std::string prev, word;
+    auto flush = [&] {
+        if (word.empty()) return;
+        const char *text = word_text(words, word, false);
+        if (!text) text = word_text(fallback, word, true);
+        if (!text) {
+            text = t->decl_texts.emplace_back(prev.empty() ? "Value" : "Value of " + prev).c_str();
+        } else {
+            prev = word;
+        }
+        out.push_back(text);
+        word.clear();
+    };
+    for (const char *p = grammar; *p; ++p) {
+        if (strchr(" (){}|", *p)) {
+            flush();
+            continue;
+        }
+        word += *p;
+    }
+    flush();
+}
+
+} // namespace
+
+int cli_install_decls(struct cli_tree *ctree, std::span<const cli_decl> decls,
+                      const cli_word_text *words, const cli_word_text *fallback) {
     if (!ctree) return -1;
     int rc = 0;
     for (const cli_decl &d : decls) {
+        const char *grammar =
+            d.grammar ? ctree->decl_grammars.emplace_back(d.grammar).c_str() : nullptr;
         std::vector<const char *> &help = ctree->decl_help.emplace_back(d.help);
+        if (help.empty() && words && grammar) words_help(ctree, grammar, words, fallback, help);
         help.push_back(nullptr);
         cli_command &cmd = ctree->decl_commands.emplace_back(
-            cli_command{d.grammar, d.handler, help.data(), d.group_layout, 0, 0});
+            cli_command{grammar, d.handler, help.data(), d.group_layout, 0, 0});
         if (cli_install_gen(ctree, d.node, d.privilege, 0, &cmd) != 0) rc = -1;
     }
     return rc;
