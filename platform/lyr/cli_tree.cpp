@@ -304,23 +304,27 @@ int cmd_write(cli_context *cli, int, char **) {
     return 0;
 }
 
-const char *configure_help[] = {"Enter the configuration mode", "Configure from the terminal",
-                                nullptr};
-const char *exit_help[] = {"Leave the current mode", nullptr};
-const char *quit_help[] = {"Leave the current mode", nullptr};
-const char *end_help[] = {"Return to the exec mode", nullptr};
-const char *list_help[] = {"List the commands of this mode", nullptr};
-const char *show_run_help[] = {"Show running system information", "The running configuration",
-                               nullptr};
-const char *write_help[] = {"Save the running configuration to the configuration file", nullptr};
-
-cli_command configure_cmd = {"configure terminal", cmd_configure, configure_help, 0, 0, 0};
-cli_command exit_cmd = {"exit", cmd_exit, exit_help, 0, 0, 0};
-cli_command quit_cmd = {"quit", cmd_exit, quit_help, 0, 0, 0};
-cli_command end_cmd = {"end", cmd_end, end_help, 0, 0, 0};
-cli_command list_cmd = {"list", cmd_list, list_help, 0, 0, 0};
-cli_command show_run_cmd = {"show running-config", cmd_show_run, show_run_help, 0, 0, 0};
-cli_command write_cmd = {"write", cmd_write, write_help, 0, 0, 0};
+const cli_decl kConfigureDecls[] = {
+    {.node = EXEC_MODE,
+     .grammar = "configure terminal",
+     .handler = cmd_configure,
+     .help = {"Enter the configuration mode", "Configure from the terminal"}},
+};
+// Every node's, installed in the node given.
+const cli_decl kDefaultDecls[] = {
+    {.node = 0, .grammar = "exit", .handler = cmd_exit, .help = {"Leave the current mode"}},
+    {.node = 0, .grammar = "quit", .handler = cmd_exit, .help = {"Leave the current mode"}},
+    {.node = 0, .grammar = "end", .handler = cmd_end, .help = {"Return to the exec mode"}},
+    {.node = 0, .grammar = "list", .handler = cmd_list, .help = {"List the commands of this mode"}},
+    {.node = 0,
+     .grammar = "show running-config",
+     .handler = cmd_show_run,
+     .help = {"Show running system information", "The running configuration"}},
+    {.node = 0,
+     .grammar = "write",
+     .handler = cmd_write,
+     .help = {"Save the running configuration to the configuration file"}},
+};
 
 bool has_control(std::string_view s) {
     for (unsigned char c : s)
@@ -595,9 +599,11 @@ int cli_install_default(struct cli_tree *ctree, int node) {
     if (n.defaults) return 0;
     n.defaults = true;
     int rc = 0;
-    if (node == EXEC_MODE) rc |= cli_install(ctree, node, &configure_cmd);
-    for (cli_command *c : {&exit_cmd, &quit_cmd, &end_cmd, &list_cmd, &show_run_cmd, &write_cmd})
-        rc |= cli_install(ctree, node, c);
+    if (node == EXEC_MODE) rc |= cli_install_decls(ctree, kConfigureDecls);
+    for (cli_decl d : kDefaultDecls) {
+        d.node = node;
+        rc |= cli_install_decls(ctree, {&d, 1});
+    }
     return rc ? -1 : 0;
 }
 
