@@ -162,7 +162,7 @@ int cli_running_config(struct cli_context *cli);
 /* One command as its file declares it: the node it goes in, its grammar and handler, the group
  * layout, who may use it, and one help text per word of the grammar (in grammar order, as for
  * cli_install). The installer makes the command record from it, so all of a command is written
- * once, side by side. */
+ * once, side by side. The help texts are not copied: they live in a table at namespace scope. */
 struct cli_decl {
     int node;
     const char *grammar;

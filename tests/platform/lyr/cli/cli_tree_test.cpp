@@ -1,6 +1,7 @@
 // The command tree as handlers meet it: fall-back to parent nodes and where the context ends
 // up, exact argc, privilege, the running-configuration order, saving and reading back.
 #include "platform/lyr/cli.h"
+#include "platform/lyr/cli_tree.h"
 #include "platform/lyr/lyr.h"
 #include "platform/lyr/lyr_if.h"
 
@@ -368,6 +369,56 @@ TEST_F(CliTree, AKeywordOfAFormTheLineCannotSelectStillKeepsItFromAbbreviatingAn
     EXPECT_EQ("", run("ont add 2 loid-auth L password-auth P", &rc));
     EXPECT_EQ(0, rc);
     EXPECT_EQ((std::vector<std::string>{"ont-add@120:3", "ont-add@120:2,L,P"}), g_calls);
+}
+
+TEST_F(CliTree, DeclarationsInstallInOrderWithTheirOwnHelpOrTheHelpOfTheirWords) {
+    cli_tree *t = lc_->ctree;
+    const cli_decl own[] = {
+        {.node = CONFIG_MODE,
+         .grammar = "hd-own (on|off)",
+         .handler = h_ont_add,
+         .help = {"Own", "On", "Off"}},
+        {.node = CONFIG_MODE, .grammar = "hd-short word", .handler = h_shutdown, .help = {"Short"}},
+        {.node = EXEC_MODE,
+         .grammar = "hd-debug",
+         .handler = h_shutdown,
+         .privilege = CLI_PRIVILEGE_MAX,
+         .help = {"Debug"}},
+    };
+    EXPECT_EQ(-1, cli_install_decls(t, own));
+    EXPECT_EQ(1, cli_help_mismatches(t));
+    // A grammar made at run time: the tree keeps its own copy. The table's last entry of a word
+    // counts, the fallback's first; a value is named after the last word found.
+    static const cli_word_text words[] = {{"hd-made", "Old"}, {"hd-made", "Made"}, {}};
+    static const cli_word_text fallback[] = {{"WORD", "A word"}, {"WORD", "Not this"}, {}};
+    std::string made = "hd-made <1-9> WORD";
+    std::vector<cli_decl> built{{CONFIG_MODE, made.c_str(), h_ont_add}};
+    EXPECT_EQ(0, cli_install_decls(t, built, words, fallback));
+    made.assign(made.size(), 'x');
+
+    std::vector<std::string> grammars;
+    std::vector<std::vector<std::string>> helps;
+    for (const lyr_cli::Form *f : lyr_cli::node_forms(t, CONFIG_MODE, CLI_PRIVILEGE_MAX)) {
+        if (strncmp(f->cmd->str, "hd-", 3) != 0) continue;
+        grammars.push_back(f->cmd->str);
+        helps.emplace_back();
+        for (const char *const *h = f->cmd->help; *h; ++h) helps.back().push_back(*h);
+    }
+    EXPECT_EQ((std::vector<std::string>{"hd-own (on|off)", "hd-made <1-9> WORD"}), grammars);
+    EXPECT_EQ((std::vector<std::vector<std::string>>{{"Own", "On", "Off"},
+                                                     {"Made", "Value of hd-made", "A word"}}),
+              helps);
+    auto has_debug = [&](int privilege) {
+        for (const lyr_cli::Form *f : lyr_cli::node_forms(t, EXEC_MODE, privilege))
+            if (strcmp(f->cmd->str, "hd-debug") == 0) return true;
+        return false;
+    };
+    EXPECT_FALSE(has_debug(CLI_PRIVILEGE_NORMAL));
+    EXPECT_TRUE(has_debug(CLI_PRIVILEGE_MAX));
+
+    run("hd-made 5 w");
+    run("hd-own on");
+    EXPECT_EQ((std::vector<std::string>{"ont-add@5:5,w", "ont-add@5:on"}), g_calls);
 }
 
 TEST_F(CliTree, ACommandWhoseHelpDoesNotMatchItsWordsIsRefusedLoggedAndCounted) {
