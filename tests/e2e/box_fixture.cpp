@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "platform/lyr/lyr_sys.h"
@@ -676,6 +677,92 @@ Session Box::cli(const std::vector<std::string> &lines, int timeout_s) {
         at = next;
     }
     if (!s.ok) ADD_FAILURE() << "telnet session failed: " << said << "\n" << s.transcript;
+    return s;
+}
+
+namespace {
+
+// A text as a failure names it: in quotes, with its control characters escaped, on one line.
+std::string escaped(const std::string &s) {
+    std::string q = "\"";
+    for (unsigned char c : s) {
+        if (c == '\n')
+            q += "\\n";
+        else if (c == '\t')
+            q += "\\t";
+        else if (c == '"' || c == '\\')
+            q += std::string("\\") + char(c);
+        else if (c < 0x20 || c == 0x7f) {
+            char b[8];
+            snprintf(b, sizeof b, "\\x%02x", c);
+            q += b;
+        } else
+            q += char(c);
+    }
+    return q + "\"";
+}
+
+} // namespace
+
+Expect::Expect(std::initializer_list<Expect> all) {
+    for (const Expect &e : all) checks_.insert(checks_.end(), e.checks_.begin(), e.checks_.end());
+}
+
+Expect Expect::that(const std::string &what, std::function<bool(const std::string &)> holds) {
+    Expect e;
+    e.checks_.push_back({what, std::move(holds)});
+    return e;
+}
+
+std::string Expect::fault(const std::string &out) const {
+    std::string f;
+    for (const Check &c : checks_)
+        if (!c.holds(out)) f += "  wanted " + c.what + "\n";
+    return f;
+}
+
+Expect prints(const std::string &text) {
+    return Expect::that("exactly " + escaped(text),
+                        [text](const std::string &out) { return out == text; });
+}
+Expect says(const std::string &text) {
+    return Expect::that(escaped(text) + " (its line end or not)",
+                        [text](const std::string &out) { return said(out, text); });
+}
+Expect has(const std::string &part) {
+    return Expect::that("it to hold " + escaped(part),
+                        [part](const std::string &out) { return has(out, part); });
+}
+Expect lacks(const std::string &part) {
+    return Expect::that("no " + escaped(part),
+                        [part](const std::string &out) { return !has(out, part); });
+}
+Expect matches(const std::string &regex) {
+    std::regex re(regex);
+    return Expect::that("a match of /" + regex + "/",
+                        [re](const std::string &out) { return std::regex_search(out, re); });
+}
+Expect anything() {
+    return Expect::that("anything", [](const std::string &) { return true; });
+}
+
+Session Box::steps(const std::vector<Step> &steps, int timeout_s, const char *file, int line) {
+    std::vector<std::string> lines;
+    for (const Step &st : steps) lines.push_back(st.line);
+    Session s = cli(lines, timeout_s);
+    for (size_t i = 0; i < steps.size(); i++) {
+        const Step &st = steps[i];
+        std::string head = "step " + std::to_string(i + 1) + " of " + std::to_string(steps.size()) +
+                           ", " + escaped(st.line) + (st.why.empty() ? "" : " (" + st.why + ")");
+        if (i >= s.out.size()) {
+            ADD_FAILURE_AT(file, line) << head << ": the session ended before it";
+            break;
+        }
+        std::string fault = st.out.fault(s.out[i]);
+        if (!fault.empty())
+            ADD_FAILURE_AT(file, line) << head << ":\n"
+                                       << fault << "  it printed " << escaped(s.out[i]);
+    }
     return s;
 }
 

@@ -7,6 +7,10 @@
 //   r.out[2]                                      // what "shutdown" printed
 //   box.cli({"write"}); box.restart_pon();        // pon again, on the configuration it wrote
 //
+// Or as steps, each line with what it must print, checked in order (see Step below):
+//   box.steps({{"configure terminal"}, {"interface pon0/9", says("% Can't find interface pon0/9")},
+//              {"show ont info pon0/1 1", {has("Online"), lacks("Offline")}}});
+//
 // Every stop of a program the box ran (pon at a stop or restart, everything at the end) fails
 // the test when the program left a sanitizer report, was ended by a sanitizer or a signal, or
 // did not end with status 0 in time.
@@ -25,6 +29,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <string>
@@ -106,6 +111,42 @@ struct Session {
     bool ok = false;              // every line got its prompt back
 };
 
+// What a line of a session must print (its Session::out), as the steps of a table give it.
+class Expect {
+  public:
+    // All of these together, e.g. {has("Online"), lacks("Offline")}.
+    Expect(std::initializer_list<Expect> all);
+    // A check of a test's own: `what` is how a failure names it ("three rows").
+    static Expect that(const std::string &what, std::function<bool(const std::string &)> holds);
+    // What the output misses, one line per check it fails; empty when it passes.
+    std::string fault(const std::string &out) const;
+
+  private:
+    struct Check {
+        std::string what;
+        std::function<bool(const std::string &)> holds;
+    };
+    Expect() = default;
+    std::vector<Check> checks_;
+};
+
+Expect prints(const std::string &text);   // exactly text ("" for a line that prints nothing)
+Expect says(const std::string &text);     // text, with or without the line end (said())
+Expect has(const std::string &part);      // part somewhere in it
+Expect lacks(const std::string &part);    // part nowhere in it
+Expect matches(const std::string &regex); // a match of the (ECMAScript) regex somewhere in it
+Expect anything();                        // not checked
+
+// A line to type and what it must print (out); `why` goes with its failure.
+//   {"exit"}                                          // typed, its output not checked
+//   {"ont reboot 5", says("The ONT is not exist")}
+//   {.line = "ont tx-power-supply 1 enable", .out = prints(""), .why = "one ONU listed"}
+struct Step {
+    std::string line;
+    Expect out = anything();
+    std::string why;
+};
+
 class Box {
   public:
     Box() = default;
@@ -119,6 +160,12 @@ class Box {
 
     // Types the lines into one telnet session and returns what each printed.
     Session cli(const std::vector<std::string> &lines, int timeout_s = 60);
+    // The steps' lines typed as cli() types them; then each step's output checked in order,
+    // every failure (non-fatal) naming the step's number and line. A step the session did not
+    // reach fails too. The session is returned for what the steps do not check. The failures
+    // point at the caller's file and line.
+    Session steps(const std::vector<Step> &steps, int timeout_s = 60,
+                  const char *file = __builtin_FILE(), int line = __builtin_LINE());
 
     // Stops pon (SIGTERM) and starts it again on its configuration file, while boardsim and the
     // NSM peer keep running; waits for the prompt and, with `restore`, signals the restore.
