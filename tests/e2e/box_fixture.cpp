@@ -708,6 +708,10 @@ Expect::Expect(std::initializer_list<Expect> all) {
     for (const Expect &e : all) checks_.insert(checks_.end(), e.checks_.begin(), e.checks_.end());
 }
 
+Expect::Expect(const std::vector<Expect> &all) {
+    for (const Expect &e : all) checks_.insert(checks_.end(), e.checks_.begin(), e.checks_.end());
+}
+
 Expect Expect::that(const std::string &what, std::function<bool(const std::string &)> holds) {
     Expect e;
     e.checks_.push_back({what, std::move(holds)});

@@ -116,6 +116,7 @@ class Expect {
   public:
     // All of these together, e.g. {has("Online"), lacks("Offline")}.
     Expect(std::initializer_list<Expect> all);
+    explicit Expect(const std::vector<Expect> &all); // a list a test builds
     // A check of a test's own: `what` is how a failure names it ("three rows").
     static Expect that(const std::string &what, std::function<bool(const std::string &)> holds);
     // What the output misses, one line per check it fails; empty when it passes.
