@@ -15,7 +15,9 @@ namespace {
 
 using e2e::count;
 using e2e::has;
-using e2e::said;
+using e2e::lacks;
+using e2e::prints;
+using e2e::says;
 using e2e::sets;
 using e2e::sets_of;
 using e2e::two_online;
@@ -24,23 +26,28 @@ TEST(OnuCmdBox, TransmitterRebootAndReRegisterReachTheOnus) {
     e2e::Box box;
     two_online(box);
     ASSERT_FALSE(HasFatalFailure());
-    auto s = box.cli({"configure terminal", "interface pon0/1",
-                      "ont tx-power-supply 1,2 disable 30", "ont tx-power-supply 1 enable",
-                      "ont tx-power-supply 2 disable forever", "ont tx-power-supply 1,5 enable",
-                      "ont tx-power-supply 1-99 enable", "ont tx-power-supply all disable 65534",
-                      "ont tx-power-supply all enable", "ont reboot 5", "ont re-register 7",
-                      "ont default-setting 9", "ont default-setting 2"});
-    ASSERT_TRUE(s.ok) << s.transcript;
-    ASSERT_EQ(s.out.size(), 13u) << s.transcript;
-    EXPECT_TRUE(said(s.out[2], "  Configure ONT TX power supply, success: 2, failed: 0"));
-    EXPECT_EQ(s.out[3], "") << "one ONU listed prints nothing";
-    EXPECT_EQ(s.out[4], "");
-    EXPECT_TRUE(said(s.out[5], "  Configure ONT TX power supply, success: 1, failed: 1"));
-    EXPECT_TRUE(said(s.out[6], "Error: Invalid ONT list."));
-    EXPECT_TRUE(said(s.out[7], "  Configure all ONT TX power supply success"));
-    EXPECT_TRUE(said(s.out[8], "  Configure all ONT TX power supply success"));
-    for (int i : {9, 10, 11}) EXPECT_TRUE(said(s.out[i], "The ONT is not exist")) << i;
-    EXPECT_EQ(s.out[12], "");
+    const std::string all_tx = "  Configure all ONT TX power supply success",
+                      absent = "The ONT is not exist";
+    auto s = box.steps({
+        {"configure terminal"},
+        {"interface pon0/1"},
+        {"ont tx-power-supply 1,2 disable 30",
+         says("  Configure ONT TX power supply, success: 2, failed: 0")},
+        {.line = "ont tx-power-supply 1 enable",
+         .out = prints(""),
+         .why = "one ONU listed prints nothing"},
+        {"ont tx-power-supply 2 disable forever", prints("")},
+        {"ont tx-power-supply 1,5 enable",
+         says("  Configure ONT TX power supply, success: 1, failed: 1")},
+        {"ont tx-power-supply 1-99 enable", says("Error: Invalid ONT list.")},
+        {"ont tx-power-supply all disable 65534", says(all_tx)},
+        {"ont tx-power-supply all enable", says(all_tx)},
+        {"ont reboot 5", says(absent)},
+        {"ont re-register 7", says(absent)},
+        {"ont default-setting 9", says(absent)},
+        {"ont default-setting 2", prints("")},
+    });
+    ASSERT_TRUE(s.ok);
     // The laser word each ONU got, its time first: 30 s, on, forever; then on again (ONU 1).
     std::string one = sets(box, 1), two = sets(box, 2);
     EXPECT_TRUE(has(one, "C7/00A1=001e001122334401")) << one;
@@ -49,10 +56,13 @@ TEST(OnuCmdBox, TransmitterRebootAndReRegisterReachTheOnus) {
     EXPECT_TRUE(has(two, "C7/00A1=ffff001122334402")) << two;
 
     // Reboot resets ONU 1 (it drops and comes back); re-register makes ONU 2 register again.
-    s = box.cli({"configure terminal", "interface pon0/1", "ont reboot 1", "ont re-register 2"});
-    ASSERT_TRUE(s.ok) << s.transcript;
-    EXPECT_EQ(s.out[2], "");
-    EXPECT_EQ(s.out[3], "");
+    s = box.steps({
+        {"configure terminal"},
+        {"interface pon0/1"},
+        {"ont reboot 1", prints("")},
+        {"ont re-register 2", prints("")},
+    });
+    ASSERT_TRUE(s.ok);
     EXPECT_TRUE(has(sets(box, 1), "C9/0001=")) << sets(box, 1);
     EXPECT_TRUE(e2e::eventually([&] { return has(box.pon_log(), " 1  2 is offline"); }, 20000))
         << box.pon_log();
@@ -63,11 +73,14 @@ TEST(OnuCmdBox, TransmitterRebootAndReRegisterReachTheOnus) {
     EXPECT_EQ(count(box.pon_log(), " 1  2 is online"), 2u) << box.pon_log();
     EXPECT_EQ(count(box.pon_log(), " 1  1 is online"), 2u) << box.pon_log();
 
-    s = box.cli({"configure terminal", "interface pon0/1", "ont re-register all",
-                 "ont default-setting all"});
-    ASSERT_TRUE(s.ok) << s.transcript;
-    EXPECT_TRUE(said(s.out[2], "Number of ONTs that can be re-register: 2, success: 2"));
-    EXPECT_TRUE(said(s.out[3], "Number of ONTs that can be restore default: 2, success: 2"));
+    s = box.steps({
+        {"configure terminal"},
+        {"interface pon0/1"},
+        {"ont re-register all", says("Number of ONTs that can be re-register: 2, success: 2")},
+        {"ont default-setting all",
+         says("Number of ONTs that can be restore default: 2, success: 2")},
+    });
+    ASSERT_TRUE(s.ok);
     // Both have registered again before the reboot: one sent while an ONU is still away is lost.
     ASSERT_TRUE(e2e::eventually(
         [&] {
@@ -77,8 +90,11 @@ TEST(OnuCmdBox, TransmitterRebootAndReRegisterReachTheOnus) {
         },
         60000))
         << box.pon_log() << box.diagnostics();
-    s = box.cli({"configure terminal", "interface pon0/1", "ont reboot all"});
-    EXPECT_TRUE(said(s.out[2], "Number of ONTs that can be reboot: 2, success: 2")) << s.transcript;
+    box.steps({
+        {"configure terminal"},
+        {"interface pon0/1"},
+        {"ont reboot all", says("Number of ONTs that can be reboot: 2, success: 2")},
+    });
     EXPECT_TRUE(e2e::eventually([&] { return count(sets(box, 2), "C9/0001=") == 1; }, 20000))
         << sets(box, 2);
 }
@@ -87,151 +103,135 @@ TEST(OnuCmdBox, UniPortAndVlanFormsOfTheInterfaceAndConfigureNodes) {
     e2e::Box box;
     two_online(box);
     ASSERT_FALSE(HasFatalFailure());
-    auto s = box.cli({"configure terminal",
-                      "vlan-pool add 3 start-vid 100 end-vid 200",
-                      "interface pon0/1",
-                      "ont port attribute 1 eth 1 speed 1000 duplex half",
-                      "ont port attribute 1 eth 2 speed 100 duplex full",
-                      "ont port attribute 1 eth 2 auto-neg",
-                      "ont port attribute 1 eth 1 flow-control on",
-                      "ont port attribute 1 eth 1 operational-state off",
-                      "ont port attribute 1 eth 1 max-mac-count unlimited",
-                      "ont port attribute 1 eth 1 storm-ctrl admin enable type bcmc rate 800",
-                      "ont port attribute 1 eth 1 up-policing cir 640 cbs 640 ebs 2000",
-                      "ont port attribute 1 eth 1 ds-policing cir 640 pir 1280",
-                      "ont port attribute 1 eth 1 multicast-tagstrip translation 10 20",
-                      "ont port attribute 1 eth 1 multicast-max-group-num 8",
-                      "no ont port attribute 1 eth 1 up-policing",
-                      "no ont port attribute 1 eth 1 max-mac-count",
-                      "ont port attribute 9 eth 1 flow-control on",
-                      "ont port vlan 1 eth 1-2 translation 100 3 user-vlan 200 4",
-                      "ont port vlan 1 eth 3 transparent",
-                      "ont port vlan 1 eth 1,5 transparent",
-                      "ont port vlan 1 eth 4 vlan-pool 3",
-                      "ont port vlan 1 eth 4 vlan-pool 9",
-                      "ont port native-vlan 1 eth 1 vlan 10 priority 5",
-                      "no ont port vlan 1 eth 1-4 ",
-                      "ont port vlan 9 eth 1,2 300"});
-    ASSERT_TRUE(s.ok) << s.transcript;
-    ASSERT_EQ(s.out.size(), 25u) << s.transcript;
-    for (int i = 3; i <= 13; i++) EXPECT_EQ(s.out[i], "") << i << s.transcript;
-    EXPECT_TRUE(said(s.out[14], "Restore to the profile configuration successfully"));
-    EXPECT_TRUE(said(s.out[15], "Restore to the profile configuration successfully"));
-    EXPECT_TRUE(said(s.out[16], "The ONT is not exist"));
-    EXPECT_EQ(s.out[17], "") << s.transcript;
-    EXPECT_EQ(s.out[18], "") << s.transcript;
-    EXPECT_TRUE(said(s.out[19], "Error: Invalid port list.")) << s.out[19];
-    EXPECT_EQ(s.out[20], "") << s.transcript;
-    EXPECT_TRUE(said(s.out[21], "Error: The VLAN pool does not exists"));
-    EXPECT_EQ(s.out[22], "") << s.transcript;
-    // Clearing UNIs 1-4 restores them all to the profile.
-    EXPECT_TRUE(said(s.out[23], "Restore to the profile configuration successfully"));
-    // Each UNI of the list reports its own failure.
-    EXPECT_TRUE(said(s.out[24], " Port 1: The ONT is not exist Port 2: The ONT is not exist"))
-        << s.out[24];
+    const std::string restored = "Restore to the profile configuration successfully";
+    auto s = box.steps({
+        {"configure terminal"},
+        {"vlan-pool add 3 start-vid 100 end-vid 200"},
+        {"interface pon0/1"},
+        {"ont port attribute 1 eth 1 speed 1000 duplex half", prints("")},
+        {"ont port attribute 1 eth 2 speed 100 duplex full", prints("")},
+        {"ont port attribute 1 eth 2 auto-neg", prints("")},
+        {"ont port attribute 1 eth 1 flow-control on", prints("")},
+        {"ont port attribute 1 eth 1 operational-state off", prints("")},
+        {"ont port attribute 1 eth 1 max-mac-count unlimited", prints("")},
+        {"ont port attribute 1 eth 1 storm-ctrl admin enable type bcmc rate 800", prints("")},
+        {"ont port attribute 1 eth 1 up-policing cir 640 cbs 640 ebs 2000", prints("")},
+        {"ont port attribute 1 eth 1 ds-policing cir 640 pir 1280", prints("")},
+        {"ont port attribute 1 eth 1 multicast-tagstrip translation 10 20", prints("")},
+        {"ont port attribute 1 eth 1 multicast-max-group-num 8", prints("")},
+        {"no ont port attribute 1 eth 1 up-policing", says(restored)},
+        {"no ont port attribute 1 eth 1 max-mac-count", says(restored)},
+        {"ont port attribute 9 eth 1 flow-control on", says("The ONT is not exist")},
+        {"ont port vlan 1 eth 1-2 translation 100 3 user-vlan 200 4", prints("")},
+        {"ont port vlan 1 eth 3 transparent", prints("")},
+        {"ont port vlan 1 eth 1,5 transparent", says("Error: Invalid port list.")},
+        {"ont port vlan 1 eth 4 vlan-pool 3", prints("")},
+        {"ont port vlan 1 eth 4 vlan-pool 9", says("Error: The VLAN pool does not exists")},
+        {"ont port native-vlan 1 eth 1 vlan 10 priority 5", prints("")},
+        {.line = "no ont port vlan 1 eth 1-4 ",
+         .out = says(restored),
+         .why = "clearing UNIs 1-4 restores them all to the profile"},
+        {.line = "ont port vlan 9 eth 1,2 300",
+         .out = says(" Port 1: The ONT is not exist Port 2: The ONT is not exist"),
+         .why = "each UNI of the list reports its own failure"},
+    });
+    ASSERT_TRUE(s.ok);
 
-    auto f = box.cli(
-        {"configure terminal", "epon port 1 onu 1 eth 1 config flow-control off",
-         "epon port 1 onu 1 eth 1 config speed 100 duplex full",
-         "epon port 1 onu 1 eth 2 config auto-neg disable",
-         "epon port 1 onu 1 eth 1 config max-mac-count no-learning",
-         "epon port 1 onu 1 eth 1 config up-policing cir 64 cbs 64 ebs 2000",
-         "epon port 1 onu 1 eth 1 config ds-policing cir 64 pir 128",
-         "epon port 1 onu 1 eth 1,2 vlan trunk 100",
-         "epon port 1 onu 1 eth 3 vlan translation 30 user-vlan 31",
-         "epon port 1 onu 1 eth 1-2 vlan transparent", "epon port 1 onu 1 eth 1 native 10",
-         "epon port 1 onu 9 eth 1 config flow-control on",
-         "epon port 1 onu 1 eth 1,7 vlan transparent", "epon port 2 onu 1 eth 1 vlan trunk 5"});
-    ASSERT_TRUE(f.ok) << f.transcript;
-    ASSERT_EQ(f.out.size(), 14u) << f.transcript;
-    for (int i = 1; i <= 9; i++) EXPECT_EQ(f.out[i], "") << i << f.transcript;
-    // A native VLAN does not go with a transparent UNI.
-    EXPECT_TRUE(said(f.out[10], "Error: conflict with the port vlan mode!"));
-    EXPECT_TRUE(said(f.out[11], "The ONT is not exist"));
-    EXPECT_TRUE(said(f.out[12], "Error: Invalid port list."));
-    EXPECT_TRUE(said(f.out[13], " Port 1: The ONT is not exist"));
+    auto f = box.steps({
+        {"configure terminal"},
+        {"epon port 1 onu 1 eth 1 config flow-control off", prints("")},
+        {"epon port 1 onu 1 eth 1 config speed 100 duplex full", prints("")},
+        {"epon port 1 onu 1 eth 2 config auto-neg disable", prints("")},
+        {"epon port 1 onu 1 eth 1 config max-mac-count no-learning", prints("")},
+        {"epon port 1 onu 1 eth 1 config up-policing cir 64 cbs 64 ebs 2000", prints("")},
+        {"epon port 1 onu 1 eth 1 config ds-policing cir 64 pir 128", prints("")},
+        {"epon port 1 onu 1 eth 1,2 vlan trunk 100", prints("")},
+        {"epon port 1 onu 1 eth 3 vlan translation 30 user-vlan 31", prints("")},
+        {"epon port 1 onu 1 eth 1-2 vlan transparent", prints("")},
+        {.line = "epon port 1 onu 1 eth 1 native 10",
+         .out = says("Error: conflict with the port vlan mode!"),
+         .why = "a native VLAN does not go with a transparent UNI"},
+        {"epon port 1 onu 9 eth 1 config flow-control on", says("The ONT is not exist")},
+        {"epon port 1 onu 1 eth 1,7 vlan transparent", says("Error: Invalid port list.")},
+        {"epon port 2 onu 1 eth 1 vlan trunk 5", says(" Port 1: The ONT is not exist")},
+    });
+    ASSERT_TRUE(f.ok);
 
-    auto v =
-        box.cli({"show ont port attribute pon0/1 1 eth all", "show ont port vlan pon0/1 1 eth 3",
-                 "show ont port vlan pon0/1 1 eth 4", "show ont port vlan pon0/9 1 eth 4",
-                 "show ont port attribute pon0/1 1 eth 1 policing",
-                 "show ont port attribute pon0/1 1 eth 2 policing",
-                 "show ont port attribute pon0/1 1 eth 1 multicast-tagstrip",
-                 "show ont port attribute pon0/1 1 eth 2 multicast-tagstrip"});
-    ASSERT_EQ(v.out.size(), 8u) << v.transcript;
-
-    // What the store holds, until the ONU is sent it: UNI 1 switched off in the interface node,
-    // then 100 Mbit/s full duplex, flow control off and no learning by the flat forms; UNI 2's
-    // auto-negotiation disabled.
-    EXPECT_TRUE(has(v.out[0], "  1   1    Disable  100    Full   off    off     no-learning \n"))
-        << v.out[0];
-    EXPECT_TRUE(has(v.out[0], "  1   2    Disable  Auto   Full   on     off     unlimited   \n"))
-        << v.out[0];
-    // UNI 3 holds its own translation (starred); UNI 4, cleared, follows the service profile.
-    EXPECT_TRUE(has(v.out[1], "  Translation  1     1      0     30     -     31     -     *\n"))
-        << v.out[1];
-    EXPECT_TRUE(has(v.out[2], "  Service Profile ID     : 0\n")) << v.out[2];
-    EXPECT_TRUE(has(v.out[2], "  Transparent  -     -      -     -      -     -      -\n"))
-        << v.out[2];
-    EXPECT_TRUE(said(v.out[3], "% Can't find interface pon0/9"));
-    // UNI 1's own policing (the flat forms' rates, starred); UNI 2 follows the profile.
-    EXPECT_TRUE(has(v.out[4], "  UP policing cir(kbps)  : 64 *\n  UP policing cbs(kbyte) : 64 *\n"
-                              "  UP policing ebs(kbyte) : 2000 *\n"))
-        << v.out[4];
-    EXPECT_TRUE(
-        has(v.out[4], "  DN policing cir(kbps)  : 64 *\n  DN policing pir(kbps)  : 128 *\n"))
-        << v.out[4];
-    EXPECT_TRUE(has(v.out[5], "  UP policing            : unconcern\n")) << v.out[5];
-    EXPECT_TRUE(has(v.out[5], "  DN policing            : unconcern\n")) << v.out[5];
-    // UNI 1's multicast translation; UNI 2 keeps the profile's tag.
-    EXPECT_TRUE(has(v.out[6], "  Tag strip mode         : translation\n")) << v.out[6];
-    EXPECT_TRUE(has(v.out[6], "  10            20\n")) << v.out[6];
-    EXPECT_TRUE(has(v.out[7], "  Service Profile ID     : 0\n")) << v.out[7];
-    EXPECT_TRUE(has(v.out[7], "  Tag strip mode         : tag\n")) << v.out[7];
+    auto v = box.steps({
+        // What the store holds, until the ONU is sent it: UNI 1 switched off in the interface
+        // node, then 100 Mbit/s full duplex, flow control off and no learning by the flat forms;
+        // UNI 2's auto-negotiation disabled.
+        {"show ont port attribute pon0/1 1 eth all",
+         {has("  1   1    Disable  100    Full   off    off     no-learning \n"),
+          has("  1   2    Disable  Auto   Full   on     off     unlimited   \n")}},
+        // UNI 3 holds its own translation (starred); UNI 4, cleared, follows the service profile.
+        {"show ont port vlan pon0/1 1 eth 3",
+         has("  Translation  1     1      0     30     -     31     -     *\n")},
+        {"show ont port vlan pon0/1 1 eth 4",
+         {has("  Service Profile ID     : 0\n"),
+          has("  Transparent  -     -      -     -      -     -      -\n")}},
+        {"show ont port vlan pon0/9 1 eth 4", says("% Can't find interface pon0/9")},
+        // UNI 1's own policing (the flat forms' rates, starred); UNI 2 follows the profile.
+        {"show ont port attribute pon0/1 1 eth 1 policing",
+         {has("  UP policing cir(kbps)  : 64 *\n  UP policing cbs(kbyte) : 64 *\n"
+              "  UP policing ebs(kbyte) : 2000 *\n"),
+          has("  DN policing cir(kbps)  : 64 *\n  DN policing pir(kbps)  : 128 *\n")}},
+        {"show ont port attribute pon0/1 1 eth 2 policing",
+         {has("  UP policing            : unconcern\n"),
+          has("  DN policing            : unconcern\n")}},
+        // UNI 1's multicast translation; UNI 2 keeps the profile's tag.
+        {"show ont port attribute pon0/1 1 eth 1 multicast-tagstrip",
+         {has("  Tag strip mode         : translation\n"), has("  10            20\n")}},
+        {"show ont port attribute pon0/1 1 eth 2 multicast-tagstrip",
+         {has("  Service Profile ID     : 0\n"), has("  Tag strip mode         : tag\n")}},
+    });
+    ASSERT_TRUE(v.ok);
 }
 
 TEST(OnuCmdBox, VlanPoolsAndTheFormsEachNodeLists) {
     e2e::Box box;
     box.start();
     ASSERT_FALSE(HasFatalFailure());
-    auto s = box.cli(
-        {"show vlan-pool all", "configure terminal", "vlan-pool add 3 start-vid 100 end-vid 200",
-         "vlan-pool add 7 start-vid 10 end-vid 20 reused",
-         "vlan-pool modify 3 start-vid 100 end-vid 300 no-reused",
-         "vlan-pool modify 9 start-vid 1 end-vid 2", "no vlan-pool 7", "no vlan-pool 7", "exit",
-         "show vlan-pool 3", "show vlan-pool all", "show vlan-pool 7"});
-    ASSERT_TRUE(s.ok) << s.transcript;
-    ASSERT_EQ(s.out.size(), 12u) << s.transcript;
     const std::string frame =
         "==================================================================\n";
-    EXPECT_EQ(s.out[0], frame);
-    for (int i : {2, 3, 4, 6}) EXPECT_EQ(s.out[i], "") << i << s.transcript;
-    EXPECT_TRUE(said(s.out[5], "The VLAN pool does not exists"));
-    EXPECT_TRUE(said(s.out[7], "The VLAN pool does not exists"));
-    std::string table = frame + "  VLAN-Pool  Start-VID  End-VID" + frame;
-    EXPECT_EQ(s.out[9], table + "  3          100        300    " + frame) << s.out[9];
-    EXPECT_EQ(s.out[10], s.out[9]);
-    EXPECT_TRUE(said(s.out[11], "The VLAN pool does not exists"));
+    const std::string table = frame + "  VLAN-Pool  Start-VID  End-VID" + frame,
+                      pool_3 = table + "  3          100        300    " + frame,
+                      no_pool = "The VLAN pool does not exists";
+    auto s = box.steps({
+        {"show vlan-pool all", prints(frame)},
+        {"configure terminal"},
+        {"vlan-pool add 3 start-vid 100 end-vid 200", prints("")},
+        {"vlan-pool add 7 start-vid 10 end-vid 20 reused", prints("")},
+        {"vlan-pool modify 3 start-vid 100 end-vid 300 no-reused", prints("")},
+        {"vlan-pool modify 9 start-vid 1 end-vid 2", says(no_pool)},
+        {"no vlan-pool 7", prints("")},
+        {"no vlan-pool 7", says(no_pool)},
+        {"exit"},
+        {"show vlan-pool 3", prints(pool_3)},
+        {"show vlan-pool all", prints(pool_3)},
+        {"show vlan-pool 7", says(no_pool)},
+    });
+    ASSERT_TRUE(s.ok);
 
-    auto h = box.cli({"configure terminal", "interface pon0/1", "ont ?", "ont port ?",
-                      "ont port vlan 1 eth 1 ?", "ont tx-power-supply ?",
-                      "ont tx-power-supply 1 disable ?", "exit", "vlan-pool ?",
-                      "epon port 1 onu 1 eth 1 ?", "epon port 1 onu 1 eth 1 config ?"});
-    ASSERT_TRUE(h.ok) << h.transcript;
-    for (const char *w : {"reboot ", "re-register ", "default-setting ", "tx-power-supply "})
-        EXPECT_TRUE(has(h.out[2], w)) << w << h.out[2];
-    for (const char *w : {"attribute ", "vlan ", "native-vlan ", "learned-mac-clear "})
-        EXPECT_TRUE(has(h.out[3], w)) << w << h.out[3];
-    for (const char *w : {"translation ", "transparent ", "vlan-pool ", "<1-4094> "})
-        EXPECT_TRUE(has(h.out[4], w)) << w << h.out[4];
-    EXPECT_TRUE(has(h.out[5], "all ") && has(h.out[5], "ONT-LIST ")) << h.out[5];
-    EXPECT_TRUE(has(h.out[6], "forever ") && has(h.out[6], "<1-65534> ")) << h.out[6];
-    EXPECT_TRUE(has(h.out[8], "add ") && has(h.out[8], "modify ")) << h.out[8];
-    for (const char *w : {"native ", "vlan ", "config "})
-        EXPECT_TRUE(has(h.out[9], w)) << w << h.out[9];
-    for (const char *w : {"auto-neg ", "speed ", "flow-control ", "operational-state ",
-                          "max-mac-count ", "up-policing ", "ds-policing "})
-        EXPECT_TRUE(has(h.out[10], w)) << w << h.out[10];
+    auto h = box.steps({
+        {"configure terminal"},
+        {"interface pon0/1"},
+        {"ont ?",
+         {has("reboot "), has("re-register "), has("default-setting "), has("tx-power-supply ")}},
+        {"ont port ?",
+         {has("attribute "), has("vlan "), has("native-vlan "), has("learned-mac-clear ")}},
+        {"ont port vlan 1 eth 1 ?",
+         {has("translation "), has("transparent "), has("vlan-pool "), has("<1-4094> ")}},
+        {"ont tx-power-supply ?", {has("all "), has("ONT-LIST ")}},
+        {"ont tx-power-supply 1 disable ?", {has("forever "), has("<1-65534> ")}},
+        {"exit"},
+        {"vlan-pool ?", {has("add "), has("modify ")}},
+        {"epon port 1 onu 1 eth 1 ?", {has("native "), has("vlan "), has("config ")}},
+        {"epon port 1 onu 1 eth 1 config ?",
+         {has("auto-neg "), has("speed "), has("flow-control "), has("operational-state "),
+          has("max-mac-count "), has("up-policing "), has("ds-policing ")}},
+    });
+    ASSERT_TRUE(h.ok);
 }
 
 } // namespace
@@ -281,39 +281,37 @@ TEST(OnuCmdBox, UniSettingsReachTheOnuByThePush) {
     three_onus(box);
     ASSERT_FALSE(HasFatalFailure());
     size_t before = sets_of(box, 1).size();
-    auto s = box.cli(
-        {"configure terminal", "interface pon0/1",
-         "ont port attribute 1 eth 1 speed 1000 duplex half",
-         "ont port attribute 1 eth 1 flow-control on",
-         "ont port attribute 1 eth 2 operational-state off",
-         "ont port attribute 1 eth 1 storm-ctrl admin enable type bcmc rate 800",
-         "ont port attribute 1 eth 1 max-mac-count 8",
-         "ont port attribute 1 eth 1 multicast-tagstrip translation 10 20",
-         "ont port attribute 1 eth 1 up-policing cir 640 cbs 640 ebs 2000",
-         "ont port attribute 1 eth 1 ds-policing cir 640 pir 1280",
-         "ont port attribute 1 catv 1 operational-state off",
-         "ont port attribute 1 eth 2 auto-neg restart", "ont port learned-mac-clear 1 eth 1 ",
-         "ont port vlan 1 eth 1 translation 100 3 user-vlan 200 4", "ont port vlan 1 eth 2 300",
-         "ont port native-vlan 1 eth 2 vlan 300 priority 5",
-         // UNI numbers the grammar takes and the ONU's profile has not
-         "ont port attribute 1 eth 5 flow-control on",
-         "ont port attribute 1 eth 24 max-mac-count 8",
-         // ONU 3 is away: its settings are stored, within its profile's ports
-         "ont port attribute 3 eth 1 flow-control on", "ont port attribute 3 eth 2 flow-control on",
-         "ont port attribute 3 catv 1 operational-state off",
-         "ont port attribute 3 eth 1 auto-neg restart", "exit",
-         "epon port 1 onu 2 eth 1 config flow-control on"});
-    ASSERT_TRUE(s.ok) << s.transcript;
-    ASSERT_EQ(s.out.size(), 24u) << s.transcript;
-    for (int i = 2; i <= 15; i++) EXPECT_EQ(s.out[i], "") << i << s.transcript;
     const std::string no_eth = "The ONT ethernet port does not exist";
-    EXPECT_TRUE(said(s.out[16], no_eth)) << s.out[16];
-    EXPECT_TRUE(said(s.out[17], no_eth)) << s.out[17];
-    EXPECT_EQ(s.out[18], "") << s.out[18];
-    EXPECT_TRUE(said(s.out[19], no_eth)) << s.out[19];
-    EXPECT_TRUE(said(s.out[20], "The ONT catv port does not exist")) << s.out[20];
-    EXPECT_TRUE(said(s.out[21], "The ONT is offline")) << s.out[21];
-    EXPECT_EQ(s.out[23], "") << s.out[23];
+    auto s = box.steps({
+        {"configure terminal"},
+        {"interface pon0/1"},
+        {"ont port attribute 1 eth 1 speed 1000 duplex half", prints("")},
+        {"ont port attribute 1 eth 1 flow-control on", prints("")},
+        {"ont port attribute 1 eth 2 operational-state off", prints("")},
+        {"ont port attribute 1 eth 1 storm-ctrl admin enable type bcmc rate 800", prints("")},
+        {"ont port attribute 1 eth 1 max-mac-count 8", prints("")},
+        {"ont port attribute 1 eth 1 multicast-tagstrip translation 10 20", prints("")},
+        {"ont port attribute 1 eth 1 up-policing cir 640 cbs 640 ebs 2000", prints("")},
+        {"ont port attribute 1 eth 1 ds-policing cir 640 pir 1280", prints("")},
+        {"ont port attribute 1 catv 1 operational-state off", prints("")},
+        {"ont port attribute 1 eth 2 auto-neg restart", prints("")},
+        {"ont port learned-mac-clear 1 eth 1 ", prints("")},
+        {"ont port vlan 1 eth 1 translation 100 3 user-vlan 200 4", prints("")},
+        {"ont port vlan 1 eth 2 300", prints("")},
+        {"ont port native-vlan 1 eth 2 vlan 300 priority 5", prints("")},
+        // UNI numbers the grammar takes and the ONU's profile has not
+        {"ont port attribute 1 eth 5 flow-control on", says(no_eth)},
+        {"ont port attribute 1 eth 24 max-mac-count 8", says(no_eth)},
+        // ONU 3 is away: its settings are stored, within its profile's ports
+        {"ont port attribute 3 eth 1 flow-control on", prints("")},
+        {"ont port attribute 3 eth 2 flow-control on", says(no_eth)},
+        {"ont port attribute 3 catv 1 operational-state off",
+         says("The ONT catv port does not exist")},
+        {"ont port attribute 3 eth 1 auto-neg restart", says("The ONT is offline")},
+        {"exit"},
+        {"epon port 1 onu 2 eth 1 config flow-control on", prints("")},
+    });
+    ASSERT_TRUE(s.ok);
 
     // Each setting as the ONU got it, by the next passes of the push; the restart and the MAC
     // clearing were sent at once.
@@ -350,18 +348,23 @@ TEST(OnuCmdBox, UniSettingsReachTheOnuByThePush) {
 
     // Cleared items go back to the service profile's values, a pool gives UNI 1 its first VLAN.
     before = sets_of(box, 1).size();
-    s = box.cli({"configure terminal", "vlan-pool add 3 start-vid 100 end-vid 200",
-                 "interface pon0/1", "no ont port attribute 1 eth 1 up-policing",
-                 "no ont port attribute 1 eth 1 ds-policing",
-                 "no ont port attribute 1 eth 1 max-mac-count",
-                 "no ont port attribute 1 eth 1 multicast-tagstrip", "no ont port vlan 1 eth 2 ",
-                 // a tagged UNI takes no pool: it goes transparent first
-                 "ont port vlan 1 eth 1 transparent", "ont port vlan 1 eth 1 vlan-pool 3", "exit",
-                 "epon port 1 onu 1 catv enable"});
-    ASSERT_TRUE(s.ok) << s.transcript;
     const std::string restored = "Restore to the profile configuration successfully";
-    for (int i = 3; i <= 7; i++) EXPECT_TRUE(said(s.out[i], restored)) << i << s.transcript;
-    for (int i : {8, 9, 11}) EXPECT_EQ(s.out[i], "") << i << s.transcript;
+    s = box.steps({
+        {"configure terminal"},
+        {"vlan-pool add 3 start-vid 100 end-vid 200"},
+        {"interface pon0/1"},
+        {"no ont port attribute 1 eth 1 up-policing", says(restored)},
+        {"no ont port attribute 1 eth 1 ds-policing", says(restored)},
+        {"no ont port attribute 1 eth 1 max-mac-count", says(restored)},
+        {"no ont port attribute 1 eth 1 multicast-tagstrip", says(restored)},
+        {"no ont port vlan 1 eth 2 ", says(restored)},
+        // a tagged UNI takes no pool: it goes transparent first
+        {"ont port vlan 1 eth 1 transparent", prints("")},
+        {"ont port vlan 1 eth 1 vlan-pool 3", prints("")},
+        {"exit"},
+        {"epon port 1 onu 1 catv enable", prints("")},
+    });
+    ASSERT_TRUE(s.ok);
     const std::vector<std::string> again = {
         "ctc:C7/0013@01000001=00", "ctc:C7/0016@01000001=00", "nscrtv:C7/2003=01ff",
         "ctc:C7/0042@01000001=00", "ctc:C7/0021@01000002=00", "ctc:C7/0021@01000001=0181000064",
@@ -411,107 +414,101 @@ TEST(OnuCmdBox, WhatTheOnuReportsOfItsUnis) {
                       entry("0a0b0c0d0eff")),
               "ok");
 
-    auto v = box.cli(
-        {"show ont port state pon0/1 1 eth 1", "show ont port state pon0/1 1 eth all",
-         "show ont port learned-mac pon0/1 1 eth 1", "show ont port learned-mac pon0/1 1 eth 2",
-         "show ont port state pon0/1 1 catv 1", "show ont port vlan remote pon0/1 1 eth 1",
-         "show ont port vlan remote pon0/1 1 eth 2", "show ont port vlan remote pon0/1 1 eth 3",
-         "show ont port state pon0/1 2 eth 2", "show ont port state pon0/1 2 catv 1",
-         "show ont port state pon0/1 3 eth 1", "show ont port state pon0/1 9 eth 1",
-         "show ont port state pon0/9 1 eth 1", "show ont port state pon0/1 1 eth 5"});
-    ASSERT_TRUE(v.ok) << v.transcript;
-    ASSERT_EQ(v.out.size(), 14u) << v.transcript;
     const std::string frame =
         "==================================================================\n";
-
-    EXPECT_EQ(v.out[0], frame +
-                            "  Frame/Slot                      : 0/0\n"
-                            "  Port                            : 1\n"
-                            "  ONT ID                          : 1\n"
-                            "  Port ID                         : 1\n"
-                            "  ONT Port-type                   : eth\n"
-                            "  ONT port switch                 : on\n"
-                            "  ONT port flow control           : on\n"
-                            " \n"
-                            "  UP-Policing switch              : on\n"
-                            "  UP-Policing CIR(kbps)           : 640\n"
-                            "  UP-Policing CBS(bytes)          : 640\n"
-                            "  UP-Policing EBS(bytes)          : 2000\n"
-                            " \n"
-                            "  Ds-policing switch              : on\n"
-                            "  Ds-policing CIR(kbps)           : 640\n"
-                            "  Ds-policing PIR(kbps)           : 1280\n"
-                            " \n"
-                            "  ONT port max mac count          : 8\n"
-                            "  ONT port auto-neg               : enable\n" +
-                            frame)
-        << v.out[0];
-    // UNI 2 reports no link state: its row has no values.
-    EXPECT_EQ(v.out[1], frame + "  Port Type Port-switch Link     Flow-control Auto-neg Max-MAC\n" +
-                            frame +
-                            fmt("  %-4d %-4s %-7s     %-8s      %-7s %-8s", 1, "eth", "on", "on",
-                                "on", "enable") +
-                            " 8      \n" +
-                            fmt("  %-4d %-4s %-7s     %-8s      %-7s %-8s %s", 2, "eth", "--", "--",
-                                "--", "--", "--") +
-                            frame)
-        << v.out[1];
-    EXPECT_EQ(v.out[2], frame + "  Index  MAC\n" + frame + "  1      0A:0B:0C:0D:0E:01\n" +
-                            "  2      0A:0B:0C:0D:0E:FF\n" + frame)
-        << v.out[2];
-    EXPECT_TRUE(said(v.out[3], "There is not any MAC address record!")) << v.out[3];
-    EXPECT_EQ(v.out[4], frame + "  Port  Type  Operational-State  Rx-Power\n" + frame +
-                            "  1     CATV  On                 P0>=0dBm\n" + frame)
-        << v.out[4];
     const std::string uni_head = frame + "  Frame/Slot             : 0/0\n"
                                          "  Port                   : 1\n"
                                          "  ONT ID                 : 1\n";
-    // The VLAN settings the push gave the ONU, as it reports them.
-    EXPECT_EQ(v.out[5], uni_head + "  Port ID                : 1\n" + frame +
-                            "  VLAN type              : Translation\n"
-                            "  Default VLAN TPID      : 0x8100\n"
-                            "  Default VLAN PRI       : 0\n"
-                            "  Default VLAN CFI       : 0\n"
-                            "  Default VLAN VID       : 1\n" +
-                            frame + "  Index  S-VLAN                   C-VLAN" +
-                            "         TPID   PRI  CFI  VID     TPID    PRI  CFI  VID\n" + frame +
-                            "  1      0x8100 3    0    100     0x8100  4    0    200\n" + frame)
-        << v.out[5];
-    EXPECT_EQ(v.out[6], uni_head + "  Port ID                : 2\n" + frame +
-                            "  VLAN type              : Tag\n"
-                            "  Default VLAN TPID      : 0x8100\n"
-                            "  Default VLAN PRI       : 5\n"
-                            "  Default VLAN CFI       : 0\n"
-                            "  Default VLAN VID       : 300\n" +
-                            frame)
-        << v.out[6];
-    // UNI 3 is in the profile, not in the ONU; ONU 2 has one GE port and no CATV receiver;
-    // ONU 3 is away, ONU 9 not authorised.
-    EXPECT_TRUE(said(v.out[7], "The ONT ethernet port does not exist")) << v.out[7];
-    EXPECT_TRUE(said(v.out[8], "The ONT ethernet port does not exist")) << v.out[8];
-    EXPECT_TRUE(said(v.out[9], "The ONT catv port does not exist")) << v.out[9];
-    EXPECT_TRUE(said(v.out[10], "The ONT is offline")) << v.out[10];
-    EXPECT_TRUE(said(v.out[11], "The ONT is not exist")) << v.out[11];
-    EXPECT_TRUE(said(v.out[12], "% Can't find interface pon0/9")) << v.out[12];
-    EXPECT_TRUE(said(v.out[13], "The ONT ethernet port does not exist")) << v.out[13];
+    const std::string no_eth = "The ONT ethernet port does not exist";
+    auto v = box.steps({
+        {"show ont port state pon0/1 1 eth 1",
+         prints(frame +
+                "  Frame/Slot                      : 0/0\n"
+                "  Port                            : 1\n"
+                "  ONT ID                          : 1\n"
+                "  Port ID                         : 1\n"
+                "  ONT Port-type                   : eth\n"
+                "  ONT port switch                 : on\n"
+                "  ONT port flow control           : on\n"
+                " \n"
+                "  UP-Policing switch              : on\n"
+                "  UP-Policing CIR(kbps)           : 640\n"
+                "  UP-Policing CBS(bytes)          : 640\n"
+                "  UP-Policing EBS(bytes)          : 2000\n"
+                " \n"
+                "  Ds-policing switch              : on\n"
+                "  Ds-policing CIR(kbps)           : 640\n"
+                "  Ds-policing PIR(kbps)           : 1280\n"
+                " \n"
+                "  ONT port max mac count          : 8\n"
+                "  ONT port auto-neg               : enable\n" +
+                frame)},
+        {.line = "show ont port state pon0/1 1 eth all",
+         .out = prints(
+             frame + "  Port Type Port-switch Link     Flow-control Auto-neg Max-MAC\n" + frame +
+             fmt("  %-4d %-4s %-7s     %-8s      %-7s %-8s", 1, "eth", "on", "on", "on", "enable") +
+             " 8      \n" +
+             fmt("  %-4d %-4s %-7s     %-8s      %-7s %-8s %s", 2, "eth", "--", "--", "--", "--",
+                 "--") +
+             frame),
+         .why = "UNI 2 reports no link state: its row has no values"},
+        {"show ont port learned-mac pon0/1 1 eth 1",
+         prints(frame + "  Index  MAC\n" + frame + "  1      0A:0B:0C:0D:0E:01\n" +
+                "  2      0A:0B:0C:0D:0E:FF\n" + frame)},
+        {"show ont port learned-mac pon0/1 1 eth 2", says("There is not any MAC address record!")},
+        {"show ont port state pon0/1 1 catv 1",
+         prints(frame + "  Port  Type  Operational-State  Rx-Power\n" + frame +
+                "  1     CATV  On                 P0>=0dBm\n" + frame)},
+        // The VLAN settings the push gave the ONU, as it reports them.
+        {"show ont port vlan remote pon0/1 1 eth 1",
+         prints(uni_head + "  Port ID                : 1\n" + frame +
+                "  VLAN type              : Translation\n"
+                "  Default VLAN TPID      : 0x8100\n"
+                "  Default VLAN PRI       : 0\n"
+                "  Default VLAN CFI       : 0\n"
+                "  Default VLAN VID       : 1\n" +
+                frame + "  Index  S-VLAN                   C-VLAN" +
+                "         TPID   PRI  CFI  VID     TPID    PRI  CFI  VID\n" + frame +
+                "  1      0x8100 3    0    100     0x8100  4    0    200\n" + frame)},
+        {"show ont port vlan remote pon0/1 1 eth 2",
+         prints(uni_head + "  Port ID                : 2\n" + frame +
+                "  VLAN type              : Tag\n"
+                "  Default VLAN TPID      : 0x8100\n"
+                "  Default VLAN PRI       : 5\n"
+                "  Default VLAN CFI       : 0\n"
+                "  Default VLAN VID       : 300\n" +
+                frame)},
+        // UNI 3 is in the profile, not in the ONU; ONU 2 has one GE port and no CATV receiver;
+        // ONU 3 is away, ONU 9 not authorised.
+        {"show ont port vlan remote pon0/1 1 eth 3", says(no_eth)},
+        {"show ont port state pon0/1 2 eth 2", says(no_eth)},
+        {"show ont port state pon0/1 2 catv 1", says("The ONT catv port does not exist")},
+        {"show ont port state pon0/1 3 eth 1", says("The ONT is offline")},
+        {"show ont port state pon0/1 9 eth 1", says("The ONT is not exist")},
+        {"show ont port state pon0/9 1 eth 1", says("% Can't find interface pon0/9")},
+        {"show ont port state pon0/1 1 eth 5", says(no_eth)},
+    });
+    ASSERT_TRUE(v.ok);
 
-    auto h = box.cli({"show ont port ?", "show ont port state pon0/1 1 ?", "show ont port vlan ?"});
-    ASSERT_TRUE(h.ok) << h.transcript;
-    for (const char *w : {"state ", "learned-mac ", "vlan ", "attribute "})
-        EXPECT_TRUE(has(h.out[0], w)) << w << h.out[0];
-    EXPECT_TRUE(has(h.out[1], "eth ") && has(h.out[1], "catv ")) << h.out[1];
-    EXPECT_TRUE(has(h.out[2], "remote ") && has(h.out[2], "IFNAME ")) << h.out[2];
+    auto h = box.steps({
+        {"show ont port ?", {has("state "), has("learned-mac "), has("vlan "), has("attribute ")}},
+        {"show ont port state pon0/1 1 ?", {has("eth "), has("catv ")}},
+        {"show ont port vlan ?", {has("remote "), has("IFNAME ")}},
+    });
+    ASSERT_TRUE(h.ok);
 
     // What is stored is read while the ONU is away (ONU 3's profile has one Ethernet port);
     // what acts at once needs the ONU online, and the whole port counts only the authorised.
-    auto a =
-        box.cli({"show ont port attribute pon0/1 3 eth all", "configure terminal",
-                 "interface pon0/1", "ont reboot 3", "ont default-setting 3", "ont reboot all"});
-    ASSERT_TRUE(a.ok) << a.transcript;
-    EXPECT_TRUE(has(a.out[0], "\n  3   1    Enable ") && !has(a.out[0], "\n  3   2 ")) << a.out[0];
-    EXPECT_TRUE(said(a.out[3], "The ONT is offline")) << a.out[3];
-    EXPECT_EQ(a.out[4], "") << a.out[4];
-    EXPECT_TRUE(said(a.out[5], "Number of ONTs that can be reboot: 3, success: 2")) << a.out[5];
+    auto a = box.steps({
+        {"show ont port attribute pon0/1 3 eth all",
+         {has("\n  3   1    Enable "), lacks("\n  3   2 ")}},
+        {"configure terminal"},
+        {"interface pon0/1"},
+        {"ont reboot 3", says("The ONT is offline")},
+        {"ont default-setting 3", prints("")},
+        {"ont reboot all", says("Number of ONTs that can be reboot: 3, success: 2")},
+    });
+    ASSERT_TRUE(a.ok);
     EXPECT_TRUE(has(sets(box, 1), "ctc:C9/0001=")) << sets(box, 1);
     EXPECT_TRUE(has(sets(box, 2), "ctc:C9/0001=")) << sets(box, 2);
 }
