@@ -19,7 +19,9 @@ namespace {
 
 using e2e::has;
 using e2e::hex_of;
-using e2e::said;
+using e2e::lacks;
+using e2e::prints;
+using e2e::says;
 using e2e::sets;
 using e2e::two_online;
 
@@ -41,30 +43,31 @@ TEST(OnuMgmtBox, ManagementAddressAndSnmpReachTheOnusAndTheCommunitiesStaySecret
     two_online(box);
     ASSERT_FALSE(HasFatalFailure());
     const std::string long_community(40, 'k');
-    auto s = box.cli(
-        {"drv debug llid 0 0 all", "oam debug llid 0 0 all", "debug oam packet",
-         "configure terminal", "interface pon0/1",
-         "ont ipconfig 1 ip-address 192.168.1.10 mask 255.255.255.0 gateway 192.168.1.1 "
+    auto s = box.steps({
+        {"drv debug llid 0 0 all"},
+        {"oam debug llid 0 0 all"},
+        {"debug oam packet"},
+        {"configure terminal"},
+        {"interface pon0/1"},
+        {"ont ipconfig 1 ip-address 192.168.1.10 mask 255.255.255.0 gateway 192.168.1.1 "
          "manage-vlan 100",
-         "ont ipconfig 2 ip-address 10.1.2.3 mask 255.255.0.0 gateway 10.1.0.1 manage-vlan 4094 "
+         prints("")},
+        {"ont ipconfig 2 ip-address 10.1.2.3 mask 255.255.0.0 gateway 10.1.0.1 manage-vlan 4094 "
          "priority 3",
-         "ont ipconfig 1 ip-address 192.168.1.10 mask 255.255.255.0 gateway 192.168.2.1 "
+         prints("")},
+        // A gateway outside the subnet is refused; an ONU that is not there too.
+        {"ont ipconfig 1 ip-address 192.168.1.10 mask 255.255.255.0 gateway 192.168.2.1 "
          "manage-vlan 100",
-         "ont ipconfig 9 ip-address 192.168.1.10 mask 255.255.255.0 gateway 192.168.1.1 "
+         says("Invalid parameter")},
+        {"ont ipconfig 9 ip-address 192.168.1.10 mask 255.255.255.0 gateway 192.168.1.1 "
          "manage-vlan 100",
-         std::string("ont snmp-config 1 v2c ") + kRead + " " + kWrite + " 10.0.0.5",
-         "ont snmp-config 2 v2c " + long_community + " w 10.0.0.6 1161 1162 box-two",
-         std::string("ont snmp-config 9 v2c ") + kRead + " " + kWrite + " 10.0.0.5"});
-    ASSERT_TRUE(s.ok) << s.transcript;
-    ASSERT_EQ(s.out.size(), 12u) << s.transcript;
-    EXPECT_EQ(s.out[5], "") << s.transcript;
-    EXPECT_EQ(s.out[6], "") << s.transcript;
-    // A gateway outside the subnet is refused; an ONU that is not there too.
-    EXPECT_TRUE(said(s.out[7], "Invalid parameter")) << s.out[7];
-    EXPECT_TRUE(said(s.out[8], "The ONT is not exist")) << s.out[8];
-    EXPECT_EQ(s.out[9], "") << s.transcript;
-    EXPECT_EQ(s.out[10], "") << s.transcript;
-    EXPECT_TRUE(said(s.out[11], "The ONT is not exist")) << s.out[11];
+         says("The ONT is not exist")},
+        {std::string("ont snmp-config 1 v2c ") + kRead + " " + kWrite + " 10.0.0.5", prints("")},
+        {"ont snmp-config 2 v2c " + long_community + " w 10.0.0.6 1161 1162 box-two", prints("")},
+        {std::string("ont snmp-config 9 v2c ") + kRead + " " + kWrite + " 10.0.0.5",
+         says("The ONT is not exist")},
+    });
+    ASSERT_TRUE(s.ok);
 
     // The ONUs are sent the address (priority 5 unless given) and the SNMP record: kind 2, the
     // manager, trap port then SNMP port, then the name and the communities.
@@ -93,66 +96,67 @@ TEST(OnuMgmtBox, ManagementAddressAndSnmpReachTheOnusAndTheCommunitiesStaySecret
         20000))
         << sets(box, 2);
 
-    auto v = box.cli({"show ont ipconfig pon0/1 1", "show ont ipconfig pon0/1 2",
-                      "show ont snmp-config pon0/1 1", "show ont snmp-config pon0/1 2",
-                      "show ont ipconfig pon0/9 1", "show ont snmp-config pon0/1 3"});
-    ASSERT_EQ(v.out.size(), 6u) << v.transcript;
-    EXPECT_TRUE(has(v.out[0], "  Frame/Slot          : 0/0\n  Port                : 1\n"
-                              "  ONT-ID              : 1\n  IP                  : 192.168.1.10\n"
-                              "  Subnet mask         : 255.255.255.0\n"
-                              "  Gateway             : 192.168.1.1\n"
-                              "  Manage VLAN         : 100\n  Manage priority     : 5\n"))
-        << v.out[0];
-    EXPECT_TRUE(has(v.out[1], "  Manage VLAN         : 4094\n  Manage priority     : 3\n"))
-        << v.out[1];
-    EXPECT_TRUE(has(v.out[2], "  Version             : v2c\n"
-                              "  Read group name     : ********\n"
-                              "  Write group name    : ********\n"
-                              "  Destination IP      : 10.0.0.5\n"
-                              "  Snmp port           : 161\n  Trap port           : 162\n"))
-        << v.out[2];
-    // The mask tells nothing of a community's length (32 and 1 here).
-    EXPECT_TRUE(has(v.out[3], "  Read group name     : ********\n"
-                              "  Write group name    : ********\n"))
-        << v.out[3];
-    EXPECT_TRUE(has(v.out[3], "  Snmp port           : 1161\n  Trap port           : 1162\n"
-                              "  SNMP body name      : box-two\n"))
-        << v.out[3];
-    EXPECT_TRUE(said(v.out[4], "% Can't find interface pon0/9")) << v.out[4];
-    EXPECT_TRUE(said(v.out[5], "The ONT is not exist")) << v.out[5];
+    auto v = box.steps({
+        {"show ont ipconfig pon0/1 1",
+         has("  Frame/Slot          : 0/0\n  Port                : 1\n"
+             "  ONT-ID              : 1\n  IP                  : 192.168.1.10\n"
+             "  Subnet mask         : 255.255.255.0\n"
+             "  Gateway             : 192.168.1.1\n"
+             "  Manage VLAN         : 100\n  Manage priority     : 5\n")},
+        {"show ont ipconfig pon0/1 2",
+         has("  Manage VLAN         : 4094\n  Manage priority     : 3\n")},
+        {"show ont snmp-config pon0/1 1",
+         has("  Version             : v2c\n"
+             "  Read group name     : ********\n"
+             "  Write group name    : ********\n"
+             "  Destination IP      : 10.0.0.5\n"
+             "  Snmp port           : 161\n  Trap port           : 162\n")},
+        // The mask tells nothing of a community's length (32 and 1 here).
+        {"show ont snmp-config pon0/1 2",
+         {has("  Read group name     : ********\n"
+              "  Write group name    : ********\n"),
+          has("  Snmp port           : 1161\n  Trap port           : 1162\n"
+              "  SNMP body name      : box-two\n")}},
+        {"show ont ipconfig pon0/9 1", says("% Can't find interface pon0/9")},
+        {"show ont snmp-config pon0/1 3", says("The ONT is not exist")},
+    });
+    ASSERT_TRUE(v.ok);
     EXPECT_FALSE(has(v.transcript, kRead)) << v.transcript;
     EXPECT_FALSE(has(v.transcript, kWrite)) << v.transcript;
 
     // The flat forms of the configuration node, then the removals.
-    auto f =
-        box.cli({"configure terminal",
-                 "epon port 1 onu 2 ipconfig ip-address 172.16.0.2 mask 255.255.255.0 gateway "
-                 "172.16.0.1 manage-vlan 7",
-                 "epon port 1 onu 2 snmp-config v2c public private 172.16.0.9",
-                 "epon port 1 onu 2 snmp-config v2c public private 172.16.0.9 2161",
-                 "epon port 1 onu 2 snmp-config v2c public private 172.16.0.9 2161 2162",
-                 "epon port 1 onu 2 snmp-config v2c public private 172.16.0.9 2161 2162 flat-name",
-                 "epon port 1 onu 7 ipconfig ip-address 172.16.0.2 mask 255.255.255.0 gateway "
-                 "172.16.0.1 manage-vlan 7",
-                 "interface pon0/1", "no ont ipconfig 1", "no ont snmp-config 1"});
-    ASSERT_TRUE(f.ok) << f.transcript;
-    ASSERT_EQ(f.out.size(), 10u) << f.transcript;
-    for (int i : {1, 2, 3, 4, 5, 8, 9}) EXPECT_EQ(f.out[i], "") << i << f.transcript;
-    EXPECT_TRUE(said(f.out[6], "The ONT is not exist")) << f.out[6];
-    v = box.cli({"show ont ipconfig pon0/1 2", "show ont snmp-config pon0/1 2",
-                 "show ont ipconfig pon0/1 1", "show ont snmp-config pon0/1 1"});
-    ASSERT_EQ(v.out.size(), 4u) << v.transcript;
-    EXPECT_TRUE(has(v.out[0], "  IP                  : 172.16.0.2\n")) << v.out[0];
-    EXPECT_TRUE(has(v.out[0], "  Manage VLAN         : 7\n  Manage priority     : 5\n"))
-        << v.out[0];
-    EXPECT_TRUE(has(v.out[1], "  Read group name     : ********\n"
-                              "  Write group name    : ********\n"
-                              "  Destination IP      : 172.16.0.9\n"
-                              "  Snmp port           : 2161\n  Trap port           : 2162\n"
-                              "  SNMP body name      : flat-name\n"))
-        << v.out[1];
-    EXPECT_TRUE(said(v.out[2], "The configuration does not exist")) << v.out[2];
-    EXPECT_TRUE(said(v.out[3], "The configuration does not exist")) << v.out[3];
+    auto f = box.steps({
+        {"configure terminal"},
+        {"epon port 1 onu 2 ipconfig ip-address 172.16.0.2 mask 255.255.255.0 gateway "
+         "172.16.0.1 manage-vlan 7",
+         prints("")},
+        {"epon port 1 onu 2 snmp-config v2c public private 172.16.0.9", prints("")},
+        {"epon port 1 onu 2 snmp-config v2c public private 172.16.0.9 2161", prints("")},
+        {"epon port 1 onu 2 snmp-config v2c public private 172.16.0.9 2161 2162", prints("")},
+        {"epon port 1 onu 2 snmp-config v2c public private 172.16.0.9 2161 2162 flat-name",
+         prints("")},
+        {"epon port 1 onu 7 ipconfig ip-address 172.16.0.2 mask 255.255.255.0 gateway "
+         "172.16.0.1 manage-vlan 7",
+         says("The ONT is not exist")},
+        {"interface pon0/1"},
+        {"no ont ipconfig 1", prints("")},
+        {"no ont snmp-config 1", prints("")},
+    });
+    ASSERT_TRUE(f.ok);
+    v = box.steps({
+        {"show ont ipconfig pon0/1 2",
+         {has("  IP                  : 172.16.0.2\n"),
+          has("  Manage VLAN         : 7\n  Manage priority     : 5\n")}},
+        {"show ont snmp-config pon0/1 2",
+         has("  Read group name     : ********\n"
+             "  Write group name    : ********\n"
+             "  Destination IP      : 172.16.0.9\n"
+             "  Snmp port           : 2161\n  Trap port           : 2162\n"
+             "  SNMP body name      : flat-name\n")},
+        {"show ont ipconfig pon0/1 1", says("The configuration does not exist")},
+        {"show ont snmp-config pon0/1 1", says("The configuration does not exist")},
+    });
+    ASSERT_TRUE(v.ok);
     EXPECT_TRUE(
         e2e::eventually([&] { return has(sets(box, 2), "ctc:C7/000A=02ac10000908720871"); }, 20000))
         << sets(box, 2);
@@ -179,18 +183,18 @@ TEST(OnuMgmtBox, StatisticsPeriodsAndTheCountersOfThePreviousPeriod) {
     e2e::Box box;
     two_online(box, "ge=2 fe=0");
     ASSERT_FALSE(HasFatalFailure());
-    auto s = box.cli({"configure terminal", "epon port 1 onu 1 eth 2 statistics enable period 900",
-                      "epon port 1 onu 1 pon statistics enable period 60",
-                      "epon port 1 onu 1 eth 1 statistics enable period 30",
-                      "epon port 1 onu 9 eth 1 statistics enable period 30",
-                      "epon port 1 onu 1 eth 7 statistics enable period 30", "interface pon0/1",
-                      "ont statistics 1 eth 1 disable", "ont statistics 1 eth 1 disable"});
-    ASSERT_TRUE(s.ok) << s.transcript;
-    ASSERT_EQ(s.out.size(), 9u) << s.transcript;
-    for (int i : {1, 2, 3, 7}) EXPECT_EQ(s.out[i], "") << i << s.transcript;
-    EXPECT_TRUE(said(s.out[4], "The ONT is not exist")) << s.out[4];
-    EXPECT_TRUE(said(s.out[5], "Invalid parameter")) << s.out[5];
-    EXPECT_TRUE(said(s.out[8], "Make configuration repeatedly")) << s.out[8];
+    auto s = box.steps({
+        {"configure terminal"},
+        {"epon port 1 onu 1 eth 2 statistics enable period 900", prints("")},
+        {"epon port 1 onu 1 pon statistics enable period 60", prints("")},
+        {"epon port 1 onu 1 eth 1 statistics enable period 30", prints("")},
+        {"epon port 1 onu 9 eth 1 statistics enable period 30", says("The ONT is not exist")},
+        {"epon port 1 onu 1 eth 7 statistics enable period 30", says("Invalid parameter")},
+        {"interface pon0/1"},
+        {"ont statistics 1 eth 1 disable", prints("")},
+        {"ont statistics 1 eth 1 disable", says("Make configuration repeatedly")},
+    });
+    ASSERT_TRUE(s.ok);
 
     // The periods reach the ONU: UNI 2 on with 900 s, the PON interface on with 60 s (the
     // period record: 2 on or 1 off, the seconds).
@@ -206,21 +210,19 @@ TEST(OnuMgmtBox, StatisticsPeriodsAndTheCountersOfThePreviousPeriod) {
         << sets(box, 1);
     EXPECT_NE(uni2_inst, pon_inst);
 
-    auto v = box.cli(
-        {"show ont statistics pon0/1 1 eth 2 status", "show ont statistics pon0/1 1 pon status",
-         "show ont statistics pon0/1 1 eth 1 status", "show ont statistics pon0/1 1 eth 5 status",
-         "show ont statistics pon0/9 1 pon status"});
-    ASSERT_EQ(v.out.size(), 5u) << v.transcript;
-    EXPECT_TRUE(has(v.out[0], "  ONU ID             : 1\n  Port ID            : UNI2\n"
-                              "  Statistics status  : Enable\n  Statistics period  : 900\n"))
-        << v.out[0];
-    EXPECT_TRUE(has(v.out[1], "  Port ID            : PON1\n  Statistics status  : Enable\n"
-                              "  Statistics period  : 60\n"))
-        << v.out[1];
-    EXPECT_TRUE(has(v.out[2], "  Statistics status  : Disable\n  Statistics period  : 0\n"))
-        << v.out[2];
-    EXPECT_TRUE(said(v.out[3], "Invalid parameter")) << v.out[3];
-    EXPECT_TRUE(said(v.out[4], "% Can't find interface pon0/9")) << v.out[4];
+    auto v = box.steps({
+        {"show ont statistics pon0/1 1 eth 2 status",
+         has("  ONU ID             : 1\n  Port ID            : UNI2\n"
+             "  Statistics status  : Enable\n  Statistics period  : 900\n")},
+        {"show ont statistics pon0/1 1 pon status",
+         has("  Port ID            : PON1\n  Statistics status  : Enable\n"
+             "  Statistics period  : 60\n")},
+        {"show ont statistics pon0/1 1 eth 1 status",
+         has("  Statistics status  : Disable\n  Statistics period  : 0\n")},
+        {"show ont statistics pon0/1 1 eth 5 status", says("Invalid parameter")},
+        {"show ont statistics pon0/9 1 pon status", says("% Can't find interface pon0/9")},
+    });
+    ASSERT_TRUE(v.ok);
 
     // The ONU's counters of the previous period on UNI 2: counter k holds k + 1, the last one
     // a value beyond 32 bits; sent in containers of 128, 128 and 40 bytes.
@@ -235,44 +237,40 @@ TEST(OnuMgmtBox, StatisticsPeriodsAndTheCountersOfThePreviousPeriod) {
     ASSERT_EQ(uni2_inst.rfind("@", 0), 0u) << uni2_inst;
     ASSERT_EQ(box.ctl("store 0 0 1 ctc 0xC7 0x00B3 " + uni2_inst.substr(1) + " " + counters), "ok");
     ASSERT_EQ(box.ctl("knob 0 0 1 op=get branch=0xC7 leaf=0x00B3 split=128"), "ok");
-    v = box.cli({"show statistics ont-eth pon0/1 1 eth 2 history",
-                 "show statistics ont-eth pon0/1 2 eth 2 history",
-                 "show statistics ont-pon pon0/1 9 history",
-                 "show statistics ont-pon pon0/8 1 history"});
-    ASSERT_EQ(v.out.size(), 4u) << v.transcript;
-    const std::string &h = v.out[0];
-    EXPECT_TRUE(has(h, "  Downstream DropEvents                   : 1\n"
-                       "  Downstream Octets                       : 3\n"))
-        << h;
-    EXPECT_TRUE(has(h, "  Downstream Jabbers                      : 19\n"
-                       "  Downstream Frames 64 octets             : 21\n"))
-        << h;
-    EXPECT_TRUE(has(h, "  Downstream Frames 1024 to 1518 octets   : 26\n"
-                       "  Downstream Discard Frames               : 33\n"
-                       "  Downstream error Frames                 : 35\n \n"
-                       "  Upstream DropEvents                     : 2\n"))
-        << h;
-    EXPECT_TRUE(has(h, "  Upstream Frames 64 octets               : 27\n")) << h;
-    EXPECT_TRUE(has(h, "  Upstream Frames 1024 to 1518 octets     : 32\n"
-                       "  Upstream Discard Frames                 : 34\n"
-                       "  Upstream error Frames                   : 36\n \n"
-                       "  Status Change times                     : 4294967298\n"))
-        << h;
-    // ONU 2 holds no counters: its refusal; ONU 9 is not there; pon0/8 holds no ONU 1.
-    EXPECT_FALSE(has(v.out[1], "DropEvents")) << v.out[1];
-    EXPECT_TRUE(said(v.out[2], "The ONT is not exist")) << v.out[2];
-    EXPECT_TRUE(said(v.out[3], "The ONT is not exist")) << v.out[3];
+    v = box.steps({
+        {"show statistics ont-eth pon0/1 1 eth 2 history",
+         {has("  Downstream DropEvents                   : 1\n"
+              "  Downstream Octets                       : 3\n"),
+          has("  Downstream Jabbers                      : 19\n"
+              "  Downstream Frames 64 octets             : 21\n"),
+          has("  Downstream Frames 1024 to 1518 octets   : 26\n"
+              "  Downstream Discard Frames               : 33\n"
+              "  Downstream error Frames                 : 35\n \n"
+              "  Upstream DropEvents                     : 2\n"),
+          has("  Upstream Frames 64 octets               : 27\n"),
+          has("  Upstream Frames 1024 to 1518 octets     : 32\n"
+              "  Upstream Discard Frames                 : 34\n"
+              "  Upstream error Frames                   : 36\n \n"
+              "  Status Change times                     : 4294967298\n")}},
+        // ONU 2 holds no counters: its refusal; ONU 9 is not there; pon0/8 holds no ONU 1.
+        {"show statistics ont-eth pon0/1 2 eth 2 history", lacks("DropEvents")},
+        {"show statistics ont-pon pon0/1 9 history", says("The ONT is not exist")},
+        {"show statistics ont-pon pon0/8 1 history", says("The ONT is not exist")},
+    });
+    ASSERT_TRUE(v.ok);
 
     // Switching the PON interface's collection off sends period 0, and the show follows.
-    s = box.cli({"configure terminal", "interface pon0/1", "ont statistics 1 pon disable"});
-    ASSERT_TRUE(s.ok) << s.transcript;
-    EXPECT_EQ(s.out[2], "") << s.transcript;
+    s = box.steps({
+        {"configure terminal"},
+        {"interface pon0/1"},
+        {"ont statistics 1 pon disable", prints("")},
+    });
+    ASSERT_TRUE(s.ok);
     EXPECT_TRUE(e2e::eventually(
         [&] { return has(sets(box, 1), "ctc:C7/00B1" + pon_inst + "=000100000000"); }, 20000))
         << sets(box, 1);
-    v = box.cli({"show ont statistics pon0/1 1 pon status"});
-    EXPECT_TRUE(has(v.out[0], "  Statistics status  : Disable\n  Statistics period  : 0\n"))
-        << v.transcript;
+    box.steps({{"show ont statistics pon0/1 1 pon status",
+                has("  Statistics status  : Disable\n  Statistics period  : 0\n")}});
 }
 
 TEST(OnuMgmtBox, CatvThresholdsAndGainControlAreSetAndReadOnTheOnu) {
@@ -285,22 +283,21 @@ TEST(OnuMgmtBox, CatvThresholdsAndGainControlAreSetAndReadOnTheOnu) {
                       "ffffffb000000014000002bc00000384000000820000006e00000352ffffff38"),
               "ok")
         << "seed";
-    auto s = box.cli(
-        {"configure terminal", "interface pon0/1", "ont catv alarm 1 temperature-alarm 70 -10",
-         "ont catv alarm 1 rx-power-alarm 12.50 1", "ont catv alarm 1 voltage-alarm 12.5 +5",
-         "ont catv gain-control 1 type agc -3.5 3", "ont catv gain-control 1 type mgc 1e1",
-         "ont catv gain-control 2 type mgc 2.5", "ont catv alarm 9 temperature-alarm 70 -10",
-         "show ont catv alarm-threshold-info 1"});
-    ASSERT_TRUE(s.ok) << s.transcript;
-    ASSERT_EQ(s.out.size(), 10u) << s.transcript;
-    EXPECT_EQ(s.out[2], "") << s.transcript;
-    EXPECT_TRUE(said(s.out[3], "ERROR: input params error.")) << s.out[3];
-    EXPECT_TRUE(said(s.out[4], "ERROR: input params error.")) << s.out[4];
-    EXPECT_EQ(s.out[5], "") << s.transcript;
-    EXPECT_TRUE(said(s.out[6], "ERROR: input params error.")) << s.out[6];
-    // ONU 2 reported no CATV port, which only the reads check; ONU 9 is not there.
-    EXPECT_EQ(s.out[7], "") << s.transcript;
-    EXPECT_TRUE(said(s.out[8], "The ONT is not exist")) << s.out[8];
+    const std::string params = "ERROR: input params error.";
+    auto s = box.steps({
+        {"configure terminal"},
+        {"interface pon0/1"},
+        {"ont catv alarm 1 temperature-alarm 70 -10", prints("")},
+        {"ont catv alarm 1 rx-power-alarm 12.50 1", says(params)},
+        {"ont catv alarm 1 voltage-alarm 12.5 +5", says(params)},
+        {"ont catv gain-control 1 type agc -3.5 3", prints("")},
+        {"ont catv gain-control 1 type mgc 1e1", says(params)},
+        // ONU 2 reported no CATV port, which only the reads check; ONU 9 is not there.
+        {"ont catv gain-control 2 type mgc 2.5", prints("")},
+        {"ont catv alarm 9 temperature-alarm 70 -10", says("The ONT is not exist")},
+        {"show ont catv alarm-threshold-info 1"},
+    });
+    ASSERT_TRUE(s.ok);
 
     // The temperature pair went with the ONU's other thresholds unchanged; the refused lines
     // sent nothing; AGC sends its type, -35 and 30, and no attenuation.
@@ -316,30 +313,28 @@ TEST(OnuMgmtBox, CatvThresholdsAndGainControlAreSetAndReadOnTheOnu) {
     EXPECT_TRUE(has(one, "C7/0054=01ffffffdd0000001e00000000")) << one;
 
     // The shows read the ONU: voltage and temperature low first.
-    auto v = box.cli(
-        {"configure terminal", "interface pon0/1", "show ont catv alarm-threshold-info 1",
-         "show ont catv gain-control-info pon0/1 1", "ont catv gain-control 1 type mgc 2.5",
-         "show ont catv gain-control-info pon0/1 1", "show ont catv gain-control-info pon0/9 1",
-         "show ont catv gain-control-info pon0/1 2"});
-    ASSERT_EQ(v.out.size(), 8u) << v.transcript;
-    EXPECT_TRUE(has(v.out[2], " Frame/Slot             : 0/0 Port                   : 1 ONT-ID"
-                              "                 : 1 Alarm Threshold \tLow  \tHigh"
-                              " Rx Power(dBm)   \t-8.00 \t2.00 Tx Voltage(dBuV)\t70.00 \t90.00"
-                              " Voltage(V)      \t11.00 \t13.00 Temperature(C)  \t-10.00 "
-                              "\t70.00"))
-        << v.out[2];
-    EXPECT_TRUE(has(v.out[3], " Gain Control Type    : AGC AGC Up Value         : -3.50(dBm)"
-                              " AGC Range            : 3.00(dBm)"))
-        << v.out[3];
-    EXPECT_EQ(v.out[4], "") << v.transcript;
-    EXPECT_TRUE(has(v.out[5], " Gain Control Type    : MGC MGC Tx Attenuation   : 2.50(dBm)"))
-        << v.out[5];
-    EXPECT_TRUE(said(v.out[6], "% Can't find interface pon0/9")) << v.out[6];
-    EXPECT_TRUE(said(v.out[7], "The ONT catv port does not exist")) << v.out[7];
+    auto v = box.steps({
+        {"configure terminal"},
+        {"interface pon0/1"},
+        {"show ont catv alarm-threshold-info 1",
+         has(" Frame/Slot             : 0/0 Port                   : 1 ONT-ID"
+             "                 : 1 Alarm Threshold \tLow  \tHigh"
+             " Rx Power(dBm)   \t-8.00 \t2.00 Tx Voltage(dBuV)\t70.00 \t90.00"
+             " Voltage(V)      \t11.00 \t13.00 Temperature(C)  \t-10.00 "
+             "\t70.00")},
+        {"show ont catv gain-control-info pon0/1 1",
+         has(" Gain Control Type    : AGC AGC Up Value         : -3.50(dBm)"
+             " AGC Range            : 3.00(dBm)")},
+        {"ont catv gain-control 1 type mgc 2.5", prints("")},
+        {"show ont catv gain-control-info pon0/1 1",
+         has(" Gain Control Type    : MGC MGC Tx Attenuation   : 2.50(dBm)")},
+        {"show ont catv gain-control-info pon0/9 1", says("% Can't find interface pon0/9")},
+        {"show ont catv gain-control-info pon0/1 2", says("The ONT catv port does not exist")},
+    });
+    ASSERT_TRUE(v.ok);
     // Outside a PON interface the threshold show has no port: an error, nothing sent.
-    v = box.cli({"show ont catv alarm-threshold-info 1"});
-    ASSERT_EQ(v.out.size(), 1u) << v.transcript;
-    EXPECT_TRUE(said(v.out[0], "Invalid parameter")) << v.out[0];
+    v = box.steps({{"show ont catv alarm-threshold-info 1", says("Invalid parameter")}});
+    ASSERT_TRUE(v.ok);
 }
 
 // Writes an image file of the size; its FNV-1a sum in boardsim's " sum %08x" form.
@@ -374,49 +369,51 @@ TEST(OnuMgmtBox, SoftwareLoadStartedFromTheCliEndsWithTheOnusRunningTheImage) {
     std::filesystem::create_directories(dir + "/sub");
 
     // ONU 3 is authorised but offline.
-    auto s = box.cli(
-        {"configure terminal", "interface pon0/1", "ont add 3 mac-auth " + e2e::onu_dotted_mac(3),
-         "show ont load select", "ont load select 3", "ont load select 9", "ont load select 1-2,3",
-         "no ont load select 3", "ont load select 1-99", "exit", "ont load select model 1234",
-         "ont load select model 0x0000123", "ont load start missing.bin",
-         "ont load start ../outside.bin", "ont load start link.bin", "ont load start sub",
-         "ont load start " + std::string(128, 'a'), "show ont load select"});
-    ASSERT_TRUE(s.ok) << s.transcript;
-    ASSERT_EQ(s.out.size(), 18u) << s.transcript;
-    EXPECT_TRUE(said(s.out[3], "  There is no ont in the loading list")) << s.out[3];
-    EXPECT_TRUE(said(s.out[4], "Error: Add ONT to the loading list failed, The ONT is offline"))
-        << s.out[4];
-    EXPECT_TRUE(said(s.out[5], "Error: Add ONT to the loading list failed, The ONT is not exist"))
-        << s.out[5];
-    EXPECT_TRUE(said(s.out[6], "Number of ONTs that can be added: 3, success: 2")) << s.out[6];
-    EXPECT_TRUE(said(s.out[7],
-                     "Error: Delete ONT from the loading list failed, The ONT was not selected "
-                     "to be load"))
-        << s.out[7];
-    EXPECT_TRUE(said(s.out[8], "Error: Invalid ONT list.")) << s.out[8];
-    EXPECT_TRUE(said(s.out[10], "Error: Invalid model ID")) << s.out[10];
-    EXPECT_TRUE(said(s.out[11], "Error: Invalid model ID")) << s.out[11];
-    EXPECT_TRUE(said(s.out[12], "missing.bin not exist!")) << s.out[12];
-    for (int i : {13, 14, 15, 16}) EXPECT_TRUE(said(s.out[i], "  Error: Invalid parameters!")) << i;
-    EXPECT_TRUE(has(s.out[17],
-                    "  F/S P  ONT     State        Progress\n"
-                    "==================================================================\n"
-                    "  0/0 1  1       waiting      -\n"
-                    "  0/0 1  2       waiting      -\n"
-                    "=================================================================="))
-        << s.out[17];
+    const std::string bad_name = "  Error: Invalid parameters!",
+                      bad_model = "Error: Invalid model ID";
+    auto s = box.steps({
+        {"configure terminal"},
+        {"interface pon0/1"},
+        {"ont add 3 mac-auth " + e2e::onu_dotted_mac(3)},
+        {"show ont load select", says("  There is no ont in the loading list")},
+        {"ont load select 3",
+         says("Error: Add ONT to the loading list failed, The ONT is offline")},
+        {"ont load select 9",
+         says("Error: Add ONT to the loading list failed, The ONT is not exist")},
+        {"ont load select 1-2,3", says("Number of ONTs that can be added: 3, success: 2")},
+        {"no ont load select 3",
+         says("Error: Delete ONT from the loading list failed, The ONT was not selected "
+              "to be load")},
+        {"ont load select 1-99", says("Error: Invalid ONT list.")},
+        {"exit"},
+        {"ont load select model 1234", says(bad_model)},
+        {"ont load select model 0x0000123", says(bad_model)},
+        {"ont load start missing.bin", says("missing.bin not exist!")},
+        {"ont load start ../outside.bin", says(bad_name)},
+        {"ont load start link.bin", says(bad_name)},
+        {"ont load start sub", says(bad_name)},
+        {"ont load start " + std::string(128, 'a'), says(bad_name)},
+        {"show ont load select",
+         has("  F/S P  ONT     State        Progress\n"
+             "==================================================================\n"
+             "  0/0 1  1       waiting      -\n"
+             "  0/0 1  2       waiting      -\n"
+             "==================================================================")},
+    });
+    ASSERT_TRUE(s.ok);
     // Nothing was sent to an ONU for the refused names.
     for (int llid : {1, 2}) EXPECT_TRUE(has(onustate(box, llid), " file  ")) << onustate(box, llid);
 
-    s = box.cli({"configure terminal", "ont load start onu-v2.bin", "show ont load info",
-                 "ont load start onu-v2.bin", "interface pon0/1", "ont load select 1"});
-    ASSERT_TRUE(s.ok) << s.transcript;
-    EXPECT_EQ(s.out[1], "") << s.transcript;
-    EXPECT_TRUE(has(s.out[2], "  File name      : onu-v2.bin\n  Load state     : loading\n"
-                              "  Commit mode    : auto\n"))
-        << s.out[2];
-    EXPECT_TRUE(said(s.out[3], "onu load process already start")) << s.out[3];
-    EXPECT_TRUE(said(s.out[5], "onu load process already start")) << s.out[5];
+    s = box.steps({
+        {"configure terminal"},
+        {"ont load start onu-v2.bin", prints("")},
+        {"show ont load info", has("  File name      : onu-v2.bin\n  Load state     : loading\n"
+                                   "  Commit mode    : auto\n")},
+        {"ont load start onu-v2.bin", says("onu load process already start")},
+        {"interface pon0/1"},
+        {"ont load select 1", says("onu load process already start")},
+    });
+    ASSERT_TRUE(s.ok);
 
     // Each ONU reassembles the image, restarts into it and is committed at its next push.
     for (int llid : {1, 2})
@@ -434,17 +431,19 @@ TEST(OnuMgmtBox, SoftwareLoadStartedFromTheCliEndsWithTheOnusRunningTheImage) {
             return i.out.size() == 1 && has(i.out[0], "  Load state     : stop\n");
         },
         60000));
-    auto v = box.cli({"show ont load select"});
-    EXPECT_TRUE(has(v.out[0], "  0/0 1  1       success      -\n  0/0 1  2       success      -\n"))
-        << v.transcript;
+    box.steps({{"show ont load select",
+                has("  0/0 1  1       success      -\n  0/0 1  2       success      -\n")}});
 
     // Manual commit: the ONU waits with the new image until the commit of the CLI.
-    s = box.cli({"configure terminal", "no ont load select all", "interface pon0/1",
-                 "ont load select 2", "exit", "ont load start onu-v3.bin commit-mode manual"});
-    ASSERT_TRUE(s.ok) << s.transcript;
-    EXPECT_EQ(s.out[1], "") << s.transcript;
-    EXPECT_TRUE(said(s.out[3], "Number of ONTs that can be added: 1, success: 1")) << s.out[3];
-    EXPECT_EQ(s.out[5], "") << s.transcript;
+    s = box.steps({
+        {"configure terminal"},
+        {"no ont load select all", prints("")},
+        {"interface pon0/1"},
+        {"ont load select 2", says("Number of ONTs that can be added: 1, success: 1")},
+        {"exit"},
+        {"ont load start onu-v3.bin commit-mode manual", prints("")},
+    });
+    ASSERT_TRUE(s.ok);
     ASSERT_TRUE(e2e::eventually(
         [&] {
             auto i = box.cli({"show ont load select"});
@@ -464,16 +463,17 @@ TEST(OnuMgmtBox, SoftwareLoadStartedFromTheCliEndsWithTheOnusRunningTheImage) {
         60000))
         << onustate(box, 2);
     EXPECT_TRUE(has(onustate(box, 2), " committed 0 ")) << onustate(box, 2);
-    s = box.cli({"configure terminal", "interface pon0/1", "ont load commit 1", "ont load commit 2",
-                 "ont load commit all", "show ont load info"});
-    ASSERT_TRUE(s.ok) << s.transcript;
-    EXPECT_TRUE(said(s.out[2], "Error: Send commit message to ONT failed, The ONT load was not "
-                               "waiting commit"))
-        << s.out[2];
-    EXPECT_TRUE(said(s.out[3], "Number of ONTs that can be commit: 1, success: 1")) << s.out[3];
-    EXPECT_TRUE(said(s.out[4], "Number of ONTs was commit success: 0")) << s.out[4];
-    EXPECT_TRUE(has(s.out[5], "  File name      : onu-v3.bin\n")) << s.out[5];
-    EXPECT_TRUE(has(s.out[5], "  Commit mode    : manual\n")) << s.out[5];
+    s = box.steps({
+        {"configure terminal"},
+        {"interface pon0/1"},
+        {"ont load commit 1", says("Error: Send commit message to ONT failed, The ONT load was not "
+                                   "waiting commit")},
+        {"ont load commit 2", says("Number of ONTs that can be commit: 1, success: 1")},
+        {"ont load commit all", says("Number of ONTs was commit success: 0")},
+        {"show ont load info",
+         {has("  File name      : onu-v3.bin\n"), has("  Commit mode    : manual\n")}},
+    });
+    ASSERT_TRUE(s.ok);
     EXPECT_TRUE(has(onustate(box, 2), " committed 1 ")) << onustate(box, 2);
     EXPECT_TRUE(has(onustate(box, 1), " sw onu-v2.bin ")) << onustate(box, 1);
 }
@@ -518,10 +518,12 @@ TEST(OnuMgmtBox, EightOnusSelectedFromTheCliLoadSevenAtOnce) {
     std::filesystem::create_directories(dir);
     const std::string sum = write_image(dir + "/onu-big.bin", 1000000);
 
-    s = box.cli({"configure terminal", "ont load select all", "ont load start onu-big.bin"});
-    ASSERT_TRUE(s.ok) << s.transcript;
-    EXPECT_EQ(s.out[1], "") << s.transcript;
-    EXPECT_EQ(s.out[2], "") << s.transcript;
+    s = box.steps({
+        {"configure terminal"},
+        {"ont load select all", prints("")},
+        {"ont load start onu-big.bin", prints("")},
+    });
+    ASSERT_TRUE(s.ok);
     for (int n = 1; n <= 8; n++)
         EXPECT_TRUE(e2e::eventually(
             [&] {
@@ -549,31 +551,37 @@ TEST(OnuMgmtBox, EightOnusSelectedFromTheCliLoadSevenAtOnce) {
     for (const Download &a : d)
         spans += std::to_string(a.start) + "-" + std::to_string(a.last_block) + " ";
     EXPECT_EQ(most, 7) << spans;
-    auto v = box.cli({"show ont load select"});
+    std::vector<e2e::Expect> rows;
     for (int n = 1; n <= 8; n++) {
         char row[64];
         snprintf(row, sizeof row, "  0/0 1  %-3d     success      -\n", n);
-        EXPECT_TRUE(has(v.out[0], row)) << v.transcript;
+        rows.push_back(has(row));
     }
+    box.steps({{"show ont load select", e2e::Expect(rows)}});
 
     // A load stopped midway ends the job; the ONUs then take the next load whole.
     write_image(dir + "/onu-stopped.bin", 1000000);
     const std::string next = write_image(dir + "/onu-next.bin", 2000);
-    s = box.cli({"configure terminal", "ont load select all", "ont load start onu-stopped.bin",
-                 "ont load stop"});
-    ASSERT_TRUE(s.ok) << s.transcript;
-    EXPECT_EQ(s.out[3], "") << s.transcript;
+    s = box.steps({
+        {"configure terminal"},
+        {"ont load select all"},
+        {"ont load start onu-stopped.bin"},
+        {"ont load stop", prints("")},
+    });
+    ASSERT_TRUE(s.ok);
     ASSERT_TRUE(e2e::eventually(
         [&] {
             auto i = box.cli({"show ont load info"});
             return i.out.size() == 1 && has(i.out[0], "  Load state     : stop\n");
         },
         60000));
-    s = box.cli({"configure terminal", "ont load stop", "ont load select all",
-                 "ont load start onu-next.bin"});
-    ASSERT_TRUE(s.ok) << s.transcript;
-    EXPECT_TRUE(said(s.out[1], "The ONT load process not start")) << s.out[1];
-    EXPECT_EQ(s.out[3], "") << s.transcript;
+    s = box.steps({
+        {"configure terminal"},
+        {"ont load stop", says("The ONT load process not start")},
+        {"ont load select all"},
+        {"ont load start onu-next.bin", prints("")},
+    });
+    ASSERT_TRUE(s.ok);
     for (int n = 1; n <= 8; n++)
         EXPECT_TRUE(e2e::eventually(
             [&] {
