@@ -20,7 +20,9 @@ namespace {
 using e2e::count;
 using e2e::has;
 using e2e::hex_of;
-using e2e::said;
+using e2e::lacks;
+using e2e::prints;
+using e2e::says;
 using e2e::sets;
 
 // A text right-aligned in a zero-padded field of n bytes, as hex.
@@ -84,6 +86,18 @@ void expect_no_secret_logged(e2e::Box &box, const std::vector<std::string> &secr
 
 const char kFrame[] = "==================================================================";
 
+// Each of the texts in what a line printed.
+e2e::Expect has_each(const std::vector<std::string> &texts) {
+    std::vector<e2e::Expect> all;
+    for (const std::string &t : texts) all.push_back(has(t));
+    return e2e::Expect(all);
+}
+// The frame line n times.
+e2e::Expect frames(size_t n) {
+    return e2e::Expect::that(std::to_string(n) + " frame lines",
+                             [n](const std::string &o) { return count(o, kFrame) == n; });
+}
+
 TEST(OnuServiceBox, DhcpServerAndMacLimit) {
     e2e::Box box;
     online(box, {{1, ""}});
@@ -93,29 +107,39 @@ TEST(OnuServiceBox, DhcpServerAndMacLimit) {
     ASSERT_EQ(box.ctl("store 0 0 1 maker2 0xC7 0x0A02 - 0000010001518"
                       "0c0a80164c0a8016e080808080000000000000000"),
               "ok");
-    auto s = box.cli({"configure terminal", "interface pon0/1",
-                      "ont dhcp-server 1 lan-ip 10.0.0.1 mask 255.0.0.0",
-                      "ont dhcp-server 1 lan-ip 192.168.1.254 mask 255.255.255.0",
-                      "ont dhcp-server 1 dhcp-start-ip 192.168.1.100",
-                      "ont dhcp-server 1 dhcp-start-ip 192.168.1.50 dhcp-end-ip 192.168.1.40",
-                      "ont dhcp-server 1 dhcp-start-ip 192.168.1.100 dhcp-end-ip 192.168.1.110",
-                      "ont dhcp-server 1 server enable lease-time 3600 dhcp-end-ip 192.168.1.200 "
-                      "dns1 8.8.4.4",
-                      "ont dhcp-server 2 lan-ip 192.168.1.2 mask 255.255.255.0",
-                      "show ont dhcp-server 1", "end", "show ont dhcp-server 1"});
-    ASSERT_TRUE(s.ok) << s.transcript;
-    ASSERT_EQ(s.out.size(), 12u) << s.transcript;
-    EXPECT_TRUE(said(s.out[2], "the set Addresses and onu's lan-ip are not in the same network "
-                               "segment! "))
-        << s.out[2];
-    EXPECT_EQ(s.out[3], "");
-    EXPECT_TRUE(said(s.out[4], "The dhcp ip pool must >= 20!")) << s.out[4];
-    EXPECT_TRUE(said(s.out[5], "The start ip must less than end!")) << s.out[5];
-    EXPECT_TRUE(said(s.out[6], "The total number of ips between the starting IP and the ending "
-                               "IP must be greater than or equal to 20!"))
-        << s.out[6];
-    EXPECT_EQ(s.out[7], "");
-    EXPECT_TRUE(said(s.out[8], "get dhcp_server error!")) << "ONU 2 does not exist";
+    std::vector<std::string> dhcp_show;
+    for (const char *line :
+         {" Frame/Slot           : 0/0", " Port                 : 1", " ONT-ID               : 1",
+          " Lan Ip               : 192.168.1.254", " mask                 : 255.255.255.0",
+          " Server status        : enable", " Lease time           : 3600",
+          " End Ip               : 192.168.1.200", " DNS1                 : 8.8.4.4",
+          " DNS2                 : 0.0.0.0"})
+        dhcp_show.push_back(std::string(line) + "\n");
+    auto s = box.steps({
+        {"configure terminal"},
+        {"interface pon0/1"},
+        {"ont dhcp-server 1 lan-ip 10.0.0.1 mask 255.0.0.0",
+         says("the set Addresses and onu's lan-ip are not in the same network "
+              "segment! ")},
+        {"ont dhcp-server 1 lan-ip 192.168.1.254 mask 255.255.255.0", prints("")},
+        {"ont dhcp-server 1 dhcp-start-ip 192.168.1.100", says("The dhcp ip pool must >= 20!")},
+        {"ont dhcp-server 1 dhcp-start-ip 192.168.1.50 dhcp-end-ip 192.168.1.40",
+         says("The start ip must less than end!")},
+        {"ont dhcp-server 1 dhcp-start-ip 192.168.1.100 dhcp-end-ip 192.168.1.110",
+         says("The total number of ips between the starting IP and the ending "
+              "IP must be greater than or equal to 20!")},
+        {"ont dhcp-server 1 server enable lease-time 3600 dhcp-end-ip 192.168.1.200 "
+         "dns1 8.8.4.4",
+         prints("")},
+        {.line = "ont dhcp-server 2 lan-ip 192.168.1.2 mask 255.255.255.0",
+         .out = says("get dhcp_server error!"),
+         .why = "ONU 2 does not exist"},
+        // The show reads what the ONU holds now; it needs the PON interface of the session.
+        {"show ont dhcp-server 1", {has_each(dhcp_show), frames(3)}},
+        {"end"},
+        {"show ont dhcp-server 1", says("Error: Enter a PON interface first.")},
+    });
+    ASSERT_TRUE(s.ok);
     std::string one = sets(box, 1);
     // Only the LAN address in the segment went, and one server set: state, lease, end, DNS 1.
     EXPECT_EQ(count(one, "maker2:C7/0A01="), 1u) << one;
@@ -124,28 +148,20 @@ TEST(OnuServiceBox, DhcpServerAndMacLimit) {
     // The fields at their fixed places, the addresses in network order as typed.
     EXPECT_TRUE(has(one, "maker2:C7/0A02=00000100000e1000000000c0a801c8080804040000000000000000"))
         << one;
-    // The show reads what the ONU holds now; it needs the PON interface of the session.
-    const std::string &show = s.out[9];
-    for (const char *line :
-         {" Frame/Slot           : 0/0", " Port                 : 1", " ONT-ID               : 1",
-          " Lan Ip               : 192.168.1.254", " mask                 : 255.255.255.0",
-          " Server status        : enable", " Lease time           : 3600",
-          " End Ip               : 192.168.1.200", " DNS1                 : 8.8.4.4",
-          " DNS2                 : 0.0.0.0"})
-        EXPECT_TRUE(has(show, std::string(line) + "\n")) << line << "\n" << show;
-    EXPECT_EQ(count(show, kFrame), 3u) << show;
-    EXPECT_TRUE(said(s.out[11], "Error: Enter a PON interface first.")) << s.out[11];
 
     // The MAC limit is stored and reaches the ONU's LLID on the chip; the show reads the chip.
     ASSERT_EQ(box.ctl(e2e::onu_attach(2)), "ok");
-    s = box.cli({"configure terminal", "interface pon0/1",
-                 "ont add 2 mac-auth " + e2e::onu_dotted_mac(2),
-                 "ont add 3 mac-auth " + e2e::onu_dotted_mac(3), "ont mac-limit 1 100",
-                 "ont mac-limit 2 0", "ont mac-limit 3 7", "ont mac-limit 9 5"});
-    ASSERT_TRUE(s.ok) << s.transcript;
-    EXPECT_EQ(s.out[4], "");
-    EXPECT_EQ(s.out[6], "") << "an offline ONU keeps its limit";
-    EXPECT_TRUE(said(s.out[7], "ERROR: The ONT is not exist")) << s.out[7];
+    s = box.steps({
+        {"configure terminal"},
+        {"interface pon0/1"},
+        {"ont add 2 mac-auth " + e2e::onu_dotted_mac(2)},
+        {"ont add 3 mac-auth " + e2e::onu_dotted_mac(3)},
+        {"ont mac-limit 1 100", prints("")},
+        {"ont mac-limit 2 0"},
+        {.line = "ont mac-limit 3 7", .out = prints(""), .why = "an offline ONU keeps its limit"},
+        {"ont mac-limit 9 5", says("ERROR: The ONT is not exist")},
+    });
+    ASSERT_TRUE(s.ok);
     ASSERT_TRUE(e2e::eventually([&] { return e2e::reg_stats(box).online == 2; }, 60000))
         << box.diagnostics();
     std::string single, all;
@@ -164,13 +180,15 @@ TEST(OnuServiceBox, DhcpServerAndMacLimit) {
     EXPECT_TRUE(has(all, "  0/0  1    1             100\n")) << all;
     EXPECT_FALSE(has(all, "  0/0  1    3 ")) << "ONU 3 is offline: no row\n" << all;
     EXPECT_EQ(count(all, kFrame), 3u) << all;
-    s = box.cli({"show ont mac-limit pon0/1 3", "show ont mac-limit xyz 1",
-                 "show ont mac-limit pon0/9 1", "show ont mac-limit pon0/2 all"});
-    ASSERT_EQ(s.out.size(), 4u) << s.transcript;
-    EXPECT_TRUE(said(s.out[0], "ERROR: The ONT is offline")) << s.out[0];
-    EXPECT_EQ(s.out[1], "") << "a name not of a PON interface prints nothing";
-    EXPECT_TRUE(has(s.out[2], "% Can't find interface pon0/9")) << s.out[2];
-    EXPECT_TRUE(said(s.out[3], "Error: There is no ONT available.")) << s.out[3];
+    s = box.steps({
+        {"show ont mac-limit pon0/1 3", says("ERROR: The ONT is offline")},
+        {.line = "show ont mac-limit xyz 1",
+         .out = prints(""),
+         .why = "a name not of a PON interface prints nothing"},
+        {"show ont mac-limit pon0/9 1", has("% Can't find interface pon0/9")},
+        {"show ont mac-limit pon0/2 all", says("Error: There is no ONT available.")},
+    });
+    ASSERT_TRUE(s.ok);
 }
 
 TEST(OnuServiceBox, VoipSettingsAreStoredPushedAndShownWithPasswordsMasked) {
@@ -179,40 +197,42 @@ TEST(OnuServiceBox, VoipSettingsAreStoredPushedAndShownWithPasswordsMasked) {
     e2e::Box box;
     online(box, {{1, "pots=2"}, {2, "pots=0"}});
     ASSERT_FALSE(HasFatalFailure());
-    auto s = box.cli(
-        {"debug oam packet", "configure terminal", "interface pon0/1",
-         "ont voip sip-user-config 1 pots 1 acct1001 alice " + sip_pw,
-         "ont voip sip-user-config 1 pots 2 " + std::string(17, 'a') + " bob pw",
-         "ont voip sip-user-config 1 pots 2 acct " + std::string(33, 'n') + " pw",
-         "ont voip sip-user-config 1 pots 2 acct bob " + std::string(17, 'p'),
-         "ont voip global-config pppoe-mode 1 chap voiceuser " + ppp_pw + " tag 100 0 5",
-         "ont voip global-config pppoe-mode 1 pap " + std::string(33, 'u') +
+    auto s = box.steps({
+        {"debug oam packet"},
+        {"configure terminal"},
+        {"interface pon0/1"},
+        {"ont voip sip-user-config 1 pots 1 acct1001 alice " + sip_pw, prints("")},
+        {"ont voip sip-user-config 1 pots 2 " + std::string(17, 'a') + " bob pw",
+         says("ERROR: user account is too long")},
+        {"ont voip sip-user-config 1 pots 2 acct " + std::string(33, 'n') + " pw",
+         says("ERROR: username is too long")},
+        {"ont voip sip-user-config 1 pots 2 acct bob " + std::string(17, 'p'),
+         says("ERROR: passwd is too long")},
+        {"ont voip global-config pppoe-mode 1 chap voiceuser " + ppp_pw + " tag 100 0 5",
+         prints("")},
+        {"ont voip global-config pppoe-mode 1 pap " + std::string(33, 'u') +
              " pw "
              "tag 1 2 3",
-         "ont voip sip-config 1 5060 10.1.2.3 5060 10.1.2.4 5061 10.1.2.5 5062 "
+         says("ERROR: username is too long")},
+        {"ont voip sip-config 1 5060 10.1.2.3 5060 10.1.2.4 5061 10.1.2.5 5062 "
          "10.1.2.6 5063 10.1.2.7 5064",
-         "ont voip h248-config 1 2944 10.2.0.1 2944 ip-addr " + std::string(65, 'm') +
+         prints("")},
+        {"ont voip h248-config 1 2944 10.2.0.1 2944 ip-addr " + std::string(65, 'm') +
              " 10.2.0.2 2945",
-         "ont voip h248-config 1 2944 10.2.0.1 2944 domain-name " + mid64 + " 10.2.0.2 2945",
-         "ont voip h248-rtp-tid 1 4 " + std::string(17, 'r') + " 100 alignment 4",
-         "ont voip h248-rtp-tid 1 4 RTP/ 12345678 no-alignment 8",
-         "ont voip fax-modem 1 t38 auto-vbd", "ont voip pots-admin 1 pots 2 enable",
-         "ont voip h248-user-tid 1 pots 1 " + std::string(33, 't'),
-         "ont voip h248-user-tid 1 pots 1 A0/1", "ont voip sip-digitmap 1 " + map});
-    ASSERT_TRUE(s.ok) << s.transcript;
-    ASSERT_EQ(s.out.size(), 19u) << s.transcript;
-    EXPECT_EQ(s.out[3], "") << s.transcript;
-    EXPECT_TRUE(said(s.out[4], "ERROR: user account is too long")) << s.out[4];
-    EXPECT_TRUE(said(s.out[5], "ERROR: username is too long")) << s.out[5];
-    EXPECT_TRUE(said(s.out[6], "ERROR: passwd is too long")) << s.out[6];
-    EXPECT_EQ(s.out[7], "") << s.out[7];
-    EXPECT_TRUE(said(s.out[8], "ERROR: username is too long")) << s.out[8];
-    EXPECT_EQ(s.out[9], "") << s.out[9];
-    EXPECT_TRUE(said(s.out[10], "ERROR: mid is too long")) << s.out[10];
-    EXPECT_EQ(s.out[11], "") << s.out[11];
-    EXPECT_TRUE(said(s.out[12], "ERROR: prefix is too long")) << s.out[12];
-    for (int i : {13, 14, 15, 17, 18}) EXPECT_EQ(s.out[i], "") << i << ": " << s.out[i];
-    EXPECT_TRUE(said(s.out[16], "ERROR: user tid is too long")) << s.out[16];
+         says("ERROR: mid is too long")},
+        {"ont voip h248-config 1 2944 10.2.0.1 2944 domain-name " + mid64 + " 10.2.0.2 2945",
+         prints("")},
+        {"ont voip h248-rtp-tid 1 4 " + std::string(17, 'r') + " 100 alignment 4",
+         says("ERROR: prefix is too long")},
+        {"ont voip h248-rtp-tid 1 4 RTP/ 12345678 no-alignment 8", prints("")},
+        {"ont voip fax-modem 1 t38 auto-vbd", prints("")},
+        {"ont voip pots-admin 1 pots 2 enable", prints("")},
+        {"ont voip h248-user-tid 1 pots 1 " + std::string(33, 't'),
+         says("ERROR: user tid is too long")},
+        {"ont voip h248-user-tid 1 pots 1 A0/1", prints("")},
+        {"ont voip sip-digitmap 1 " + map, prints("")},
+    });
+    ASSERT_TRUE(s.ok);
 
     // What the driver pushed to the online ONU, each setting once; the refused lines sent nothing.
     const std::string sip =
@@ -253,83 +273,66 @@ TEST(OnuServiceBox, VoipSettingsAreStoredPushedAndShownWithPasswordsMasked) {
                       right("2026-12-19", 32) + "02"),
               "ok");
     ASSERT_EQ(box.ctl("store 0 0 1 ctc 0xC7 0x0066 - 04" + right("RTP/00001", 32)), "ok");
-    s = box.cli({"configure terminal",
-                 "interface pon0/1",
-                 "ont voip sip-digitmap restore 1",
-                 "ont voip iad-operation 1 reset",
-                 "show ont voip sip-user-config 1 pots 1",
-                 "show ont voip global-config 1",
-                 "show ont voip sip-config 1",
-                 "show ont voip h248-config 1",
-                 "show ont voip h248-rtp-tid 1",
-                 "show ont voip fax-modem 1",
-                 "show ont voip iad-info 1",
-                 "show ont voip iad-status 1",
-                 "show ont voip h248-user-tid 1 pots 1",
-                 "show ont voip h248-rtp-tid-info 1",
-                 "ont add 3 mac-auth " + e2e::onu_dotted_mac(3),
-                 "ont voip fax-modem 3 t30 negotiation",
-                 "show ont voip fax-modem 3",
-                 "show ont voip fax-modem 2",
-                 "end",
-                 "show ont voip fax-modem 1"});
-    ASSERT_TRUE(s.ok) << s.transcript;
-    ASSERT_EQ(s.out.size(), 20u) << s.transcript;
-    // An offline ONU keeps what it is set; the reads need it online and with POTS ports.
-    EXPECT_EQ(s.out[15], "") << s.out[15];
-    EXPECT_TRUE(said(s.out[16], "ERROR: The ONT is offline")) << s.out[16];
-    EXPECT_TRUE(said(s.out[17], "ERROR: The ONT voip does not exist")) << s.out[17];
-    EXPECT_EQ(s.out[2], "");
-    EXPECT_EQ(s.out[3], "");
+    // A show of the ONU: in its frame, with its ONT-ID, the lines, no password.
+    auto show = [&](const std::vector<std::string> &lines) {
+        return e2e::Expect{frames(2), has("  ONT-ID"), has_each(lines), lacks(sip_pw),
+                           lacks(ppp_pw)};
+    };
+    s = box.steps({
+        {"configure terminal"},
+        {"interface pon0/1"},
+        {"ont voip sip-digitmap restore 1", prints("")},
+        {"ont voip iad-operation 1 reset", prints("")},
+        {"show ont voip sip-user-config 1 pots 1",
+         show({"  POTS-ID                : 1", "  SipUser-account        : acct1001        ",
+               "  SipUser-user           : alice", "  SipUser-password       : ********        "})},
+        {"show ont voip global-config 1",
+         show({"  Voice ip mode                  : pppoe",
+               "  Pppoe mode                     : CHAP",
+               "  Pppoe username                 : voiceuser",
+               "  Pppoe password                 : ********",
+               "  Voice tag-mode                 : tag", "  Cvlan                          : 100",
+               "  Priority                       : 5"})},
+        {"show ont voip sip-config 1",
+         show({"  Frame/Slot                     : 0/0", "  SipConfig-MGPortNo             : 5060",
+               "  SipConfig-proxyIp              : 10.1.2.3",
+               "  SipConfig-outBoundIp           : 10.1.2.7",
+               "  SipConfig-regInterval          : 3600s",
+               "  SipConfig-backupRegPort        : 5063",
+               "  SipConfig-Heartbeatmode        : enable", "  SipConfig-Heartbeatcycle       : 60",
+               "  SipConfig-Heartbeatcount       : 3"})},
+        {"show ont voip h248-config 1", show({"  H248Param-MGCIP                 : 10.2.0.1",
+                                              "  H248Param-regMode               : domain-name",
+                                              "  H248Param-mid                   : " + mid64,
+                                              "  H248Param-MGCBackupComPortNo    : 2945",
+                                              "  H248Param-Heartbeatmode         : china-CTC",
+                                              "  H248Param-Heartbeatcycle        : 60"})},
+        {"show ont voip h248-rtp-tid 1",
+         show({"  H248RtpTid-num                 : 4", "  H248RtpTid-prefix              : RTP/",
+               "  H248RtpTid-digit               : 12345678",
+               "  H248RtpTid-mode                : no-alignment",
+               "  H248RtpTid-length              : 8"})},
+        {"show ont voip fax-modem 1",
+         show({"  FaxModem-Mode      : T38", "  FaxModem-Control   : Auto-VBD"})},
+        {"show ont voip iad-info 1",
+         show({"  iad mac-address    : 0A:0B:0C:0D:0E:0F", "  protocolSupported  : H248",
+               "  software-version   : V1.2", "  voip-pots-num      : 2"})},
+        {"show ont voip iad-status 1", show({"  iad state          : registed"})},
+        {"show ont voip h248-user-tid 1 pots 1", show({"  H248-UserTid           : A0/1"})},
+        {"show ont voip h248-rtp-tid-info 1",
+         show({"  H248RtpTid-num             : 4", "  H248RtpTid-firstname       : RTP/00001"})},
+        // An offline ONU keeps what it is set; the reads need it online and with POTS ports.
+        {"ont add 3 mac-auth " + e2e::onu_dotted_mac(3)},
+        {"ont voip fax-modem 3 t30 negotiation", prints("")},
+        {"show ont voip fax-modem 3", says("ERROR: The ONT is offline")},
+        {"show ont voip fax-modem 2", says("ERROR: The ONT voip does not exist")},
+        {"end"},
+        {"show ont voip fax-modem 1", says("Error: Enter a PON interface first.")},
+    });
+    ASSERT_TRUE(s.ok);
     one = sets(box, 1);
     EXPECT_TRUE(has(one, "ctc:C9/006D=0100" + hex_of(def) + std::string(2 * 37, '0'))) << one;
     EXPECT_TRUE(has(one, "ctc:C9/006C=00000002")) << one;
-    struct Show {
-        int at;
-        std::vector<std::string> lines;
-    } shows[] = {
-        {4,
-         {"  POTS-ID                : 1", "  SipUser-account        : acct1001        ",
-          "  SipUser-user           : alice", "  SipUser-password       : ********        "}},
-        {5,
-         {"  Voice ip mode                  : pppoe", "  Pppoe mode                     : CHAP",
-          "  Pppoe username                 : voiceuser",
-          "  Pppoe password                 : ********", "  Voice tag-mode                 : tag",
-          "  Cvlan                          : 100", "  Priority                       : 5"}},
-        {6,
-         {"  Frame/Slot                     : 0/0", "  SipConfig-MGPortNo             : 5060",
-          "  SipConfig-proxyIp              : 10.1.2.3",
-          "  SipConfig-outBoundIp           : 10.1.2.7", "  SipConfig-regInterval          : 3600s",
-          "  SipConfig-backupRegPort        : 5063", "  SipConfig-Heartbeatmode        : enable",
-          "  SipConfig-Heartbeatcycle       : 60", "  SipConfig-Heartbeatcount       : 3"}},
-        {7,
-         {"  H248Param-MGCIP                 : 10.2.0.1",
-          "  H248Param-regMode               : domain-name",
-          "  H248Param-mid                   : " + mid64,
-          "  H248Param-MGCBackupComPortNo    : 2945",
-          "  H248Param-Heartbeatmode         : china-CTC",
-          "  H248Param-Heartbeatcycle        : 60"}},
-        {8,
-         {"  H248RtpTid-num                 : 4", "  H248RtpTid-prefix              : RTP/",
-          "  H248RtpTid-digit               : 12345678",
-          "  H248RtpTid-mode                : no-alignment",
-          "  H248RtpTid-length              : 8"}},
-        {9, {"  FaxModem-Mode      : T38", "  FaxModem-Control   : Auto-VBD"}},
-        {10,
-         {"  iad mac-address    : 0A:0B:0C:0D:0E:0F", "  protocolSupported  : H248",
-          "  software-version   : V1.2", "  voip-pots-num      : 2"}},
-        {11, {"  iad state          : registed"}},
-        {12, {"  H248-UserTid           : A0/1"}},
-        {13, {"  H248RtpTid-num             : 4", "  H248RtpTid-firstname       : RTP/00001"}},
-    };
-    for (const Show &sh : shows) {
-        const std::string &out = s.out[sh.at];
-        EXPECT_EQ(count(out, kFrame), 2u) << out;
-        EXPECT_TRUE(has(out, "  ONT-ID")) << out;
-        for (const std::string &l : sh.lines) EXPECT_TRUE(has(out, l)) << l << "\n" << out;
-        EXPECT_FALSE(has(out, sip_pw) || has(out, ppp_pw)) << out;
-    }
-    EXPECT_TRUE(said(s.out[19], "Error: Enter a PON interface first.")) << s.out[19];
 
     // Registering again, the ONU gets its stored map back.
     s = box.cli({"configure terminal", "interface pon0/1", "ont re-register 1"});
@@ -344,15 +347,20 @@ TEST(OnuServiceBox, VoipSettingsAreStoredPushedAndShownWithPasswordsMasked) {
         << one;
 
     // The other forms replace what is stored, and the ONU gets each of them.
-    s = box.cli({"configure terminal", "interface pon0/1",
-                 "ont voip global-config static-mode 1 10.5.0.2 255.255.0.0 10.5.0.1 stacking 10 "
-                 "20 6",
-                 "ont voip sip-config 1 5070 10.1.2.3 5060 10.1.2.4 5061 10.1.2.5 5062 10.1.2.6 "
-                 "5063 10.1.2.7 5064 600 disable 30 5",
-                 "ont voip h248-config 1 2944 10.2.0.1 2944 device-name mg1 10.2.0.2 2945 closed "
-                 "120 4"});
-    ASSERT_TRUE(s.ok) << s.transcript;
-    for (int i : {2, 3, 4}) EXPECT_EQ(s.out[i], "") << s.out[i];
+    s = box.steps({
+        {"configure terminal"},
+        {"interface pon0/1"},
+        {"ont voip global-config static-mode 1 10.5.0.2 255.255.0.0 10.5.0.1 stacking 10 "
+         "20 6",
+         prints("")},
+        {"ont voip sip-config 1 5070 10.1.2.3 5060 10.1.2.4 5061 10.1.2.5 5062 10.1.2.6 "
+         "5063 10.1.2.7 5064 600 disable 30 5",
+         prints("")},
+        {"ont voip h248-config 1 2944 10.2.0.1 2944 device-name mg1 10.2.0.2 2945 closed "
+         "120 4",
+         prints("")},
+    });
+    ASSERT_TRUE(s.ok);
     const std::string global_static =
         "ctc:C7/0062=000a050002ffff00000a050001" + std::string(2 * 65, '0') + "02000a001406";
     const std::string sip_long =
@@ -372,51 +380,56 @@ TEST(OnuServiceBox, VoipSettingsAreStoredPushedAndShownWithPasswordsMasked) {
     ASSERT_NE(at, std::string::npos) << one;
     std::string inst = one.substr(at + 12, one.find('=', at) - at - 12);
     ASSERT_EQ(box.ctl("store 0 0 1 ctc 0xC7 0x006B " + inst + " 000000070000000300000001"), "ok");
-    s = box.cli({"configure terminal", "interface pon0/1", "show ont voip global-config 1",
-                 "show ont voip sip-config 1", "show ont voip h248-config 1",
-                 "show ont voip pots-status 1 pots 2",
-                 "ont voip global-config dhcp-mode 1 transparent 0 0 0"});
-    ASSERT_TRUE(s.ok) << s.transcript;
-    ASSERT_EQ(s.out.size(), 7u) << s.transcript;
-    for (const char *l : {"  Voice ip mode                  : static",
-                          "  Ip address                     : 10.5.0.2",
-                          "  Netmask                        : 255.255.0.0",
-                          "  Default gateway                : 10.5.0.1",
-                          "  Voice tag-mode                 : vlan-stacking",
-                          "  Svlan                          : 20"})
-        EXPECT_TRUE(has(s.out[2], l)) << l << "\n" << s.out[2];
-    EXPECT_FALSE(has(s.out[2], "Pppoe")) << s.out[2];
-    for (const char *l :
-         {"  SipConfig-MGPortNo             : 5070", "  SipConfig-regInterval          : 600s",
-          "  SipConfig-Heartbeatmode        : disable", "  SipConfig-Heartbeatcycle       : 30",
-          "  SipConfig-Heartbeatcount       : 5"})
-        EXPECT_TRUE(has(s.out[3], l)) << l << "\n" << s.out[3];
-    for (const char *l :
-         {"  H248Param-regMode               : device-name",
-          "  H248Param-mid                   : mg1", "  H248Param-Heartbeatmode         : close",
-          "  H248Param-Heartbeatcycle        : 120", "  H248Param-Heartbeatcount        : 4"})
-        EXPECT_TRUE(has(s.out[4], l)) << l << "\n" << s.out[4];
-    for (const char *l :
-         {"  POTS-ID                    : 2", "  Admin-State                : Enable",
-          "  IADPots-State              : Connected", "  IADPots-ServiceState       : Normal",
-          "  IADPots-CodeMode           : G729"})
-        EXPECT_TRUE(has(s.out[5], l)) << l << "\n" << s.out[5];
-    EXPECT_EQ(s.out[6], "");
+    s = box.steps({
+        {"configure terminal"},
+        {"interface pon0/1"},
+        {"show ont voip global-config 1",
+         {has_each({"  Voice ip mode                  : static",
+                    "  Ip address                     : 10.5.0.2",
+                    "  Netmask                        : 255.255.0.0",
+                    "  Default gateway                : 10.5.0.1",
+                    "  Voice tag-mode                 : vlan-stacking",
+                    "  Svlan                          : 20"}),
+          lacks("Pppoe")}},
+        {"show ont voip sip-config 1",
+         has_each(
+             {"  SipConfig-MGPortNo             : 5070", "  SipConfig-regInterval          : 600s",
+              "  SipConfig-Heartbeatmode        : disable", "  SipConfig-Heartbeatcycle       : 30",
+              "  SipConfig-Heartbeatcount       : 5"})},
+        {"show ont voip h248-config 1", has_each({"  H248Param-regMode               : device-name",
+                                                  "  H248Param-mid                   : mg1",
+                                                  "  H248Param-Heartbeatmode         : close",
+                                                  "  H248Param-Heartbeatcycle        : 120",
+                                                  "  H248Param-Heartbeatcount        : 4"})},
+        {"show ont voip pots-status 1 pots 2",
+         has_each({"  POTS-ID                    : 2", "  Admin-State                : Enable",
+                   "  IADPots-State              : Connected",
+                   "  IADPots-ServiceState       : Normal",
+                   "  IADPots-CodeMode           : G729"})},
+        {"ont voip global-config dhcp-mode 1 transparent 0 0 0", prints("")},
+    });
+    ASSERT_TRUE(s.ok);
     ASSERT_TRUE(e2e::eventually(
         [&] { return has(sets(box, 1), "ctc:C7/0062=01" + std::string(2 * 83, '0')); }, 20000))
         << sets(box, 1);
-    s = box.cli({"configure terminal", "interface pon0/1", "show ont voip global-config 1"});
-    ASSERT_TRUE(s.ok) << s.transcript;
-    EXPECT_TRUE(has(s.out[2], "  Voice ip mode                  : dhcp")) << s.out[2];
-    EXPECT_FALSE(has(s.out[2], "Ip address") || has(s.out[2], "Pppoe")) << s.out[2];
+    s = box.steps({
+        {"configure terminal"},
+        {"interface pon0/1"},
+        {"show ont voip global-config 1",
+         {has("  Voice ip mode                  : dhcp"), lacks("Ip address"), lacks("Pppoe")}},
+    });
+    ASSERT_TRUE(s.ok);
 
     // A map of 300 characters reaches the ONU whole, in three blocks.
     std::string longmap;
     for (int i = 0; i < 30; i++) longmap += "X.*" + std::to_string(10000000 + i).substr(1);
     ASSERT_EQ(longmap.size(), 300u);
-    s = box.cli({"configure terminal", "interface pon0/1", "ont voip sip-digitmap 1 " + longmap});
-    ASSERT_TRUE(s.ok) << s.transcript;
-    EXPECT_EQ(s.out[2], "");
+    s = box.steps({
+        {"configure terminal"},
+        {"interface pon0/1"},
+        {"ont voip sip-digitmap 1 " + longmap, prints("")},
+    });
+    ASSERT_TRUE(s.ok);
     ASSERT_TRUE(e2e::eventually(
         [&] {
             one = sets(box, 1);
@@ -444,61 +457,63 @@ TEST(OnuServiceBox, WanAndWifiReachTheOnuAndShowsMaskTheirSecrets) {
     ASSERT_FALSE(HasFatalFailure());
     // The gateway as it leaves the factory, nothing stored by hand: no WAN connection yet, its
     // LAN at 192.168.1.1/24 and its DHCP server on.
-    auto d = box.cli({"configure terminal", "interface pon0/1", "show ont dhcp-server 1",
-                      "ont dhcp-server 1 lan-ip 192.168.1.254 mask 255.255.255.0",
-                      "ont dhcp-server 1 dhcp-start-ip 192.168.1.100 dhcp-end-ip 192.168.1.200"});
-    ASSERT_TRUE(d.ok) << d.transcript;
-    ASSERT_EQ(d.out.size(), 5u) << d.transcript;
+    std::vector<std::string> factory;
     for (const char *line :
          {" Lan Ip               : 192.168.1.1", " mask                 : 255.255.255.0",
           " Server status        : enable", " Lease time           : 86400",
           " Start Ip             : 192.168.1.2", " End Ip               : 192.168.1.254",
           " DNS1                 : 192.168.1.1"})
-        EXPECT_TRUE(has(d.out[2], std::string(line) + "\n")) << line << "\n" << d.out[2];
-    EXPECT_EQ(d.out[3], "");
-    EXPECT_EQ(d.out[4], "");
+        factory.push_back(std::string(line) + "\n");
+    auto d = box.steps({
+        {"configure terminal"},
+        {"interface pon0/1"},
+        {"show ont dhcp-server 1", has_each(factory)},
+        {"ont dhcp-server 1 lan-ip 192.168.1.254 mask 255.255.255.0", prints("")},
+        {"ont dhcp-server 1 dhcp-start-ip 192.168.1.100 dhcp-end-ip 192.168.1.200", prints("")},
+    });
+    ASSERT_TRUE(d.ok);
     EXPECT_TRUE(has(sets(box, 1), "maker2:C7/0A01=c0a801feffffff00")) << sets(box, 1);
     EXPECT_TRUE(has(sets(box, 1), "maker2:C7/0A02=00000000000000c0a80164c0a801c8")) << sets(box, 1);
     const std::string head = "ont wan config 1 ";
-    auto s = box.cli(
-        {"debug oam packet",
-         "configure terminal",
-         "interface pon0/1",
-         head + "br0 vlan disable connection-mode bridge service-type internet mtu 1500 bind-if "
+    auto s = box.steps({
+        {"debug oam packet"},
+        {"configure terminal"},
+        {"interface pon0/1"},
+        {head + "br0 vlan disable connection-mode bridge service-type internet mtu 1500 bind-if "
                 "not-bind",
-         head + "dh0 vlan enable 100 3 connection-mode route service-type vod ip-mode dhcp mtu "
+         prints("")},
+        {head + "dh0 vlan enable 100 3 connection-mode route service-type vod ip-mode dhcp mtu "
                 "1400 bind-if 1,5",
-         head +
+         prints("")},
+        {head +
              "pp0 vlan enable 200 0 connection-mode route service-type voip ip-mode pppoe "
              "wanuser " +
              wan_pw + " mtu 1492 bind-if 2-3,8",
-         head + "st0 vlan disable connection-mode route service-type mgmt ip-mode static "
+         prints("")},
+        {head + "st0 vlan disable connection-mode route service-type mgmt ip-mode static "
                 "ip-address 10.9.8.7 mask 255.255.255.0 gateway 10.9.8.1 dns 1.1.1.1 backup-dns "
                 "9.9.9.9 mtu 1500 bind-if 4",
-         head + "xx0 vlan disable connection-mode bridge service-type tr069 mtu 1500 bind-if 9",
-         "ont wan clear 1 dh0",
-         "ont wan clear 1 all",
-         "ont wifi 1 admin enable",
-         "ont wifi attribute 1 channel-id 6 wlan-standard 802.11bgn channel-bandwidth "
+         prints("")},
+        {head + "xx0 vlan disable connection-mode bridge service-type tr069 mtu 1500 bind-if 9",
+         says("Error: Invalid port list.")},
+        {"ont wan clear 1 dh0", prints("")},
+        {"ont wan clear 1 all", prints("")},
+        {"ont wifi 1 admin enable", prints("")},
+        {"ont wifi attribute 1 channel-id 6 wlan-standard 802.11bgn channel-bandwidth "
          "forty-plus txpower-mode standard",
-         "ont wifi 1 ssid 2 admin enable broadcast-admin disable home wpa2 " + key,
-         "ont wifi 1 ssid 3 admin enable broadcast-admin enable guest none",
-         "ont wifi 1 ssid 4 admin disable",
-         "ont wifi 1 ssid 2 max-user-count 32",
-         "ont wifi default-setting 1",
-         "ont wifi upgrade 1 gw.bin file-type image server-ip 10.0.0.9 server-port 21 ftpuser " +
+         prints("")},
+        {"ont wifi 1 ssid 2 admin enable broadcast-admin disable home wpa2 " + key, prints("")},
+        {"ont wifi 1 ssid 3 admin enable broadcast-admin enable guest none", prints("")},
+        {"ont wifi 1 ssid 4 admin disable", prints("")},
+        {"ont wifi 1 ssid 2 max-user-count 32", prints("")},
+        {"ont wifi default-setting 1", prints("")},
+        {"ont wifi upgrade 1 gw.bin file-type image server-ip 10.0.0.9 server-port 21 ftpuser " +
              ftp_pw + " clear-flag no",
-         "ont wifi 2 admin enable",
-         "ont wifi 3 admin enable"});
-    ASSERT_TRUE(s.ok) << s.transcript;
-    ASSERT_EQ(s.out.size(), 20u) << s.transcript;
-    for (int i = 3; i <= 17; i++) {
-        if (i == 7) continue;
-        EXPECT_EQ(s.out[i], "") << i << ": " << s.out[i];
-    }
-    EXPECT_TRUE(said(s.out[7], "Error: Invalid port list.")) << s.out[7];
-    EXPECT_TRUE(said(s.out[18], "The ONT wifi does not exist")) << s.out[18];
-    EXPECT_TRUE(said(s.out[19], "The ONT is not exist")) << s.out[19];
+         prints("")},
+        {"ont wifi 2 admin enable", says("The ONT wifi does not exist")},
+        {"ont wifi 3 admin enable", says("The ONT is not exist")},
+    });
+    ASSERT_TRUE(s.ok);
 
     std::string one = sets(box, 1);
     // Each connection: the right-aligned name, VLAN, priority, modes, service, bound interfaces,
@@ -558,64 +573,56 @@ TEST(OnuServiceBox, WanAndWifiReachTheOnuAndShowsMaskTheirSecrets) {
                       "0301002a0a090807ffffff000a090801010101010909090"
                       "9"),
               "ok");
-    s = box.cli({"show ont wan name pon0/1 1 pp0", "show ont wan name pon0/1 1 st0",
-                 "show ont wifi pon0/1 1 ssid 2", "show ont wifi pon0/1 1 ssid all",
-                 "show ont wifi info pon0/1 1", "show ont wifi version pon0/1 1",
-                 "show ont wan status pon0/1 1 pp0", "show ont wifi version pon0/1 2",
-                 "show ont wan name pon0/9 1 pp0"});
-    ASSERT_TRUE(s.ok) << s.transcript;
-    ASSERT_EQ(s.out.size(), 9u) << s.transcript;
-    struct Show {
-        int at;
-        std::vector<std::string> lines;
-    } shows[] = {
-        {0,
-         {" WAN-Name             : pp0", " Connection Mode      : route",
-          " IP Mode              : Pppoe", " Pppoe User           : wanuser",
-          " Pppoe Password       : ********", " Mtu                  : 1492",
-          " VLAN ID              : 200", " 802.1P               : 0",
-          " Service Type         : VoIP", " Bind Interface       : SSID-2 SSID-3 LAN4  "}},
-        {1,
-         {" IP Mode              : Static", " IP Addr              : 10.9.8.7",
-          " Secondary DNS        : 9.9.9.9", " VLAN ID              : -",
-          " Service Type         : Mgmt", " Bind Interface       : SSID-4  "}},
-        {2,
-         {" SSID-ID              : 2", " SSID-Name            : home",
-          " SSID Admin           : enable", " Broadcast Admin      : disable",
-          " Encrypt Mode         : wpa2", " Encrypt Key          : ********",
-          " Max Users(0:unlimit) : 32"}},
-        {3,
-         {"  2    home               enable    disable    wpa2       ********                32",
-          "  3    guest              enable    enable     none                               0",
-          "  4                       disable   disable    none "}},
-        {4,
-         {"  Wifi state         : enable", "  Channel ID         : 6",
-          "  Wlan Standard      : 802.11b/g/n", "  Channel Bandwidth  : 40MHz+",
-          "  TxPower Mode       : standard"}},
-        {5, {"  Wifi hardware Ver  : HW-3", "  Wifi software Ver  : SW-4.1"}},
-        {6,
-         {" WAN-Name             : pp0", " IP Mode              : pppoe", " Pppoe Error code : 42",
-          " IP Addr              : 10.9.8.7", " Connect state        : Connect"}},
+    // A show of the ONU: the lines, no secret.
+    auto show = [&](const std::vector<std::string> &lines) {
+        return e2e::Expect{has_each(lines), lacks(wan_pw), lacks(key), lacks(ftp_pw)};
     };
-    for (const Show &sh : shows) {
-        const std::string &out = s.out[sh.at];
-        for (const std::string &l : sh.lines) EXPECT_TRUE(has(out, l)) << l << "\n" << out;
-        EXPECT_FALSE(has(out, wan_pw) || has(out, key) || has(out, ftp_pw)) << out;
-    }
-    EXPECT_TRUE(said(s.out[7], "The ONT wifi does not exist")) << s.out[7];
-    EXPECT_TRUE(has(s.out[8], "% Can't find interface pon0/9")) << s.out[8];
+    s = box.steps({
+        {"show ont wan name pon0/1 1 pp0",
+         show({" WAN-Name             : pp0", " Connection Mode      : route",
+               " IP Mode              : Pppoe", " Pppoe User           : wanuser",
+               " Pppoe Password       : ********", " Mtu                  : 1492",
+               " VLAN ID              : 200", " 802.1P               : 0",
+               " Service Type         : VoIP", " Bind Interface       : SSID-2 SSID-3 LAN4  "})},
+        {"show ont wan name pon0/1 1 st0",
+         show({" IP Mode              : Static", " IP Addr              : 10.9.8.7",
+               " Secondary DNS        : 9.9.9.9", " VLAN ID              : -",
+               " Service Type         : Mgmt", " Bind Interface       : SSID-4  "})},
+        {"show ont wifi pon0/1 1 ssid 2",
+         show({" SSID-ID              : 2", " SSID-Name            : home",
+               " SSID Admin           : enable", " Broadcast Admin      : disable",
+               " Encrypt Mode         : wpa2", " Encrypt Key          : ********",
+               " Max Users(0:unlimit) : 32"})},
+        {"show ont wifi pon0/1 1 ssid all",
+         show(
+             {"  2    home               enable    disable    wpa2       ********                "
+              "32",
+              "  3    guest              enable    enable     none                               0",
+              "  4                       disable   disable    none "})},
+        {"show ont wifi info pon0/1 1",
+         show({"  Wifi state         : enable", "  Channel ID         : 6",
+               "  Wlan Standard      : 802.11b/g/n", "  Channel Bandwidth  : 40MHz+",
+               "  TxPower Mode       : standard"})},
+        {"show ont wifi version pon0/1 1",
+         show({"  Wifi hardware Ver  : HW-3", "  Wifi software Ver  : SW-4.1"})},
+        {"show ont wan status pon0/1 1 pp0",
+         show({" WAN-Name             : pp0", " IP Mode              : pppoe",
+               " Pppoe Error code : 42", " IP Addr              : 10.9.8.7",
+               " Connect state        : Connect"})},
+        {"show ont wifi version pon0/1 2", says("The ONT wifi does not exist")},
+        {"show ont wan name pon0/9 1 pp0", has("% Can't find interface pon0/9")},
+    });
+    ASSERT_TRUE(s.ok);
 
     // Every connection of the ONU's table with its state.
     ASSERT_EQ(box.ctl("store 0 0 1 nscrtv 0xC7 0x1003 - 01" + right("pp0", 32)), "ok");
-    s = box.cli({"show ont wan status pon0/1 1 all"});
-    ASSERT_TRUE(s.ok) << s.transcript;
-    EXPECT_TRUE(has(
-        s.out[0], "  1    pp0                   pppoe           10.  9.  8.  7   255.255.255.  0"))
-        << s.out[0];
-    EXPECT_TRUE(
-        has(s.out[0], "  1       10.  9.  8.  1      1.  1.  1.  1     9.  9.  9.  9   Connect"))
-        << s.out[0];
-    EXPECT_EQ(count(s.out[0], kFrame), 5u) << s.out[0];
+    s = box.steps({
+        {"show ont wan status pon0/1 1 all",
+         {has("  1    pp0                   pppoe           10.  9.  8.  7   255.255.255.  0"),
+          has("  1       10.  9.  8.  1      1.  1.  1.  1     9.  9.  9.  9   Connect"),
+          frames(5)}},
+    });
+    ASSERT_TRUE(s.ok);
 
     // Eight connections fill the ONU's table: a ninth and a change of one of the eight are both
     // refused, and nothing is sent.
@@ -623,18 +630,20 @@ TEST(OnuServiceBox, WanAndWifiReachTheOnuAndShowsMaskTheirSecrets) {
     for (int i = 0; i < 8; i++) table += right("w" + std::to_string(i), 32);
     ASSERT_EQ(box.ctl("store 0 0 1 nscrtv 0xC7 0x1003 - " + table), "ok");
     size_t before = count(sets(box, 1), "nscrtv:C7/1001=");
-    s = box.cli({"configure terminal", "interface pon0/1",
-                 head + "w8 vlan disable connection-mode bridge service-type internet mtu 1500 "
-                        "bind-if not-bind",
-                 head + "w3 vlan disable connection-mode bridge service-type internet mtu 1400 "
-                        "bind-if not-bind"});
-    ASSERT_TRUE(s.ok) << s.transcript;
-    EXPECT_TRUE(said(s.out[2], "ERROR: the wan num is full!")) << s.out[2];
-    EXPECT_TRUE(said(s.out[3], "ERROR: the wan num is full!")) << s.out[3];
+    s = box.steps({
+        {"configure terminal"},
+        {"interface pon0/1"},
+        {head + "w8 vlan disable connection-mode bridge service-type internet mtu 1500 "
+                "bind-if not-bind",
+         says("ERROR: the wan num is full!")},
+        {head + "w3 vlan disable connection-mode bridge service-type internet mtu 1400 "
+                "bind-if not-bind",
+         says("ERROR: the wan num is full!")},
+    });
+    ASSERT_TRUE(s.ok);
     EXPECT_EQ(count(sets(box, 1), "nscrtv:C7/1001="), before);
     ASSERT_EQ(box.ctl("store 0 0 1 nscrtv 0xC7 0x1003 - 00"), "ok");
-    s = box.cli({"show ont wan status pon0/1 1 all"});
-    EXPECT_TRUE(said(s.out[0], "ONT wan is not exist!")) << s.out[0];
+    box.steps({{"show ont wan status pon0/1 1 all", says("ONT wan is not exist!")}});
 
     expect_no_secret_logged(box, {wan_pw, key, ftp_pw});
 }
