@@ -17,6 +17,9 @@
 namespace {
 
 using e2e::count;
+using e2e::has;
+using e2e::matches;
+using e2e::prints;
 
 // The items of a help list: word and help text, one per line "  word   help".
 std::vector<std::pair<std::string, std::string>> items(const std::string &out) {
@@ -46,6 +49,45 @@ std::string help_of(const std::string &out, const std::string &word) {
     return "(not listed)";
 }
 
+// What a help list must hold: a word with exactly this help, a word listed at all, a word not
+// offered, the words in order, a part of the words, and every word but <cr> with its help.
+e2e::Expect help_is(const std::string &word, const std::string &help) {
+    return e2e::Expect::that(word + " with the help \"" + help + "\"",
+                             [=](const std::string &o) { return help_of(o, word) == help; });
+}
+e2e::Expect listed(const std::string &word) {
+    return e2e::Expect::that(
+        word + " listed", [=](const std::string &o) { return help_of(o, word) != "(not listed)"; });
+}
+e2e::Expect not_offered(const std::string &word) {
+    return e2e::Expect::that(word + " not offered", [=](const std::string &o) {
+        return (" " + words(o) + " ").find(" " + word + " ") == std::string::npos;
+    });
+}
+e2e::Expect words_are(const std::string &all) {
+    return e2e::Expect::that("the words " + all,
+                             [=](const std::string &o) { return words(o) == all; });
+}
+e2e::Expect words_have(const std::string &part) {
+    return e2e::Expect::that("words holding " + part, [=](const std::string &o) {
+        return words(o).find(part) != std::string::npos;
+    });
+}
+e2e::Expect words_lack(const std::string &part) {
+    return e2e::Expect::that("no word holding " + part, [=](const std::string &o) {
+        return words(o).find(part) == std::string::npos;
+    });
+}
+e2e::Expect all_helped() {
+    return e2e::Expect::that("a list, each word with its help", [](const std::string &o) {
+        auto list = items(o);
+        if (list.empty()) return false;
+        for (auto &[w, h] : list)
+            if (w != "<cr>" && h.empty()) return false;
+        return true;
+    });
+}
+
 class CliHelp : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -67,135 +109,134 @@ class CliHelp : public ::testing::Test {
         s.out.resize(lines.size());
         return s;
     }
+    static e2e::Session steps(const std::vector<e2e::Step> &steps,
+                              const char *file = __builtin_FILE(), int line = __builtin_LINE()) {
+        auto s = box_->steps(steps, 60, file, line);
+        EXPECT_TRUE(s.ok) << s.transcript;
+        return s;
+    }
     static inline e2e::Box *box_ = nullptr;
     static inline uint64_t started_ms_ = 0;
 };
 
 TEST_F(CliHelp, QuestionMarkListsOnlyWhatTheLineCanBecomeEachWithItsHelp) {
-    auto s = cli({"show ont ?", "show ont current", "show ont-slaprofile ?", "show ont?",
-                  "configure terminal", "ont ?", "ont-lineprofile profile-name ?",
-                  "interface pon0/1", "ont ?", "ont add 1 loid-auth ?",
-                  "ont add 1 loid-auth L1 password-auth ?", "ont confirm ?", "ont black-list add ?",
-                  "ont policy-auth policy model-swver-auth 0x01020304 ?"});
-    // "ont" is complete: the words of ont-slaprofile, ont-lineprofile and ont-srvprofile are
-    // not offered, and a line with one of them is unknown rather than ambiguous.
-    std::string exec_ont = words(s.out[0]);
-    for (const char *other : {"current", "profile-id", "epon"})
-        EXPECT_EQ(std::string::npos, (" " + exec_ont + " ").find(std::string(" ") + other + " "))
-            << other << " in: " << s.out[0];
-    for (const char *mine : {"autofind", "black-list", "policy-auth", "moving-check"})
-        EXPECT_NE("(not listed)", help_of(s.out[0], mine)) << s.out[0];
-    EXPECT_EQ("% Unknown command at word 3 \"current\".\n", s.out[1]);
-    EXPECT_EQ("current profile-id all", words(s.out[2]));
-    // The word being typed still completes to every keyword it begins.
-    EXPECT_NE(std::string::npos, words(s.out[3]).find("ont-slaprofile")) << s.out[3];
-
-    std::string config_ont = words(s.out[5]);
-    EXPECT_EQ(std::string::npos, config_ont.find("profile-id")) << s.out[5];
-    EXPECT_NE(std::string::npos, config_ont.find("policy-auth")) << s.out[5];
-    EXPECT_EQ("Name of the profile, up to 16 characters", help_of(s.out[6], "PROFILE-NAME"));
-
-    std::string port_ont = words(s.out[8]);
-    for (const char *admission : {"add", "confirm", "delete", "modify", "authmode", "autofind",
-                                  "black-list", "policy-auth"})
-        EXPECT_NE("(not listed)", help_of(s.out[8], admission)) << s.out[8];
-    EXPECT_EQ(std::string::npos, port_ont.find("profile-id")) << s.out[8];
-    EXPECT_EQ("LOID, up to 24 characters", help_of(s.out[9], "LOID"));
-    EXPECT_EQ("Password of the LOID, up to 12 characters", help_of(s.out[10], "PASSWORD"));
-    EXPECT_EQ("Every auto-found ONT", help_of(s.out[11], "all"));
-    EXPECT_EQ("MAC address, HHHH.HHHH.HHHH", help_of(s.out[12], "MAC"));
-    EXPECT_EQ("ONT software version, up to 16 characters", help_of(s.out[13], "SOFTWARE-VER"));
-
     // No word of any list is without its help.
-    for (size_t i : {0u, 2u, 3u, 5u, 6u, 8u, 9u, 10u, 11u, 12u, 13u}) {
-        ASSERT_FALSE(items(s.out[i]).empty()) << i << ": " << s.out[i];
-        for (auto &[w, h] : items(s.out[i]))
-            EXPECT_TRUE(w == "<cr>" || !h.empty()) << w << " in: " << s.out[i];
-    }
+    steps({
+        // "ont" is complete: the words of ont-slaprofile, ont-lineprofile and ont-srvprofile are
+        // not offered, and a line with one of them is unknown rather than ambiguous.
+        {"show ont ?",
+         {not_offered("current"), not_offered("profile-id"), not_offered("epon"),
+          listed("autofind"), listed("black-list"), listed("policy-auth"), listed("moving-check"),
+          all_helped()}},
+        {"show ont current", prints("% Unknown command at word 3 \"current\".\n")},
+        {"show ont-slaprofile ?", {words_are("current profile-id all"), all_helped()}},
+        // The word being typed still completes to every keyword it begins.
+        {"show ont?", {words_have("ont-slaprofile"), all_helped()}},
+        {"configure terminal"},
+        {"ont ?", {words_lack("profile-id"), words_have("policy-auth"), all_helped()}},
+        {"ont-lineprofile profile-name ?",
+         {help_is("PROFILE-NAME", "Name of the profile, up to 16 characters"), all_helped()}},
+        {"interface pon0/1"},
+        {"ont ?",
+         {listed("add"), listed("confirm"), listed("delete"), listed("modify"), listed("authmode"),
+          listed("autofind"), listed("black-list"), listed("policy-auth"), words_lack("profile-id"),
+          all_helped()}},
+        {"ont add 1 loid-auth ?", {help_is("LOID", "LOID, up to 24 characters"), all_helped()}},
+        {"ont add 1 loid-auth L1 password-auth ?",
+         {help_is("PASSWORD", "Password of the LOID, up to 12 characters"), all_helped()}},
+        {"ont confirm ?", {help_is("all", "Every auto-found ONT"), all_helped()}},
+        {"ont black-list add ?", {help_is("MAC", "MAC address, HHHH.HHHH.HHHH"), all_helped()}},
+        {"ont policy-auth policy model-swver-auth 0x01020304 ?",
+         {help_is("SOFTWARE-VER", "ONT software version, up to 16 characters"), all_helped()}},
+    });
 }
 
 // Forms that extend a shorter one by a word or a group: `?` after the shorter line offers the
 // longer form's words with their own help.
 TEST_F(CliHelp, TheWordsALongerFormAddsAreOfferedWithTheirHelp) {
-    auto s = cli({"oam debug llid 0 0 1 ?", "oam debug llid 0 0 1 console ?",
-                  "oam debug llid 0 0 all ?", "configure terminal", "interface pon0/1",
-                  "vlan aggregation ont 1 cvlan-range 10 20 100 ?",
-                  "vlan aggregation pon-port cvlan-range 10 20 100 ?", "exit",
-                  "ont-srvprofile profile-id 12",
-                  "vlan-policy add ont-range 1 2 eth-range 1 2 "
-                  "vlan-range 10 20 ?",
-                  "vlan-policy modefy 1 ont-range 1 2 eth-range 1 2 vlan-range 10 20 ?"});
-    struct Want {
-        size_t line;
-        const char *word, *help;
-    };
-    static const Want wants[] = {
-        {0, "console", "Dump frames on the console"},
-        {1, "detail", "With details"},
-        {2, "console", "Dump frames on the console"},
-        {5, "<0-7>", "Priority"},
-        {6, "<0-7>", "Priority"},
-        {9, "tag", "Tag the frames"},
-        {9, "eth-same", "One VLAN for all ports"},
-        {10, "trunk", "Trunk the frames"},
-        {10, "eth-create", "Create a VLAN per port"},
-    };
-    for (const Want &w : wants) {
-        EXPECT_EQ(w.help, help_of(s.out[w.line], w.word)) << w.word << " in: " << s.out[w.line];
-        EXPECT_NE("(not listed)", help_of(s.out[w.line], "<cr>")) << s.out[w.line];
-    }
+    const std::string console = "Dump frames on the console";
+    steps({
+        {"oam debug llid 0 0 1 ?", {help_is("console", console), listed("<cr>")}},
+        {"oam debug llid 0 0 1 console ?", {help_is("detail", "With details"), listed("<cr>")}},
+        {"oam debug llid 0 0 all ?", {help_is("console", console), listed("<cr>")}},
+        {"configure terminal"},
+        {"interface pon0/1"},
+        {"vlan aggregation ont 1 cvlan-range 10 20 100 ?",
+         {help_is("<0-7>", "Priority"), listed("<cr>")}},
+        {"vlan aggregation pon-port cvlan-range 10 20 100 ?",
+         {help_is("<0-7>", "Priority"), listed("<cr>")}},
+        {"exit"},
+        {"ont-srvprofile profile-id 12"},
+        {"vlan-policy add ont-range 1 2 eth-range 1 2 "
+         "vlan-range 10 20 ?",
+         {help_is("tag", "Tag the frames"), help_is("eth-same", "One VLAN for all ports"),
+          listed("<cr>")}},
+        {"vlan-policy modefy 1 ont-range 1 2 eth-range 1 2 vlan-range 10 20 ?",
+         {help_is("trunk", "Trunk the frames"), help_is("eth-create", "Create a VLAN per port"),
+          listed("<cr>")}},
+    });
 }
 
 TEST_F(CliHelp, ValuesOutsideTheHelpRangesAreRefusedAndRoundingIsTold) {
-    auto s =
-        cli({"configure terminal",
-             "optical-alarm-profile profile-id 7 profile-name hi rx-power-high-alarm 100.01 5",
-             "optical-alarm-profile profile-id 7 profile-name hi rx-power-low-alarm -99.01 5",
-             "optical-alarm-profile profile-id 7 profile-name hi bias-high-alarm 10000.01 5",
-             "optical-alarm-profile profile-id 7 profile-name hi bias-low-alarm 5 -1",
-             "show optical-alarm-profile profile-id 7",
-             "optical-alarm-profile profile-id 7 profile-name hi rx-power-high-alarm 100.00 "
-             "-99.00 bias-high-alarm 10000 0",
-             "show optical-alarm-profile profile-id 7", "ont-slaprofile profile-id 9",
-             "services-num 1", "service 1 fix 0 300 guarante 512 best-effort 1000 wrr-weight 0",
-             "service 1 fix 0 256 guarante 512 best-effort 768 wrr-weight 0"});
-    for (int i = 1; i <= 4; ++i) EXPECT_EQ("ERROR: input params error.\n", s.out[i]) << i;
-    // A refused add leaves no profile behind; the bounds themselves are taken.
-    EXPECT_EQ(0u, s.out[5].rfind("ERROR: ", 0)) << s.out[5];
-    EXPECT_EQ("", s.out[6]);
-    EXPECT_NE(std::string::npos, s.out[7].find(": 100.00")) << s.out[7];
-    EXPECT_NE(std::string::npos, s.out[7].find(": 10000.00")) << s.out[7];
-    EXPECT_EQ("Note: The fix bandwidth 300 kbps is rounded down to 256 kbps (a multiple of 256).\n"
-              "Note: The best-effort bandwidth 1000 kbps is rounded down to 768 kbps (a multiple "
-              "of 256).\n",
-              s.out[10]);
-    EXPECT_EQ("", s.out[11]);
+    const std::string refused = "ERROR: input params error.\n";
+    steps({
+        {"configure terminal"},
+        {"optical-alarm-profile profile-id 7 profile-name hi rx-power-high-alarm 100.01 5",
+         prints(refused)},
+        {"optical-alarm-profile profile-id 7 profile-name hi rx-power-low-alarm -99.01 5",
+         prints(refused)},
+        {"optical-alarm-profile profile-id 7 profile-name hi bias-high-alarm 10000.01 5",
+         prints(refused)},
+        {"optical-alarm-profile profile-id 7 profile-name hi bias-low-alarm 5 -1", prints(refused)},
+        // A refused add leaves no profile behind; the bounds themselves are taken.
+        {"show optical-alarm-profile profile-id 7", matches("^ERROR: ")},
+        {"optical-alarm-profile profile-id 7 profile-name hi rx-power-high-alarm 100.00 "
+         "-99.00 bias-high-alarm 10000 0",
+         prints("")},
+        {"show optical-alarm-profile profile-id 7", {has(": 100.00"), has(": 10000.00")}},
+        {"ont-slaprofile profile-id 9"},
+        {"services-num 1"},
+        {"service 1 fix 0 300 guarante 512 best-effort 1000 wrr-weight 0",
+         prints("Note: The fix bandwidth 300 kbps is rounded down to 256 kbps (a multiple of "
+                "256).\n"
+                "Note: The best-effort bandwidth 1000 kbps is rounded down to 768 kbps (a "
+                "multiple of 256).\n")},
+        {"service 1 fix 0 256 guarante 512 best-effort 768 wrr-weight 0", prints("")},
+    });
 }
 
 TEST_F(CliHelp, ShowsSayWhyTheyShowNothingAndKeepTheirRows) {
-    auto s = cli({"show pon-port state ge1", "show pon-port state pon0/2", "configure terminal",
-                  "ont policy-auth mode model-auth to mac-auth always",
-                  "ont policy-auth policy model-auth 0x0A0B0C0D ont-lineprofile-id 0 "
-                  "ont-srvprofile-id 0",
-                  "show ont policy-auth", "no ont policy-auth policy all"});
-    EXPECT_EQ("% ge1 is not a PON interface: only PON ports have a PON port state.\n", s.out[0]);
-    EXPECT_NE(std::string::npos, s.out[1].find("Port                             : 2")) << s.out[1];
-    // The rule row: index, vendor, model, version and both profiles on one line.
-    EXPECT_NE(std::string::npos, s.out[5].find("  1       *       0x0A0B0C0D *              0  "))
-        << s.out[4] << s.out[5];
+    steps({
+        {"show pon-port state ge1",
+         prints("% ge1 is not a PON interface: only PON ports have a PON port state.\n")},
+        {"show pon-port state pon0/2", has("Port                             : 2")},
+        {"configure terminal"},
+        {"ont policy-auth mode model-auth to mac-auth always"},
+        {"ont policy-auth policy model-auth 0x0A0B0C0D ont-lineprofile-id 0 "
+         "ont-srvprofile-id 0"},
+        // The rule row: index, vendor, model, version and both profiles on one line.
+        {"show ont policy-auth", has("  1       *       0x0A0B0C0D *              0  ")},
+        {"no ont policy-auth policy all"},
+    });
 }
 
 TEST_F(CliHelp, TextsTheBoxHasAlwaysPrintedStayAsTheyAre) {
-    auto s =
-        cli({"show dba-profile profile-id 0 bound-info", "configure terminal",
-             "dba-profile profile-id 11", "type1 fix 1000", "commit", "exit", "interface pon0/3",
-             "ont add 1 mac-auth 0100.5e00.0001", "ont add 1 loid-auth @L1",
-             "ont alarm dying-gasp disable", "end", "write", "show running-config"});
-    EXPECT_EQ("", s.out[0]);
-    EXPECT_EQ("% Invalid mac address \n", s.out[7]);
-    EXPECT_EQ("  Error, check inputauth_cfg_info.loid parameter value error, aborting\n", s.out[8]);
-    EXPECT_NE(std::string::npos, s.out[12].find("dba-profile profile-id 11")) << s.out[12];
-    EXPECT_NE(std::string::npos, s.out[12].find("\n!\n")) << s.out[12];
+    steps({
+        {"show dba-profile profile-id 0 bound-info", prints("")},
+        {"configure terminal"},
+        {"dba-profile profile-id 11"},
+        {"type1 fix 1000"},
+        {"commit"},
+        {"exit"},
+        {"interface pon0/3"},
+        {"ont add 1 mac-auth 0100.5e00.0001", prints("% Invalid mac address \n")},
+        {"ont add 1 loid-auth @L1",
+         prints("  Error, check inputauth_cfg_info.loid parameter value error, aborting\n")},
+        {"ont alarm dying-gasp disable"},
+        {"end"},
+        {"write"},
+        {"show running-config", {has("dba-profile profile-id 11"), has("\n!\n")}},
+    });
     // The interface's sub-writers end their lines with CR LF, in the saved file as well.
     EXPECT_NE(std::string::npos,
               box_->file("etc/pon.conf").find(" ont alarm dying-gasp disable\r\n"))
