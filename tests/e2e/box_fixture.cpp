@@ -746,6 +746,9 @@ Expect matches(const std::string &regex) {
     return Expect::that("a match of /" + regex + "/",
                         [re](const std::string &out) { return std::regex_search(out, re); });
 }
+Expect prints_something() {
+    return Expect::that("some output", [](const std::string &out) { return !out.empty(); });
+}
 Expect anything() {
     return Expect::that("anything", [](const std::string &) { return true; });
 }

@@ -136,6 +136,7 @@ Expect says(const std::string &text);     // text, with or without the line end 
 Expect has(const std::string &part);      // part somewhere in it
 Expect lacks(const std::string &part);    // part nowhere in it
 Expect matches(const std::string &regex); // a match of the (ECMAScript) regex somewhere in it
+Expect prints_something();                // anything but nothing
 Expect anything();                        // not checked
 
 // A line to type and what it must print (out); `why` goes with its failure.

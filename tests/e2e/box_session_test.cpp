@@ -14,6 +14,7 @@ using e2e::has;
 using e2e::lacks;
 using e2e::matches;
 using e2e::prints;
+using e2e::prints_something;
 using e2e::says;
 
 TEST(BoxSession, TypedLinesHelpWriteAndRestart) {
@@ -65,6 +66,8 @@ TEST(BoxSession, StepChecks) {
         {matches("^b"), "a b c", false},
         {{has("a"), lacks("z")}, "a b c", true},
         {{has("a"), has("z"), has("b")}, "a b c", false},
+        {prints_something(), "\n", true},
+        {prints_something(), "", false},
         {anything(), "whatever", true},
         {e2e::Expect::that("two lines",
                            [](const std::string &o) { return e2e::count(o, "\n") == 2; }),
