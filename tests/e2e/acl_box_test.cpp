@@ -10,6 +10,8 @@
 namespace {
 
 using e2e::has;
+using e2e::lacks;
+using e2e::prints;
 
 // The decoded classifier rules of both chips.
 std::string rules(e2e::Box &box) {
@@ -27,17 +29,24 @@ TEST(AclBox, BoundRulesReachTheChipLeaveItAndComeBackAfterRestart) {
     box.start(o);
     ASSERT_FALSE(HasFatalFailure());
 
-    auto s = box.cli({"configure terminal", "acl 8000", "vlan-id top-vid 100", "8021p top-8021p 3",
-                      "show current", "exit", "acl 8001", "ip dst-ip 10.0.0.1 to 10.0.0.9", "exit",
-                      "interface pon0/1",
-                      "traffic-modify pon-port upstream precedence 7 acl 8000 add-top-vlan 200",
-                      "traffic-modify pon-port downstream precedence 5 acl 8001 deny",
-                      "traffic-modify pon-port upstream precedence 6 acl 8001 8021p 9"});
-    ASSERT_TRUE(s.ok) << s.transcript;
-    EXPECT_NE(s.out[4].find(" vlan-id top-vid 100 "), std::string::npos) << s.out[4];
-    EXPECT_NE(s.out[4].find(" 8021p top-8021p 3 "), std::string::npos) << s.out[4];
-    for (int i : {10, 11}) EXPECT_EQ(s.out[i], "") << s.transcript;
-    EXPECT_NE(s.out[12].find("% "), std::string::npos) << "802.1p 9 is out of range";
+    auto s = box.steps({
+        {"configure terminal"},
+        {"acl 8000"},
+        {"vlan-id top-vid 100"},
+        {"8021p top-8021p 3"},
+        {"show current", {has(" vlan-id top-vid 100 "), has(" 8021p top-8021p 3 ")}},
+        {"exit"},
+        {"acl 8001"},
+        {"ip dst-ip 10.0.0.1 to 10.0.0.9"},
+        {"exit"},
+        {"interface pon0/1"},
+        {"traffic-modify pon-port upstream precedence 7 acl 8000 add-top-vlan 200", prints("")},
+        {"traffic-modify pon-port downstream precedence 5 acl 8001 deny", prints("")},
+        {.line = "traffic-modify pon-port upstream precedence 6 acl 8001 8021p 9",
+         .out = has("% "),
+         .why = "802.1p 9 is out of range"},
+    });
+    ASSERT_TRUE(s.ok);
 
     // The upstream rule holds a one-half key (VLAN and 802.1p), the downstream IP range (high
     // address first) a
@@ -55,19 +64,22 @@ TEST(AclBox, BoundRulesReachTheChipLeaveItAndComeBackAfterRestart) {
     EXPECT_TRUE(has(box.file("frames.log"), "opcode 182 result 0 rlen 8 vlen 260 rule h0 type 2"))
         << "the frame log shows the rule writes decoded";
 
-    auto shows = box.cli({"show traffic-modify all", "show acl 8000"});
-    EXPECT_TRUE(has(shows.out[0], "traffic-modify pon-port 0/0 1 upstream precedence 7 acl 8000 "
-                                  "add-top-vlan 200  "))
-        << shows.out[0];
-    EXPECT_TRUE(has(shows.out[0], "traffic-modify pon-port 0/0 1 downstream precedence 5 acl "
-                                  "8001 deny  "))
-        << shows.out[0];
-    EXPECT_TRUE(has(shows.out[1], "Bind to pon port:  0/0/1,")) << shows.out[1];
+    box.steps({
+        {"show traffic-modify all",
+         {has("traffic-modify pon-port 0/0 1 upstream precedence 7 acl 8000 "
+              "add-top-vlan 200  "),
+          has("traffic-modify pon-port 0/0 1 downstream precedence 5 acl "
+              "8001 deny  ")}},
+        {"show acl 8000", has("Bind to pon port:  0/0/1,")},
+    });
 
     // In use, the rule cannot change; unbound, its chip rule goes.
-    auto unbind = box.cli({"configure terminal", "acl 8000", "interface pon0/1",
-                           "no traffic-modify pon-port upstream 8000"});
-    EXPECT_TRUE(has(unbind.out[1], "The acl is in use and can not be modified")) << unbind.out[1];
+    box.steps({
+        {"configure terminal"},
+        {"acl 8000", has("The acl is in use and can not be modified")},
+        {"interface pon0/1"},
+        {"no traffic-modify pon-port upstream 8000"},
+    });
     EXPECT_TRUE(e2e::eventually(
         [&] {
             on_chip = rules(box);
@@ -76,23 +88,26 @@ TEST(AclBox, BoundRulesReachTheChipLeaveItAndComeBackAfterRestart) {
         60000))
         << on_chip;
 
-    auto saved = box.cli({"configure terminal", "interface pon0/1",
-                          "traffic-modify pon-port upstream precedence 7 acl 8000 add-top-vlan 200",
-                          "end", "write", "show running-config"});
-    ASSERT_TRUE(saved.ok) << saved.transcript;
-    const std::string running = saved.out[5];
-    EXPECT_TRUE(has(running, "acl 8000\n vlan-id top-vid 100 \n 8021p top-8021p 3 \n")) << running;
-    EXPECT_TRUE(has(running, "traffic-modify pon-port 0/0 1 downstream precedence 5 acl 8001"))
-        << running;
+    auto saved = box.steps({
+        {"configure terminal"},
+        {"interface pon0/1"},
+        {"traffic-modify pon-port upstream precedence 7 acl 8000 add-top-vlan 200"},
+        {"end"},
+        {"write"},
+        {"show running-config",
+         {has("acl 8000\n vlan-id top-vid 100 \n 8021p top-8021p 3 \n"),
+          has("traffic-modify pon-port 0/0 1 downstream precedence 5 acl 8001")}},
+    });
+    ASSERT_TRUE(saved.ok);
+    const std::string running = saved.out.back();
     ASSERT_TRUE(e2e::eventually([&] { return has(rules(box), "type 2 prec 7"); }, 60000));
     const std::string before = rules(box);
     const long writes = rule_writes(box);
 
     box.restart_pon();
     ASSERT_FALSE(HasFatalFailure());
-    auto again = box.cli({"show running-config"});
-    ASSERT_TRUE(again.ok) << again.transcript;
-    EXPECT_EQ(again.out[0], running);
+    auto again = box.steps({{"show running-config", prints(running)}});
+    ASSERT_TRUE(again.ok);
     // The restarted daemon writes the rules again, and they are the same.
     EXPECT_TRUE(e2e::eventually([&] { return rule_writes(box) >= writes + 3; }, 60000))
         << box.diagnostics();
@@ -108,25 +123,21 @@ TEST(AclBox, MatchesTheChipCannotHoldTogetherAreRefusedWhereTyped) {
     o.pon_env = {{"PON_ACL_COMMANDS", "1"}};
     box.start(o);
     ASSERT_FALSE(HasFatalFailure());
-    const std::vector<std::string> lines = {"configure terminal",
-                                            "acl 8002",
-                                            "mac dst-mac 0000.1111.2222",
-                                            "ip dst-ip 10.0.0.1 to 10.0.0.9",
-                                            "ip src-ip 10.0.0.7",
-                                            "show current",
-                                            "exit",
-                                            "interface pon0/1",
-                                            "traffic-modify pon-port upstream precedence 4 acl "
-                                            "8002 deny"};
-    auto s = box.cli(lines);
-    ASSERT_TRUE(s.ok) << s.transcript;
-    ASSERT_EQ(s.out.size(), lines.size()) << s.transcript;
-    for (int i : {3, 4})
-        EXPECT_TRUE(has(s.out[i], "Error: Such parameter can not coexist in one acl!"))
-            << lines[size_t(i)] << ": " << s.out[i];
-    EXPECT_TRUE(has(s.out[5], " mac dst-mac 0000.1111.2222 ")) << s.out[5];
-    EXPECT_FALSE(has(s.out[5], " ip ")) << s.out[5];
-    EXPECT_EQ(s.out[8], "");
+    const std::string apart = "Error: Such parameter can not coexist in one acl!";
+    auto s = box.steps({
+        {"configure terminal"},
+        {"acl 8002"},
+        {"mac dst-mac 0000.1111.2222"},
+        {"ip dst-ip 10.0.0.1 to 10.0.0.9", has(apart)},
+        {"ip src-ip 10.0.0.7", has(apart)},
+        {"show current", {has(" mac dst-mac 0000.1111.2222 "), lacks(" ip ")}},
+        {"exit"},
+        {"interface pon0/1"},
+        {"traffic-modify pon-port upstream precedence 4 acl "
+         "8002 deny",
+         prints("")},
+    });
+    ASSERT_TRUE(s.ok);
     std::string on_chip;
     EXPECT_TRUE(e2e::eventually(
         [&] {
