@@ -9,6 +9,10 @@
 
 namespace {
 
+using e2e::has;
+using e2e::lacks;
+using e2e::prints;
+
 std::string chip_list(e2e::Box &box, int chip, int pon) {
     return box.ctl("blacklist " + std::to_string(chip) + " " + std::to_string(pon));
 }
@@ -26,13 +30,15 @@ TEST(BlackList, EntriesReachTheChipAndComeBackAfterAChipReset) {
     box.start();
     ASSERT_FALSE(HasFatalFailure());
     // pon0/6 is chip 1, PON 1.
-    auto s =
-        box.cli({"configure terminal", "interface pon0/6", "ont black-list add 0011.2233.4455",
-                 "ont black-list add 0011.2233.4466", "end", "show ont black-list pon0/6 all"});
-    ASSERT_TRUE(s.ok) << s.transcript;
-    EXPECT_EQ("", s.out[2]) << s.transcript;
-    EXPECT_NE(s.out[5].find("00:11:22:33:44:55"), std::string::npos) << s.out[5];
-    EXPECT_NE(s.out[5].find("Total: 2"), std::string::npos) << s.out[5];
+    auto s = box.steps({
+        {"configure terminal"},
+        {"interface pon0/6"},
+        {"ont black-list add 0011.2233.4455", prints("")},
+        {"ont black-list add 0011.2233.4466"},
+        {"end"},
+        {"show ont black-list pon0/6 all", {has("00:11:22:33:44:55"), has("Total: 2")}},
+    });
+    ASSERT_TRUE(s.ok);
     std::string r;
     ASSERT_TRUE(e2e::eventually(
         [&] {
@@ -74,16 +80,22 @@ TEST(AutoAging, SettingsAreShownWrittenAndReadBack) {
     e2e::Box box;
     box.start();
     ASSERT_FALSE(HasFatalFailure());
-    auto s = box.cli({"show ont auto-aging info", "configure terminal", "ont auto-aging switch on",
-                      "ont auto-aging time 45", "ont auto-aging scan-interval 3",
-                      "ont auto-aging time 0", "end", "show ont auto-aging info", "write"});
-    ASSERT_TRUE(s.ok) << s.transcript;
-    EXPECT_NE(s.out[0].find("Auto-aging switch: OFF"), std::string::npos) << s.out[0];
-    EXPECT_NE(s.out[5].find("%"), std::string::npos)
-        << "0 days is outside the command's range: " << s.out[5];
-    EXPECT_NE(s.out[7].find("Auto-aging switch: ON"), std::string::npos) << s.out[7];
-    EXPECT_NE(s.out[7].find("Auto-aging time: 45 day(s)"), std::string::npos) << s.out[7];
-    EXPECT_NE(s.out[7].find("Auto-aging scan-interval: 3 day(s)"), std::string::npos) << s.out[7];
+    auto s = box.steps({
+        {"show ont auto-aging info", has("Auto-aging switch: OFF")},
+        {"configure terminal"},
+        {"ont auto-aging switch on"},
+        {"ont auto-aging time 45"},
+        {"ont auto-aging scan-interval 3"},
+        {.line = "ont auto-aging time 0",
+         .out = has("%"),
+         .why = "0 days is outside the command's range"},
+        {"end"},
+        {"show ont auto-aging info",
+         {has("Auto-aging switch: ON"), has("Auto-aging time: 45 day(s)"),
+          has("Auto-aging scan-interval: 3 day(s)")}},
+        {"write"},
+    });
+    ASSERT_TRUE(s.ok);
     std::string saved = box.file("etc/pon.conf");
     EXPECT_NE(saved.find("ont auto-aging switch on\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("ont auto-aging scan-interval 3\n"), std::string::npos) << saved;
@@ -91,13 +103,15 @@ TEST(AutoAging, SettingsAreShownWrittenAndReadBack) {
 
     box.restart_pon();
     ASSERT_FALSE(HasFatalFailure());
-    auto again =
-        box.cli({"show ont auto-aging info", "configure terminal", "ont auto-aging switch off",
-                 "end", "show ont auto-aging info", "show running-config"});
-    ASSERT_TRUE(again.ok) << again.transcript;
-    EXPECT_EQ(s.out[7], again.out[0]);
-    EXPECT_NE(again.out[4].find("Auto-aging switch: OFF"), std::string::npos) << again.out[4];
-    EXPECT_EQ(std::string::npos, again.out[5].find("auto-aging")) << again.out[5];
+    auto again = box.steps({
+        {"show ont auto-aging info", prints(s.out.at(7))},
+        {"configure terminal"},
+        {"ont auto-aging switch off"},
+        {"end"},
+        {"show ont auto-aging info", has("Auto-aging switch: OFF")},
+        {"show running-config", lacks("auto-aging")},
+    });
+    ASSERT_TRUE(again.ok);
 }
 
 } // namespace
