@@ -11,6 +11,8 @@
 namespace {
 
 using e2e::has;
+using e2e::lacks;
+using e2e::prints;
 
 const char kLine[] = " ont predetermine ont-lineprofile-id 5 ont-srvprofile-id 6";
 
@@ -18,48 +20,70 @@ TEST(OnuCfgStoreBox, PredeterminedProfilesAreBoundWrittenAndReadBack) {
     e2e::Box box;
     box.start();
     ASSERT_FALSE(HasFatalFailure());
-    auto s = box.cli({"configure terminal", "ont-lineprofile profile-id 5", "commit", "exit",
-                      "ont-srvprofile profile-id 6", "commit", "exit", "interface pon0/2",
-                      "ont predetermine ont-lineprofile-id 5 ont-srvprofile-id 6",
-                      "ont predetermine ont-lineprofile-id 5", "exit",
-                      "no ont-lineprofile epon profile-id 5", "exit",
-                      "show ont-lineprofile epon profile-id 5", "show ont-srvprofile profile-id 6",
-                      "write", "show running-config"});
-    ASSERT_TRUE(s.ok) << s.transcript;
-    ASSERT_EQ(17u, s.out.size()) << s.transcript;
-    EXPECT_TRUE(has(s.out[8], "success: 64, failed: 0")) << s.out[8];
-    EXPECT_TRUE(has(s.out[9], "success: 64, failed: 0")) << "unchanged counts as done";
-    EXPECT_TRUE(has(s.out[11], "The line profile has been bound")) << s.out[11];
-    EXPECT_TRUE(has(s.out[13], "Binding times       : 64")) << s.out[13];
-    EXPECT_TRUE(has(s.out[14], "Binding times : 64")) << s.out[14];
-    EXPECT_TRUE(has(s.out[16], "interface pon0/2\n" + std::string(kLine) + "\n")) << s.out[16];
+    const std::string written = "interface pon0/2\n" + std::string(kLine) + "\n";
+    auto s = box.steps({
+        {"configure terminal"},
+        {"ont-lineprofile profile-id 5"},
+        {"commit"},
+        {"exit"},
+        {"ont-srvprofile profile-id 6"},
+        {"commit"},
+        {"exit"},
+        {"interface pon0/2"},
+        {"ont predetermine ont-lineprofile-id 5 ont-srvprofile-id 6",
+         has("success: 64, failed: 0")},
+        {.line = "ont predetermine ont-lineprofile-id 5",
+         .out = has("success: 64, failed: 0"),
+         .why = "unchanged counts as done"},
+        {"exit"},
+        {"no ont-lineprofile epon profile-id 5", has("The line profile has been bound")},
+        {"exit"},
+        {"show ont-lineprofile epon profile-id 5", has("Binding times       : 64")},
+        {"show ont-srvprofile profile-id 6", has("Binding times : 64")},
+        {"write"},
+        {"show running-config", has(written)},
+    });
+    ASSERT_TRUE(s.ok);
     std::string saved = box.file("etc/pon.conf");
     ASSERT_TRUE(has(saved, "interface pon0/2\n" + std::string(kLine) + "\n")) << saved;
 
     // Switched off, the bindings are given back; the written line, typed again, restores them.
-    auto off = box.cli({"configure terminal", "interface pon0/2", "no ont predetermine", "exit",
-                        "exit", "show ont-srvprofile profile-id 6", "show running-config"});
-    ASSERT_EQ(7u, off.out.size()) << off.transcript;
-    EXPECT_TRUE(has(off.out[5], "Binding times : 0")) << off.out[5];
-    EXPECT_FALSE(has(off.out[6], "ont predetermine")) << off.out[6];
-    auto back = box.cli({"configure terminal", "interface pon0/2", kLine + 1, "exit", "exit",
-                         "show ont-lineprofile epon profile-id 5", "show running-config"});
-    ASSERT_EQ(7u, back.out.size()) << back.transcript;
-    EXPECT_TRUE(has(back.out[5], "Binding times       : 64")) << back.out[5];
-    EXPECT_EQ(s.out[16], back.out[6]);
+    auto off = box.steps({
+        {"configure terminal"},
+        {"interface pon0/2"},
+        {"no ont predetermine"},
+        {"exit"},
+        {"exit"},
+        {"show ont-srvprofile profile-id 6", has("Binding times : 0")},
+        {"show running-config", lacks("ont predetermine")},
+    });
+    ASSERT_TRUE(off.ok);
+    auto back = box.steps({
+        {"configure terminal"},
+        {"interface pon0/2"},
+        {kLine + 1},
+        {"exit"},
+        {"exit"},
+        {"show ont-lineprofile epon profile-id 5", has("Binding times       : 64")},
+        {"show running-config", prints(s.out.back())},
+    });
+    ASSERT_TRUE(back.ok);
 }
 
 TEST(OnuCfgStoreBox, OnuVlanAggregationReachesTheStore) {
     e2e::Box box;
     box.start();
     ASSERT_FALSE(HasFatalFailure());
-    auto s = box.cli({"configure terminal", "interface pon0/3",
-                      "vlan aggregation ont 5 cvlan-range 10 20 100", "exit", "exit",
-                      "show vlan aggregation ont pon0/3 5"});
-    ASSERT_EQ(6u, s.out.size()) << s.transcript;
     // No ONU 5 is authorised on the port: the store answers, nothing is kept.
-    EXPECT_TRUE(has(s.out[2], "The ONT is not exist")) << s.out[2];
-    EXPECT_TRUE(has(s.out[5], "There is no vlan aggregation configuration")) << s.out[5];
+    auto s = box.steps({
+        {"configure terminal"},
+        {"interface pon0/3"},
+        {"vlan aggregation ont 5 cvlan-range 10 20 100", has("The ONT is not exist")},
+        {"exit"},
+        {"exit"},
+        {"show vlan aggregation ont pon0/3 5", has("There is no vlan aggregation configuration")},
+    });
+    ASSERT_TRUE(s.ok);
 }
 
 } // namespace
