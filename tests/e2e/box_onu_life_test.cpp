@@ -14,6 +14,9 @@ namespace {
 
 using e2e::count;
 using e2e::has;
+using e2e::lacks;
+using e2e::matches;
+using e2e::prints;
 
 // "ONU 0/<slot> <port> <onu> is online" of the daemon's log, ONU numbers 1-based.
 std::string onu_line(int onu, const char *state) {
@@ -30,12 +33,15 @@ TEST(BoxOnuLife, AuthorisedByMacLoidAndPasswordComeOnlineOthersAreRefused) {
     e2e::Box box;
     box.start();
     ASSERT_FALSE(HasFatalFailure());
-    auto s =
-        box.cli({"configure terminal", "interface pon0/1", "ont authmode adaptive",
-                 "ont add 1 mac-auth " + e2e::onu_dotted_mac(1), "ont add 2 loid-auth loid-two",
-                 "ont add 3 loid-auth loid-three password-auth pw3"});
-    ASSERT_TRUE(s.ok) << s.transcript;
-    for (size_t i = 2; i < s.out.size(); i++) EXPECT_EQ(s.out[i], "") << s.transcript;
+    auto s = box.steps({
+        {"configure terminal"},
+        {"interface pon0/1"},
+        {"ont authmode adaptive", prints("")},
+        {"ont add 1 mac-auth " + e2e::onu_dotted_mac(1), prints("")},
+        {"ont add 2 loid-auth loid-two", prints("")},
+        {"ont add 3 loid-auth loid-three password-auth pw3", prints("")},
+    });
+    ASSERT_TRUE(s.ok);
 
     EXPECT_EQ(box.ctl(e2e::onu_attach(1)), "ok");
     EXPECT_EQ(box.ctl(e2e::onu_attach(2, "loid=loid-two")), "ok");
@@ -58,18 +64,19 @@ TEST(BoxOnuLife, AuthorisedByMacLoidAndPasswordComeOnlineOthersAreRefused) {
         << box.diagnostics();
     EXPECT_TRUE(has(box.ctl("onustate 0 0 4"), "auth 4 cause 1")) << box.ctl("onustate 0 0 4");
     EXPECT_TRUE(has(box.ctl("onustate 0 0 5"), "auth 4 cause 1")) << box.ctl("onustate 0 0 5");
-    auto found = box.cli({"show ont autofind pon0/1 all"});
-    ASSERT_EQ(found.out.size(), 1u) << found.transcript;
-    EXPECT_TRUE(has(found.out[0], "0011.2233.4404") || has(found.out[0], "00:11:22:33:44:04"))
-        << found.out[0];
+    auto found = box.steps(
+        {{"show ont autofind pon0/1 all", matches("0011\\.2233\\.4404|00:11:22:33:44:04")}});
+    ASSERT_TRUE(found.ok);
     EXPECT_EQ(count(box.file("tmp/onu_updown.log"), "online"), 3u);
 
     // The unknown ONU confirmed from the auto-find list comes online under the first free id,
     // although it was silenced for its refusal.
-    s = box.cli({"configure terminal", "interface pon0/1",
-                 "ont confirm mac-auth " + e2e::onu_dotted_mac(5)});
-    ASSERT_TRUE(s.ok) << s.transcript;
-    EXPECT_TRUE(has(s.out[2], "ONU 4 successfully")) << s.transcript;
+    s = box.steps({
+        {"configure terminal"},
+        {"interface pon0/1"},
+        {"ont confirm mac-auth " + e2e::onu_dotted_mac(5), has("ONU 4 successfully")},
+    });
+    ASSERT_TRUE(s.ok);
     ASSERT_TRUE(online_count_is(box, 4, 60000)) << box.diagnostics();
     EXPECT_TRUE(has(box.pon_log(), onu_line(4, "online"))) << box.pon_log();
     EXPECT_TRUE(has(box.ctl("onustate 0 0 5"), "auth 3 ")) << box.ctl("onustate 0 0 5");
@@ -181,13 +188,12 @@ TEST(BoxOnuLife, SilencedOnusStayOutForTheirSilenceAndComeBack) {
         EXPECT_EQ(count(frames, "pairs 3"), 2u) << frames;
         EXPECT_TRUE(has(box.ctl("onustate 0 0 " + std::to_string(n)), "auth 3 ")) << n;
     }
-    auto black = box.cli({"show ont black-list pon0/1 all"});
-    ASSERT_EQ(black.out.size(), 1u) << black.transcript;
-    EXPECT_TRUE(has(black.out[0], "0011.2233.4403") || has(black.out[0], "00:11:22:33:44:03"))
-        << black.out[0];
-    EXPECT_FALSE(has(black.out[0], "4401") || has(black.out[0], "4402") ||
-                 has(black.out[0], "4404"))
-        << black.out[0];
+    auto black = box.steps({
+        {"show ont black-list pon0/1 all",
+         {matches("0011\\.2233\\.4403|00:11:22:33:44:03"), lacks("4401"), lacks("4402"),
+          lacks("4404")}},
+    });
+    ASSERT_TRUE(black.ok);
     // LLID 4 was asked three times (the third after the second's failure was logged) and
     // stays out, told once.
     EXPECT_TRUE(e2e::eventually(
