@@ -7,6 +7,8 @@
 
 namespace {
 
+using e2e::has;
+
 TEST(SilentChip, ShowsSayWhatTheyCouldNotReadAndTheChipIsFoundAgain) {
     e2e::Box box;
     box.start();
@@ -24,16 +26,15 @@ TEST(SilentChip, ShowsSayWhatTheyCouldNotReadAndTheChipIsFoundAgain) {
 
     for (int chip : {0, 1})
         ASSERT_EQ(box.ctl("policy " + std::to_string(chip) + " any drop=-1"), "ok");
-    auto s = box.cli({"show pon-port state all", "show pon-port state pon0/1"});
-    ASSERT_EQ(s.out.size(), 2u) << s.transcript;
-    EXPECT_NE(s.out[0].find("The chip did not answer for port(s) 1 2 3 4 5 6 7 8: their state is "
-                            "not known."),
-              std::string::npos)
-        << s.out[0];
-    EXPECT_NE(s.out[1].find("Optical Module status            : Unknown"), std::string::npos)
-        << s.out[1];
-    EXPECT_NE(s.out[1].find("The chip did not answer for this port"), std::string::npos)
-        << s.out[1];
+    auto s = box.steps({
+        {"show pon-port state all",
+         has("The chip did not answer for port(s) 1 2 3 4 5 6 7 8: their state is "
+             "not known.")},
+        {"show pon-port state pon0/1",
+         {has("Optical Module status            : Unknown"),
+          has("The chip did not answer for this port")}},
+    });
+    ASSERT_TRUE(s.ok);
 
     for (int chip : {0, 1}) ASSERT_EQ(box.ctl("policy " + std::to_string(chip) + " clear"), "ok");
     EXPECT_TRUE(e2e::eventually(
