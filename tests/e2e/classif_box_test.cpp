@@ -7,25 +7,32 @@
 
 namespace {
 
+using e2e::has;
+using e2e::lacks;
+
 TEST(ClassifBox, CommandsReachTheirHandlers) {
     e2e::Box box;
     e2e::BoxOptions o;
     o.pon_env = {{"PON_ACL_COMMANDS", "1"}};
     box.start(o);
     ASSERT_FALSE(HasFatalFailure());
-    auto s = box.cli({"show acl 9000", "show ont port classification 1 eth 1",
-                      "show ont port classification 1 eth all", "configure terminal",
-                      "ont access-list 100", "rule 1 match cos equal 3", "no rule all", "exit",
-                      "no acl 9000", "interface pon0/1",
-                      "ont port classification 1 eth 1 acl 9000 rule 1", "ont access-list ?"});
-    ASSERT_TRUE(s.ok) << s.transcript;
-    ASSERT_EQ(s.out.size(), 12u) << s.transcript;
-    for (size_t i = 0; i < s.out.size(); i++) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(s.out[i].find("% Unknown command"), std::string::npos) << s.transcript;
-        EXPECT_EQ(s.out[i].find("Not support"), std::string::npos) << s.transcript;
-    }
-    EXPECT_NE(s.out[11].find("<1-5000>"), std::string::npos) << s.out[11];
+    // Every line reaches a handler of its own: none is unknown or unsupported.
+    const e2e::Expect handled = {lacks("% Unknown command"), lacks("Not support")};
+    auto s = box.steps({
+        {"show acl 9000", handled},
+        {"show ont port classification 1 eth 1", handled},
+        {"show ont port classification 1 eth all", handled},
+        {"configure terminal", handled},
+        {"ont access-list 100", handled},
+        {"rule 1 match cos equal 3", handled},
+        {"no rule all", handled},
+        {"exit", handled},
+        {"no acl 9000", handled},
+        {"interface pon0/1", handled},
+        {"ont port classification 1 eth 1 acl 9000 rule 1", handled},
+        {"ont access-list ?", {handled, has("<1-5000>")}},
+    });
+    ASSERT_TRUE(s.ok);
     EXPECT_TRUE(kill(box.pon_pid(), 0) == 0) << box.diagnostics();
 }
 
