@@ -47,11 +47,11 @@ TEST(BoxRestart, PonRestartedOnALiveBoxConfiguresBothChipsAgain) {
     int before[2] = {0, 0};
     ASSERT_TRUE(e2e::eventually([&] { return configured_since(box, before); }, 60000))
         << box.diagnostics();
-    auto first = box.cli({"show running-config"});
-    ASSERT_EQ(first.out.size(), 1u) << first.transcript;
-    for (const char *line : {"interface pon0/2", " ont authmode mac",
-                             " ont add 5 mac-auth 0011.2233.4466", "interface pon0/6"})
-        EXPECT_TRUE(has(first.out[0], line)) << line << "\n" << first.out[0];
+    auto first =
+        box.steps({{"show running-config",
+                    {has("interface pon0/2"), has(" ont authmode mac"),
+                     has(" ont add 5 mac-auth 0011.2233.4466"), has("interface pon0/6")}}});
+    ASSERT_TRUE(first.ok);
     EXPECT_EQ(count(box.pon_log(), "refused"), count(box.pon_log(), ", 0 refused"))
         << box.pon_log();
 
@@ -63,9 +63,8 @@ TEST(BoxRestart, PonRestartedOnALiveBoxConfiguresBothChipsAgain) {
     std::string said = box.diagnostics();
     EXPECT_FALSE(has(said, " ret 5")) << "a request timed out\n" << said;
     EXPECT_FALSE(has(said, "error(5)")) << said;
-    auto again = box.cli({"show running-config"});
-    ASSERT_EQ(again.out.size(), 1u) << again.transcript;
-    EXPECT_EQ(again.out[0], first.out[0]);
+    auto again = box.steps({{"show running-config", e2e::prints(first.out.at(0))}});
+    ASSERT_TRUE(again.ok);
 }
 
 TEST(BoxRestart, AChipResetAfterTheRestoreIsEnabledAndItsPortsRestored) {
