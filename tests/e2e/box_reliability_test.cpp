@@ -52,10 +52,13 @@ TEST(DeadChips, VtyServesAndChipCommandsSayTheChipIsAbsent) {
     o.board_lines = {"loader 0 stopacks", "loader 1 stopacks"};
     box.start(o);
     ASSERT_FALSE(HasFatalFailure());
-    auto s = box.cli({"show pon-port state pon0/1", "show ont register-statistics pon0/1"});
-    ASSERT_TRUE(s.ok) << s.transcript;
-    EXPECT_TRUE(has(s.out[0], "did not answer")) << s.out[0];
-    EXPECT_TRUE(has(s.out[1], "Total:")) << s.out[1]; // the databases answer without a chip
+    auto s = box.steps({
+        {"show pon-port state pon0/1", has("did not answer")},
+        {.line = "show ont register-statistics pon0/1",
+         .out = has("Total:"),
+         .why = "the databases answer without a chip"},
+    });
+    ASSERT_TRUE(s.ok);
     EXPECT_EQ(box.field(0, "registered"), 0);
     EXPECT_EQ(box.field(1, "registered"), 0);
     // Still waiting for the first chip, and saying so.
