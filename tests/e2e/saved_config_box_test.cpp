@@ -93,9 +93,8 @@ TEST(SavedConfigBox, RefusedLinesAreCountedAndLoggedBoundedAndPrintable) {
     EXPECT_TRUE(printable(log));
     EXPECT_FALSE(has(log, "SECRET"));
     // The accepted lines took effect.
-    auto s = box.cli({"show running-config"});
-    ASSERT_EQ(s.out.size(), 1u) << s.transcript;
-    EXPECT_TRUE(has(s.out[0], " ont add 5 mac-auth 0011.2233.4405")) << s.out[0];
+    auto s = box.steps({{"show running-config", has(" ont add 5 mac-auth 0011.2233.4405")}});
+    ASSERT_TRUE(s.ok);
 }
 
 TEST(SavedConfigBox, AFileThatIsNotRegularIsNamedAndStartUpGoesOnWithTheDefaults) {
@@ -128,9 +127,8 @@ TEST(SavedConfigBox, AFileThatIsNotRegularIsNamedAndStartUpGoesOnWithTheDefaults
         EXPECT_TRUE(has(log, "ERROR: vty: the configuration file " + box.config_path() + " is " +
                                  c.kind + ": not read, starting with the defaults"))
             << log;
-        auto s = box.cli({"show running-config"});
-        ASSERT_EQ(s.out.size(), 1u) << s.transcript;
-        EXPECT_FALSE(has(s.out[0], "interface pon0/2\n shutdown")) << s.out[0];
+        auto s = box.steps({{"show running-config", e2e::lacks("interface pon0/2\n shutdown")}});
+        ASSERT_TRUE(s.ok);
     }
     rmdir(box.config_path().c_str());
 }
@@ -162,9 +160,14 @@ TEST(SavedConfigBox, WriteBeyondTheFileSizeLimitFailsAndLeavesTheOldFile) {
     // Every write from now on beyond 16 bytes fails; the running configuration is longer.
     struct rlimit small = {16, RLIM_INFINITY};
     ASSERT_EQ(prlimit(box.pon_pid(), RLIMIT_FSIZE, &small, nullptr), 0);
-    auto s = box.cli({"configure terminal", "interface pon0/3", "shutdown", "end", "write"});
-    ASSERT_EQ(s.out.size(), 5u) << s.transcript;
-    EXPECT_EQ(s.out[4], "% Can't save the configuration to " + path + ": File too large\n");
+    auto s = box.steps({
+        {"configure terminal"},
+        {"interface pon0/3"},
+        {"shutdown"},
+        {"end"},
+        {"write", e2e::prints("% Can't save the configuration to " + path + ": File too large\n")},
+    });
+    ASSERT_TRUE(s.ok);
     EXPECT_EQ(e2e::slurp(path), old);
     EXPECT_EQ(names_in(dir), (std::vector<std::string>{"pon.conf", "pon.conf.backup"}));
 
@@ -177,9 +180,8 @@ TEST(SavedConfigBox, WriteBeyondTheFileSizeLimitFailsAndLeavesTheOldFile) {
         fputs("half", f);
         fclose(f);
     }
-    s = box.cli({"write"});
-    ASSERT_EQ(s.out.size(), 1u) << s.transcript;
-    EXPECT_EQ(s.out[0], "[OK]\n");
+    s = box.steps({{"write", e2e::prints("[OK]\n")}});
+    ASSERT_TRUE(s.ok);
     EXPECT_TRUE(has(e2e::slurp(path), "interface pon0/3")) << e2e::slurp(path);
     EXPECT_EQ(names_in(dir), (std::vector<std::string>{"pon.conf", "pon.conf.backup"}));
 }
