@@ -63,9 +63,8 @@ TEST_F(WebRequestWords, AnArgumentWithBlanksAddsNoWordsToItsCommand) {
         SCOPED_TRACE(c.what);
         EXPECT_NE(0, ask(c.code, c.args).status);
     }
-    auto s = box.cli({"show running-config"});
-    ASSERT_TRUE(s.ok) << s.transcript;
-    EXPECT_FALSE(e2e::has(s.out[0], "ont autofind timeout")) << s.out[0];
+    auto s = box.steps({{"show running-config", e2e::lacks("ont autofind timeout")}});
+    ASSERT_TRUE(s.ok);
     EXPECT_EQ(tp7, row(739, 7)) << "traffic profile 7 unchanged";
     EXPECT_EQ("", row(719, 11)) << "no DBA profile 11";
     // One word each, the same requests do what they say.
@@ -83,11 +82,10 @@ TEST_F(WebRequestWords, DbaTypeFiveWriteTakesMaxEqualToFixPlusAssure) {
     EXPECT_EQ(0, ask(720, {"12", "webfive", "type5", "300000", "200000", "500000"}).status);
     EXPECT_EQ("12,webfive,5,300000,200000,500000,0", row(719, 12));
     // The node shows and saves what the web stored.
-    auto s = box.cli({"show running-config"});
-    ASSERT_TRUE(s.ok) << s.transcript;
-    EXPECT_TRUE(e2e::has(s.out[0], "dba-profile profile-id 12 profile-name webfive\n type5 fix "
-                                   "300000 assure 200000 max 500000\n commit\n"))
-        << s.out[0];
+    auto s = box.steps({{"show running-config",
+                         e2e::has("dba-profile profile-id 12 profile-name webfive\n type5 fix "
+                                  "300000 assure 200000 max 500000\n commit\n")}});
+    ASSERT_TRUE(s.ok);
 }
 
 } // namespace
