@@ -2,9 +2,10 @@
 // that answers GET, GETNEXT and SET from the group's rows; the library's sockets and alarms are
 // served by the context's event loop. Every registration of the agent is a front end's: the
 // library runs on the loop's handler threads, one of its handlers at a time, so a request that
-// waits on a chip or an ONU holds up neither the loop nor the vty and the web service. A GET or
-// GETNEXT is delegated: its answers are made on a handler thread of its own while the agent goes
-// on serving the master, so that it holds up no other manager's request either.
+// waits on a chip or an ONU holds up neither the loop nor the vty and the web service. GETs,
+// GETNEXTs and each phase of a SET are delegated: their answers are made on a handler thread of
+// their own while the agent goes on serving the master, so that none holds up another manager's
+// request either. SETs run one phase at a time, in the order they came.
 #define LYR_SNMP_IMPL
 #include "platform/lyr/snmp.h"
 #include "platform/lyr/lyr.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <deque>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -58,6 +60,8 @@ struct Agent {
     struct thread *timer = nullptr;
     bool started = false;
     std::vector<struct Job *> answered; // delegated requests answered, to be put in
+    bool set_running = false;           // a SET phase is being made on a handler thread
+    std::deque<struct Job *> sets;      // SET phases waiting for it, in the order they came
 };
 
 // The agent library keeps one agent per process.
@@ -215,38 +219,58 @@ void answer(Group *g, int mode, const Asked &q, Answer &ans) {
         answer_getnext(g, q, ans);
 }
 
-void do_set(Group *g, netsnmp_agent_request_info *reqinfo, netsnmp_request_info *r, int phase) {
-    lyr_oid name[LYR_SNMP_MAX_OID_LEN];
-    size_t len;
-    snmp_variable_entry *row = nullptr;
-    if (request_name(r->requestvb->name, r->requestvb->name_length, name, &len))
-        row = row_of(g, name, len);
-    if (!row || !row->findVar) {
-        netsnmp_set_request_error(reqinfo, r, SNMP_ERR_NOTWRITABLE);
-        return;
-    }
-    size_t var_len = 0, n = len;
-    lyr_write_method wm = nullptr;
-    uint8_t *stat = row->findVar(row, name, &n, 1, &var_len, &wm);
-    if (!wm) {
-        netsnmp_set_request_error(reqinfo, r, SNMP_ERR_NOTWRITABLE);
-        return;
-    }
-    // The handler may have touched the name; it gets the request's again.
-    request_name(r->requestvb->name, r->requestvb->name_length, name, &len);
-    const netsnmp_variable_list *vb = r->requestvb;
-    static uint8_t empty[1];
-    uint8_t word[sizeof(long)];
-    uint8_t *val = nullptr;
-    size_t val_len = 0;
+// One variable of a SET as the manager sent it, apart from the library's request.
+struct SetVar {
+    std::vector<oid> name;
+    uint8_t type = 0;
+    long integer = 0;           // the integer types' value
+    std::vector<uint8_t> bytes; // any other type's value
+};
+
+SetVar set_var_of(const netsnmp_variable_list *vb) {
+    SetVar v;
+    v.name.assign(vb->name, vb->name + vb->name_length);
+    v.type = vb->type;
     switch (vb->type) {
     case ASN_INTEGER:
     case ASN_COUNTER:
     case ASN_GAUGE:
+    case ASN_TIMETICKS: v.integer = vb->val.integer ? *vb->val.integer : 0; break;
+    case ASN_NULL: break;
+    default:
+        if (vb->val_len && vb->val.string)
+            v.bytes.assign(vb->val.string, vb->val.string + vb->val_len);
+        break;
+    }
+    return v;
+}
+
+// What one phase of a SET answers for a variable: the error to set on it, 0 for none.
+int do_set(Group *g, const SetVar &q, int phase) {
+    lyr_oid name[LYR_SNMP_MAX_OID_LEN];
+    size_t len;
+    snmp_variable_entry *row = nullptr;
+    if (request_name(q.name.data(), q.name.size(), name, &len)) row = row_of(g, name, len);
+    if (!row || !row->findVar) return SNMP_ERR_NOTWRITABLE;
+    size_t var_len = 0, n = len;
+    lyr_write_method wm = nullptr;
+    uint8_t *stat = row->findVar(row, name, &n, 1, &var_len, &wm);
+    if (!wm) return SNMP_ERR_NOTWRITABLE;
+    // The handler may have touched the name; it gets the request's again.
+    request_name(q.name.data(), q.name.size(), name, &len);
+    static uint8_t empty[1];
+    uint8_t word[sizeof(long)];
+    std::vector<uint8_t> bytes = q.bytes;
+    uint8_t *val = nullptr;
+    size_t val_len = 0;
+    switch (q.type) {
+    case ASN_INTEGER:
+    case ASN_COUNTER:
+    case ASN_GAUGE:
     case ASN_TIMETICKS: {
-        long v = vb->val.integer ? *vb->val.integer : 0;
-        bool fits = vb->type == ASN_INTEGER ? (v >= INT32_MIN && v <= INT32_MAX)
-                                            : (v >= 0 && v <= static_cast<long>(UINT32_MAX));
+        long v = q.integer;
+        bool fits = q.type == ASN_INTEGER ? (v >= INT32_MIN && v <= INT32_MAX)
+                                          : (v >= 0 && v <= static_cast<long>(UINT32_MAX));
         if (fits) {
             uint32_t x = static_cast<uint32_t>(v);
             memcpy(word, &x, 4);
@@ -260,43 +284,58 @@ void do_set(Group *g, netsnmp_agent_request_info *reqinfo, netsnmp_request_info 
     }
     case ASN_NULL: break;
     default:
-        val = vb->val_len ? vb->val.string : empty;
-        val_len = vb->val_len;
+        val = bytes.empty() ? empty : bytes.data();
+        val_len = bytes.size();
         break;
     }
-    int status = wm(phase, val, vb->type, val_len, stat, name, len, row);
+    int status = wm(phase, val, q.type, val_len, stat, name, len, row);
     // What commit and free answer no longer changes the request's outcome; an undo that could
     // not take back what was applied must be told.
-    if (phase == UNDO) {
-        if (status != SNMP_ERR_NOERROR) netsnmp_set_request_error(reqinfo, r, SNMP_ERR_UNDOFAILED);
-        return;
-    }
-    if (phase != RESERVE1 && phase != ACTION) return;
+    if (phase == UNDO) return status != SNMP_ERR_NOERROR ? SNMP_ERR_UNDOFAILED : 0;
+    if (phase != RESERVE1 && phase != ACTION) return 0;
     if (status < 0 || status > SNMP_ERR_INCONSISTENTNAME) status = SNMP_ERR_GENERR;
-    if (status != SNMP_ERR_NOERROR) netsnmp_set_request_error(reqinfo, r, status);
+    return status;
 }
 
-// A GET or GETNEXT handed to a handler thread of its own: its answers are made there (a wait on
-// a chip or an ONU gives the turn up, and the loop goes on reading the master meanwhile) and put
-// into the library's request by the agent's own registration, which is the only one that calls
-// into the library.
+// The phase of a SET the library's mode stands for that the rows' handlers take; -1 for any
+// other mode (the second reserve phase included: the first checked everything).
+int set_phase(int mode) {
+    switch (mode) {
+    case MODE_SET_RESERVE1: return RESERVE1;
+    case MODE_SET_ACTION: return ACTION;
+    case MODE_SET_COMMIT: return COMMIT;
+    case MODE_SET_FREE: return FREE;
+    case MODE_SET_UNDO: return UNDO;
+    default: return -1;
+    }
+}
+
+// A GET, a GETNEXT or a phase of a SET handed to a handler thread of its own: its answers are
+// made there (a wait on a chip or an ONU gives the turn up, and the loop goes on reading the
+// master meanwhile) and put into the library's request by the agent's own registration, which is
+// the only one that calls into the library.
 struct Job {
     Agent *a;
     Group *g;
     int mode;
+    int phase = -1; // a SET's phase, -1 for a GET or GETNEXT
     netsnmp_delegated_cache *cache;
     std::vector<Asked> asked; // the variables not yet processed, in the request's order
     std::vector<Answer> answers;
+    std::vector<SetVar> set; // a SET's variables not yet processed, in the request's order
+    std::vector<int> errors; // what the phase answered for each
 };
 
 int run_job(struct thread *t);
 int on_answered(struct thread *t);
 void resync(Agent *a);
 
-// A GET or GETNEXT as the manager sent it. A GETBULK is answered in place, the library counting
-// its repetitions as each handler returns; so is the GET the library makes first for a GETNEXT
-// whose range starts with the OID asked (only a group's own OID, which no row answers).
+// A GET or GETNEXT as the manager sent it, or a phase of a SET. A GETBULK is answered in place,
+// the library counting its repetitions as each handler returns (a master in front turns a
+// manager's GETBULK into GETNEXTs); so is the GET the library makes first for a GETNEXT whose
+// range starts with the OID asked (only a group's own OID, which no row answers).
 bool may_delegate(netsnmp_agent_request_info *reqinfo) {
+    if (set_phase(reqinfo->mode) >= 0) return true;
     if (reqinfo->mode != MODE_GET && reqinfo->mode != MODE_GETNEXT) return false;
     return reqinfo->asp && reqinfo->asp->pdu && reqinfo->asp->pdu->command == reqinfo->mode;
 }
@@ -308,21 +347,32 @@ bool delegate(Group *g, netsnmp_mib_handler *h, netsnmp_handler_registration *re
     job->a = a;
     job->g = g;
     job->mode = reqinfo->mode;
+    job->phase = set_phase(reqinfo->mode);
+    size_t n = 0;
     for (netsnmp_request_info *r = requests; r; r = r->next) {
         if (r->processed) continue;
-        job->asked.push_back(Asked{
-            std::vector<oid>(r->requestvb->name, r->requestvb->name + r->requestvb->name_length)});
+        if (job->phase >= 0)
+            job->set.push_back(set_var_of(r->requestvb));
+        else
+            job->asked.push_back(Asked{std::vector<oid>(
+                r->requestvb->name, r->requestvb->name + r->requestvb->name_length)});
+        ++n;
     }
-    if (job->asked.empty()) return true;
+    if (n == 0) return true;
     job->cache = netsnmp_create_delegated_cache(h, reg, reqinfo, requests, nullptr);
     if (!job->cache) return false;
     Job *j = job.release();
     lyr_loop_frontend(a->lc->master, j, 1);
-    if (!thread_add_event(a->lc->master, run_job, j, 0)) {
+    if (j->phase >= 0 && a->set_running) {
+        // Another SET's phase is being made: this one comes after it.
+        a->sets.push_back(j);
+    } else if (!thread_add_event(a->lc->master, run_job, j, 0)) {
         lyr_loop_frontend(a->lc->master, j, 0);
         netsnmp_free_delegated_cache(j->cache);
         delete j;
         return false;
+    } else if (j->phase >= 0) {
+        a->set_running = true;
     }
     for (netsnmp_request_info *r = requests; r; r = r->next)
         if (!r->processed) r->delegated = REQUEST_IS_DELEGATED;
@@ -333,11 +383,37 @@ int run_job(struct thread *t) {
     auto *j = static_cast<Job *>(THREAD_ARG(t));
     j->answers.resize(j->asked.size());
     for (size_t i = 0; i < j->asked.size(); ++i) answer(j->g, j->mode, j->asked[i], j->answers[i]);
+    j->errors.resize(j->set.size());
+    for (size_t i = 0; i < j->set.size(); ++i) j->errors[i] = do_set(j->g, j->set[i], j->phase);
     Agent *a = j->a;
     lyr_loop_frontend(a->lc->master, j, 0);
     a->answered.push_back(j);
     thread_add_event(a->lc->master, on_answered, a, 0);
     return 0;
+}
+
+// The SET phase that waited for the one just made starts.
+void next_set(Agent *a) {
+    a->set_running = false;
+    while (!a->sets.empty()) {
+        Job *j = a->sets.front();
+        a->sets.pop_front();
+        if (thread_add_event(a->lc->master, run_job, j, 0)) {
+            a->set_running = true;
+            return;
+        }
+        // Not started: the request is answered as the library finds it (a general error).
+        lyr_loop_frontend(a->lc->master, j, 0);
+        if (netsnmp_delegated_cache *c = netsnmp_handler_check_cache(j->cache)) {
+            for (netsnmp_request_info *r = c->requests; r; r = r->next) {
+                if (!r->delegated) continue;
+                r->delegated = REQUEST_IS_NOT_DELEGATED;
+                netsnmp_set_request_error(c->reqinfo, r, SNMP_ERR_GENERR);
+            }
+        }
+        netsnmp_free_delegated_cache(j->cache);
+        delete j;
+    }
 }
 
 // Puts the answers made into the requests still waiting for them (the master may have given up
@@ -352,9 +428,14 @@ int on_answered(struct thread *t) {
             for (netsnmp_request_info *r = c->requests; r; r = r->next) {
                 if (!r->delegated) continue;
                 r->delegated = REQUEST_IS_NOT_DELEGATED;
-                if (i < j->answers.size()) put_answer(j->mode, r, j->answers[i++]);
+                if (j->phase < 0) {
+                    if (i < j->answers.size()) put_answer(j->mode, r, j->answers[i++]);
+                } else if (i < j->errors.size()) {
+                    if (int e = j->errors[i++]) netsnmp_set_request_error(c->reqinfo, r, e);
+                }
             }
         }
+        if (j->phase >= 0) next_set(a);
         netsnmp_free_delegated_cache(j->cache);
         delete j;
     }
@@ -381,14 +462,16 @@ int group_handler(netsnmp_mib_handler *h, netsnmp_handler_registration *reg,
             break;
         }
         // Handlers check every variable in the first phase and act in the action phase, which
-        // comes only when every variable passed; commit, free and undo close the request. A SET
-        // is answered in place, so that its phases keep their order and no other request's
-        // phases come between them: the agent reads nothing more from the master meanwhile.
-        case MODE_SET_RESERVE1: do_set(g, reqinfo, r, RESERVE1); break;
-        case MODE_SET_ACTION: do_set(g, reqinfo, r, ACTION); break;
-        case MODE_SET_COMMIT: do_set(g, reqinfo, r, COMMIT); break;
-        case MODE_SET_FREE: do_set(g, reqinfo, r, FREE); break;
-        case MODE_SET_UNDO: do_set(g, reqinfo, r, UNDO); break;
+        // comes only when every variable passed; commit, free and undo close the request. A
+        // phase that could not be delegated is answered in place.
+        case MODE_SET_RESERVE1:
+        case MODE_SET_ACTION:
+        case MODE_SET_COMMIT:
+        case MODE_SET_FREE:
+        case MODE_SET_UNDO:
+            if (int e = do_set(g, set_var_of(r->requestvb), set_phase(reqinfo->mode)))
+                netsnmp_set_request_error(reqinfo, r, e);
+            break;
         default: break;
         }
     }
