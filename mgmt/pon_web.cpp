@@ -111,14 +111,18 @@ int node_command(const Request &r, int node, const char *tmpl) {
     return run_line(r, node, line);
 }
 
-// 673 and 674: the command for every ONU number, then the port's all-ONU flag.
+// 673 and 674: the command for every ONU number, then the port's all-ONU flag. The interface is
+// looked up again for each command: one that waits lets other handlers run, and one of them may
+// delete it.
 int ring_all(const Request &r, const char *middle, int *flags) {
     if (strcmp(r.a[2], "all") != 0) return -1;
     if (!install_interface(r)) return kNoInterface;
     if (!is_word(r.a[1])) return CLI_ERR_INVALID;
     for (int onu = 1; onu <= 64; ++onu) {
+        if (!install_interface(r)) return kNoInterface;
         run_line(r, INTERFACE_EPON_MODE, "ont ring check " + std::to_string(onu) + middle + r.a[1]);
     }
+    if (!install_interface(r)) return kNoInterface;
     flags[installed_port(r)] = r.a[1][0] == 'e' ? 1 : 0;
     return 0;
 }
