@@ -1,7 +1,9 @@
 // One SNMP manager waiting on the board holds up no other. With chip 0 silent for the read of
-// the optical modules, a GET, a GETBULK or a SET that reads a port's module waits for the chip
-// while a second manager's GET of a constant and a walk of the OLT's properties are answered;
-// then the first gets its answer and SNMP goes on. Only the order of what happened is checked.
+// the optical modules, a GET or a GETBULK that reads a port's module waits for the chip while a
+// second manager's GET of a constant and a walk of the OLT's properties are answered; then the
+// first gets its answer and SNMP goes on. (snmpd itself holds every request while a SET runs
+// through it: a SET that waits is checked for its answers only.) Only the order of what
+// happened is checked.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -147,26 +149,37 @@ TEST_F(SnmpWait, AGetBulkWaitingOnASilentChipHoldsUpNoOtherManager) {
     }
 }
 
-// A master that gives the sub-agent one second answers the waiting GET itself (genErr); the
-// answer the sub-agent makes later comes too late for it, and SNMP is served as before.
+// A master that gives the sub-agent one second answers the waiting GET or SET itself (genErr);
+// the answer the sub-agent makes later comes too late for it, and SNMP is served as before.
 struct SnmpWaitImpatientMaster : SnmpWait {
     SnmpWaitImpatientMaster() { master.extra = "agentXTimeout 1\n"; }
 };
 
 TEST_F(SnmpWaitImpatientMaster, AnAnswerTheMasterGaveUpOnIsDroppedAndSnmpGoesOn) {
-    ASSERT_EQ(box.ctl("policy 0 " + std::to_string(kModuleReadOpcode) + " drop=-1"), "ok");
-    int before = box.requests(0, kModuleReadOpcode);
-    std::string first = patient_get(kPortTemperature);
-    EXPECT_TRUE(e2e::has(first, "genError")) << first;
-    EXPECT_GT(box.requests(0, kModuleReadOpcode), before);
-    // The chip's wait ends (three sends unanswered) before the module answers again.
-    ASSERT_TRUE(
-        e2e::eventually([&] { return box.requests(0, kModuleReadOpcode) >= before + 3; }, 60000))
-        << box.diagnostics();
-    ASSERT_EQ(box.ctl("policy 0 clear"), "ok");
-    EXPECT_TRUE(master.wait_for(kPortTemperature, " C\"", 90)) << master.get(kPortTemperature);
-    EXPECT_TRUE(master.wait_for(kOltScalar, "INTEGER: 1", 90)) << master.get(kOltScalar);
-    // Nothing was freed under the late answer: pon ends cleanly, without a sanitizer report.
+    struct Case {
+        const char *tool;
+        std::string args;
+    };
+    const Case cases[] = {
+        {"snmpget", kPortTemperature},
+        {"snmpset", kPortTemperature + " s 40"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tool);
+        ASSERT_EQ(box.ctl("policy 0 " + std::to_string(kModuleReadOpcode) + " drop=-1"), "ok");
+        int before = box.requests(0, kModuleReadOpcode);
+        std::string first = patient(c.tool, c.args);
+        EXPECT_TRUE(e2e::has(first, "genError")) << first;
+        EXPECT_GT(box.requests(0, kModuleReadOpcode), before);
+        // The chip's wait ends (three sends unanswered) before the module answers again.
+        ASSERT_TRUE(e2e::eventually(
+            [&] { return box.requests(0, kModuleReadOpcode) >= before + 3; }, 60000))
+            << box.diagnostics();
+        ASSERT_EQ(box.ctl("policy 0 clear"), "ok");
+        EXPECT_TRUE(master.wait_for(kPortTemperature, " C\"", 90)) << master.get(kPortTemperature);
+        EXPECT_TRUE(master.wait_for(kOltScalar, "INTEGER: 1", 90)) << master.get(kOltScalar);
+    }
+    // Nothing was freed under the late answers: pon ends cleanly, without a sanitizer report.
     box.stop_pon();
 }
 
