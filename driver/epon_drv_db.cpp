@@ -19,7 +19,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/sysinfo.h>
 
 extern "C" {
 struct olt_sys_cfg *p_olt_cfg;
@@ -34,9 +33,7 @@ constexpr uint8_t kPortDefaultPending = OLT_PORT_ITEM_ENABLE | OLT_PORT_ITEM_P2P
 constexpr size_t kHwKeyLen = 9; // bytes of the hardware version in a rule's match key
 
 uint32_t uptime_s() {
-    struct sysinfo si {};
-    if (sysinfo(&si) != 0) return 0;
-    return static_cast<uint32_t>(si.uptime);
+    return lyr_uptime_s();
 }
 
 bool port_ok(uint32_t port_id) {

@@ -1,7 +1,6 @@
 // The LLID table (one record per chip, PON and LLID, each with its own semaphore) and the ONU
 // model capability table.
 #include <string.h>
-#include <sys/sysinfo.h>
 
 #include <mutex>
 
@@ -20,9 +19,7 @@
 namespace {
 
 uint32_t sys_uptime() {
-    struct sysinfo si {};
-    if (sysinfo(&si) != 0) return 0;
-    return static_cast<uint32_t>(si.uptime);
+    return lyr_uptime_s();
 }
 
 constexpr uint32_t kAutofindEvent = 0x06050003;

@@ -3,8 +3,6 @@
 // set of forms of every ONU information and record show.
 #include "onu/onuVtyInfo.h"
 
-#include <sys/sysinfo.h>
-
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -13,6 +11,7 @@
 #include "onu/onuVtyInternal.h"
 #include "onu/onucfg.h"
 #include "platform/lyr/lyr_if.h"
+#include "platform/lyr/lyr_sys.h"
 #include "pon/onura.h"
 
 namespace onuinfo {
@@ -33,8 +32,7 @@ bool lookup(cli_context *cli, const char *name, uint8_t &port_id) {
 }
 
 uint32_t uptime() {
-    struct sysinfo si {};
-    return sysinfo(&si) == 0 ? static_cast<uint32_t>(si.uptime) : 0;
+    return lyr_uptime_s();
 }
 
 namespace {

@@ -37,6 +37,9 @@ uint64_t lyr_scaled(uint64_t value, uint64_t floor);
 /* Monotonic clock in milliseconds and microseconds. */
 uint64_t lyr_now_ms(void);
 uint64_t lyr_now_us(void);
+/* Seconds since boot, the value sysinfo() gives as uptime (a started second counts), read from
+ * CLOCK_BOOTTIME without a system call. */
+uint32_t lyr_uptime_s(void);
 
 /* EINTR-safe waits and I/O. */
 int lyr_sem_wait(sem_t *s);

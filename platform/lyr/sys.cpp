@@ -138,6 +138,13 @@ uint64_t lyr_now_us(void) {
     return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000;
 }
 
+uint32_t lyr_uptime_s(void) {
+    // sysinfo() rounds a started second up; the same here so stamps taken either way agree.
+    timespec ts;
+    if (clock_gettime(CLOCK_BOOTTIME, &ts) != 0) return 0;
+    return static_cast<uint32_t>(ts.tv_sec) + (ts.tv_nsec != 0 ? 1u : 0u);
+}
+
 int lyr_sem_wait(sem_t *s) {
     int rc;
     while ((rc = sem_wait(s)) != 0 && errno == EINTR) {

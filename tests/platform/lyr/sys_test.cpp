@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <sys/sysinfo.h>
 #include <unistd.h>
 
 TEST(LyrSys, PathRefusesWhatDoesNotFit) {
@@ -31,6 +32,20 @@ TEST(LyrSys, TimedWaitEndsOnTimeAndTakesAPost) {
     EXPECT_EQ(0, lyr_sem_timedwait_ms(&s, 5000));
     poster.join();
     sem_destroy(&s);
+}
+
+// Uptime stamps are compared with stamps taken by sysinfo(): the same second, rounded the same
+// way, so a value read between two sysinfo() calls lies between their two values.
+TEST(LyrSys, UptimeIsTheSecondsSysinfoGives) {
+    for (int i = 0; i < 200; i++) {
+        struct sysinfo before = {};
+        struct sysinfo after = {};
+        ASSERT_EQ(0, sysinfo(&before));
+        uint32_t up = lyr_uptime_s();
+        ASSERT_EQ(0, sysinfo(&after));
+        ASSERT_LE(static_cast<uint32_t>(before.uptime), up);
+        ASSERT_GE(static_cast<uint32_t>(after.uptime), up);
+    }
 }
 
 TEST(LyrSys, RealTimeThreadRunsWithItsName) {
