@@ -20,6 +20,7 @@
 #include "driver/hwAdapter.h"
 #include "driver/epon_drv_onu_upgrade.h"
 #include "oam/olt_oam.h"
+#include "platform/lyr/cli.h"
 #include "platform/lyr/lyr.h"
 #include "sdk/api/sc_api.h"
 #include "sdk/link/link.h"
@@ -395,6 +396,11 @@ void qel_epon_drv_llid_record_flush(uint8_t dev, uint8_t pon, uint8_t llid) {
     LLID_DEBUG("flush record");
 }
 
+static void queue_auth_step(void *unit) {
+    qel_pon_thread_pool_add_worker(&phy_key_thread_pool, _qel_pon_onucfg_worker_cb_auth, 0,
+                                   ONU_CFG_AUTH_KEY, unit);
+}
+
 uint32_t _qel_pon_onucfg_onu_auth_hook(uint8_t port_id, uint8_t onu_id, uint8_t llid) {
     if (port_id >= g_drv_dim.auth_port_num || onu_id >= g_drv_dim.port_onu_num) return 4;
     if (gax_customer_code == 4) qel_epon_hw_onu_alarm_process(port_id, onu_id, 0x0605000B, 0, 0, 0);
@@ -402,8 +408,11 @@ uint32_t _qel_pon_onucfg_onu_auth_hook(uint8_t port_id, uint8_t onu_id, uint8_t 
     // stored for the ONU right after (the lines of the saved configuration that follow its add
     // line) must not be wiped by an initialisation that a worker runs later.
     qel_epon_drv_onu_db_onu_cfg_init(port_id, onu_id);
-    qel_pon_thread_pool_add_worker(&phy_key_thread_pool, _qel_pon_onucfg_worker_cb_auth, 0,
-                                   ONU_CFG_AUTH_KEY, unit_arg(ONU_ID_2_ONU_UNIT(port_id, onu_id)));
+    // The ONUs of a saved configuration have their steps queued together when the read ends:
+    // a worker woken for each one would take the processor from the read every time. No chip
+    // is up during that read, so nothing else waits for those steps meanwhile.
+    void *unit = unit_arg(ONU_ID_2_ONU_UNIT(port_id, onu_id));
+    if (cli_config_read_defer(queue_auth_step, unit) != 0) queue_auth_step(unit);
     return 0;
 }
 

@@ -125,6 +125,10 @@ int cli_install_config(struct cli_tree *ctree, int node, cli_config_writer write
  * non-zero or answers "% ..." or "Error..." in any case; is_refusal(answer) non-zero adds the
  * application's own refusal texts. */
 void cli_set_refusal_check(struct cli_tree *ctree, int (*is_refusal)(const char *text));
+/* While the calling thread reads the saved configuration, a command may leave work for the
+ * read's end: fn(arg) then runs on that thread after the last line, in the order left. 0 when
+ * left; -1 when the thread reads no saved configuration (the caller does the work itself). */
+int cli_config_read_defer(void (*fn)(void *arg), void *arg);
 
 /* Contexts that collect their output in a buffer (the web data service's; origin as given).
  * The context starts in node 5 with the privileged virtual router and privilege 1. */

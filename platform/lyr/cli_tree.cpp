@@ -15,6 +15,7 @@
 #include <deque>
 #include <dirent.h>
 #include <fcntl.h>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 #include <span>
@@ -373,6 +374,33 @@ std::string shown_text(std::string_view line) {
     return s;
 }
 
+// Work the commands of a saved configuration leave for the read's end, on the reading thread.
+struct Deferred {
+    void (*fn)(void *);
+    void *arg;
+};
+thread_local std::vector<Deferred> *t_deferred = nullptr;
+
+// Collects the read's deferred work while it lives; run() does it, in the order left.
+struct ReadDeferrals {
+    std::vector<Deferred> work;
+    std::vector<Deferred> *outer;
+    ReadDeferrals() : outer(t_deferred) { t_deferred = &work; }
+    ~ReadDeferrals() {
+        run();
+        t_deferred = outer;
+    }
+    ReadDeferrals(const ReadDeferrals &) = delete;
+    ReadDeferrals &operator=(const ReadDeferrals &) = delete;
+    void run() {
+        // What the work itself defers runs at once: the read is over.
+        t_deferred = outer;
+        std::vector<Deferred> now;
+        now.swap(work);
+        for (const Deferred &d : now) d.fn(d.arg);
+    }
+};
+
 void read_config(lyr_ctx *lc, const std::string &path) {
     // O_NOFOLLOW where others may plant a link (a world-writable directory).
     std::string dir =
@@ -419,6 +447,7 @@ void read_config(lyr_ctx *lc, const std::string &path) {
         if (failed == kRefusalsLogged)
             zlog_warn(lc, "config %s: further refused lines are counted, not logged", path.c_str());
     };
+    ReadDeferrals deferred;
     ssize_t n;
     for (;;) {
         errno = 0;
@@ -468,6 +497,7 @@ void read_config(lyr_ctx *lc, const std::string &path) {
     free(buf);
     fclose(f);
     cli_context_free(cli);
+    deferred.run();
     if (failed > kRefusalsLogged)
         zlog_warn(lc, "config %s: %u more refused lines not logged", path.c_str(),
                   failed - kRefusalsLogged);
@@ -531,6 +561,16 @@ extern "C" {
 
 void cli_set_refusal_check(struct cli_tree *ctree, int (*is_refusal)(const char *text)) {
     if (ctree) ctree->refusal_text = is_refusal;
+}
+
+int cli_config_read_defer(void (*fn)(void *arg), void *arg) {
+    if (!fn || !t_deferred) return -1;
+    try {
+        t_deferred->push_back({fn, arg});
+    } catch (const std::bad_alloc &) {
+        return -1;
+    }
+    return 0;
 }
 
 int cli_out_line(struct cli_context *cli, const char *fmt, ...) {

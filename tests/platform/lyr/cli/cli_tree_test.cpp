@@ -69,6 +69,24 @@ int h_traffic(cli_context *cli, int argc, char **argv) {
     return record(cli, "traffic", argc, argv);
 }
 
+// Work left for the end of a saved configuration's read; "nested" work leaves more from there.
+void deferred_work(void *arg) {
+    auto *word = static_cast<std::string *>(arg);
+    g_calls.push_back("later:" + *word);
+    if (*word == "nested" && cli_config_read_defer(deferred_work, nullptr) != 0)
+        g_calls.push_back("at once from the deferred work");
+    delete word;
+}
+int h_defer(cli_context *cli, int argc, char **argv) {
+    record(cli, "defer", argc, argv);
+    auto *word = new std::string(argv[0]);
+    if (cli_config_read_defer(deferred_work, word) != 0) {
+        g_calls.push_back("at once:" + *word);
+        delete word;
+    }
+    return 0;
+}
+
 cli_command interface_cmd = {"interface IFNAME", h_interface, nullptr, 0, 0, 0};
 cli_command shutdown_cmd = {"shutdown", h_shutdown, nullptr, 0, 0, 0};
 cli_command ont_add_cmd = {
@@ -82,6 +100,7 @@ cli_command dba_cmd = {"dba-profile (profile-id <0-128>|profile-name PROFILE-NAM
                        0,
                        0};
 cli_command commit_cmd = {"commit", h_commit, nullptr, 0, 0, 0};
+cli_command defer_cmd = {"defer WORD", h_defer, nullptr, 0, 0, 0};
 cli_command debug_cmd = {"debug pon alarm", h_debug, nullptr, 0, 0, 0};
 cli_command traffic_cmd = {"traffic-profile profile-id <1-256> profile-name WORD cir "
                            "<64-10240000> pir <64-10240000> cbs <2000-10240000> pbs "
@@ -126,6 +145,7 @@ class CliTree : public ::testing::Test {
         ASSERT_EQ(0, cli_install(t, EXEC_MODE, &show_cmd));
         ASSERT_EQ(0, cli_install(t, CONFIG_MODE, &dba_cmd));
         ASSERT_EQ(0, cli_install(t, CONFIG_MODE, &traffic_cmd));
+        ASSERT_EQ(0, cli_install(t, CONFIG_MODE, &defer_cmd));
         ASSERT_EQ(0, cli_install(t, DBA_PROFILE_MODE, &commit_cmd));
         ASSERT_EQ(0, cli_install_gen(t, EXEC_MODE, 15, 0, &debug_cmd));
         g_calls.clear();
@@ -314,6 +334,29 @@ TEST_F(CliTree, ASectionThatCannotBeEnteredIsSkippedAndEveryRefusalCounted) {
     EXPECT_NE(std::string::npos, l.find("line 3: % skipped")) << l;
     EXPECT_NE(std::string::npos, l.find("line 6: %")) << l;
     EXPECT_NE(std::string::npos, l.find("read 6 lines of " + conf + ", 4 refused")) << l;
+}
+
+// Work a command leaves while the saved configuration is read runs after its last line, in the
+// order left; a command typed outside a read does its work itself.
+TEST_F(CliTree, WorkLeftDuringTheReadRunsAfterTheLastLineInOrder) {
+    std::string conf = dir_ + "/pon.conf";
+    {
+        std::ofstream o(conf);
+        o << "defer a\n"
+             "defer nested\n"
+             "interface pon1\n"
+             " shutdown\n"
+             "defer b\n";
+    }
+    ASSERT_EQ(0, host_config_start(lc_, conf.c_str(), 0));
+    std::vector<std::string> want = {
+        "defer@5:a", "defer@5:nested", "interface@5:pon1", "shutdown@120",
+        "defer@5:b", "later:a",        "later:nested",     "at once from the deferred work",
+        "later:b"};
+    EXPECT_EQ(want, g_calls);
+    g_calls.clear();
+    run("defer c");
+    EXPECT_EQ((std::vector<std::string>{"defer@5:c", "at once:c"}), g_calls);
 }
 
 TEST_F(CliTree, WriteWithoutConfigurationFileFails) {
