@@ -483,6 +483,9 @@ bool Grammar::parse(const char *str) {
     while (nlead < top.size() && top[nlead].kind == Elem::Word &&
            top[nlead].word == WordKind::Keyword)
         ++nlead;
+    nindex = nlead;
+    if (nlead > 0)
+        while (nindex < top.size() && top[nindex].kind == Elem::Word) ++nindex;
     return true;
 }
 
@@ -634,6 +637,9 @@ Match match_pass(const std::vector<const Form *> &forms, const std::vector<std::
 
 namespace {
 
+// The level of a placeholder (number, name, address): no typed word is empty.
+constexpr std::string_view kAnyWord{};
+
 // Into a list in install order, where it belongs.
 void add_in_order(std::vector<const Form *> &l, const Form *f) {
     l.insert(std::upper_bound(l.begin(), l.end(), f,
@@ -664,8 +670,9 @@ void each_started_by(const std::vector<T> &v, std::string_view w, Each each) {
 void FormIndex::add(const Form *f) {
     Level *l = &root_;
     add_in_order(l->below, f);
-    for (size_t i = 0; i < f->g.nlead; ++i) {
-        std::string_view k = f->g.top[i].text;
+    for (size_t i = 0; i < f->g.nindex; ++i) {
+        const Elem &e = f->g.top[i];
+        std::string_view k = e.word == WordKind::Keyword ? std::string_view(e.text) : kAnyWord;
         auto at =
             std::lower_bound(l->next.begin(), l->next.end(), k,
                              [](const Level &a, std::string_view b) { return a.keyword < b; });
@@ -683,6 +690,9 @@ void FormIndex::narrowed(const Level &l, const std::vector<std::string_view> &wo
         return;
     }
     append_in_order(out, l.here);
+    // A placeholder takes any word; it sorts first.
+    if (!l.next.empty() && l.next.front().keyword == kAnyWord)
+        narrowed(l.next.front(), words, at + 1, out);
     each_started_by(l.next, words[at], [&](const Level &n) { narrowed(n, words, at + 1, out); });
 }
 

@@ -36,7 +36,8 @@ struct Elem {
 struct Grammar {
     Seq top;
     int words = 0;
-    size_t nlead = 0; // top[0 .. nlead) are plain keywords
+    size_t nlead = 0;  // top[0 .. nlead) are plain keywords
+    size_t nindex = 0; // top[0 .. nindex) single words after them (nlead when none lead)
     std::string error;
     // false with `error` set when the string is refused.
     bool parse(const char *str);
@@ -82,8 +83,11 @@ Match match_words(const std::vector<const Form *> &forms,
 // so only the forms whose first keyword starts with that word, and those not led by a keyword,
 // are tried: the cost of a line does not grow with the commands installed. The same holds for
 // each further leading keyword (the many "ont port attribute ..." forms, say): a look that only
-// needs the forms the line can select narrows the set word by word. Every list is kept in
-// install order as forms are added, so a look merges lists and never sorts.
+// needs the forms the line can select narrows the set word by word. Past the leading keywords
+// a form led by one goes on narrowing over its single words: a keyword by the typed word, a
+// placeholder (number, name, address) taking any (the keyword after "ont port attribute <1-64>
+// eth <1-24>" tells those forms apart). Every list is kept in install order as forms are added,
+// so a look merges lists and never sorts.
 class FormIndex {
   public:
     void add(const Form *f);
@@ -97,7 +101,8 @@ class FormIndex {
 
   private:
     using List = std::vector<const Form *>; // in install order
-    // The forms whose leading keywords begin with the keywords on the way to here.
+    // The forms whose leading words begin with the words on the way to here (a placeholder's
+    // level has the empty keyword).
     struct Level {
         std::string_view keyword;
         List below;              // all of them

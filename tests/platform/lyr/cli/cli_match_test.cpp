@@ -436,10 +436,13 @@ TEST(CliMatch, TheIndexHandsOutTheFormsALineCanSelectInInstallOrder) {
         const char *line;
         const char *wide, *narrow; // the forms handed out, by number
     } cases[] = {
-        {"ont port attribute 3 eth 1 flow-control on", "0 1 2 3 4 5 6 7 8 9", "0 2 5 6 9"},
+        {"ont port attribute 3 eth 1 flow-control on", "0 1 2 3 4 5 6 7 8 9", "0 2 5 9"},
         {"ont port native-vlan 3 eth 1 vlan 9", "0 1 2 3 4 5 6 7 8 9", "2 3 5 9"},
-        {"ont p a 3 eth 1 speed 10 duplex full", "0 1 2 3 4 5 6 7 8 9", "0 2 4 5 6 9"},
-        {"ont add 1 mac 0011.2233.4455", "0 1 2 3 4 5 6 7 8 9", "1 2 5 7"},
+        {"ont p a 3 eth 1 speed 10 duplex full", "0 1 2 3 4 5 6 7 8 9", "2 4 5 6 9"},
+        {"ont add 1 mac 0011.2233.4455", "0 1 2 3 4 5 6 7 8 9", "1 2 5"},
+        // A placeholder takes any word, the keyword after it narrows again.
+        {"ont port attribute x eth 1 sp", "0 1 2 3 4 5 6 7 8 9", "2 5 6 9"},
+        {"ont port attribute 3 eth", "0 1 2 3 4 5 6 7 8 9", "0 2 5 6 9"},
         {"ont port", "0 1 2 3 4 5 6 7 8 9", "0 2 3 5 6 8 9"},
         {"ont", "0 1 2 3 4 5 6 7 8 9", "0 1 2 3 4 5 6 7 8 9"},
         {"ontx port", "5 9", "5 9"},
