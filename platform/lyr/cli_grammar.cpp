@@ -652,7 +652,8 @@ void append_in_order(std::vector<const Form *> &out, const std::vector<const For
     if (l.empty()) return;
     size_t mid = out.size();
     out.insert(out.end(), l.begin(), l.end());
-    if (mid)
+    // Lists installed after those before them need no merge (and no merge buffer).
+    if (mid && out[mid - 1]->order > out[mid]->order)
         std::inplace_merge(out.begin(), out.begin() + long(mid), out.end(),
                            [](const Form *a, const Form *b) { return a->order < b->order; });
 }
