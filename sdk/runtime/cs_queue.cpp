@@ -15,6 +15,10 @@ pthread_mutex_t osal_queue_table_mut = PTHREAD_MUTEX_INITIALIZER;
 
 // The message store behind a message queue: a ring of `depth` messages, each a type word and
 // up to item size text bytes. Waits are condition variables on the monotonic clock.
+// The mutex spins a little before it sleeps: a consumer that watches the count sees a new
+// message while its producer still holds the mutex for a few instructions, and sleeping there
+// would cost both sides a futex round trip. Wake-ups are signalled after the mutex is released,
+// so a woken thread never runs straight into the mutex its waker still holds.
 struct osal_msg_store {
     pthread_mutex_t mu;
     pthread_cond_t not_empty;
@@ -29,7 +33,11 @@ struct osal_msg_store {
 
     osal_msg_store(uint32_t d, uint32_t sz)
         : depth(d), item(sz), types(d), lens(d), text(static_cast<size_t>(d) * sz) {
-        pthread_mutex_init(&mu, nullptr);
+        pthread_mutexattr_t ma;
+        pthread_mutexattr_init(&ma);
+        pthread_mutexattr_settype(&ma, PTHREAD_MUTEX_ADAPTIVE_NP);
+        pthread_mutex_init(&mu, &ma);
+        pthread_mutexattr_destroy(&ma);
         pthread_condattr_t ca;
         pthread_condattr_init(&ca);
         pthread_condattr_setclock(&ca, CLOCK_MONOTONIC);
@@ -204,27 +212,30 @@ int cs_queue_put(uint32_t id, const void *msg, uint32_t size, uint32_t wait) {
     }
     long type;
     memcpy(&type, msg, sizeof type);
-    Guard g(&s->mu);
-    bool room = type > 0;
-    if (room && wait)
-        wait_until(&s->not_full, &s->mu, nullptr, [s] { return s->n < s->depth; });
-    else if (room)
-        room = s->n < s->depth;
-    if (!room) {
-        printf("msgsnd failed\n");
-        printf("%s\n", r.name);
-        r.put_err++;
-        r.put_full++;
-        return CS_E_OSAL_QUEUE_FULL;
+    {
+        Guard g(&s->mu);
+        bool room = type > 0;
+        if (room && wait)
+            wait_until(&s->not_full, &s->mu, nullptr, [s] { return s->n < s->depth; });
+        else if (room)
+            room = s->n < s->depth;
+        if (!room) {
+            printf("msgsnd failed\n");
+            printf("%s\n", r.name);
+            r.put_err++;
+            r.put_full++;
+            return CS_E_OSAL_QUEUE_FULL;
+        }
+        uint32_t at = (s->head + s->n) % s->depth;
+        s->types[at] = type;
+        s->lens[at] = size;
+        memcpy(&s->text[static_cast<size_t>(at) * s->item],
+               static_cast<const char *>(msg) + sizeof(long), size);
+        r.count++;
+        if (r.count >= r.peak) r.peak = r.count;
+        // Last, so that a watching consumer finds the mutex all but free.
+        __atomic_store_n(&s->n, s->n + 1, __ATOMIC_RELEASE);
     }
-    uint32_t at = (s->head + s->n) % s->depth;
-    s->types[at] = type;
-    s->lens[at] = size;
-    memcpy(&s->text[static_cast<size_t>(at) * s->item],
-           static_cast<const char *>(msg) + sizeof(long), size);
-    __atomic_store_n(&s->n, s->n + 1, __ATOMIC_RELEASE);
-    r.count++;
-    if (r.count >= r.peak) r.peak = r.count;
     pthread_cond_signal(&s->not_empty);
     return CS_E_OSAL_OK;
 }
@@ -243,52 +254,58 @@ int cs_queue_get(uint32_t id, void *buf, uint32_t size, uint32_t *len, int32_t t
         if (!cs_spin_wait(r.spin, [s] { return __atomic_load_n(&s->n, __ATOMIC_ACQUIRE) != 0; }))
             slept_from = from;
     }
-    Guard g(&s->mu);
-    if (!buf || !len) {
-        OSAL_DBG("\r\n get msg failed cause some parameter is NULL");
-        r.get_err++;
-        r.get_nodata++;
-        return CS_E_OSAL_INVALID_POINTER;
-    }
-    if (timeout_ms < -1) {
-        r.get_err++;
-        r.get_timeout++;
-        return CS_E_OSAL_QUEUE_TIMEOUT;
-    }
-    auto have = [s] { return s->n > 0; };
-    if (timeout_ms == CS_OSAL_NO_WAIT) {
-        if (!have()) {
-            *len = 0;
-            return CS_E_OSAL_QUEUE_EMPTY;
+    bool took = false; // a slot was freed: a producer waiting for room is woken after unlock
+    int rc = [&] {
+        Guard g(&s->mu);
+        if (!buf || !len) {
+            OSAL_DBG("\r\n get msg failed cause some parameter is NULL");
+            r.get_err++;
+            r.get_nodata++;
+            return CS_E_OSAL_INVALID_POINTER;
         }
-    } else if (timeout_ms == CS_OSAL_WAIT_FOREVER) {
-        wait_until(&s->not_empty, &s->mu, nullptr, have);
-    } else {
-        timespec dl = deadline_in(static_cast<uint32_t>(timeout_ms));
-        if (!wait_until(&s->not_empty, &s->mu, &dl, have)) {
+        if (timeout_ms < -1) {
             r.get_err++;
             r.get_timeout++;
             return CS_E_OSAL_QUEUE_TIMEOUT;
         }
-    }
-    if (slept_from) cs_spin_waited(r.spin, slept_from);
-    uint32_t at = s->head;
-    uint32_t n = s->lens[at];
-    long type = s->types[at];
-    s->head = (s->head + 1) % s->depth;
-    __atomic_store_n(&s->n, s->n - 1, __ATOMIC_RELEASE);
-    if (r.count) r.count--;
-    pthread_cond_signal(&s->not_full);
-    if (n > size) {
-        // Larger than the caller's buffer: dropped rather than left to block the queue.
-        r.get_err++;
-        r.get_toolong++;
-        return CS_E_OSAL_ERR;
-    }
-    memcpy(buf, &type, sizeof type);
-    memcpy(static_cast<char *>(buf) + sizeof(long), &s->text[static_cast<size_t>(at) * s->item], n);
-    *len = n;
-    return CS_E_OSAL_OK;
+        auto have = [s] { return s->n > 0; };
+        if (timeout_ms == CS_OSAL_NO_WAIT) {
+            if (!have()) {
+                *len = 0;
+                return CS_E_OSAL_QUEUE_EMPTY;
+            }
+        } else if (timeout_ms == CS_OSAL_WAIT_FOREVER) {
+            wait_until(&s->not_empty, &s->mu, nullptr, have);
+        } else {
+            timespec dl = deadline_in(static_cast<uint32_t>(timeout_ms));
+            if (!wait_until(&s->not_empty, &s->mu, &dl, have)) {
+                r.get_err++;
+                r.get_timeout++;
+                return CS_E_OSAL_QUEUE_TIMEOUT;
+            }
+        }
+        if (slept_from) cs_spin_waited(r.spin, slept_from);
+        uint32_t at = s->head;
+        uint32_t n = s->lens[at];
+        long type = s->types[at];
+        s->head = (s->head + 1) % s->depth;
+        __atomic_store_n(&s->n, s->n - 1, __ATOMIC_RELEASE);
+        if (r.count) r.count--;
+        took = true;
+        if (n > size) {
+            // Larger than the caller's buffer: dropped rather than left to block the queue.
+            r.get_err++;
+            r.get_toolong++;
+            return CS_E_OSAL_ERR;
+        }
+        memcpy(buf, &type, sizeof type);
+        memcpy(static_cast<char *>(buf) + sizeof(long), &s->text[static_cast<size_t>(at) * s->item],
+               n);
+        *len = n;
+        return CS_E_OSAL_OK;
+    }();
+    if (took) pthread_cond_signal(&s->not_full);
+    return rc;
 }
 
 int cs_queue_delete(uint32_t id) {

@@ -275,6 +275,73 @@ TEST_F(SdkOsal, BlockingPutAndGetMeetAcrossThreads) {
     EXPECT_EQ(cs_queue_count(q), 0);
 }
 
+// Producers that block on a full queue and consumers that block on an empty one, racing on a
+// queue of depth 1 or 2: every message arrives exactly once, each producer's in its order when
+// one consumer takes them, and nobody is left asleep (a lost wake-up hangs the test). The
+// watched queue's consumers look at the count before they sleep, as the link's do.
+TEST_F(SdkOsal, ManyProducersAndConsumersLoseNoMessageAndNoWakeUp) {
+    struct Case {
+        const char *name;
+        uint32_t depth;
+        int consumers;
+        uint32_t watch_us;
+    } cases[] = {
+        {"depth 1, one consumer", 1, 1, 0},
+        {"depth 2, three consumers", 2, 3, 0},
+        {"depth 2, three watching consumers", 2, 3, 50},
+        {"depth 1, one watching consumer", 1, 1, 50},
+    };
+    constexpr int kProducers = 8, kEach = 1500;
+    constexpr long kStop = 1L << 40; // type word of the message that ends a consumer
+    for (const Case &c : cases) {
+        uint32_t q;
+        ASSERT_EQ(cs_queue_create(&q, "stress", c.depth, 4, 0), 0) << c.name;
+        if (c.watch_us) {
+            ASSERT_EQ(cs_queue_spin_set(q, c.watch_us), 0);
+        }
+        std::vector<std::atomic<int>> seen(kProducers * kEach);
+        std::atomic<int> out_of_order{0};
+        std::vector<std::thread> consumers, producers;
+        for (int k = 0; k < c.consumers; ++k)
+            consumers.emplace_back([&] {
+                std::vector<int> last(kProducers, -1);
+                for (;;) {
+                    cs_queue_msg m{};
+                    uint32_t len = 0;
+                    if (cs_queue_get(q, &m, 4, &len, CS_OSAL_WAIT_FOREVER) != 0) continue;
+                    if (m.mtype == kStop) return;
+                    int p = int((m.mtype - 1) / kEach), i = int((m.mtype - 1) % kEach);
+                    seen[size_t(m.mtype - 1)]++;
+                    if (c.consumers == 1 && i != last[size_t(p)] + 1) out_of_order++;
+                    last[size_t(p)] = i;
+                }
+            });
+        for (int p = 0; p < kProducers; ++p)
+            producers.emplace_back([&, p] {
+                for (int i = 0; i < kEach; ++i) {
+                    cs_queue_msg m{long(p) * kEach + i + 1, {}};
+                    EXPECT_EQ(cs_queue_put(q, &m, 4, 1), 0);
+                }
+            });
+        for (auto &t : producers) t.join();
+        for (int k = 0; k < c.consumers; ++k) {
+            cs_queue_msg m{kStop, {}};
+            EXPECT_EQ(cs_queue_put(q, &m, 4, 1), 0);
+        }
+        for (auto &t : consumers) t.join();
+        int missing = 0, repeated = 0;
+        for (auto &s : seen) {
+            missing += s.load() == 0;
+            repeated += s.load() > 1;
+        }
+        EXPECT_EQ(missing, 0) << c.name;
+        EXPECT_EQ(repeated, 0) << c.name;
+        EXPECT_EQ(out_of_order.load(), 0) << c.name;
+        EXPECT_EQ(cs_queue_count(q), 0) << c.name;
+        EXPECT_EQ(cs_queue_delete(q), 0);
+    }
+}
+
 TEST_F(SdkOsal, PriorityQueueServesHighestFirstAndDropsWhatDoesNotFit) {
     for (uint32_t i = 0; i < 2; ++i) cs_queue_delete(i); // slots 0 and 1 for this test
     uint32_t pq;
