@@ -294,6 +294,8 @@ struct sdk_wait_ctx {
     uint32_t set;
     uint32_t rsp_len;
     uint8_t *rsp_dst;
+    /* set under g_sdk_req_mutex by the one answer that posts sem, after the mutex is released */
+    uint8_t answered;
 };
 
 extern uint32_t g_sdk_counter;

@@ -116,6 +116,7 @@ int32_t __cs_ess_sdk_request_ex(const char *name, uint32_t device_id, uint32_t s
     sdk_wait_ctx ctx;
     if (sem_init(&ctx.sem, 0, 0) != 0) return fail(1);
     ctx.result = -1;
+    ctx.answered = 0;
     ctx.set = set;
     ctx.rsp_len = set ? 0 : val_len;
     ctx.rsp_dst = set ? nullptr : static_cast<uint8_t *>(buf) + req_len;
@@ -134,13 +135,19 @@ int32_t __cs_ess_sdk_request_ex(const char *name, uint32_t device_id, uint32_t s
     uint32_t req_id = rec->req_id;
     cs_mutex_unlock(g_sdk_req_mutex);
 
+    bool consumed = false; // the answer's post was taken by a wait
     auto finish = [&](int32_t rc) {
         cs_mutex_lock(g_sdk_req_mutex);
         // An answer that came between the last wait's end and here is the request's result.
         if (rc == 5 && ctx.result != -1) rc = ctx.result;
+        bool post_due = ctx.answered && !consumed;
         rec->ctx = nullptr;
         rec->in_use = 0;
         cs_mutex_unlock(g_sdk_req_mutex);
+        // The core thread posts after releasing the mutex: the semaphore lives until it has.
+        if (post_due)
+            while (sem_wait(&ctx.sem) != 0 && errno == EINTR) {
+            }
         sem_destroy(&ctx.sem);
         return rc;
     };
@@ -172,6 +179,7 @@ int32_t __cs_ess_sdk_request_ex(const char *name, uint32_t device_id, uint32_t s
             return fail(finish(-1));
         }
         if (wait_answer(&ctx.sem, cs_ess_sdk_req_wait_ms()) == 0) {
+            consumed = true;
             cs_mutex_lock(g_sdk_req_mutex);
             result = ctx.result;
             cs_mutex_unlock(g_sdk_req_mutex);
@@ -224,6 +232,11 @@ void cs_ess_sdk_rsp_proc(uint8_t *msg, uint32_t length, uint32_t device_id) {
         return;
     }
     sdk_wait_ctx *ctx = rec->ctx;
+    if (ctx->answered) {
+        // The answer to a re-send of a request already answered: its waiter has its result.
+        cs_mutex_unlock(g_sdk_req_mutex);
+        return;
+    }
     sc_olt_record_answered(dev);
     if ((result == 0 || result == 3) && !ctx->set && ctx->rsp_len) {
         if (36 + uint64_t(ctx->rsp_len) > length) {
@@ -247,8 +260,12 @@ void cs_ess_sdk_rsp_proc(uint8_t *msg, uint32_t length, uint32_t device_id) {
         if (olt && olt->in_use && __atomic_exchange_n(&olt->inusing, 0, __ATOMIC_ACQ_REL))
             cs_log_msg(6, CS_MOD_SC, "unlock channel return %d \n", result);
     }
-    sem_post(&ctx->sem);
+    ctx->answered = 1;
     cs_mutex_unlock(g_sdk_req_mutex);
+    // Woken with no lock held: a sleeping requester that wakes finds the table free, and other
+    // requests are not held up while the wake-up is delivered. The requester keeps the
+    // semaphore until this post has come (see finish).
+    sem_post(&ctx->sem);
 }
 
 } // extern "C"

@@ -171,6 +171,42 @@ LINK_TEST(LinkRequests, ManyThreadsGetTheirOwnAnswersFromBothChips) {
     EXPECT_EQ(bad.load(), 0);
 }
 
+// Answers that come as the requester's waits end: at the end of the first wait (taken in the
+// second) and at the end of the last one (the request's result, or a time-out when it comes
+// after the requester gave up). Each ends with its own answer or 5, and an answer's post never
+// reaches a requester that has already returned.
+LINK_TEST(LinkRequests, AnswersAsTheWaitEndsReachOnlyTheirOwnRequester) {
+    bench.start(10, fast());
+    bench.bring_up();
+    constexpr int kThreads = 12;
+    const int32_t wait = int32_t(cs_ess_sdk_req_wait_ms());
+    for (int i = 0; i < kThreads; i++) ASSERT_EQ(mdio_set(1, 7, uint32_t(i), uint16_t(i + 1)), 0);
+    for (int32_t delay : {wait - 3, wait, wait + 3, 3 * wait - 3, 3 * wait, 3 * wait + 3}) {
+        board().set_policy(0, 264, AnswerPolicy{.delay_ms = uint32_t(delay)});
+        std::atomic<int> bad{0}, answered{0};
+        std::vector<std::thread> t;
+        for (int i = 0; i < kThreads; i++)
+            t.emplace_back([i, &bad, &answered] {
+                uint16_t got = 0;
+                int32_t rc = mdio_get(1, 7, uint32_t(i), &got);
+                if (rc == 0 && got == uint16_t(i + 1))
+                    answered++;
+                else if (rc != 5)
+                    bad++;
+            });
+        for (auto &x : t) x.join();
+        EXPECT_EQ(bad.load(), 0) << delay;
+        if (delay < 2 * wait) {
+            EXPECT_EQ(answered.load(), kThreads) << delay;
+        }
+        board().clear_policies(0);
+        EXPECT_TRUE(eventually([] { // a chip taken as silent is found again by a probe
+            uint16_t x;
+            return mdio_get(1, 7, 0, &x) == 0;
+        })) << delay;
+    }
+}
+
 LINK_TEST(LinkRequests, SilentChipCostsThreeSendsAndResultFive) {
     bench.start(10, fast());
     bench.bring_up();
