@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/lyr/lyr_sys.h"
@@ -87,10 +88,16 @@ int32_t mdio_get(uint32_t dev, uint16_t *v) {
     return rc;
 }
 
-double median(std::vector<double> v) {
+// The value that the fraction q of v does not exceed.
+double quantile(std::vector<double> v, double q) {
     if (v.empty()) return 0;
-    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
-    return v[v.size() / 2];
+    size_t at = std::min(v.size() - 1, size_t(double(v.size()) * q));
+    std::nth_element(v.begin(), v.begin() + long(at), v.end());
+    return v[at];
+}
+
+double median(std::vector<double> v) {
+    return quantile(std::move(v), 0.5);
 }
 
 sockaddr_un addr(const char *name) {
@@ -325,6 +332,9 @@ int main(int argc, char **argv) {
         printf("link round trip median %.1f us, real-time bare ping-pong median %.1f us, ratio "
                "%.2f\n",
                l, f, f > 0 ? l / f : 0.0);
+        // A watch that held the board up would show in the slowest round trips first.
+        printf("link round trip 90th percentile %.1f us, 99th %.1f us\n", quantile(g_all_link, 0.9),
+               quantile(g_all_link, 0.99));
         if (!ratios.empty())
             printf("ratio of each of %zu runs: min %.2f, median %.2f, max %.2f\n", ratios.size(),
                    ratios.front(), ratios[ratios.size() / 2], ratios.back());
