@@ -120,7 +120,8 @@ uint32_t qellog_priority_level_to_mask(int level);
 int priority_mask_to_int(uint32_t mask);
 
 /* The writer and its file handling. */
-void vqellog(struct qellog_handle *h, int kind, int priority, const char *fmt, va_list ap);
+void vqellog(struct qellog_handle *h, int kind, int priority, const char *fmt, va_list ap)
+    __attribute__((format(printf, 4, 0)));
 int qellog_file_safe_write(struct qellog_kind *k, const char *text, size_t len);
 int qellog_file_lock(int lock_fd, pthread_mutex_t *mutex);
 int qellog_file_unlock(int lock_fd, pthread_mutex_t *mutex);

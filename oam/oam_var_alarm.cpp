@@ -70,7 +70,7 @@ struct ctx {
     fam_kind k;
     const alarm_family &fam() const { return kFamily[k]; }
     // The lines are the family's fixed texts.
-    __attribute__((format(printf, 2, 0))) void log(const char *line, uint16_t id) const {
+    void log(const char *line, uint16_t id) const {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
         if (k == FAM_PORT)

@@ -12,8 +12,6 @@
 namespace {
 
 constexpr uint32_t kVlanMax = 4095;
-constexpr uint32_t kPorts = 8;
-constexpr uint32_t kOnus = 64;
 
 constexpr uint32_t kPortOwner = 0xFF; // the owner's ONU id for a port entry
 

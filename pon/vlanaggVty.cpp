@@ -381,7 +381,7 @@ cli_command show_type_cmd = {
 extern "C" {
 
 // Never installed by the start-up.
-cli_command *const vlan_type_show_cmd = &show_type_cmd;
+[[maybe_unused]] cli_command *const vlan_type_show_cmd = &show_type_cmd;
 
 void epon_vty_vlanagg_install(lyr_ctx *lc) {
     cli_tree *t = lc ? lc->ctree : nullptr;

@@ -95,7 +95,7 @@ CtxPriv *priv_of(cli_context *cli) {
     return static_cast<CtxPriv *>(cli->priv);
 }
 
-int buf_out(void *val, const char *fmt, ...) {
+__attribute__((format(printf, 2, 3))) int buf_out(void *val, const char *fmt, ...) {
     auto *cli = static_cast<cli_context *>(val);
     va_list ap;
     va_start(ap, fmt);

@@ -66,7 +66,8 @@ void zlog_warn(struct lyr_ctx *lc, const char *fmt, ...) __attribute__((format(p
 void zlog_notice(struct lyr_ctx *lc, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 void zlog_info(struct lyr_ctx *lc, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 void zlog_debug(struct lyr_ctx *lc, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
-void zlog_vlog(struct lyr_ctx *lc, int priority, const char *fmt, va_list ap);
+void zlog_vlog(struct lyr_ctx *lc, int priority, const char *fmt, va_list ap)
+    __attribute__((format(printf, 3, 0)));
 /* Reopens the sink file (after an external rotation). 0 on success. */
 int zlog_rotate(struct lyr_ctx *lc, struct zlog *zl);
 /* path NULL or "" is standard error. 0 on success, -1 when the file cannot be opened. */

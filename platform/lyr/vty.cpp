@@ -131,7 +131,7 @@ void raw(Vty *v, std::string_view s) {
 }
 
 // Output of handlers: exact text, with line ends made "\r\n" for the terminal.
-int vty_out(void *val, const char *fmt, ...) {
+__attribute__((format(printf, 2, 3))) int vty_out(void *val, const char *fmt, ...) {
     auto *v = static_cast<Vty *>(val);
     va_list ap;
     va_start(ap, fmt);

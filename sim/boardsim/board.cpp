@@ -25,7 +25,6 @@ namespace boardsim {
 namespace {
 
 constexpr Mac kAllOlt = {0x03, 0x13, 0x25, 0x00, 0x00, 0x01};
-constexpr size_t kMaxFrame = SC_MGMT_FRAME_MAX;
 constexpr uint64_t kFlushMs = 20;
 constexpr size_t kFileBuffer = 1 << 20;
 constexpr uint8_t kImageMagic[4] = {0x80, 0xFF, 0x75, 0x93};
@@ -504,7 +503,9 @@ void Board::send_raw_frame(uint16_t port, const Bytes &f) {
 // g++ 12 at -O3 sees bounds [0, 0] in a vector sized at run time here (a known false alarm).
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Warray-bounds"
+#ifndef __clang__
 #pragma GCC diagnostic ignored "-Wstringop-overflow"
+#endif
 Bytes Board::frame_to_host(const Chip &c, uint16_t type, const Bytes &payload) const {
     Bytes f(epon_wire::kPayload + payload.size());
     epon_wire::put_header(f.data(), host_mac_.data(), c.mac.data(), type);

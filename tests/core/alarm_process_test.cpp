@@ -73,7 +73,6 @@ std::string last_updown_line() {
 using Lines = std::vector<std::string>;
 
 const char ONU5[] = "src=0000010500000086";
-const char ONU6[] = "src=0000010600000086";
 const char ONU7[] = "src=0000010700000086";
 const char ETH1[] = "src=00000105000100c7";
 const char ETH2[] = "src=00000105000200c7";

@@ -23,7 +23,8 @@
 
 namespace {
 
-void write_msg(qellog_handle *h, int kind, int prio, const char *fmt, ...) {
+__attribute__((format(printf, 4, 5))) void write_msg(qellog_handle *h, int kind, int prio,
+                                                     const char *fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
     vqellog(h, kind, prio, fmt, ap);

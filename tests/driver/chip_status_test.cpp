@@ -99,8 +99,6 @@ uint32_t __wrap_qel_epon_drv_llid_do_dereg(uint8_t, uint8_t, uint8_t, const char
 
 namespace {
 
-const uint8_t kMac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
-
 // Runs on the chip's key after whatever was queued there before it.
 int mark(uint32_t, void *arg) {
     static_cast<std::atomic<bool> *>(arg)->store(true);

@@ -84,7 +84,7 @@ int32_t __wrap_olt_cls_s_rule_set(uint32_t dev, uint32_t sub, uint32_t dir, uint
 uint8_t __wrap_ess_ether_type_id_get(uint16_t, uint16_t) {
     return g.ether_slot;
 }
-void __wrap_cs_printf(const char *fmt, ...) {
+__attribute__((format(printf, 1, 2))) void __wrap_cs_printf(const char *fmt, ...) {
     char b[1024];
     va_list ap;
     va_start(ap, fmt);

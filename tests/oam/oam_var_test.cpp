@@ -69,8 +69,8 @@ uint32_t __wrap_qel_pon_drv_onu_db_llid_info_tbl_check_ctc_ver(uint8_t, uint8_t,
     return ctc_ver;
 }
 uint32_t __wrap_qel_pon_drv_onu_db_onu_auth_info_tbl_get_onu_id_by_llid(uint8_t, uint8_t llid,
-                                                                        uint8_t *onu) {
-    *onu = llid;
+                                                                        uint8_t *onu_id) {
+    *onu_id = llid;
     return 0;
 }
 void __wrap_qel_epon_hw_onu_alarm_process(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,

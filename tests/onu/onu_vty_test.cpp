@@ -13,7 +13,7 @@ extern "C" uint32_t speed_duplex_val_convert(uint32_t speed, uint32_t half);
 
 namespace {
 
-int collect(void *val, const char *fmt, ...) {
+__attribute__((format(printf, 2, 3))) int collect(void *val, const char *fmt, ...) {
     char buf[512];
     va_list ap;
     va_start(ap, fmt);

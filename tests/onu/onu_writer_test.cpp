@@ -11,7 +11,7 @@
 
 namespace {
 
-int collect(void *val, const char *fmt, ...) {
+__attribute__((format(printf, 2, 3))) int collect(void *val, const char *fmt, ...) {
     char buf[2048];
     va_list ap;
     va_start(ap, fmt);

@@ -10,7 +10,7 @@
 
 namespace {
 
-int collect(void *out, const char *fmt, ...) {
+__attribute__((format(printf, 2, 3))) int collect(void *out, const char *fmt, ...) {
     char b[2048];
     va_list ap;
     va_start(ap, fmt);
