@@ -51,7 +51,8 @@ void frontend_turn_leave() {
 
 extern "C" {
 
-int frontend_turn_release(void) {
+// Both follow the thread's note of the turn, which the analysis does not see.
+LYR_NO_THREAD_SAFETY_ANALYSIS int frontend_turn_release(void) {
     TurnState &s = t_turn;
     if (!s.held || !s.may_release || s.released) return 0;
     s.released = true;
@@ -60,7 +61,7 @@ int frontend_turn_release(void) {
     return 1;
 }
 
-void frontend_turn_reacquire(int released) {
+LYR_NO_THREAD_SAFETY_ANALYSIS void frontend_turn_reacquire(int released) {
     TurnState &s = t_turn;
     if (!released || !s.released) return;
     lyr::frontend_turn::get().lock();

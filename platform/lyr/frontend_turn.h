@@ -44,15 +44,17 @@ int frontend_turn_sem_wait(sem_t *s);
 #include <cstdint>
 #include <mutex>
 
+#include "platform/lyr/checked_mutex.h"
+
 namespace lyr {
 
 /* The turn itself: a first-come first-served lock, so that a handler whose answer came is not
  * kept waiting by a busy loop that takes and gives the turn again and again. One per process. */
-class frontend_turn {
+class LYR_CAPABILITY("mutex") frontend_turn {
   public:
     static frontend_turn &get();
-    void lock();
-    void unlock();
+    void lock() LYR_ACQUIRE();
+    void unlock() LYR_RELEASE();
 
     frontend_turn(const frontend_turn &) = delete;
     frontend_turn &operator=(const frontend_turn &) = delete;
@@ -78,17 +80,17 @@ void frontend_turn_enter(bool may_release, const frontend_turn_hooks *hooks);
 void frontend_turn_leave();
 
 /* A lock of a mutex that another handler may hold across its wait: as frontend_turn_sem_wait. */
-template <class Mutex> void frontend_turn_lock(Mutex &m) {
+template <class Mutex> void frontend_turn_lock(Mutex &m) LYR_ACQUIRE(m) {
     if (m.try_lock()) return;
     int t = frontend_turn_release();
     m.lock();
     frontend_turn_reacquire(t);
 }
 
-template <class Mutex> class frontend_turn_guard {
+template <class Mutex> class LYR_SCOPED_CAPABILITY frontend_turn_guard {
   public:
-    explicit frontend_turn_guard(Mutex &m) : m_(m) { frontend_turn_lock(m_); }
-    ~frontend_turn_guard() { m_.unlock(); }
+    explicit frontend_turn_guard(Mutex &m) LYR_ACQUIRE(m) : m_(m) { frontend_turn_lock(m_); }
+    ~frontend_turn_guard() LYR_RELEASE() { m_.unlock(); }
     frontend_turn_guard(const frontend_turn_guard &) = delete;
     frontend_turn_guard &operator=(const frontend_turn_guard &) = delete;
 

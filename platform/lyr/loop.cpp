@@ -90,14 +90,15 @@ thread_local struct thread *t_running_copy = nullptr;
 // next call, so that what it runs between two fetches (a handler, start-up steps) holds it too.
 thread_local bool t_loop_holds = false;
 
-void loop_take_turn() {
+// Both follow this thread's note of the turn, which the analysis does not see.
+LYR_NO_THREAD_SAFETY_ANALYSIS void loop_take_turn() {
     if (t_loop_holds) return;
     lyr::frontend_turn::get().lock();
     lyr::frontend_turn_enter(false, nullptr);
     t_loop_holds = true;
 }
 
-void loop_give_turn() {
+LYR_NO_THREAD_SAFETY_ANALYSIS void loop_give_turn() {
     if (!t_loop_holds) return;
     t_loop_holds = false;
     lyr::frontend_turn_leave();
