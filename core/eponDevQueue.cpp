@@ -3,6 +3,7 @@
 #include "core/eponDevQueue.h"
 #include "core/eponDevQueue_internal.h"
 #include "core/ponDaemon.h"
+#include "platform/lyr/checked_mutex.h"
 #include "platform/lyr/lyr.h"
 #include "platform/lyr/lyr_sys.h"
 #include "pon/onura.h"
@@ -13,7 +14,6 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <mutex>
 #include <vector>
 
 namespace {
@@ -30,9 +30,9 @@ struct Message {
 };
 
 struct Queue {
-    std::mutex m;
-    std::condition_variable data; // a message arrived
-    std::condition_variable room; // bytes were freed
+    lyr::mutex m{"queue"};
+    std::condition_variable_any data; // a message arrived
+    std::condition_variable_any room; // bytes were freed
     std::deque<Message> msgs;
     size_t bytes = 0;
     size_t capacity = 0;
@@ -43,13 +43,13 @@ struct Queue {
 // Never destroyed: the consumers wait on these until the process ends, and destroying a
 // condition variable that has waiters blocks the exit.
 Queue *const g_queues = new Queue[kSubKeys];
-std::mutex g_create_lock;
+lyr::mutex g_create_lock{"g_create_lock"};
 unsigned char queue_used_flag[kSubKeys];
 
 Queue *queue_of(int qid) {
     if (qid < 0 || qid >= kSubKeys) return nullptr;
     Queue *q = &g_queues[qid];
-    std::lock_guard<std::mutex> lk(q->m);
+    lyr::lock_guard lk(q->m);
     return q->live ? q : nullptr;
 }
 
@@ -104,7 +104,7 @@ uint32_t default_core_delete(uint8_t slot, uint8_t pon, uint8_t onu_id) {
 // and their number logged at most once a second, by the poster or by onu_extra, whichever
 // comes first.
 struct DropLog {
-    std::mutex m;
+    lyr::mutex m{"alarm queue drop log"};
     uint64_t last_ms = 0; // the last line, 0 before the first
     uint32_t pending = 0; // dropped since that line
     uint64_t total = 0;
@@ -112,7 +112,7 @@ struct DropLog {
 DropLog g_drops;
 
 void log_drops(DropLog &d, uint32_t newly) {
-    std::lock_guard<std::mutex> lk(d.m);
+    lyr::lock_guard lk(d.m);
     d.total += newly;
     d.pending += newly;
     if (!d.pending) return;
@@ -187,7 +187,7 @@ int gax_queue_create(int *qid, int subkey, uint32_t bytes) {
         printf("Create queue with queue size %d.\r\n", static_cast<int>(bytes));
         return -1;
     }
-    std::lock_guard<std::mutex> create(g_create_lock);
+    lyr::lock_guard create(g_create_lock);
     if (subkey < 0 || subkey >= kSubKeys || queue_used_flag[subkey]) {
         printf("Create queue with sub key %d failed cause wrong key or recreating. \r\n", subkey);
         return -1;
@@ -196,7 +196,7 @@ int gax_queue_create(int *qid, int subkey, uint32_t bytes) {
     // A fresh queue: nothing from before survives.
     Queue *q = &g_queues[subkey];
     {
-        std::lock_guard<std::mutex> lk(q->m);
+        lyr::lock_guard lk(q->m);
         q->msgs.clear();
         q->bytes = 0;
         for (size_t &n : q->ranked) n = 0;
@@ -218,7 +218,7 @@ int gax_queue_put(int qid, const void *msg, uint32_t size, int wait) {
         printf("Send msg failed.\r\n");
         return -1;
     }
-    std::unique_lock<std::mutex> lk(q->m);
+    lyr::unique_lock lk(q->m);
     if (size > q->capacity) {
         printf("Send msg failed.\r\n");
         return -1;
@@ -249,7 +249,7 @@ int gax_queue_get(int qid, long type, void *buf, uint32_t size, int timeout, uin
     Queue *q = queue_of(qid);
     if (!q) return -1;
     if (timeout == -1) {
-        std::unique_lock<std::mutex> lk(q->m);
+        lyr::unique_lock lk(q->m);
         q->data.wait(lk, [&] { return pick(q->msgs, type) != q->msgs.end(); });
         if (take_locked(q, type, buf, size, len) != Take::ok) return -1;
         return *len ? 0 : -1; // an empty body counts as no message
@@ -258,7 +258,7 @@ int gax_queue_get(int qid, long type, void *buf, uint32_t size, int timeout, uin
     for (;;) {
         remaining -= kPollMs;
         {
-            std::lock_guard<std::mutex> lk(q->m);
+            lyr::lock_guard lk(q->m);
             Take t = take_locked(q, type, buf, size, len);
             if (t == Take::ok && *len) return 0;
             *len = 0;
@@ -279,7 +279,7 @@ int gax_queue_put_ranked(int qid, const void *msg, uint32_t size, uint8_t rank, 
     Queue *q = msg && rank < ONU_QUEUE_RANKS ? queue_of(qid) : nullptr;
     const auto *m = static_cast<const onu_queue_msg *>(msg);
     if (q && m->mtype > 0) {
-        std::lock_guard<std::mutex> lk(q->m);
+        lyr::lock_guard lk(q->m);
         if (size <= q->capacity && make_room_locked(q, size, rank, &gone)) {
             const auto *body =
                 reinterpret_cast<const unsigned char *>(msg) + offsetof(onu_queue_msg, body);
@@ -304,7 +304,7 @@ int gax_onu_extra_rx_handle_ranked(onu_queue_msg *msg, uint8_t rank) {
 }
 
 uint64_t gax_onu_extra_dropped(void) {
-    std::lock_guard<std::mutex> lk(g_drops.m);
+    lyr::lock_guard lk(g_drops.m);
     return g_drops.total;
 }
 

@@ -118,10 +118,13 @@ void dev_default_locked(uint8_t dev) {
 
 } // namespace
 
-DbLock::DbLock() : ok(p_olt_cfg && lyr_sem_wait(&p_olt_cfg->sem) == 0) {}
+// Taken only when there is a database, which the analysis does not follow.
+LYR_NO_THREAD_SAFETY_ANALYSIS DbLock::DbLock() : ok(p_olt_cfg != nullptr) {
+    if (ok) p_olt_cfg->sem.lock();
+}
 
-DbLock::~DbLock() {
-    if (ok) sem_post(&p_olt_cfg->sem);
+LYR_NO_THREAD_SAFETY_ANALYSIS DbLock::~DbLock() {
+    if (ok) p_olt_cfg->sem.unlock();
 }
 
 extern "C" {
@@ -169,7 +172,7 @@ uint32_t qel_epon_drv_db_init(uint8_t slots, uint8_t devs, uint8_t ports,
         sys->dev_cfg[d].ports = &sys->port_cfg[d * sys->pons_per_dev];
     for (uint8_t s = 0; s < slots; s++)
         sys->slot_cfg[s].devs = &sys->dev_cfg[s * sys->devs_per_slot];
-    sem_init(&sys->sem, 0, 1);
+    new (&sys->sem) lyr::mutex("p_olt_cfg->sem");
     qel_epon_drv_dim_olt_set(slots, devs, ports, visual_slot_offset);
     if (gax_customer_code == 1) GAX_OLT_DEF_MAC_AGING_TIME = 30;
     p_olt_cfg = sys;

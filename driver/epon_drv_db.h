@@ -8,6 +8,8 @@
 #include <stdint.h>
 
 #ifdef __cplusplus
+#include "platform/lyr/checked_mutex.h"
+
 extern "C" {
 #endif
 
@@ -232,7 +234,7 @@ struct olt_slot_cfg {
 };
 
 struct olt_sys_cfg {
-    sem_t sem;
+    lyr::mutex sem;
     uint8_t slots;
     uint8_t devs;
     uint8_t ports;

@@ -45,7 +45,7 @@ void merge_locked(R &rec, uint8_t pending, uint8_t prev_failed, uint8_t failed_n
 }
 
 void slot_watch() {
-    if (sem_trywait(&p_olt_cfg->sem) != 0) return;
+    if (!p_olt_cfg->sem.try_lock()) return;
     uint8_t report[256];
     unsigned n = 0;
     for (uint8_t s = 0; s < p_olt_cfg->slots; s++) {
@@ -60,7 +60,7 @@ void slot_watch() {
             report[n++] = s;
         }
     }
-    sem_post(&p_olt_cfg->sem);
+    p_olt_cfg->sem.unlock();
     for (unsigned i = 0; i < n; i++) qel_epon_drv_olt_notify_slot_abnormal(report[i]);
 }
 

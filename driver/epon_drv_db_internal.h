@@ -6,10 +6,10 @@
 
 /* Takes the database semaphore for the scope; ok is false when the wait failed (or there is no
  * database yet), and nothing is released then. */
-struct DbLock {
+struct LYR_SCOPED_CAPABILITY DbLock {
     bool ok;
-    DbLock();
-    ~DbLock();
+    DbLock() LYR_ACQUIRE(p_olt_cfg->sem);
+    ~DbLock() LYR_RELEASE();
     DbLock(const DbLock &) = delete;
     DbLock &operator=(const DbLock &) = delete;
 };

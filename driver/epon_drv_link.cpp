@@ -8,6 +8,7 @@
 #include "driver/epon_drv_onu_db.h"
 #include "driver/hwAdapter.h"
 #include "pon/acl.h"
+#include "platform/lyr/checked_mutex.h"
 #include "platform/lyr/lyr.h"
 #include "platform/lyr/frontend_turn.h"
 #include "platform/lyr/lyr_sys.h"
@@ -19,8 +20,6 @@
 #include <math.h>
 #include <pthread.h>
 #include <string.h>
-
-#include <mutex>
 
 extern "C" {
 struct olc4_port_stats gOlc4Stats[EPON_PORT_NUM];
@@ -40,7 +39,7 @@ namespace os = scf::opm_status;
 constexpr uint64_t kAutoMeasurePeriodMs = 60000;
 
 // A statistics read adds its delta to the totals in one step.
-std::mutex g_stats_mu[EPON_PORT_NUM];
+lyr::wait_mutex g_stats_mu[EPON_PORT_NUM];
 
 bool pon_dbg(uint8_t dev, uint8_t pon) {
     return qel_epon_drv_debug_info_check(DRV_DEBUG_PON, dev, pon, 0) != 0;
@@ -172,7 +171,7 @@ void qel_epon_drv_ddm_convert(const uint8_t *status, struct pon_ddm_info *info) 
 
 uint32_t qel_epon_drv_olc4_stats_init(uint32_t n) {
     for (uint32_t i = 0; i < n && i < EPON_PORT_NUM; i++) {
-        std::lock_guard<std::mutex> lk(g_stats_mu[i]);
+        lyr::lock_guard lk(g_stats_mu[i]);
         gOlc4Stats[i] = olc4_port_stats{};
     }
     return 0;
@@ -181,7 +180,7 @@ uint32_t qel_epon_drv_olc4_stats_init(uint32_t n) {
 uint32_t qel_epon_drv_port_olc4_stats_get(uint8_t dev, uint8_t pon, struct olc4_port_stats *out) {
     if (!out || !port_ok(dev, pon)) return 4;
     uint8_t port_id = PON_ID_TO_PORT_ID(dev, pon);
-    lyr::frontend_turn_guard<std::mutex> lk(g_stats_mu[port_id]);
+    lyr::frontend_turn_guard<lyr::wait_mutex> lk(g_stats_mu[port_id]);
     uint8_t raw[kStatsLen] = {};
     int32_t rc = olt_port_pon_stats_get(device(dev), pon, raw);
     if (rc != 0) {
@@ -209,7 +208,7 @@ uint32_t qel_epon_drv_port_olc4_stats_get(uint8_t dev, uint8_t pon, struct olc4_
 uint32_t qel_epon_drv_port_olc4_stats_clear(uint8_t dev, uint8_t pon) {
     if (!port_ok(dev, pon)) return 4;
     uint8_t port_id = PON_ID_TO_PORT_ID(dev, pon);
-    lyr::frontend_turn_guard<std::mutex> lk(g_stats_mu[port_id]);
+    lyr::frontend_turn_guard<lyr::wait_mutex> lk(g_stats_mu[port_id]);
     uint8_t mac[kPonMacLen] = {};
     int32_t rc = olt_port_pon_mac_get(device(dev), pon, mac);
     if (rc != 0) {

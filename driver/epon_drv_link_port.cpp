@@ -8,6 +8,7 @@
 #include "driver/epon_drv_link.h"
 #include "driver/epon_drv_onu_db.h"
 #include "driver/hwAdapter.h"
+#include "platform/lyr/checked_mutex.h"
 #include "platform/lyr/frontend_turn.h"
 #include "platform/lyr/lyr.h"
 #include "pon/poncfg.h"
@@ -19,8 +20,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <mutex>
-
 namespace {
 
 constexpr uint32_t kPonShutdownEvent = 0x0606000F;
@@ -30,7 +29,7 @@ constexpr size_t kFdbCfgLen = scf::fdb_cfg::size;
 constexpr size_t kFlushLen = scf::fdb_flush::size;
 
 // The search range and the batch read are two requests: walks of one chip go one at a time.
-std::mutex g_walk_mu[EPON_DEV_NUM];
+lyr::wait_mutex g_walk_mu[EPON_DEV_NUM];
 
 uint32_t device(uint8_t dev) {
     return static_cast<uint32_t>(epon_device_id_find_by_index(dev));
@@ -261,7 +260,7 @@ uint32_t qel_epon_drv_link_mac_table_get(uint8_t dev, uint8_t pon, struct mac_ta
         table_footer();
         return 0;
     }
-    lyr::frontend_turn_guard<std::mutex> lk(g_walk_mu[dev]);
+    lyr::frontend_turn_guard<lyr::wait_mutex> lk(g_walk_mu[dev]);
     uint32_t aging = aging_time(device(dev));
     const mac_table_filter &f = query->filter;
     uint32_t cap = 0;
@@ -292,7 +291,7 @@ uint32_t qel_epon_drv_link_mac_table_find(struct mac_table_entry *entry) {
          dev++) {
         zlog_debug(ponm, "[DRV ] ------------- DEV %d MAC Address Table -------------", dev);
         table_header();
-        lyr::frontend_turn_guard<std::mutex> lk(g_walk_mu[dev]);
+        lyr::frontend_turn_guard<lyr::wait_mutex> lk(g_walk_mu[dev]);
         uint32_t aging = aging_time(device(dev));
         bool found = false;
         walk(dev, MAC_TABLE_ALL_PONS, nullptr, [&](const uint8_t *e) {

@@ -184,17 +184,17 @@ void qel_epon_drv_olt_status_change_proc(uint32_t dev, uint32_t status) {
     if (dev >= qel_epon_drv_db_sys_max_dev_num_get() || !p_olt_cfg) return;
     // Reports come from the core dispatch thread and the hello threads: compare and store
     // under the database semaphore, for memory work only.
-    if (lyr_sem_wait(&p_olt_cfg->sem) != 0) return;
+    p_olt_cfg->sem.lock();
     uint8_t record = p_olt_cfg->dev_cfg[dev].state;
     if (status != OLT_STATUS_DOWNLOAD && (record & 0x3) == status) {
-        sem_post(&p_olt_cfg->sem);
+        p_olt_cfg->sem.unlock();
         if (chip_debug(dev))
             zlog_debug(ponm, "[DRV ] dev(%d) report status %s again, record:%d, new:%d", int(dev),
                        status_name(status), int(record), int(status));
         return;
     }
     p_olt_cfg->dev_cfg[dev].state = uint8_t(status);
-    sem_post(&p_olt_cfg->sem);
+    p_olt_cfg->sem.unlock();
     if (chip_debug(dev))
         zlog_debug(ponm, "[DRV ] dev(%d) new status: %s, record:%d, new:%d", int(dev),
                    status_name(status), int(record), int(status));

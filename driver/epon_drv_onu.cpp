@@ -7,8 +7,6 @@
 #include <string.h>
 #include <unistd.h>
 
-#include <mutex>
-
 #include "core/ponDaemon.h"
 #include "core/eponDevError.h"
 #include "core/utilities.h"
@@ -20,6 +18,7 @@
 #include "driver/hwAdapter.h"
 #include "driver/epon_drv_onu_upgrade.h"
 #include "oam/olt_oam.h"
+#include "platform/lyr/checked_mutex.h"
 #include "platform/lyr/cli.h"
 #include "platform/lyr/lyr.h"
 #include "sdk/api/sc_api.h"
@@ -89,7 +88,7 @@ uint32_t traffic_switch(uint8_t dev, uint8_t pon, uint8_t llid, uint8_t on, int 
 
 // The authorisation step runs on the common key, the registration and deregistration steps on
 // the LLID's: the state lock of the ONU keeps each step's read, decision and write whole.
-std::mutex g_state_lock[EPON_PORT_NUM * EPON_PORT_ONU_NUM];
+lyr::wait_mutex g_state_lock[EPON_PORT_NUM * EPON_PORT_ONU_NUM];
 
 const char *state_name(uint8_t s) {
     return s < 6 ? p_onu_state_name[s] : "UNKNOWN";
@@ -440,7 +439,7 @@ int _qel_pon_onucfg_worker_cb_auth(uint32_t, void *arg) {
     uint32_t unit = arg_unit(arg);
     uint8_t port = ONU_UNIT_2_PORT_ID(unit), onu = ONU_UNIT_2_ONU_ID(unit);
     if (unit >= EPON_PORT_NUM * EPON_PORT_ONU_NUM) return 0;
-    std::lock_guard<std::mutex> lk(g_state_lock[unit]);
+    lyr::lock_guard lk(g_state_lock[unit]);
     uint8_t state = 0;
     uint32_t rc = qel_pon_drv_onu_db_onu_auth_info_tbl_get_cfg_state(port, onu, &state);
     if (rc != 0) {
@@ -470,7 +469,7 @@ int _qel_pon_onucfg_worker_cb_register(uint32_t key, void *arg) {
     uint32_t unit = arg_unit(arg);
     uint8_t port = ONU_UNIT_2_PORT_ID(unit), onu = ONU_UNIT_2_ONU_ID(unit);
     if (unit >= EPON_PORT_NUM * EPON_PORT_ONU_NUM) return 0;
-    std::lock_guard<std::mutex> lk(g_state_lock[unit]);
+    lyr::lock_guard lk(g_state_lock[unit]);
     uint8_t state = 0;
     if (qel_pon_drv_onu_db_onu_auth_info_tbl_get_cfg_state(port, onu, &state) != 0) return 0;
     bool dbg = onu_dbg(port, onu);
@@ -516,7 +515,7 @@ int _qel_pon_onucfg_worker_cb_dereg(uint32_t, void *arg) {
     uint32_t unit = arg_unit(arg);
     uint8_t port = ONU_UNIT_2_PORT_ID(unit), onu = ONU_UNIT_2_ONU_ID(unit);
     if (unit >= EPON_PORT_NUM * EPON_PORT_ONU_NUM) return 0;
-    std::lock_guard<std::mutex> lk(g_state_lock[unit]);
+    lyr::lock_guard lk(g_state_lock[unit]);
     uint8_t state = 0;
     if (qel_pon_drv_onu_db_onu_auth_info_tbl_get_cfg_state(port, onu, &state) != 0) return 0;
     bool dbg = onu_dbg(port, onu);

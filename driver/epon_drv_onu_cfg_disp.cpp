@@ -22,6 +22,7 @@
 #include "driver/epon_drv_onu_db_cfg_internal.h"
 #include "driver/epon_drv_onu_upgrade.h"
 #include "oam/olt_oam.h"
+#include "platform/lyr/checked_mutex.h"
 #include "platform/lyr/lyr.h"
 #include "profiles/lineProfile.h"
 #include "profiles/srvProfile.h"
@@ -34,7 +35,7 @@ using namespace onu_cfg;
 namespace {
 
 struct EntryPool {
-    sem_t sem;
+    lyr::mutex sem{"push scratch pool"};
     uint32_t count = 0;
     onu_cfg_entry *entries = nullptr;
     uint8_t *in_use = nullptr;
@@ -358,29 +359,27 @@ uint32_t qel_epon_drv_onu_db_onu_cfg_entry_mem_pool_init(void) {
         // An entry that cannot be built stays marked in use and is never handed out.
         if (build_entry(p.entries[i])) p.in_use[i] = 0;
     }
-    if (sem_init(&p.sem, 0, 1) != 0) {
-        zlog_err(ponm, "init sem for onu cfg mem pool failed.");
-        return 5;
-    }
     return 0;
 }
 
 onu_cfg_entry *qel_epon_drv_onu_db_onu_cfg_entry_mem_pool_alloc(void) {
     EntryPool &p = g_pool;
-    if (!p.entries || lyr_sem_wait(&p.sem) != 0) return nullptr;
+    if (!p.entries) return nullptr;
+    p.sem.lock();
     onu_cfg_entry *out = nullptr;
     for (uint32_t i = 0; i < p.count && !out; i++)
         if (!p.in_use[i]) p.in_use[i] = 1, out = &p.entries[i];
-    sem_post(&p.sem);
+    p.sem.unlock();
     return out;
 }
 
 uint32_t qel_epon_drv_onu_db_onu_cfg_entry_mem_pool_free(onu_cfg_entry *entry) {
     EntryPool &p = g_pool;
-    if (!p.entries || lyr_sem_wait(&p.sem) != 0) return 0;
+    if (!p.entries) return 0;
+    p.sem.lock();
     for (uint32_t i = 0; i < p.count; i++)
         if (&p.entries[i] == entry) p.in_use[i] = 0;
-    sem_post(&p.sem);
+    p.sem.unlock();
     return 0;
 }
 

@@ -31,19 +31,16 @@ template <typename F> uint32_t with_entry(uint8_t port, uint8_t onu, F f) {
         zlog_err(ponm, "Error: PON %d ONU %d Param error!!!", port + 1, onu + 1);
         return 4;
     }
-    if (lyr_sem_wait(&t->sem) != 0) {
-        zlog_err(ponm, "Error: PON %d ONU %d sem wait!!!", port + 1, onu + 1);
-        return 5;
-    }
+    t->sem.lock();
     onu_auth_entry *e = t->index[port * t->port_onus + onu];
     if (!e || qel_pon_drv_onu_db_onu_auth_info_tbl_check_expire(e)) {
         zlog_err(ponm, "Error: PON %d ONU %d %p expire!!!", port + 1, onu + 1,
                  static_cast<void *>(e));
-        sem_post(&t->sem);
+        t->sem.unlock();
         return 19;
     }
     f(e->cfg);
-    sem_post(&t->sem);
+    t->sem.unlock();
     return 0;
 }
 
@@ -125,7 +122,7 @@ uint32_t qel_epon_drv_onu_db_onu_cfg_default(uint8_t port_id, uint8_t onu_id) {
 void qel_epon_drv_onu_db_onu_cfg_restore(uint8_t port_id, uint8_t onu_id) {
     onu_auth_tbl *t = p_auth_info_tbl;
     if (!t || port_id >= t->ports || onu_id >= t->port_onus) return;
-    if (lyr_sem_wait(&t->sem) != 0) return;
+    t->sem.lock();
     onu_auth_entry *e = t->index[port_id * t->port_onus + onu_id];
     if (e && !qel_pon_drv_onu_db_onu_auth_info_tbl_check_expire(e)) {
         onu_cfg_record &c = e->cfg;
@@ -146,7 +143,7 @@ void qel_epon_drv_onu_db_onu_cfg_restore(uint8_t port_id, uint8_t onu_id) {
             p.retry_count = 0;
         }
     }
-    sem_post(&t->sem);
+    t->sem.unlock();
 }
 
 void qel_epon_drv_onu_cfg_record_cmd_init(void) {

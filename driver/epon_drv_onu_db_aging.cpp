@@ -15,6 +15,7 @@
 #include "driver/epon_drv_onu_db_internal.h"
 #include "driver/epon_drv_onu_db_silence.h"
 #include "driver/epon_drv_onu_upgrade.h"
+#include "platform/lyr/checked_mutex.h"
 #include "platform/lyr/lyr.h"
 #include "platform/lyr/lyr_sys.h"
 
@@ -39,10 +40,10 @@ class Sleeper {
         pthread_condattr_destroy(&a);
     }
     void wake() {
-        pthread_mutex_lock(&mu_);
+        mu_.lock();
         changed_ = true;
         pthread_cond_signal(&cond_);
-        pthread_mutex_unlock(&mu_);
+        mu_.unlock();
     }
     // Sleeps `seconds` (divided by the time scale); true when a wake ended it.
     bool sleep(uint64_t seconds) {
@@ -55,18 +56,19 @@ class Sleeper {
             end.tv_sec++;
             end.tv_nsec -= 1000000000L;
         }
-        pthread_mutex_lock(&mu_);
+        mu_.lock();
         int rc = 0;
-        while (!changed_ && rc != ETIMEDOUT) rc = pthread_cond_timedwait(&cond_, &mu_, &end);
+        while (!changed_ && rc != ETIMEDOUT)
+            rc = pthread_cond_timedwait(&cond_, mu_.native_handle(), &end);
         bool woken = changed_;
         changed_ = false;
-        pthread_mutex_unlock(&mu_);
+        mu_.unlock();
         return woken;
     }
-    pthread_mutex_t *mutex() { return &mu_; }
+    lyr::mutex *mutex() LYR_RETURN_CAPABILITY(mu_) { return &mu_; }
 
   private:
-    pthread_mutex_t mu_ = PTHREAD_MUTEX_INITIALIZER;
+    lyr::mutex mu_{"sleeper"};
     pthread_cond_t cond_;
     bool changed_ = false;
 };
@@ -82,11 +84,14 @@ char onu_auto_update_file[ONU_AUTO_UPDATE_FILE_LEN];
 uint8_t onu_auto_update_bitmap[64];
 uint8_t onu_auto_update_status[512];
 
-struct AuthLock {
+struct LYR_SCOPED_CAPABILITY AuthLock {
     bool ok;
-    AuthLock() : ok(p_auth_info_tbl && lyr_sem_wait(&p_auth_info_tbl->sem) == 0) {}
-    ~AuthLock() {
-        if (ok) sem_post(&p_auth_info_tbl->sem);
+    AuthLock() LYR_ACQUIRE(p_auth_info_tbl->sem) LYR_NO_THREAD_SAFETY_ANALYSIS
+        : ok(p_auth_info_tbl != nullptr) {
+        if (ok) p_auth_info_tbl->sem.lock();
+    }
+    ~AuthLock() LYR_RELEASE() LYR_NO_THREAD_SAFETY_ANALYSIS {
+        if (ok) p_auth_info_tbl->sem.unlock();
     }
     AuthLock(const AuthLock &) = delete;
     AuthLock &operator=(const AuthLock &) = delete;
@@ -316,20 +321,20 @@ uint32_t qel_pon_drv_onu_db_onu_auto_update_set(uint32_t cmd,
     if (!req) return 4;
     if (cmd < OLT_SET_ONU_AUTO_UPDATE_FIRST || cmd > OLT_SET_ONU_AUTO_UPDATE_LAST) return 1;
     bool busy = upgrading();
-    pthread_mutex_t *mu = update_sleeper.mutex();
+    lyr::mutex *mu = update_sleeper.mutex();
     if (cmd == OLT_SET_ONU_AUTO_UPDATE_FIRST) {
-        pthread_mutex_lock(mu);
+        mu->lock();
         bool same = req->sw == onu_auto_update_switch;
-        pthread_mutex_unlock(mu);
+        mu->unlock();
         if (same) return 0;
         if (busy) {
             zlog_err(ponm, " %s %d updating state, can't modify!\r\n", __func__, __LINE__);
             return 1;
         }
-        pthread_mutex_lock(mu);
+        mu->lock();
         onu_auto_update_switch = req->sw;
         if (req->sw == 0) update_reset_locked();
-        pthread_mutex_unlock(mu);
+        mu->unlock();
         update_sleeper.wake();
         return 0;
     }
@@ -347,7 +352,7 @@ uint32_t qel_pon_drv_onu_db_onu_auto_update_set(uint32_t cmd,
         return 1;
     }
     bool wake = false;
-    pthread_mutex_lock(mu);
+    mu->lock();
     switch (cmd - OLT_SET_ONU_AUTO_UPDATE_FIRST) {
     case 1: // timer
         onu_auto_update_switch = req->sw;
@@ -357,7 +362,7 @@ uint32_t qel_pon_drv_onu_db_onu_auto_update_set(uint32_t cmd,
         break;
     case 2: // file
         if (!update_file_ok(req->file, sizeof req->file)) {
-            pthread_mutex_unlock(mu);
+            mu->unlock();
             zlog_err(ponm, " %s %d error, the file is not a regular file in /tmp/onu/!\r\n",
                      __func__, __LINE__);
             return 1;
@@ -376,23 +381,23 @@ uint32_t qel_pon_drv_onu_db_onu_auto_update_set(uint32_t cmd,
         memcpy(onu_auto_update_status, req->status, sizeof onu_auto_update_status);
         break;
     }
-    pthread_mutex_unlock(mu);
+    mu->unlock();
     if (wake) update_sleeper.wake();
     return 0;
 }
 
 void qel_pon_drv_onu_auto_update_proc(void) {
-    pthread_mutex_t *mu = update_sleeper.mutex();
+    lyr::mutex *mu = update_sleeper.mutex();
     if (upgrading()) {
         zlog_err(ponm, " %s %d onu is updating , auto update timer clear!\r\n", __func__, __LINE__);
     } else {
         onu_load_job select{};
         onu_load_job start{};
-        pthread_mutex_lock(mu);
+        mu->lock();
         memcpy(select.selection, onu_auto_update_bitmap, sizeof select.selection);
         memcpy(select.state, onu_auto_update_status, sizeof select.state);
         memcpy(start.file, onu_auto_update_file, sizeof start.file);
-        pthread_mutex_unlock(mu);
+        mu->unlock();
         select.operation = 0;
         qel_epon_drv_onu_upgrade_handle(&select);
         // The file may have been replaced since it was named.
@@ -406,21 +411,21 @@ void qel_pon_drv_onu_auto_update_proc(void) {
                      __func__, __LINE__);
         }
     }
-    pthread_mutex_lock(mu);
+    mu->lock();
     update_reset_locked();
-    pthread_mutex_unlock(mu);
+    mu->unlock();
 }
 
 void *qel_pon_drv_onu_auto_update_handle(void *) {
     for (;;) {
-        pthread_mutex_t *mu = update_sleeper.mutex();
-        pthread_mutex_lock(mu);
+        lyr::mutex *mu = update_sleeper.mutex();
+        mu->lock();
         uint32_t secs = onu_auto_update_time;
-        pthread_mutex_unlock(mu);
+        mu->unlock();
         if (update_sleeper.sleep(secs)) continue;
-        pthread_mutex_lock(mu);
+        mu->lock();
         bool run = onu_auto_update_switch && onu_auto_update_waiting;
-        pthread_mutex_unlock(mu);
+        mu->unlock();
         if (run) qel_pon_drv_onu_auto_update_proc();
     }
     return nullptr;

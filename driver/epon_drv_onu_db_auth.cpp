@@ -41,14 +41,18 @@ constexpr uint32_t kEvOfflineByDelete = 0x0605000C; // customer mode 4
 constexpr uint32_t kEvPortFull = 0x06060017;
 constexpr uint32_t kBwLimit = 1000000;
 
-struct AuthLock {
+struct LYR_SCOPED_CAPABILITY AuthLock {
     bool ok;
-    AuthLock() : ok(p_auth_info_tbl && lyr_sem_wait(&p_auth_info_tbl->sem) == 0) {}
-    ~AuthLock() {
-        if (ok) sem_post(&p_auth_info_tbl->sem);
+    AuthLock() LYR_ACQUIRE(p_auth_info_tbl->sem) LYR_NO_THREAD_SAFETY_ANALYSIS
+        : ok(p_auth_info_tbl != nullptr) {
+        if (ok) p_auth_info_tbl->sem.lock();
     }
-    void release() {
-        if (ok) sem_post(&p_auth_info_tbl->sem);
+    ~AuthLock() LYR_RELEASE() LYR_NO_THREAD_SAFETY_ANALYSIS {
+        if (ok) p_auth_info_tbl->sem.unlock();
+    }
+    // Early: the analysis goes on taking it as held to the end of the scope.
+    void release() LYR_NO_THREAD_SAFETY_ANALYSIS {
+        if (ok) p_auth_info_tbl->sem.unlock();
         ok = false;
     }
     AuthLock(const AuthLock &) = delete;
@@ -337,11 +341,7 @@ void qel_epon_drv_onu_db_auth_info_tbl_init(uint8_t ports, uint8_t port_onus) {
         zlog_err(ponm, "malloc memory for auth info tbl failed.");
         return;
     }
-    if (sem_init(&t->sem, 0, 1) != 0) {
-        zlog_err(ponm, "init sem for auth info tbl failed.");
-        free(t);
-        return;
-    }
+    new (&t->sem) lyr::mutex("onu_auth_tbl::sem");
     t->entries = static_cast<uint32_t>(ports) * port_onus;
     t->pool = static_cast<onu_auth_entry *>(calloc(t->entries ? t->entries : 1, sizeof *t->pool));
     if (!t->pool) {

@@ -92,12 +92,16 @@ inline Words words_of(onu_cfg_record &c, Block b, uint8_t uni) {
 }
 
 // The authorisation table's semaphore for one transaction.
-struct Lock {
+struct LYR_SCOPED_CAPABILITY Lock {
     bool ok;
-    Lock() : ok(p_auth_info_tbl && lyr_sem_wait(&p_auth_info_tbl->sem) == 0) {}
-    ~Lock() { release(); }
-    void release() {
-        if (ok) sem_post(&p_auth_info_tbl->sem);
+    Lock() LYR_ACQUIRE(p_auth_info_tbl->sem) LYR_NO_THREAD_SAFETY_ANALYSIS
+        : ok(p_auth_info_tbl != nullptr) {
+        if (ok) p_auth_info_tbl->sem.lock();
+    }
+    ~Lock() LYR_RELEASE() LYR_NO_THREAD_SAFETY_ANALYSIS { release(); }
+    // Early: the analysis goes on taking it as held to the end of the scope.
+    void release() LYR_NO_THREAD_SAFETY_ANALYSIS {
+        if (ok) p_auth_info_tbl->sem.unlock();
         ok = false;
     }
     Lock(const Lock &) = delete;

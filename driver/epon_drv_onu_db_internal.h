@@ -7,11 +7,12 @@
 #include <semaphore.h>
 
 #include "driver/epon_drv_onu_db.h"
+#include "platform/lyr/checked_mutex.h"
 
 extern "C" {
 
 struct onu_auth_tbl {
-    sem_t sem;
+    lyr::mutex sem;
     uint8_t ports;
     uint8_t port_onus;
     uint32_t entries;
@@ -28,7 +29,7 @@ struct onu_auth_tbl {
 extern struct onu_auth_tbl *p_auth_info_tbl;
 
 struct llid_info_rec {
-    sem_t sem;
+    lyr::mutex sem LYR_ACQUIRED_AFTER(p_auth_info_tbl->sem);
     struct llid_info info;
 };
 struct llid_info_tbl {

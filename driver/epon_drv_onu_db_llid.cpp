@@ -2,8 +2,6 @@
 // model capability table.
 #include <string.h>
 
-#include <mutex>
-
 #include "core/ponDaemon.h"
 #include "driver/epon_drv_onu_ext_model.h"
 #include "driver/epon_drv_onu.h"
@@ -13,6 +11,7 @@
 #include "driver/epon_drv_link.h"
 #include "driver/epon_drv_onu_db_internal.h"
 #include "driver/hwAdapter.h"
+#include "platform/lyr/checked_mutex.h"
 #include "platform/lyr/lyr.h"
 #include "platform/lyr/lyr_sys.h"
 
@@ -37,13 +36,11 @@ bool port_ok(uint32_t dev, uint32_t pon) {
     return t && dev < t->devs && pon < t->dev_pons;
 }
 
-struct RecLock {
+struct LYR_SCOPED_CAPABILITY RecLock {
     llid_info_rec *r;
     bool ok;
-    explicit RecLock(llid_info_rec *rec) : r(rec), ok(lyr_sem_wait(&rec->sem) == 0) {}
-    ~RecLock() {
-        if (ok) sem_post(&r->sem);
-    }
+    explicit RecLock(llid_info_rec *rec) LYR_ACQUIRE(rec->sem) : r(rec), ok(true) { r->sem.lock(); }
+    ~RecLock() LYR_RELEASE() { r->sem.unlock(); }
     RecLock(const RecLock &) = delete;
     RecLock &operator=(const RecLock &) = delete;
 };
@@ -107,7 +104,7 @@ extern "C" {
 struct llid_info_tbl *p_llid_info_tbl;
 struct onu_model_cap_tbl_t onu_model_cap_tbl;
 uint32_t (*onu_db_uptime)(void) = sys_uptime;
-static std::mutex g_model_cap_mutex;
+static lyr::mutex g_model_cap_mutex{"g_model_cap_mutex"};
 
 uint32_t qel_epon_drv_onu_db_llid_info_tbl_init(uint8_t devs, uint8_t dev_pons, uint8_t pon_llids) {
     if (p_llid_info_tbl) return 0;
@@ -123,14 +120,13 @@ uint32_t qel_epon_drv_onu_db_llid_info_tbl_init(uint8_t devs, uint8_t dev_pons, 
     t->devs = devs;
     t->dev_pons = dev_pons;
     t->pon_llids = pon_llids;
-    for (size_t i = 0; i < n; i++)
-        if (sem_init(&t->recs[i].sem, 0, 1) != 0) printf("init sem for llid info tbl failed\r\n");
+    for (size_t i = 0; i < n; i++) new (&t->recs[i].sem) lyr::mutex("llid_info_rec::sem");
     p_llid_info_tbl = t;
     return 0;
 }
 
 void qel_epon_drv_onu_db_onu_model_cap_init(void) {
-    std::lock_guard<std::mutex> lk(g_model_cap_mutex);
+    lyr::lock_guard lk(g_model_cap_mutex);
     if (onu_model_cap_tbl.entries) return;
     onu_model_cap_tbl.entries =
         static_cast<onu_model_cap_entry *>(calloc(ONU_MODEL_CAP_NUM, sizeof(onu_model_cap_entry)));
@@ -466,7 +462,7 @@ uint32_t qel_epon_drv_onu_db_onu_set_oam_support(uint8_t dev, uint8_t pon, uint8
     uint32_t model;
     memcpy(&model, raw, sizeof model);
     uint32_t now = onu_db_uptime();
-    std::lock_guard<std::mutex> lk(g_model_cap_mutex);
+    lyr::lock_guard lk(g_model_cap_mutex);
     onu_model_cap_entry *e = nullptr, *free_e = nullptr, *old_e = nullptr;
     for (uint32_t k = 0; k < onu_model_cap_tbl.count; k++) {
         onu_model_cap_entry &c = onu_model_cap_tbl.entries[k];
@@ -508,7 +504,7 @@ uint32_t qel_epon_drv_onu_db_onu_is_oam_support(uint8_t dev, uint8_t pon, uint8_
     uint32_t model;
     memcpy(&model, raw, sizeof model);
     uint32_t now = onu_db_uptime();
-    std::lock_guard<std::mutex> lk(g_model_cap_mutex);
+    lyr::lock_guard lk(g_model_cap_mutex);
     for (uint32_t k = 0; k < onu_model_cap_tbl.count; k++) {
         onu_model_cap_entry &c = onu_model_cap_tbl.entries[k];
         if (!c.in_use || c.model != model) continue;

@@ -7,7 +7,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <mutex>
 #include <vector>
 
 #include "core/ponDaemon.h"
@@ -16,6 +15,7 @@
 #include "driver/hwAdapter.h"
 #include "driver/epon_drv_onu.h"
 #include "driver/epon_drv_onu_cfg_disp.h"
+#include "platform/lyr/checked_mutex.h"
 #include "platform/lyr/lyr.h"
 #include "platform/lyr/lyr_sys.h"
 #include "sdk/api/sc_api.h"
@@ -31,7 +31,7 @@ struct silence_tbl {
     uint32_t entries;
     uint32_t buckets;
     uint32_t bucket_mask;
-    sem_t sem;
+    lyr::mutex sem LYR_ACQUIRED_AFTER(p_llid_info_tbl->recs->sem);
     drv_queue free_queue;
     uint8_t ports;
     uint8_t *static_count; // per port
@@ -43,14 +43,18 @@ silence_tbl *p_silence_tbl;
 // Orders the chip's black-list writes with the table changes they follow: a static change and
 // its chip request, or a chip's whole rewrite from the table, run one at a time, so that the
 // chip's list ends as the table does. Taken before the table's semaphore, never inside it.
-std::mutex g_blacklist_mu;
+lyr::wait_mutex g_blacklist_mu LYR_ACQUIRED_BEFORE(p_auth_info_tbl->sem){"g_blacklist_mu"};
 
-struct SilenceLock {
+struct LYR_SCOPED_CAPABILITY SilenceLock {
     bool ok;
-    SilenceLock() : ok(p_silence_tbl && lyr_sem_wait(&p_silence_tbl->sem) == 0) {}
-    ~SilenceLock() { release(); }
-    void release() {
-        if (ok) sem_post(&p_silence_tbl->sem);
+    SilenceLock() LYR_ACQUIRE(p_silence_tbl->sem) LYR_NO_THREAD_SAFETY_ANALYSIS
+        : ok(p_silence_tbl != nullptr) {
+        if (ok) p_silence_tbl->sem.lock();
+    }
+    ~SilenceLock() LYR_RELEASE() LYR_NO_THREAD_SAFETY_ANALYSIS { release(); }
+    // Early: the analysis goes on taking it as held to the end of the scope.
+    void release() LYR_NO_THREAD_SAFETY_ANALYSIS {
+        if (ok) p_silence_tbl->sem.unlock();
         ok = false;
     }
     SilenceLock(const SilenceLock &) = delete;
@@ -171,14 +175,7 @@ void qel_epon_drv_onu_db_onu_silence_tbl_init(uint8_t ports, uint8_t port_onus) 
         free(t);
         return;
     }
-    if (sem_init(&t->sem, 0, 1) != 0) {
-        if (tbl_debug()) zlog_debug(ponm, "[DRV ] create silence tbl sem failed");
-        free(t->chains);
-        free(t->pool);
-        free(t->static_count);
-        free(t);
-        return;
-    }
+    new (&t->sem) lyr::mutex("silence table sem");
     for (uint32_t i = 0; i < entries; i++) {
         silence_entry &e = t->pool[i];
         e.expire = SILENCE_EXPIRE_FREE;
@@ -190,6 +187,8 @@ void qel_epon_drv_onu_db_onu_silence_tbl_init(uint8_t ports, uint8_t port_onus) 
     qel_epon_drv_onu_db_silence_cmd_init();
 }
 
+// Takes the black-list lock for a static entry only, which the analysis does not follow.
+LYR_NO_THREAD_SAFETY_ANALYSIS
 uint32_t qel_pon_drv_onu_db_onu_silence_tbl_add(uint8_t dev, uint8_t pon, uint8_t llid,
                                                 const uint8_t *mac, uint32_t expire) {
     if (!mac || !ids_ok(dev, pon)) return 4;
@@ -198,7 +197,7 @@ uint32_t qel_pon_drv_onu_db_onu_silence_tbl_add(uint8_t dev, uint8_t pon, uint8_
             ponm, "[DRV ] llid(%d-%d-%d) add %02x%02x%02x%02x%02x%02x to silence tbl, expire_at %d",
             dev, pon, llid, mac[0], mac[1], mac[2], mac[3], mac[4], mac[5], int(expire));
     bool is_static = expire == SILENCE_EXPIRE_STATIC;
-    std::unique_lock<std::mutex> chip_list(g_blacklist_mu, std::defer_lock);
+    lyr::unique_lock chip_list(g_blacklist_mu, std::defer_lock);
     if (is_static) chip_list.lock();
     {
         SilenceLock lk;
@@ -251,7 +250,7 @@ uint32_t qel_pon_drv_onu_db_onu_silence_tbl_del_static(uint8_t dev, uint8_t pon,
                                                        const uint8_t *mac) {
     if (!mac || !ids_ok(dev, pon)) return 4;
     std::vector<Noted> removed;
-    std::lock_guard<std::mutex> chip_list(g_blacklist_mu);
+    lyr::lock_guard chip_list(g_blacklist_mu);
     {
         SilenceLock lk;
         if (!lk.ok) return 5;
@@ -273,7 +272,7 @@ uint32_t qel_pon_drv_onu_db_onu_silence_tbl_flush_static(uint8_t dev, uint8_t po
                                                          uint32_t *count) {
     if (!count || !ids_ok(dev, pon)) return 4;
     std::vector<Noted> removed;
-    std::lock_guard<std::mutex> chip_list(g_blacklist_mu);
+    lyr::lock_guard chip_list(g_blacklist_mu);
     {
         SilenceLock lk;
         if (!lk.ok) return 5;
@@ -351,7 +350,7 @@ void qel_pon_drv_onu_db_onu_silence_tbl_check_aging(void) {
 
 void qel_pon_drv_onu_db_onu_silence_tbl_blacklist_write(uint8_t dev) {
     std::vector<Noted> statics;
-    std::lock_guard<std::mutex> chip_list(g_blacklist_mu);
+    lyr::lock_guard chip_list(g_blacklist_mu);
     {
         SilenceLock lk;
         if (!lk.ok) return;

@@ -12,12 +12,13 @@
 #include <unistd.h>
 
 #include "core/utilities.h"
+#include "platform/lyr/checked_mutex.h"
 #include "platform/lyr/lyr_sys.h"
 
 extern "C" {
 struct onu_ext_model_entry *p_g_ext_model;
 uint32_t g_ext_model_count;
-sem_t onu_ext_model_sem;
+lyr::mutex onu_ext_model_sem{"onu_ext_model_sem"};
 }
 
 namespace {
@@ -149,7 +150,7 @@ int qel_pon_drv_onu_ext_model_file_parse(void) {
     printf("[%s:%d]found %d onu extended model.\r\n", "qel_pon_drv_onu_ext_model_file_parse",
            __LINE__, int(lines));
     fflush(stdout);
-    if (g_sem_ok) lyr_sem_wait(&onu_ext_model_sem);
+    onu_ext_model_sem.lock();
     int rc = 0;
     if (lines == 0) {
         g_ext_model_count = 0;
@@ -170,14 +171,13 @@ int qel_pon_drv_onu_ext_model_file_parse(void) {
             g_ext_model_count = n;
         }
     }
-    if (g_sem_ok) sem_post(&onu_ext_model_sem);
+    onu_ext_model_sem.unlock();
     fclose(f);
     return rc;
 }
 
 int qel_pon_drv_onu_ext_model_init(void) {
     if (!g_sem_ok) {
-        if (sem_init(&onu_ext_model_sem, 0, 1) != 0) return -1;
         g_sem_ok = true;
     }
     return qel_pon_drv_onu_ext_model_file_parse();
@@ -195,13 +195,14 @@ int qel_pon_drv_onu_ext_model_identify(const struct ctc_onu_base_info *info, uin
             return 0;
         }
         bool found = false;
-        if (g_sem_ok && lyr_sem_wait(&onu_ext_model_sem) == 0) {
+        if (g_sem_ok) {
+            onu_ext_model_sem.lock();
             for (uint32_t i = 0; i < g_ext_model_count && !found; i++)
                 if (p_g_ext_model[i].type == type) {
                     memcpy(out, p_g_ext_model[i].name, ONU_EXT_MODEL_LEN);
                     found = true;
                 }
-            sem_post(&onu_ext_model_sem);
+            onu_ext_model_sem.unlock();
         }
         if (found) return 0;
     }

@@ -6,7 +6,6 @@
 #include <string.h>
 
 #include <array>
-#include <mutex>
 
 #include "core/ponDaemon.h"
 #include "core/storedText.h"
@@ -18,6 +17,7 @@
 #include "driver/epon_drv_onu_db_silence.h"
 #include "driver/hwAdapter.h"
 #include "oam/olt_oam.h"
+#include "platform/lyr/checked_mutex.h"
 #include "platform/lyr/lyr.h"
 #include "profiles/lineProfile.h"
 #include "profiles/srvProfile.h"
@@ -202,7 +202,7 @@ namespace {
 // The ONU last told about on each LLID for an optical read that failed under a power limit: an
 // ONU that keeps refusing the read is never admitted, and the operator is told once, not at
 // every retry. A read that succeeds forgets it.
-std::mutex g_unread_mu;
+lyr::mutex g_unread_mu{"g_unread_mu"};
 std::array<std::array<uint8_t, 6>, EPON_SYS_LLID_NUM> g_unread_told{};
 
 void unread_power(uint8_t dev, uint8_t pon, uint8_t llid, int32_t limit) {
@@ -212,7 +212,7 @@ void unread_power(uint8_t dev, uint8_t pon, uint8_t llid, int32_t limit) {
         qel_pon_drv_onu_db_llid_info_tbl_get_mac(dev, pon, llid, mac) != 0 || !unicast_mac(mac))
         return;
     {
-        std::lock_guard<std::mutex> g(g_unread_mu);
+        lyr::lock_guard g(g_unread_mu);
         if (memcmp(g_unread_told[unit].data(), mac, 6) == 0) return;
         memcpy(g_unread_told[unit].data(), mac, 6);
     }
@@ -225,7 +225,7 @@ void unread_power(uint8_t dev, uint8_t pon, uint8_t llid, int32_t limit) {
 void power_read(uint8_t dev, uint8_t pon, uint8_t llid) {
     uint32_t unit = LLID_2_PHY_UNIT(dev, pon, llid);
     if (unit >= g_unread_told.size()) return;
-    std::lock_guard<std::mutex> g(g_unread_mu);
+    lyr::lock_guard g(g_unread_mu);
     g_unread_told[unit] = {};
 }
 

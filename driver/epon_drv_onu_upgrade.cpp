@@ -20,6 +20,7 @@
 #include "driver/epon_drv_onu_db.h"
 #include "driver/hwAdapter.h"
 #include "oam/olt_oam.h"
+#include "platform/lyr/checked_mutex.h"
 #include "platform/lyr/lyr.h"
 #include "platform/lyr/lyr_sys.h"
 
@@ -35,8 +36,8 @@ struct onu_load_end {
 extern "C" {
 onu_load_job onu_load_info;
 onu_load_image onu_load_image;
-sem_t onu_load_sem;
-sem_t onu_load_end_sem;
+lyr::mutex onu_load_sem{"onu_load_sem"};
+lyr::mutex onu_load_end_sem LYR_ACQUIRED_AFTER(onu_load_sem){"onu_load_end_sem"};
 onu_load_end *p_tv_load_end = nullptr;
 uint32_t tv_load_end_num = 0;
 uint32_t onu_load_wait_end = 0;
@@ -56,10 +57,6 @@ uint32_t now_s() {
     return uint32_t(lyr_now_ms() * lyr_time_scale() / 1000) + 1;
 }
 
-void sem_take(sem_t *s) {
-    lyr_sem_wait(s);
-}
-
 bool selected(const onu_load_job &j, uint32_t port, uint32_t onu) {
     return (j.selection[port * 8 + onu / 8] >> (7 - onu % 8)) & 1;
 }
@@ -69,22 +66,22 @@ uint32_t idx(uint32_t port, uint32_t onu) {
 }
 
 void set_state(uint32_t port, uint32_t onu, uint8_t state) {
-    sem_take(&onu_load_sem);
+    onu_load_sem.lock();
     onu_load_info.state[idx(port, onu)] = state;
-    sem_post(&onu_load_sem);
+    onu_load_sem.unlock();
 }
 
 uint8_t get_state(uint32_t port, uint32_t onu) {
-    sem_take(&onu_load_sem);
+    onu_load_sem.lock();
     uint8_t s = onu_load_info.state[idx(port, onu)];
-    sem_post(&onu_load_sem);
+    onu_load_sem.unlock();
     return s;
 }
 
 uint32_t image_size() {
-    sem_take(&onu_load_sem);
+    onu_load_sem.lock();
     uint32_t n = onu_load_image.size;
-    sem_post(&onu_load_sem);
+    onu_load_sem.unlock();
     return n;
 }
 
@@ -122,8 +119,6 @@ extern "C" {
 
 uint32_t qel_epon_drv_onu_upgrade_init(void) {
     if (g_inited) return 0;
-    if (sem_init(&onu_load_sem, 0, 1) != 0) return 1;
-    if (sem_init(&onu_load_end_sem, 0, 1) != 0) return 1;
     p_tv_load_end = static_cast<onu_load_end *>(calloc(kUnits, sizeof(onu_load_end)));
     if (!p_tv_load_end) return 1;
     tv_load_end_num = kUnits;
@@ -137,18 +132,18 @@ uint32_t qel_epon_drv_onu_upgrade_status(onu_load_job *out) {
         memset(out, 0, sizeof *out);
         return 0;
     }
-    sem_take(&onu_load_sem);
+    onu_load_sem.lock();
     *out = onu_load_info;
-    sem_post(&onu_load_sem);
+    onu_load_sem.unlock();
     return 0;
 }
 
 uint32_t qel_epon_drv_onu_image_open(struct onu_load_image *image) {
-    sem_take(&onu_load_sem);
+    onu_load_sem.lock();
     bool have = image->size != 0;
     char name[ONU_LOAD_FILE_LEN];
     memcpy(name, onu_load_info.file, sizeof name);
-    sem_post(&onu_load_sem);
+    onu_load_sem.unlock();
     if (have) {
         qellog_debug(6, "[OCFG] ONU's image already read.");
         return 0;
@@ -189,20 +184,20 @@ uint32_t qel_epon_drv_onu_image_open(struct onu_load_image *image) {
         free(data);
         return 46;
     }
-    sem_take(&onu_load_sem);
+    onu_load_sem.lock();
     free(image->data);
     image->data = data;
     image->size = size;
-    sem_post(&onu_load_sem);
+    onu_load_sem.unlock();
     return 0;
 }
 
 uint32_t qel_epon_drv_onu_upgrade_stop(void) {
     qellog_debug(6, "[OCFG] Start to stop upgrade onts.");
     qel_pon_thread_pool_clear_type_worker(&phy_key_thread_pool, 1);
-    sem_take(&onu_load_sem);
+    onu_load_sem.lock();
     if (!onu_load_info.in_progress) {
-        sem_post(&onu_load_sem);
+        onu_load_sem.unlock();
         return 40;
     }
     onu_load_info.in_progress = 0;
@@ -213,19 +208,19 @@ uint32_t qel_epon_drv_onu_upgrade_stop(void) {
     free_image_locked();
     memset(&onu_load_info, 0, sizeof onu_load_info);
     // A stopped load activates nothing: its pending end-of-download steps go too.
-    sem_take(&onu_load_end_sem);
+    onu_load_end_sem.lock();
     if (p_tv_load_end) memset(p_tv_load_end, 0, tv_load_end_num * sizeof *p_tv_load_end);
     onu_load_wait_end = 0;
-    sem_post(&onu_load_end_sem);
-    sem_post(&onu_load_sem);
+    onu_load_end_sem.unlock();
+    onu_load_sem.unlock();
     qellog_debug(6, "[OCFG] Stop ont's upgrade done.");
     return 0;
 }
 
 void qel_epon_drv_onu_upgrade_check_end(void) {
-    sem_take(&onu_load_end_sem);
+    onu_load_end_sem.lock();
     uint32_t pending = onu_load_wait_end;
-    sem_post(&onu_load_end_sem);
+    onu_load_end_sem.unlock();
     if (pending == 0 || !p_tv_load_end) return;
     for (uint32_t dev = 0; dev < g_drv_dim.llid_dev_num; dev++) {
         for (uint32_t pon = 0; pon < g_drv_dim.llid_dev_pon_num; pon++) {
@@ -233,14 +228,14 @@ void qel_epon_drv_onu_upgrade_check_end(void) {
                 uint32_t unit = LLID_2_PHY_UNIT(dev, pon, llid);
                 if (unit >= tv_load_end_num) continue;
                 onu_load_end *r = &p_tv_load_end[unit];
-                sem_take(&onu_load_end_sem);
+                onu_load_end_sem.lock();
                 if (r->sec == 0) {
-                    sem_post(&onu_load_end_sem);
+                    onu_load_end_sem.unlock();
                     continue;
                 }
                 uint32_t elapsed = now_s() - r->sec;
                 if (int64_t(elapsed) - 30 * int64_t(r->tries) <= 29 || r->busy) {
-                    sem_post(&onu_load_end_sem);
+                    onu_load_end_sem.unlock();
                     continue;
                 }
                 qellog_debug(6, "[PCFG] unit %d end %d second %d try %d", (int)unit, (int)r->sec,
@@ -248,21 +243,21 @@ void qel_epon_drv_onu_upgrade_check_end(void) {
                 r->tries++;
                 r->busy = 1;
                 uint8_t tries = r->tries, onu = r->onu_id;
-                sem_post(&onu_load_end_sem);
+                onu_load_end_sem.unlock();
 
                 uint32_t port = PHY_UNIT_2_PORT_ID(unit);
                 int32_t rc = ctc_epon_onu_upgrade_end_request(dev, pon, llid, image_size());
-                sem_take(&onu_load_end_sem);
+                onu_load_end_sem.lock();
                 if ((rc == OAM_STATUS_TIMEOUT || rc == 4) && tries <= 5) {
                     r->busy = 0;
-                    sem_post(&onu_load_end_sem);
+                    onu_load_end_sem.unlock();
                     continue;
                 }
                 r->sec = r->usec = 0;
                 r->busy = 0;
                 r->tries = 0;
                 if (onu_load_wait_end) onu_load_wait_end--;
-                sem_post(&onu_load_end_sem);
+                onu_load_end_sem.unlock();
                 if (rc != 0) {
                     if (rc == 6)
                         zlog_err(ponm,
@@ -303,17 +298,17 @@ void qel_epon_drv_onu_upgrade_check_end(void) {
 void qel_epon_drv_onu_upgrade_finish(void) {
     zlog_err(ponm, "start to upgrade finish");
     for (;;) {
-        sem_take(&onu_load_end_sem);
+        onu_load_end_sem.lock();
         uint32_t pending = onu_load_wait_end;
-        sem_post(&onu_load_end_sem);
+        onu_load_end_sem.unlock();
         if (pending == 0) break;
         qel_epon_drv_onu_upgrade_check_end();
         lyr_sleep_ms(lyr_scaled(1000, 1));
     }
-    sem_take(&onu_load_sem);
+    onu_load_sem.lock();
     onu_load_info.in_progress = 0;
     free_image_locked();
-    sem_post(&onu_load_sem);
+    onu_load_sem.unlock();
     qel_pon_thread_pool_worker_type_set_limit(&phy_key_thread_pool, 1, 0);
     zlog_err(ponm, "ONU upgrade is complete.");
 }
@@ -328,16 +323,16 @@ uint32_t qel_epon_drv_onu_upgrade_start(void) {
         qel_epon_drv_onu_upgrade_stop();
         return rc;
     }
-    sem_take(&onu_load_sem);
+    onu_load_sem.lock();
     if (!p_tv_load_end) {
-        sem_post(&onu_load_sem);
+        onu_load_sem.unlock();
         qel_epon_drv_onu_upgrade_stop();
         return 3;
     }
-    sem_take(&onu_load_end_sem);
+    onu_load_end_sem.lock();
     memset(p_tv_load_end, 0, tv_load_end_num * sizeof *p_tv_load_end);
     onu_load_wait_end = 0;
-    sem_post(&onu_load_end_sem);
+    onu_load_end_sem.unlock();
     uint32_t queued = 0;
     for (uint32_t port = 0; port < kPorts; port++) {
         for (uint32_t onu = 0; onu < kPortOnus; onu++) {
@@ -360,7 +355,7 @@ uint32_t qel_epon_drv_onu_upgrade_start(void) {
                 onu_load_info.state[idx(port, onu)] = ONU_LOAD_FAILED;
         }
     }
-    sem_post(&onu_load_sem);
+    onu_load_sem.unlock();
     if (queued == 0) qel_epon_drv_onu_upgrade_finish();
     return 0;
 }
@@ -378,13 +373,13 @@ int qel_epon_drv_onu_upgrade(uint32_t unit, void *) {
         zlog_err(ponm, "llid(%d-%d-%d) hasn't been authed", dev, pon, llid);
         return 0;
     }
-    sem_take(&onu_load_sem);
+    onu_load_sem.lock();
     onu_load_info.state[idx(port, onu)] = ONU_LOAD_LOADING;
     onu_load_info.progress[idx(port, onu)] = 0;
     char file[ONU_LOAD_FILE_LEN];
     memcpy(file, onu_load_info.file, sizeof file);
     file[sizeof file - 1] = 0;
-    sem_post(&onu_load_sem);
+    onu_load_sem.unlock();
     uint8_t *block = static_cast<uint8_t *>(malloc(ONU_LOAD_BLOCK_MAX));
     if (!block) {
         zlog_err(ponm, "%s memory alloc error.", __func__);
@@ -427,16 +422,16 @@ int qel_epon_drv_onu_upgrade(uint32_t unit, void *) {
         }
         uint16_t len =
             uint16_t(size - offset < ONU_LOAD_BLOCK_MAX ? size - offset : ONU_LOAD_BLOCK_MAX);
-        sem_take(&onu_load_sem);
+        onu_load_sem.lock();
         // A stop frees the image (and a new load may have read another): stop either way.
         if (onu_load_image.size != size || !onu_load_image.data) {
-            sem_post(&onu_load_sem);
+            onu_load_sem.unlock();
             zlog_err(ponm, " ONU %d upgrade stop.", onu + 1);
             free(block);
             return 0;
         }
         memcpy(block, onu_load_image.data + offset, len);
-        sem_post(&onu_load_sem);
+        onu_load_sem.unlock();
         int sends = 1;
         while ((rc = ctc_epon_onu_upgrade_send_data(dev, pon, llid, number, block, len)) != 0 &&
                sends < 5) {
@@ -451,12 +446,12 @@ int qel_epon_drv_onu_upgrade(uint32_t unit, void *) {
         }
         offset += len;
         number++;
-        sem_take(&onu_load_sem);
+        onu_load_sem.lock();
         onu_load_info.progress[idx(port, onu)] = uint8_t(float(offset) / float(size) * 100.0f);
-        sem_post(&onu_load_sem);
+        onu_load_sem.unlock();
     }
     qellog_debug(6, "[PCFG] ONU %d end transfer data", onu + 1);
-    sem_take(&onu_load_end_sem);
+    onu_load_end_sem.lock();
     onu_load_end *r = &p_tv_load_end[unit];
     r->sec = now_s();
     r->usec = 0;
@@ -464,7 +459,7 @@ int qel_epon_drv_onu_upgrade(uint32_t unit, void *) {
     r->busy = 0;
     r->onu_id = onu;
     onu_load_wait_end++;
-    sem_post(&onu_load_end_sem);
+    onu_load_end_sem.unlock();
     free(block);
     qel_epon_drv_onu_upgrade_check_end();
     return 0;
@@ -474,28 +469,28 @@ uint32_t qel_epon_drv_onu_upgrade_handle(onu_load_job *req) {
     if (!req || !g_inited) return 4;
     switch (req->operation) {
     case 0:
-        sem_take(&onu_load_sem);
+        onu_load_sem.lock();
         if (onu_load_info.in_progress) {
-            sem_post(&onu_load_sem);
+            onu_load_sem.unlock();
             return 39;
         }
         memcpy(onu_load_info.selection, req->selection, sizeof req->selection);
         memcpy(onu_load_info.state, req->state, sizeof req->state);
-        sem_post(&onu_load_sem);
+        onu_load_sem.unlock();
         return 0;
     case 1: {
         // Refused before any ONU is touched: only a bare name of a file in /tmp/onu/.
         if (!bare_name(req->file, sizeof req->file)) return 47;
-        sem_take(&onu_load_sem);
+        onu_load_sem.lock();
         if (onu_load_info.in_progress) {
-            sem_post(&onu_load_sem);
+            onu_load_sem.unlock();
             return 39;
         }
         memset(onu_load_info.file, 0, sizeof onu_load_info.file);
         memcpy(onu_load_info.file, req->file, strnlen(req->file, sizeof req->file));
         onu_load_info.in_progress = 1;
         onu_load_info.commit_mode = req->commit_mode;
-        sem_post(&onu_load_sem);
+        onu_load_sem.unlock();
         return qel_epon_drv_onu_upgrade_start();
     }
     case 2: return qel_epon_drv_onu_upgrade_stop();
@@ -523,10 +518,10 @@ uint32_t qel_epon_drv_onu_upgrade_commit(uint32_t port, uint32_t onu) {
 
 void qel_epon_drv_onu_upgrade_commit_auto(uint32_t port, uint32_t onu) {
     if (!g_inited || port >= kPorts || onu >= kPortOnus) return;
-    sem_take(&onu_load_sem);
+    onu_load_sem.lock();
     bool due = onu_load_info.commit_mode != 1 &&
                onu_load_info.state[idx(port, onu)] == ONU_LOAD_WAIT_COMMIT;
-    sem_post(&onu_load_sem);
+    onu_load_sem.unlock();
     if (!due) return;
     uint8_t llid = 0;
     if (qel_pon_drv_onu_db_onu_auth_info_tbl_get_llid(uint8_t(port), uint8_t(onu), &llid) != 0) {

@@ -9,12 +9,13 @@
 
 #include "core/log.h"
 #include "driver/eponCmdId.h"
+#include "platform/lyr/checked_mutex.h"
 #include "platform/lyr/lyr_sys.h"
 
 extern "C" {
 struct vlan_pool_entry *vlanPool;
 uint8_t useBitMap[VLANPOOL_PORT_NUM * VLANPOOL_NUM][VLANPOOL_VID_NUM / 8];
-sem_t bitMapSem;
+lyr::mutex bitMapSem{"bitMapSem"};
 }
 
 namespace {
@@ -22,11 +23,14 @@ namespace {
 constexpr uint32_t kLogModule = 6;
 bool g_ready;
 
-struct PoolLock {
+// Taken only once the pools are made, which the analysis does not follow.
+struct LYR_SCOPED_CAPABILITY PoolLock {
     bool ok;
-    PoolLock() : ok(g_ready && lyr_sem_wait(&bitMapSem) == 0) {}
-    ~PoolLock() {
-        if (ok) sem_post(&bitMapSem);
+    PoolLock() LYR_ACQUIRE(bitMapSem) LYR_NO_THREAD_SAFETY_ANALYSIS : ok(g_ready) {
+        if (ok) bitMapSem.lock();
+    }
+    ~PoolLock() LYR_RELEASE() LYR_NO_THREAD_SAFETY_ANALYSIS {
+        if (ok) bitMapSem.unlock();
     }
     PoolLock(const PoolLock &) = delete;
     PoolLock &operator=(const PoolLock &) = delete;
@@ -115,7 +119,6 @@ uint32_t _VlanPool_VlanBitMap_GetUnused(uint8_t port, uint8_t pool, uint16_t *ou
 
 uint32_t qel_epon_drv_vlanpool_init(void) {
     if (g_ready) return 0;
-    if (sem_init(&bitMapSem, 0, 1) != 0) return 1;
     vlanPool = static_cast<vlan_pool_entry *>(calloc(VLANPOOL_NUM, sizeof *vlanPool));
     if (!vlanPool) return 1;
     memset(useBitMap, 0, sizeof useBitMap);

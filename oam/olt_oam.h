@@ -11,6 +11,8 @@
 #include "driver/epon_drv_onu_db.h"
 
 #ifdef __cplusplus
+#include "platform/lyr/checked_mutex.h"
+
 extern "C" {
 #endif
 
@@ -62,7 +64,7 @@ typedef struct ONU_OAM_CLASS {
 } ONU_OAM_CLASS;
 
 struct olt_oam_module {
-    sem_t tx_lock;
+    lyr::mutex tx_lock{"olt_oam.tx_lock"};
     sem_t *sem_table; /* per unit: request mutex, response semaphore */
     uint32_t unit_num;
     ONU_OAM_CLASS **units;
@@ -72,12 +74,12 @@ struct olt_oam_module {
 extern struct olt_oam_module olt_oam;
 
 struct oam_mem_pool {
-    struct oam_tx_entry *head;
-    struct oam_tx_entry *tail;
+    struct oam_tx_entry *head LYR_GUARDED_BY(sem);
+    struct oam_tx_entry *tail LYR_GUARDED_BY(sem);
     struct oam_tx_entry *block;
     struct oam_tx_entry *first;
     struct oam_tx_entry *end; /* just past the last entry */
-    sem_t sem;
+    lyr::mutex sem LYR_ACQUIRED_AFTER(olt_oam.tx_lock){"oam_mem_pool.sem"};
 };
 extern struct oam_mem_pool oam_mem_pool;
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "oam/olt_oam_internal.h"
+#include "platform/lyr/checked_mutex.h"
 #include "platform/lyr/frontend_turn.h"
 #include "platform/lyr/lyr_sys.h"
 #include "sdk/api/sc_api.h"
@@ -29,7 +30,7 @@ int oam_module_ready(void) {
 }
 
 static int oam_db_init(uint32_t n) {
-    memset(&olt_oam, 0, sizeof olt_oam);
+    // Once per process (oam_inited), on the zero-initialised module.
     olt_oam.unit_num = n;
     olt_oam.units = static_cast<ONU_OAM_CLASS **>(calloc(n ? n : 1, sizeof(ONU_OAM_CLASS *)));
     if (!olt_oam.units) {
@@ -63,10 +64,6 @@ static int oam_sem_init(uint32_t n) {
             zlog_err(ponm, "Sem init failed. sem id %u priority %d.\r\n", i, 0);
             return -1;
         }
-    }
-    if (sem_init(&olt_oam.tx_lock, 0, 1) != 0) {
-        zlog_err(ponm, "Init sem for oam tx queue failed.\r\n");
-        return -1;
     }
     return 0;
 }
@@ -149,12 +146,13 @@ uint32_t qel_olt_oam_me_info_operate(uint32_t phy_unit, struct oam_tx_entry *ent
     int rc = qel_olt_oam_send_packet(entry);
     if (!ar) return uint32_t(rc); // a frame the ONU never got is a failure, not a success
     // The answer or the time-out: other sessions are served meanwhile.
+    lyr::assert_no_lock_held("an OAM request");
     int turn = frontend_turn_release();
     lyr_sem_wait(oam_rsp_sem(phy_unit));
     frontend_turn_reacquire(turn);
-    sem_wait(&olt_oam.tx_lock);
+    olt_oam.tx_lock.lock();
     uint8_t st = olt_oam.units[phy_unit]->status;
-    sem_post(&olt_oam.tx_lock);
+    olt_oam.tx_lock.unlock();
     return st;
 }
 

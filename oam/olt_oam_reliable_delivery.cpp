@@ -59,11 +59,7 @@ static oam_tx_entry *oam_list_take_first(oam_tx_entry **head, oam_tx_entry **tai
 // ---- pool ----
 
 int qel_olt_oam_mempool_init(uint32_t n) {
-    memset(&oam_mem_pool, 0, sizeof oam_mem_pool);
-    if (sem_init(&oam_mem_pool.sem, 0, 1) != 0) {
-        zlog_err(ponm, "Create oam_mem_pool.sem failed");
-        return -1;
-    }
+    // Once per process, on the zero-initialised pool.
     oam_mem_pool.block = static_cast<oam_tx_entry *>(calloc(n ? n : 1, sizeof(oam_tx_entry)));
     if (!oam_mem_pool.block) {
         zlog_err(ponm, "%s can not get memory", __func__);
@@ -77,9 +73,9 @@ int qel_olt_oam_mempool_init(uint32_t n) {
 }
 
 struct oam_tx_entry *qel_olt_oam_malloc_tx_entry(void) {
-    lyr_sem_wait(&oam_mem_pool.sem);
+    oam_mem_pool.sem.lock();
     oam_tx_entry *e = oam_list_take_first(&oam_mem_pool.head, &oam_mem_pool.tail);
-    sem_post(&oam_mem_pool.sem);
+    oam_mem_pool.sem.unlock();
     return e;
 }
 
@@ -90,9 +86,9 @@ void qel_olt_oam_free_tx_entry(struct oam_tx_entry *entry) {
         zlog_err(ponm, "Free oam mem failed.\r\n");
         return;
     }
-    lyr_sem_wait(&oam_mem_pool.sem);
+    oam_mem_pool.sem.lock();
     oam_list_append(&oam_mem_pool.head, &oam_mem_pool.tail, entry);
-    sem_post(&oam_mem_pool.sem);
+    oam_mem_pool.sem.unlock();
 }
 
 // ---- queues (all under the transmit-queue lock) ----
@@ -152,16 +148,16 @@ int32_t qel_olt_oam_add_tx_packet_to_queue(struct oam_tx_entry *entry) {
     entry->tx_count = 0;
     entry->tick = 0;
     int32_t rc = 0;
-    lyr_sem_wait(&olt_oam.tx_lock);
+    olt_oam.tx_lock.lock();
     ONU_OAM_CLASS *u = olt_oam.units[unit];
     oam_list_append(&u->head, &u->tail, entry);
     _qel_olt_oam_check_for_packets_to_send(unit, entry->ar ? nullptr : entry, &rc);
-    sem_post(&olt_oam.tx_lock);
+    olt_oam.tx_lock.unlock();
     return rc;
 }
 
 void _qel_olt_oam_check_for_retransmit(void) {
-    lyr_sem_wait(&olt_oam.tx_lock);
+    olt_oam.tx_lock.lock();
     for (uint32_t unit = 0; unit < olt_oam.unit_num; unit++) {
         ONU_OAM_CLASS *u = olt_oam.units[unit];
         uint8_t dev = PHY_UNIT_2_DEV_ID(unit), pon = PHY_UNIT_2_PON_ID(unit),
@@ -193,7 +189,7 @@ void _qel_olt_oam_check_for_retransmit(void) {
             e->tx_count++;
         }
     }
-    sem_post(&olt_oam.tx_lock);
+    olt_oam.tx_lock.unlock();
 }
 
 // The name is kept as given; callers and tests use it (ARCHITECTURE.md).
@@ -215,11 +211,11 @@ int qel_olt_oam_release_tx_packets_from_queue(uint32_t unit, const struct oam_ma
         zlog_err(ponm, "Param error: %s phy_uint %u.\r\n", __func__, unit);
         return -1;
     }
-    lyr_sem_wait(&olt_oam.tx_lock);
+    olt_oam.tx_lock.lock();
     ONU_OAM_CLASS *u = olt_oam.units[unit];
     if (!u->head) {
         OAM_LLID_DEBUG(unit, "release packet but tx queue is null");
-        sem_post(&olt_oam.tx_lock);
+        olt_oam.tx_lock.unlock();
         return -1;
     }
     oam_tx_entry *hit = nullptr;
@@ -240,7 +236,7 @@ int qel_olt_oam_release_tx_packets_from_queue(uint32_t unit, const struct oam_ma
                        e->key.branch, e->key.leaf);
     }
     if (!hit) {
-        sem_post(&olt_oam.tx_lock);
+        olt_oam.tx_lock.unlock();
         return -1;
     }
     uint32_t n = len > OAM_FRAME_MAX ? OAM_FRAME_MAX : len;
@@ -253,7 +249,7 @@ int qel_olt_oam_release_tx_packets_from_queue(uint32_t unit, const struct oam_ma
     oam_queue_remove_free(u, hit);
     // The window may have held a later entry back.
     _qel_olt_oam_check_for_packets_to_send(unit);
-    sem_post(&olt_oam.tx_lock);
+    olt_oam.tx_lock.unlock();
     return 0;
 }
 
@@ -264,9 +260,9 @@ void qel_olt_oam_packet_clear(uint32_t unit) {
     }
     OAM_LLID_DEBUG(unit, "start to clear oam queue");
     lyr_sem_wait(oam_req_sem(unit));
-    lyr_sem_wait(&olt_oam.tx_lock);
+    olt_oam.tx_lock.lock();
     oam_drop_queue(unit, "clear");
-    sem_post(&olt_oam.tx_lock);
+    olt_oam.tx_lock.unlock();
     sem_post(oam_req_sem(unit));
     zlog_debug(ponm, "[OAM] Clear onu %u oam queue done", unit);
 }

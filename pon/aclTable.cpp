@@ -1,10 +1,10 @@
 // The ACL rule table, the bindings through the adapter with their use counts, and the text
 // forms of rules and bindings.
 #include <cstring>
-#include <mutex>
 
 #include "driver/eponCmdId.h"
 #include "driver/hwAdapter.h"
+#include "platform/lyr/checked_mutex.h"
 #include "pon/acl.h"
 
 namespace {
@@ -17,7 +17,7 @@ constexpr uint32_t kOnus = 64;
 
 acl_entry eponAclProfileInfo[ACL_ID_COUNT];
 // The commands change the table on the main thread while the driver's threads copy rules.
-std::mutex table_mu;
+lyr::mutex table_mu{"acl table_mu"};
 
 bool id_ok(uint16_t id) {
     return id >= ACL_ID_MIN && id <= ACL_ID_MAX;
@@ -39,14 +39,14 @@ bool has_match(const acl_entry &e) {
 
 void count_up(uint16_t id) {
     if (!id_ok(id)) return;
-    std::lock_guard<std::mutex> g(table_mu);
+    lyr::lock_guard g(table_mu);
     acl_entry &e = rec_of(id);
     if (e.use_count < UINT16_MAX) e.use_count++;
 }
 
 void count_down(uint16_t id) {
     if (!id_ok(id)) return;
-    std::lock_guard<std::mutex> g(table_mu);
+    lyr::lock_guard g(table_mu);
     acl_entry &e = rec_of(id);
     if (e.use_count > 0) e.use_count--;
 }
@@ -233,27 +233,27 @@ void qel_epon_acl_entry_matching_init(struct acl_entry *e) {
 
 int qel_epon_acl_entry_check_exist(uint16_t id) {
     if (!id_ok(id)) return 0;
-    std::lock_guard<std::mutex> g(table_mu);
+    lyr::lock_guard g(table_mu);
     return rec_of(id).exists ? 1 : 0;
 }
 
 int qel_epon_acl_entry_check_used(uint16_t id) {
     if (!id_ok(id)) return 0;
-    std::lock_guard<std::mutex> g(table_mu);
+    lyr::lock_guard g(table_mu);
     return rec_of(id).use_count != 0 ? 1 : 0;
 }
 
 uint32_t qel_epon_acl_entry_get(uint16_t id, struct acl_entry *out) {
     if (!id_ok(id)) return kBadId;
     if (!out) return 4;
-    std::lock_guard<std::mutex> g(table_mu);
+    lyr::lock_guard g(table_mu);
     *out = rec_of(id);
     return 0;
 }
 
 uint32_t qel_epon_acl_entry_init(uint16_t id) {
     if (!id_ok(id)) return kBadId;
-    std::lock_guard<std::mutex> g(table_mu);
+    lyr::lock_guard g(table_mu);
     acl_entry &e = rec_of(id);
     if (e.use_count != 0) return kInUse;
     e = acl_entry{};
@@ -264,7 +264,7 @@ uint32_t qel_epon_acl_entry_init(uint16_t id) {
 uint32_t qel_epon_acl_entry_set(uint16_t id, const struct acl_entry *rec) {
     if (!id_ok(id)) return kBadId;
     if (!rec) return 4;
-    std::unique_lock<std::mutex> g(table_mu);
+    lyr::unique_lock g(table_mu);
     acl_entry &e = rec_of(id);
     if (e.use_count != 0) return kInUse;
     if (!has_match(*rec)) {

@@ -2,8 +2,7 @@
 // rules and VLAN domains among the LLIDs of a PON port.
 #include <sys/time.h>
 
-#include <mutex>
-
+#include "platform/lyr/checked_mutex.h"
 #include "platform/lyr/frontend_turn.h"
 #include "platform/lyr/lyr.h"
 #include "sdk/api/ess_internal.h"
@@ -15,7 +14,8 @@ using namespace ess;
 namespace {
 
 ess_drv_hooks g_drv_hooks;
-std::mutex g_ethtype_mutex; // one read-search-write of the slot table at a time
+lyr::wait_mutex g_ethtype_mutex{
+    "g_ethtype_mutex"}; // one read-search-write of the slot table at a time
 
 uint8_t max_pon_num() {
     return g_drv_hooks.dev_max_pon_num_get ? g_drv_hooks.dev_max_pon_num_get() : 4;
@@ -253,7 +253,7 @@ void ess_cls_length_per_llid(uint16_t m, uint16_t *len) {
 }
 
 uint8_t ess_ether_type_id_get(uint16_t device, uint16_t ethertype) {
-    lyr::frontend_turn_guard<std::mutex> g(g_ethtype_mutex);
+    lyr::frontend_turn_guard<lyr::wait_mutex> g(g_ethtype_mutex);
     using namespace scf::cls_cfg;
     uint8_t cfg[size];
     if (olt_cls_cfg_get(device, cfg) != 0) return 31;

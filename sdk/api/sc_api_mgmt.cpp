@@ -49,11 +49,11 @@ int32_t olt_mgmt_syslog_enable(uint32_t device_id, uint32_t enable) {
 
 int32_t olt_mgmt_state_get(uint32_t device_id, uint32_t *state) {
     if (!state) return 2;
-    cs_mutex_lock(g_info_mutex);
+    g_info_mutex.lock();
     sc_olt_record *r = epon_olt_record_find_by_device_id(device_id);
     bool known = r && r->in_use;
     uint32_t status = known ? r->status : 0;
-    cs_mutex_unlock(g_info_mutex);
+    g_info_mutex.unlock();
     if (!known) {
         *state = 0;
         cs_printf("invalid olt index\n");
@@ -64,10 +64,10 @@ int32_t olt_mgmt_state_get(uint32_t device_id, uint32_t *state) {
 }
 
 int32_t olt_mgmt_download(uint32_t device_id, const uint8_t *image, uint32_t len) {
-    cs_mutex_lock(g_info_mutex);
+    g_info_mutex.lock();
     sc_olt_record *r = epon_olt_record_find_by_device_id(device_id);
     if (!r || !r->in_use) {
-        cs_mutex_unlock(g_info_mutex);
+        g_info_mutex.unlock();
         cs_printf("invalid olt index\n");
         return -1;
     }
@@ -75,7 +75,7 @@ int32_t olt_mgmt_download(uint32_t device_id, const uint8_t *image, uint32_t len
     uint8_t free_ = 0;
     if (!__atomic_compare_exchange_n(&r->inusing, &free_, 1, false, __ATOMIC_ACQ_REL,
                                      __ATOMIC_ACQUIRE)) {
-        cs_mutex_unlock(g_info_mutex);
+        g_info_mutex.unlock();
         cs_printf("olt mgmt channel in using\n");
         return 6;
     }
@@ -84,12 +84,12 @@ int32_t olt_mgmt_download(uint32_t device_id, const uint8_t *image, uint32_t len
     uint8_t loader = r->l2ftp.olt_loader_donwload;
     if ((status == SC_OLT_STATUS_BOOT && loader == 0) ||
         (status == SC_OLT_STATUS_REG && loader == 1)) {
-        cs_mutex_unlock(g_info_mutex); // the session takes it itself
+        g_info_mutex.unlock(); // the session takes it itself
         epon_l2ftp_image_ready(&r->l2ftp, image, len, nullptr);
         return 0;
     }
     __atomic_store_n(&r->inusing, 0, __ATOMIC_RELEASE);
-    cs_mutex_unlock(g_info_mutex);
+    g_info_mutex.unlock();
     cs_printf("olt download fail!olt->status == [%d] olt->l2ftp.olt_loader_donwload==[%d]\n",
               int(status), int(loader));
     return -1;

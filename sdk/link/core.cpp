@@ -3,11 +3,12 @@
 
 using namespace sdk_link;
 
+lyr::mutex g_sdk_req_mutex{"g_sdk_req_mutex"};
+lyr::mutex g_info_mutex{"g_info_mutex"};
+
 extern "C" {
 
 sc_node_t sc_node;
-uint32_t g_info_mutex;
-uint32_t g_sdk_req_mutex;
 static uint16_t olc4_raw_device_id;
 const uint8_t *sc_mport_mac(void);
 
@@ -15,14 +16,6 @@ void cs_sdk_core_init(uint32_t hello_interval, uint32_t hello_count) {
     static bool once;
     if (once) return;
     once = true;
-    if (cs_mutex_init(&g_info_mutex, "sc_info_mutex", 0) != 0) {
-        cs_diag("\r\n Create g_info_mutex failed");
-        return;
-    }
-    if (cs_mutex_init(&g_sdk_req_mutex, "sc_sdk_mutex", 0) != 0) {
-        cs_diag("\r\n Create g_sdk_req_mutex failed");
-        return;
-    }
     memset(&sc_node, 0, sizeof(sc_node));
     memcpy(sc_node.host_mac, sc_mport_mac(), 6);
     sc_node.next_req_id = 1;
@@ -57,9 +50,9 @@ sc_olt_record *epon_olt_record_alloc_locked(void) {
 }
 
 sc_olt_record *epon_olt_record_alloc(void) {
-    cs_mutex_lock(g_info_mutex);
+    g_info_mutex.lock();
     sc_olt_record *r = epon_olt_record_alloc_locked();
-    cs_mutex_unlock(g_info_mutex);
+    g_info_mutex.unlock();
     return r;
 }
 
@@ -158,7 +151,7 @@ static void req_record_expiry(epon_timer *t) {
 sc_req_record *epon_req_record_alloc(uint32_t type, uint32_t arg, uint32_t cookie0,
                                      uint32_t cookie1) {
     sc_req_record *r = nullptr;
-    cs_mutex_lock(g_sdk_req_mutex);
+    g_sdk_req_mutex.lock();
     for (auto &q : sc_node.req)
         if (!q.in_use) {
             r = &q;
@@ -175,33 +168,33 @@ sc_req_record *epon_req_record_alloc(uint32_t type, uint32_t arg, uint32_t cooki
         r->tm.timer = 0;
         if (type == 0x77) epon_timer_add(&r->tm, req_record_expiry, 12);
     }
-    cs_mutex_unlock(g_sdk_req_mutex);
+    g_sdk_req_mutex.unlock();
     return r;
 }
 
 sc_req_record *epon_req_record_find(uint32_t req_id) {
     sc_req_record *r = nullptr;
-    cs_mutex_lock(g_sdk_req_mutex);
+    g_sdk_req_mutex.lock();
     for (auto &q : sc_node.req)
         if (q.in_use && q.req_id == req_id) {
             r = &q;
             break;
         }
-    cs_mutex_unlock(g_sdk_req_mutex);
+    g_sdk_req_mutex.unlock();
     return r;
 }
 
 void epon_req_record_free(sc_req_record *r) {
-    cs_mutex_lock(g_sdk_req_mutex);
+    g_sdk_req_mutex.lock();
     r->in_use = 0;
-    cs_mutex_unlock(g_sdk_req_mutex);
+    g_sdk_req_mutex.unlock();
 }
 
 void epon_tmfunc_req_record(sc_req_record *r) {
-    cs_mutex_lock(g_sdk_req_mutex);
+    g_sdk_req_mutex.lock();
     if (r->type == EPON_MSG_REQ && r->ctx) cs_ess_sdk_req_timeout(r->ctx);
     r->in_use = 0;
-    cs_mutex_unlock(g_sdk_req_mutex);
+    g_sdk_req_mutex.unlock();
 }
 
 } // extern "C"

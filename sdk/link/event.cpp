@@ -180,10 +180,10 @@ void loader_upgrade_evt_handler(uint16_t chip, uint32_t, void *payload, uint32_t
     NULL_CHECK("loader_upgrade_evt_handler");
     sc_olt_record *r = completion_record(chip);
     if (!r) return;
-    cs_mutex_lock(g_info_mutex);
+    g_info_mutex.lock();
     r->l2ftp.image = nullptr;
     r->l2ftp.last = 0;
-    cs_mutex_unlock(g_info_mutex);
+    g_info_mutex.unlock();
     release_lock(r);
     cs_diag("EVT_LOADER_UPGRADE: dev 0x%x , status %d\r\n", chip, u32_at(p, 0));
 }
@@ -322,10 +322,10 @@ int epon_olt_seq_num_check(uint32_t device_id, uint32_t seq) {
     uint8_t mac[6];
     uint16_t mgmt_port;
     uint32_t ack;
-    cs_mutex_lock(g_info_mutex);
+    g_info_mutex.lock();
     sc_olt_record *r = epon_olt_record_find_by_device_id(device_id);
     if (!r) {
-        cs_mutex_unlock(g_info_mutex);
+        g_info_mutex.unlock();
         cs_diag("epon_olt_seq_num_check found no device %#x.", device_id);
         return 0;
     }
@@ -333,7 +333,7 @@ int epon_olt_seq_num_check(uint32_t device_id, uint32_t seq) {
     memcpy(mac, r->mac, 6);
     mgmt_port = r->mgmt_port;
     ack = seq == 0xFFFFFFFFu || !r->evt_ack_enabled ? 0xFFFFFFFFu : 1 - r->evt_seq_expected;
-    cs_mutex_unlock(g_info_mutex);
+    g_info_mutex.unlock();
     uint8_t *f = epon_frame_alloc(mac, mac, EPON_FRAME_MSG, mgmt_port, 0);
     if (f) {
         put32(f + 28, EPON_MSG_EVT_ACK);
@@ -348,19 +348,19 @@ void epon_event_msg_proc_control(uint8_t *msg, uint32_t length, uint32_t device_
         drop_log("short control message", length, 0);
         return;
     }
-    cs_mutex_lock(g_info_mutex);
+    g_info_mutex.lock();
     sc_olt_record *r = epon_olt_record_find_by_macaddr(msg + 8);
     bool mine = r && r->device_id == device_id;
-    cs_mutex_unlock(g_info_mutex);
+    g_info_mutex.unlock();
     if (!mine) return;
     epon_olt_seq_num_check(device_id, be32(msg + 4));
-    cs_mutex_lock(g_info_mutex);
+    g_info_mutex.lock();
     r = epon_olt_record_find_by_device_id(device_id);
     if (r && memcmp(r->mac, msg + 8, 6) == 0) {
         r->evt_seq_expected = 0;
         r->evt_ack_enabled = 1;
     }
-    cs_mutex_unlock(g_info_mutex);
+    g_info_mutex.unlock();
 }
 
 void cs_ess_sdk_event_proc(uint8_t *msg, uint32_t length, uint32_t device_id) {

@@ -59,20 +59,20 @@ void hello_init(void) {
 }
 
 void sc_olt_record_retire(sc_olt_record *r, uint32_t gen) {
-    cs_mutex_lock(g_info_mutex);
+    g_info_mutex.lock();
     bool live = r->in_use && r->gen == gen;
     bool registered = live && r->status != SC_OLT_STATUS_BOOT;
     uint16_t chip = r->index;
     uint32_t dev = r->device_id;
-    cs_mutex_unlock(g_info_mutex);
+    g_info_mutex.unlock();
     if (!live) return;
     if (registered) {
         raise_status(chip, 0);
         cs_ctc_oam_remove_device(uint16_t(dev));
     }
-    cs_mutex_lock(g_info_mutex);
+    g_info_mutex.lock();
     if (r->in_use && r->gen == gen) epon_olt_record_free(r);
-    cs_mutex_unlock(g_info_mutex);
+    g_info_mutex.unlock();
 }
 
 void epon_tmfunc_hello(void) {
@@ -84,7 +84,7 @@ void epon_tmfunc_hello(void) {
     put32(f + 32, sc_node.hello_count);
     uint16_t n = 0;
     Pending p;
-    cs_mutex_lock(g_info_mutex);
+    g_info_mutex.lock();
     for (auto &o : sc_node.olt) {
         if (!o.in_use || o.status == SC_OLT_STATUS_BOOT || o.mgmt_port != 0) continue;
         if (o.hello_countdown > 0) {
@@ -97,7 +97,7 @@ void epon_tmfunc_hello(void) {
             p.retire[p.nretire++] = {&o, o.gen};
         }
     }
-    cs_mutex_unlock(g_info_mutex);
+    g_info_mutex.unlock();
     put16(f + 36, n);
     if (cs_pkt_ether_send(f, 38 + 6u * n) != 0) epon_frame_free(f);
     p.flush();
@@ -120,12 +120,12 @@ void epon_hello_proc(uint8_t *frame) {
     uint32_t dev = be32(frame + 28);
     uint16_t flags = be16(frame + 32);
     Pending p;
-    cs_mutex_lock(g_info_mutex);
+    g_info_mutex.lock();
     sc_olt_record *r = epon_olt_record_find_by_device_id(dev);
     if (r) {
         // A known device id speaks only from its own MAC on its own port.
         if (memcmp(r->mac, frame + 6, 6) != 0 || r->index != idx) {
-            cs_mutex_unlock(g_info_mutex);
+            g_info_mutex.unlock();
             drop_log("hello re-pointing a known device id", dev, b->sock_port);
             return;
         }
@@ -144,12 +144,12 @@ void epon_hello_proc(uint8_t *frame) {
         }
     } else {
         if (flags & 1) {
-            cs_mutex_unlock(g_info_mutex);
+            g_info_mutex.unlock();
             return;
         }
         r = epon_olt_record_alloc_locked();
         if (!r) {
-            cs_mutex_unlock(g_info_mutex);
+            g_info_mutex.unlock();
             cs_diag("epon_hello_proc: no more olt record\n");
             return;
         }
@@ -165,15 +165,15 @@ void epon_hello_proc(uint8_t *frame) {
     memcpy(r->mac, frame + 6, 6);
     r->hello_flags = flags;
     r->hello_countdown = uint16_t(sc_node.hello_count);
-    cs_mutex_unlock(g_info_mutex);
+    g_info_mutex.unlock();
     p.flush();
 }
 
 void sc_hello_restart(uint32_t device_id) {
-    cs_mutex_lock(g_info_mutex);
+    g_info_mutex.lock();
     sc_olt_record *r = epon_olt_record_find_by_device_id(device_id);
     if (r) r->hello_countdown = uint16_t(sc_node.hello_count);
-    cs_mutex_unlock(g_info_mutex);
+    g_info_mutex.unlock();
 }
 
 } // extern "C"

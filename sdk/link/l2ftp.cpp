@@ -29,9 +29,9 @@ LoadTrack g_load[2];
 
 void load_now(void *arg) {
     uint16_t chip = uint16_t(reinterpret_cast<uintptr_t>(arg));
-    cs_mutex_lock(g_info_mutex);
+    g_info_mutex.lock();
     g_load[chip].waiting = 0;
-    cs_mutex_unlock(g_info_mutex);
+    g_info_mutex.unlock();
     // The download runs on a thread of its own, never on the timer thread.
     std::thread([chip] { raise_status(chip, 2); }).detach();
 }
@@ -46,12 +46,12 @@ void l2ftp_expiry(void *arg) {
     uintptr_t v = reinterpret_cast<uintptr_t>(arg);
     sc_olt_record *r = &sc_node.olt[v & 1];
     uint32_t gen = uint32_t(v >> 1);
-    cs_mutex_lock(g_info_mutex);
+    g_info_mutex.lock();
     if (r->in_use && r->l2ftp.tm_gen == gen && r->l2ftp.tm.timer) {
         r->l2ftp.tm.timer = 0; // a once timer is released when it has fired
         epon_tmfunc_l2ftp(&r->l2ftp);
     }
-    cs_mutex_unlock(g_info_mutex);
+    g_info_mutex.unlock();
 }
 
 void cancel_timer(epon_l2ftp *t) {
@@ -151,7 +151,7 @@ void epon_tmfunc_l2ftp(epon_l2ftp *t) {
 
 void epon_l2ftp_image_ready(epon_l2ftp *t, const uint8_t *image, uint32_t len,
                             const uint8_t *extra) {
-    cs_mutex_lock(g_info_mutex);
+    g_info_mutex.lock();
     if (t->owner) {
         t->image = image;
         t->image_len = len;
@@ -164,7 +164,7 @@ void epon_l2ftp_image_ready(epon_l2ftp *t, const uint8_t *image, uint32_t len,
         t->image = image;
         t->image_len = len;
     }
-    cs_mutex_unlock(g_info_mutex);
+    g_info_mutex.unlock();
 }
 
 void epon_l2ftp_proc(uint8_t *frame) {
@@ -196,33 +196,33 @@ void epon_l2ftp_proc(uint8_t *frame) {
         cs_log_msg(7, CS_MOD_L2FTP, "l2ftp: unexpected opcode\n");
         return;
     }
-    cs_mutex_lock(g_info_mutex);
+    g_info_mutex.lock();
     sc_olt_record *r = epon_olt_record_find_by_device_id(dev);
     if (op == kAck || op == kError) {
         if (!r && op == kError && idx >= 0) {
             // The record of a finished transfer is gone when the chip refuses the image it got.
             g_load[idx].refusals++;
             g_load[idx].ended = 1;
-            cs_mutex_unlock(g_info_mutex);
+            g_info_mutex.unlock();
             cs_diag("chip %d refused its image (reason %u)", idx, be32(frame + 38));
             return;
         }
         if (!r) {
-            cs_mutex_unlock(g_info_mutex);
+            g_info_mutex.unlock();
             cs_log_msg(7, CS_MOD_L2FTP, "l2ftp: cannot find olt record, opcode %d\n", op);
             return;
         }
         // Acks and errors come from the chip that asked, on its port, in its transfer.
         if (memcmp(r->mac, frame + 6, 6) != 0 || r->index != idx ||
             be32(frame + 34) != r->transfer_id) {
-            cs_mutex_unlock(g_info_mutex);
+            g_info_mutex.unlock();
             drop_log("l2ftp frame from another source", dev, b->sock_port);
             return;
         }
         epon_l2ftp *t = &r->l2ftp;
         if (op == kAck) {
             if (t->owner != r || !t->image) {
-                cs_mutex_unlock(g_info_mutex);
+                g_info_mutex.unlock();
                 return;
             }
             if (be16(frame + 38) != t->block) {
@@ -237,7 +237,7 @@ void epon_l2ftp_proc(uint8_t *frame) {
                     if (!t->olt_loader_donwload) epon_olt_record_free(r);
                 }
             }
-            cs_mutex_unlock(g_info_mutex);
+            g_info_mutex.unlock();
             return;
         }
         cancel_timer(t);
@@ -248,7 +248,7 @@ void epon_l2ftp_proc(uint8_t *frame) {
         uint32_t gen = r->gen;
         uint16_t chip = r->index;
         uint16_t block = t->block;
-        cs_mutex_unlock(g_info_mutex);
+        g_info_mutex.unlock();
         cs_diag("chip %u refused its image at block %u (reason %u)", unsigned(chip),
                 unsigned(block), be32(frame + 38));
         sc_olt_record_retire(r, gen);
@@ -256,7 +256,7 @@ void epon_l2ftp_proc(uint8_t *frame) {
     }
     // Read request.
     if (idx < 0) {
-        cs_mutex_unlock(g_info_mutex);
+        g_info_mutex.unlock();
         return;
     }
     if (r && r->status == SC_OLT_STATUS_BOOT && !r->l2ftp.image) {
@@ -267,13 +267,13 @@ void epon_l2ftp_proc(uint8_t *frame) {
                        o[0], o[1], o[2], o[3], o[4], o[5], n[0], n[1], n[2], n[3], n[4], n[5]);
             memcpy(r->mac, frame + 6, 6);
         }
-        cs_mutex_unlock(g_info_mutex);
+        g_info_mutex.unlock();
         return;
     }
     if (r && r->status != SC_OLT_STATUS_BOOT &&
         (memcmp(r->mac, frame + 6, 6) != 0 || r->index != idx)) {
         // A registered chip restarts from its own MAC and port; anything else is a stranger.
-        cs_mutex_unlock(g_info_mutex);
+        g_info_mutex.unlock();
         drop_log("read request naming a registered chip", dev, b->sock_port);
         return;
     }
@@ -282,15 +282,15 @@ void epon_l2ftp_proc(uint8_t *frame) {
             cs_log_msg(7, CS_MOD_L2FTP, "l2ftp: free olt with status %d\n", r->status);
         cancel_timer(&r->l2ftp);
         uint32_t gen = r->gen;
-        cs_mutex_unlock(g_info_mutex);
+        g_info_mutex.unlock();
         sc_olt_record_retire(r, gen);
-        cs_mutex_lock(g_info_mutex);
+        g_info_mutex.lock();
     }
     // Taken and filled in one hold of the lock: the hello tick times out any record in use
     // that is not loading, and a bare one has a countdown of 0.
     r = epon_olt_record_alloc_locked();
     if (!r) {
-        cs_mutex_unlock(g_info_mutex);
+        g_info_mutex.unlock();
         cs_log_msg(7, CS_MOD_L2FTP, "l2ftp: no more olt record\n");
         return;
     }
@@ -307,13 +307,13 @@ void epon_l2ftp_proc(uint8_t *frame) {
     r->l2ftp.image_len = 0;
     uint16_t chip = r->index;
     if (chip >= 2) {
-        cs_mutex_unlock(g_info_mutex);
+        g_info_mutex.unlock();
         raise_status(chip, 2);
         return;
     }
     LoadTrack &l = g_load[chip];
     if (l.waiting) {
-        cs_mutex_unlock(g_info_mutex);
+        g_info_mutex.unlock();
         return; // the held-back load serves this request too
     }
     if (l.reset) {
@@ -326,7 +326,7 @@ void epon_l2ftp_proc(uint8_t *frame) {
     l.ended = 0;
     uint32_t failed = l.failed, loads = l.loads;
     if (failed) l.waiting = 1;
-    cs_mutex_unlock(g_info_mutex);
+    g_info_mutex.unlock();
     if (!failed) {
         raise_status(chip, 2);
         return;
@@ -339,26 +339,26 @@ void epon_l2ftp_proc(uint8_t *frame) {
             "%u ms",
             unsigned(chip), unsigned(loads), unsigned(pause));
     if (!cs_timer_add(uint32_t(pause), load_now, reinterpret_cast<void *>(uintptr_t(chip)))) {
-        cs_mutex_lock(g_info_mutex);
+        g_info_mutex.lock();
         g_load[chip].waiting = 0;
-        cs_mutex_unlock(g_info_mutex);
+        g_info_mutex.unlock();
         raise_status(chip, 2);
     }
 }
 
 void epon_l2ftp_chip_up(uint16_t chip) {
     if (chip >= 2) return;
-    cs_mutex_lock(g_info_mutex);
+    g_info_mutex.lock();
     g_load[chip].loads = 0;
     g_load[chip].failed = 0;
     g_load[chip].ended = 0;
-    cs_mutex_unlock(g_info_mutex);
+    g_info_mutex.unlock();
 }
 
 void epon_l2ftp_chips_reset(void) {
-    cs_mutex_lock(g_info_mutex);
+    g_info_mutex.lock();
     for (LoadTrack &l : g_load) l.reset = 1;
-    cs_mutex_unlock(g_info_mutex);
+    g_info_mutex.unlock();
 }
 
 void sc_olt_chip_state_text(uint16_t chip, char *buf, size_t size) {
@@ -367,7 +367,7 @@ void sc_olt_chip_state_text(uint16_t chip, char *buf, size_t size) {
         snprintf(buf, size, "no such chip");
         return;
     }
-    cs_mutex_lock(g_info_mutex);
+    g_info_mutex.lock();
     const sc_olt_record *r = nullptr;
     for (auto &o : sc_node.olt)
         if (o.in_use && o.index == chip) r = &o;
@@ -385,7 +385,7 @@ void sc_olt_chip_state_text(uint16_t chip, char *buf, size_t size) {
         snprintf(what, sizeof what, "registered, being configured");
     else
         snprintf(what, sizeof what, "deregistered");
-    cs_mutex_unlock(g_info_mutex);
+    g_info_mutex.unlock();
     snprintf(buf, size, "%s (%u loads, %u refused, %u stopped)", what, unsigned(l.loads),
              unsigned(l.refusals), unsigned(l.stalls));
 }

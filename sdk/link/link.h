@@ -14,6 +14,13 @@
 #include "sdk/runtime/sdk_runtime.h"
 
 #ifdef __cplusplus
+#include "platform/lyr/checked_mutex.h"
+
+/* Guards the request table; never held while a request waits for its answer. */
+extern lyr::mutex g_sdk_req_mutex;
+/* Guards the chip records. */
+extern lyr::mutex g_info_mutex;
+
 extern "C" {
 #endif
 
@@ -171,15 +178,13 @@ typedef struct sc_node_t {
     uint8_t initialised;
     uint8_t host_mac[6];
     uint32_t next_req_id;
-    sc_req_record req[SC_REQ_MAX];
+    sc_req_record req[SC_REQ_MAX] LYR_GUARDED_BY(g_sdk_req_mutex);
     sc_olt_record olt[SC_OLT_MAX];
     uint32_t hello_interval;
     uint32_t hello_count;
 } sc_node_t;
 
 extern sc_node_t sc_node;
-extern uint32_t g_info_mutex;
-extern uint32_t g_sdk_req_mutex;
 
 void cs_sdk_core_init(uint32_t hello_interval, uint32_t hello_count);
 void cs_mgmt_para_get(uint16_t *interval, uint16_t *count);

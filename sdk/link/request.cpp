@@ -1,6 +1,7 @@
 // Chip requests and responses.
 #include <errno.h>
 
+#include "platform/lyr/checked_mutex.h"
 #include "platform/lyr/frontend_turn.h"
 #include "platform/lyr/lyr_sys.h"
 #include "sdk/link/link_internal.h"
@@ -30,6 +31,7 @@ int sleep_for_answer(sem_t *s, uint64_t timeout_ms) {
 // The answer usually comes within a round trip: watch for it that long before sleeping, so the
 // core thread's post finds no sleeper to wake and this side does not wait for a wake-up.
 int wait_answer(sem_t *s, uint64_t timeout_ms) {
+    lyr::assert_no_lock_held("a chip request");
     static cs_spin_place watch(kCsSpinRoundTripUs);
     uint64_t from = cs_spin_clock_us();
     if (cs_spin_wait(watch, [s] { return sem_trywait(s) == 0; })) return 0;
@@ -127,23 +129,23 @@ int32_t __cs_ess_sdk_request_ex(const char *name, uint32_t device_id, uint32_t s
         sem_destroy(&ctx.sem);
         return fail(1);
     }
-    cs_mutex_lock(g_sdk_req_mutex);
+    g_sdk_req_mutex.lock();
     rec->cookie.handle = uint32_t(rec - sc_node.req);
     rec->ctx = &ctx;
     rec->device_id = device_id;
     rec->opcode = opcode;
     uint32_t req_id = rec->req_id;
-    cs_mutex_unlock(g_sdk_req_mutex);
+    g_sdk_req_mutex.unlock();
 
     bool consumed = false; // the answer's post was taken by a wait
     auto finish = [&](int32_t rc) {
-        cs_mutex_lock(g_sdk_req_mutex);
+        g_sdk_req_mutex.lock();
         // An answer that came between the last wait's end and here is the request's result.
         if (rc == 5 && ctx.result != -1) rc = ctx.result;
         bool post_due = ctx.answered && !consumed;
         rec->ctx = nullptr;
         rec->in_use = 0;
-        cs_mutex_unlock(g_sdk_req_mutex);
+        g_sdk_req_mutex.unlock();
         // The core thread posts after releasing the mutex: the semaphore lives until it has.
         if (post_due)
             while (sem_wait(&ctx.sem) != 0 && errno == EINTR) {
@@ -180,9 +182,9 @@ int32_t __cs_ess_sdk_request_ex(const char *name, uint32_t device_id, uint32_t s
         }
         if (wait_answer(&ctx.sem, cs_ess_sdk_req_wait_ms()) == 0) {
             consumed = true;
-            cs_mutex_lock(g_sdk_req_mutex);
+            g_sdk_req_mutex.lock();
             result = ctx.result;
-            cs_mutex_unlock(g_sdk_req_mutex);
+            g_sdk_req_mutex.unlock();
             break;
         }
         result = 5;
@@ -214,7 +216,7 @@ void cs_ess_sdk_rsp_proc(uint8_t *msg, uint32_t length, uint32_t device_id) {
     sc_req_cookie ck;
     memcpy(&ck.seq, msg + 12, 4);
     memcpy(&ck.handle, msg + 16, 4);
-    cs_mutex_lock(g_sdk_req_mutex);
+    g_sdk_req_mutex.lock();
     sc_req_record *rec = nullptr;
     for (auto &q : sc_node.req)
         if (q.in_use && q.req_id == req_id) {
@@ -224,7 +226,7 @@ void cs_ess_sdk_rsp_proc(uint8_t *msg, uint32_t length, uint32_t device_id) {
     // The answer must come from the chip that was asked, for the request that was sent.
     if (!rec || !rec->ctx || rec->device_id != dev || dev != device_id ||
         rec->cookie.seq != ck.seq || rec->cookie.handle != ck.handle || rec->opcode != opcode) {
-        cs_mutex_unlock(g_sdk_req_mutex);
+        g_sdk_req_mutex.unlock();
         if (!rec)
             cs_diag("found no req record!");
         else
@@ -234,14 +236,14 @@ void cs_ess_sdk_rsp_proc(uint8_t *msg, uint32_t length, uint32_t device_id) {
     sdk_wait_ctx *ctx = rec->ctx;
     if (ctx->answered) {
         // The answer to a re-send of a request already answered: its waiter has its result.
-        cs_mutex_unlock(g_sdk_req_mutex);
+        g_sdk_req_mutex.unlock();
         return;
     }
     sc_olt_record_answered(dev);
     if ((result == 0 || result == 3) && !ctx->set && ctx->rsp_len) {
         if (36 + uint64_t(ctx->rsp_len) > length) {
             // A short answer never reaches the caller: it waits on and sends again.
-            cs_mutex_unlock(g_sdk_req_mutex);
+            g_sdk_req_mutex.unlock();
             drop_log("short response value", length, ctx->rsp_len);
             return;
         }
@@ -261,7 +263,7 @@ void cs_ess_sdk_rsp_proc(uint8_t *msg, uint32_t length, uint32_t device_id) {
             cs_log_msg(6, CS_MOD_SC, "unlock channel return %d \n", result);
     }
     ctx->answered = 1;
-    cs_mutex_unlock(g_sdk_req_mutex);
+    g_sdk_req_mutex.unlock();
     // Woken with no lock held: a sleeping requester that wakes finds the table free, and other
     // requests are not held up while the wake-up is delivered. The requester keeps the
     // semaphore until this post has come (see finish).

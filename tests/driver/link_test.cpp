@@ -44,7 +44,6 @@ class Link : public ::testing::Test {
   protected:
     void SetUp() override {
         static bool once = [] {
-            sem_init(&g_cfg.sem, 0, 1);
             g_cfg.slots = 1;
             g_cfg.devs = 2;
             g_cfg.ports = 8;

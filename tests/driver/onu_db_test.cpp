@@ -40,10 +40,13 @@ uint32_t test_clock() {
 }
 
 void note_chip(const std::string &s) {
-    int v = -1;
-    sem_getvalue(&p_auth_info_tbl->sem, &v);
+    bool is_free = false;
+    if (p_auth_info_tbl->sem.try_lock()) {
+        is_free = true;
+        p_auth_info_tbl->sem.unlock();
+    }
     std::lock_guard<std::mutex> lk(g_rec_mutex);
-    if (v != 1) g_sem_free_at_chip_step = false; // a chip step under the table's semaphore
+    if (!is_free) g_sem_free_at_chip_step = false; // a chip step under the table's semaphore
     g_chip.push_back(s);
 }
 

@@ -251,10 +251,9 @@ TEST(OamTransport, RefusedGetStillMatchesAndAnswerBetweenTransmissionsStopsThem)
 }
 
 size_t queued() {
-    sem_wait(&olt_oam.tx_lock);
+    lyr::lock_guard g(olt_oam.tx_lock);
     size_t n = 0;
     for (oam_tx_entry *e = olt_oam.units[kUnit]->head; e; e = e->next) n++;
-    sem_post(&olt_oam.tx_lock);
     return n;
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/lyr/checked_mutex.h"
 #include "sdk/api/sc_api.h"
 #include "sdk/api/sdk_op_table.h"
 
@@ -45,9 +46,10 @@ struct sdk_env : testing::Environment {
 const auto *g_env = testing::AddGlobalTestEnvironment(new sdk_env);
 } // namespace
 
+lyr::mutex g_info_mutex{"g_info_mutex"};
+
 extern "C" {
 
-uint32_t g_info_mutex;
 uint32_t ess_msg_q;
 
 int32_t cs_ess_sdk_request_ex(const char *, uint32_t, uint32_t set, uint32_t opcode,

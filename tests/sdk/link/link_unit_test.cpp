@@ -175,10 +175,10 @@ TEST(Records, ChipAndRequestRecords) {
 
 // Every chip record back to free, so that each test starts from an empty table in any order.
 void free_all_chip_records() {
-    cs_mutex_lock(g_info_mutex);
+    g_info_mutex.lock();
     for (auto &o : sc_node.olt)
         if (o.in_use) epon_olt_record_free(&o);
-    cs_mutex_unlock(g_info_mutex);
+    g_info_mutex.unlock();
 }
 
 TEST(Records, AnEventAcknowledgementWaitsForAChipRecordBeingFreed) {
@@ -189,14 +189,14 @@ TEST(Records, AnEventAcknowledgementWaitsForAChipRecordBeingFreed) {
     r->device_id = 7;
     // The hello time-out holds the table's lock while it frees the record: an acknowledgement
     // that started meanwhile must find no chip rather than send with the record's old MAC.
-    cs_mutex_lock(g_info_mutex);
+    g_info_mutex.lock();
     std::atomic<int> result{-1};
     std::thread ack([&] { result = epon_olt_seq_num_check(7, 0); });
     // Give the acknowledgement every chance to run past the lock before the record goes.
     for (int i = 0; i < 50 && result.load() < 0; i++)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     epon_olt_record_free(r);
-    cs_mutex_unlock(g_info_mutex);
+    g_info_mutex.unlock();
     ack.join();
     EXPECT_EQ(result.load(), 0) << "acknowledged for a record freed under the lock";
     free_all_chip_records();
