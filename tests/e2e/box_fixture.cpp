@@ -422,6 +422,15 @@ std::string end_fault(SanitizerReports &reports, const std::string &name, int wa
     if (fault.empty() && found.empty()) return "";
     if (fault.empty()) fault = "ended, but a sanitizer reported";
     if (found.empty()) found = "--- " + err_path + " (end)\n" + tail(slurp(err_path), 30) + "\n";
+    // A lock held at a wait is named before the crash handler's backtrace: show it too.
+    std::string err = slurp(err_path);
+    size_t held = err.find("lock check: ");
+    if (held != std::string::npos) {
+        size_t end = held;
+        for (int i = 0; i < 8 && end != std::string::npos; i++) end = err.find('\n', end + 1);
+        found =
+            err.substr(held, end == std::string::npos ? std::string::npos : end - held + 1) + found;
+    }
     return name + " " + fault + "\n" + found;
 }
 
