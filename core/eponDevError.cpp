@@ -2,138 +2,29 @@
 #include "core/eponDevError.h"
 
 #include <cstring>
+#include <iterator>
+
+namespace {
+
+// The list runs 0, 1, 2 ... without a gap: a code's number is its place in the texts table.
+#define APP_RETURN_CODE_NUMBER(num, name, text) num,
+constexpr unsigned kNumbers[] = {APP_RETURN_CODES(APP_RETURN_CODE_NUMBER)};
+#undef APP_RETURN_CODE_NUMBER
+
+constexpr bool numbered_in_place() {
+    for (unsigned i = 0; i < std::size(kNumbers); ++i)
+        if (kNumbers[i] != i) return false;
+    return std::size(kNumbers) == APP_RETURN_CODE_COUNT;
+}
+static_assert(numbered_in_place(), "one text per code, in the order of the numbers");
+
+} // namespace
 
 extern "C" {
 
-// Numbers and words stay as they are, odd spellings too: operators read them (see ARCHITECTURE.md).
-const char *const errorMsg[APP_RETURN_CODE_COUNT] = {
-    /*   0 */ "Success",
-    /*   1 */ "Error",
-    /*   2 */ "General error",
-    /*   3 */ "No enought memory",
-    /*   4 */ "Invalid parameter",
-    /*   5 */ "Inner error",
-    /*   6 */ "Not support",
-    /*   7 */ "Timeout",
-    /*   8 */ "Make configuration repeatedly",
-    /*   9 */ "Configuration conflict or not exist",
-    /*  10 */ "The configuration does not exist",
-    /*  11 */ "The PON port is busy now, please try later",
-    /*  12 */ "The PON port is not ready now, please try later",
-    /*  13 */ "Silence table is full",
-    /*  14 */ "The ONT do not exist in the silence table",
-    /*  15 */ "The blacklist entry number reaches the upper limit",
-    /*  16 */ "The LLID is not registered",
-    /*  17 */ "The ONT is busy now, please try later",
-    /*  18 */ "The ONT is offline",
-    /*  19 */ "The ONT is not exist",
-    /*  20 */ "The ONT ID is occupied",
-    /*  21 */ "The ONT already exist",
-    /*  22 */ "The authentication table is full",
-    /*  23 */ "NO free ONU ID for this ONU",
-    /*  24 */ "Unknown auth mode",
-    /*  25 */ "The ONT has been authenticate in another port",
-    /*  26 */ "The ONT has been exist in the black-list",
-    /*  27 */ "Confilct with the port authentication mode",
-    /*  28 */ "No enought bandwidth",
-    /*  29 */ "The ONT ethernet port does not exist",
-    /*  30 */ "The port has not been added to the specified VLAN",
-    /*  31 */ "The ONT catv port does not exist",
-    /*  32 */ "The ONT wifi does not exist",
-    /*  33 */ "The WAN does not exist",
-    /*  34 */ "The ONT voip does not exist",
-    /*  35 */ "The ONT automatic authentication mode conflict",
-    /*  36 */ "The ONT automatic authentication rule entry exist",
-    /*  37 */ "The ONT automatic authentication rule conflict",
-    /*  38 */ "The ONT automatic authentication rule is full",
-    /*  39 */ "The ONT load process already start",
-    /*  40 */ "The ONT load process not start",
-    /*  41 */ "The ONT load was in progress",
-    /*  42 */ "The ONT load was not in progress",
-    /*  43 */ "The ONT has been select to be load",
-    /*  44 */ "The ONT was not selected to be load",
-    /*  45 */ "The ONT load was not waiting commit",
-    /*  46 */ "The ONT load file open error",
-    /*  47 */ "The ONT load file is not acceptable",
-    /*  48 */ "The dba profile already exists",
-    /*  49 */ "The dba profile does not exist",
-    /*  50 */ "The dba profile has been bound",
-    /*  51 */ "The dba profile name is invalid",
-    /*  52 */ "The dba profile table is full",
-    /*  53 */ "The service profile already exists",
-    /*  54 */ "The service profile does not exist",
-    /*  55 */ "The service profile has been bound",
-    /*  56 */ "The service profile table is full",
-    /*  57 */ "The service profile name is invalid",
-    /*  58 */ "The service profile has been used for ONT policy-auth",
-    /*  59 */ "The line profile already exists",
-    /*  60 */ "The line profile does not exist",
-    /*  61 */ "The line profile has been bound",
-    /*  62 */ "The line profile table is full",
-    /*  63 */ "The line profile name is invalid",
-    /*  64 */ "The line profile has been used for ONT policy-auth",
-    /*  65 */ "The sla profile already exists",
-    /*  66 */ "The sla profile does not exist",
-    /*  67 */ "The sla profile has been bound",
-    /*  68 */ "The sla profile has not been bound",
-    /*  69 */ "The sla profile name is invalid",
-    /*  70 */ "The sla profile table is full",
-    /*  71 */ "The alarm profile already exists",
-    /*  72 */ "The alarm profile does not exist",
-    /*  73 */ "The alarm profile has been bound",
-    /*  74 */ "The alarm profile has not been bound",
-    /*  75 */ "The alarm profile name is invalid",
-    /*  76 */ "The alarm profile table is full",
-    /*  77 */ "The optical alarm profile already exists",
-    /*  78 */ "The optical alarm profile does not exist",
-    /*  79 */ "The optical alarm profile has been bound",
-    /*  80 */ "The optical alarm profile has not been bound",
-    /*  81 */ "The optical alarm profile name is invalid",
-    /*  82 */ "The optical alarm profile table is full",
-    /*  83 */ "The classification profile already exists",
-    /*  84 */ "The classification profile does not exist",
-    /*  85 */ "The classification profile has been bound",
-    /*  86 */ "The classification profile has not been bound",
-    /*  87 */ "The classification profile name is invalid",
-    /*  88 */ "The classification profile table is full",
-    /*  89 */ "The traffic profile already exists",
-    /*  90 */ "The traffic profile does not exist",
-    /*  91 */ "The traffic profile has been bound",
-    /*  92 */ "The traffic profile has not been bound",
-    /*  93 */ "The traffic profile name is invalid",
-    /*  94 */ "The traffic profile table is full",
-    /*  95 */ "The acl id is invalid",
-    /*  96 */ "The acl is in use and can not be modified",
-    /*  97 */ "The acl is invalid",
-    /*  98 */ "The installed acl number reaches the upper limit",
-    /*  99 */ "The acl has been installed before",
-    /* 100 */ "The acl has not been installed before",
-    /* 101 */ "Failed to install the acl to the device",
-    /* 102 */ "The acl id is invalid",
-    /* 103 */ "The acl is in use and can not be modified",
-    /* 104 */ "The rule is in use and can not be modified",
-    /* 105 */ "The rule id is invalid",
-    /* 106 */ "The match id is invalid",
-    /* 107 */ "The precedence is in use for other rule",
-    /* 108 */ "The match number reaches the upper limit",
-    /* 109 */ "The acl is invalid",
-    /* 110 */ "The rule is invalid",
-    /* 111 */ "The match is invalid",
-    /* 112 */ "The acl has been installed before",
-    /* 113 */ "The acl has not been installed before",
-    /* 114 */ "Failed to install the acl to the device",
-    /* 115 */ "The VLAN pool already exists",
-    /* 116 */ "The VLAN pool does not exists",
-    /* 117 */ "The VLAN pool in use and can not be modified",
-    /* 118 */ "The VLAN pool number reaches the upper limit",
-    /* 119 */ "The vlan aggregation number reaches the upper limit",
-    /* 120 */ "The vlan aggregation has been configured before",
-    /* 121 */ "Failed to configure the vlan aggregation to the device",
-    /* 122 */ "The cvlan range has existed in other range",
-    /* 123 */ "The vlan aggregation has not existed",
-    /* 124 */ "The ONT does not online,the configure will be sent after the ONT online",
-    /* 125 */ "Failed to configure the vlan aggregation type",
-};
+#define APP_RETURN_CODE_TEXT(num, name, text) text,
+const char *const errorMsg[APP_RETURN_CODE_COUNT] = {APP_RETURN_CODES(APP_RETURN_CODE_TEXT)};
+#undef APP_RETURN_CODE_TEXT
 
 const char *gax_gpon_errorcode_print(app_return_code code) {
     if (code >= APP_RETURN_CODE_COUNT) return "Unknown return code";
@@ -144,8 +35,8 @@ int gax_gpon_errortext_refuses(const char *text) {
     if (!text) return 0;
     size_t n = strlen(text);
     while (n && (text[n - 1] == ' ' || text[n - 1] == '\r' || text[n - 1] == '\n')) --n;
-    for (app_return_code c = 1; c < APP_RETURN_CODE_COUNT; ++c) {
-        if (c == 8 || c == 124) continue;
+    for (app_return_code c = APP_ERROR; c < APP_RETURN_CODE_COUNT; ++c) {
+        if (c == APP_CONFIG_REPEATED || c == APP_ONT_NOT_ONLINE_DEFERRED) continue;
         if (strlen(errorMsg[c]) == n && memcmp(errorMsg[c], text, n) == 0) return 1;
     }
     return strcmp(text, "Unknown return code") == 0;

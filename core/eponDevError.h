@@ -4,12 +4,19 @@
 
 #include <stdint.h>
 
+#include "core/eponDevCodes.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
 /* 0 is success; 1-125 each name one failure. Never combined. */
 typedef uint32_t app_return_code;
+
+/* The codes by name; an app_return_code holds one of them. */
+#define APP_RETURN_CODE_ENUM(num, name, text) name = num,
+enum app_code_name { APP_RETURN_CODES(APP_RETURN_CODE_ENUM) };
+#undef APP_RETURN_CODE_ENUM
 
 #define APP_RETURN_CODE_COUNT 126
 
