@@ -97,7 +97,7 @@ template <typename F> void cfg_step(uint32_t dev, int line, bool to_log, F reque
 // The chip's system enabled, with three more tries while it does not answer; the last result.
 int32_t sys_enable(uint8_t dev) {
     int32_t rc = olt_mgmt_sys_enable(dev_id(dev));
-    for (int i = 0; rc == 5 && i < 3; i++) {
+    for (int i = 0; rc == SDK_LINK_NO_ANSWER && i < 3; i++) {
         lyr_sleep_ms(50);
         rc = olt_mgmt_sys_enable(dev_id(dev));
     }

@@ -35,8 +35,9 @@ int32_t request(uint32_t opcode, uint32_t device_id, std::initializer_list<uint3
                 std::initializer_list<seg> value = {}, const extra &x = extra());
 
 // Where requests go: cs_ess_sdk_request_ex; tests put a recorder here.
-typedef int32_t (*sender_fn)(const char *name, uint32_t device_id, uint32_t set, uint32_t opcode,
-                             uint32_t req_len, uint32_t val_len, void *buf);
+typedef sdk_link_result (*sender_fn)(const char *name, uint32_t device_id, uint32_t set,
+                                     uint32_t opcode, uint32_t req_len, uint32_t val_len,
+                                     void *buf);
 extern sender_fn g_sender;
 
 } // namespace sc_api

@@ -20,9 +20,9 @@ bool set_flag(uint8_t form) {
 int32_t request(uint32_t opcode, uint32_t device_id, std::initializer_list<uint32_t> words,
                 std::initializer_list<seg> value, const extra &x) {
     const sdk_op_desc *op = sdk_op_find(opcode);
-    if (!op || words.size() != op->nwords) return 2;
+    if (!op || words.size() != op->nwords) return SDK_LINK_BAD_ARGUMENT;
     for (const seg &s : value)
-        if (!s.p) return 2;
+        if (!s.p) return SDK_LINK_BAD_ARGUMENT;
     const uint32_t *w = words.begin();
     uint64_t vlen = op->value_len;
     if (op->value_unit) vlen += uint64_t(op->value_unit) * w[op->value_word];
@@ -30,13 +30,14 @@ int32_t request(uint32_t opcode, uint32_t device_id, std::initializer_list<uint3
     bool carries = sdk_op_sends_value(op) != 0;
     uint32_t klen = op->key_len;
     // What one frame cannot carry is refused before anything is allocated or sent.
-    if (vlen > SDK_REQ_DATA_MAX || klen + (carries ? vlen : 0) > SDK_REQ_DATA_MAX) return 2;
+    if (vlen > SDK_REQ_DATA_MAX || klen + (carries ? vlen : 0) > SDK_REQ_DATA_MAX)
+        return SDK_LINK_BAD_ARGUMENT;
 
     uint8_t *buf = nullptr;
     uint32_t total = klen + uint32_t(vlen);
     if (total) {
         buf = static_cast<uint8_t *>(calloc(1, total));
-        if (!buf) return 1;
+        if (!buf) return SDK_LINK_NO_MEMORY;
         for (uint32_t i = 0; i < op->nwords; i++) memcpy(buf + 4 * i, &w[i], 4);
         if (x.key_tail)
             memcpy(buf + 4 * op->nwords, x.key_tail,
@@ -60,9 +61,9 @@ int32_t request(uint32_t opcode, uint32_t device_id, std::initializer_list<uint3
     };
     if (carries) walk_value([](const seg &s, uint8_t *at, uint32_t n) { memcpy(at, s.p, n); });
 
-    int32_t rc = g_sender(op->name, device_id, set, opcode, klen, uint32_t(vlen), buf);
+    sdk_link_result rc = g_sender(op->name, device_id, set, opcode, klen, uint32_t(vlen), buf);
 
-    if (!carries && vlen && (rc == 0 || (rc == 3 && x.walk))) {
+    if (!carries && vlen && (rc == SDK_LINK_OK || (rc == SDK_LINK_MORE_DATA && x.walk))) {
         if (x.answer)
             x.answer(buf + klen, uint32_t(vlen), x.ctx);
         else

@@ -293,9 +293,22 @@ uint32_t cs_mif_add_startup_cfg(uint8_t *image, uint32_t size, uint32_t id, star
 
 #define SDK_REQ_DATA_MAX (SC_MGMT_FRAME_MAX - 64)
 
+/* What a chip request comes back with: the link's own numbers, apart from the application codes
+ * (5 is no answer here, "Inner error" there). Any other number is the chip's own result, passed
+ * through as it came. */
+enum sdk_link_result : int32_t {
+    SDK_LINK_OK = 0,             /* answered with 0; a get's value is in the buffer */
+    SDK_LINK_NO_MEMORY = 1,      /* no semaphore, request record or frame */
+    SDK_LINK_BAD_ARGUMENT = 2,   /* no in-use chip for the device id, or nothing that can go out */
+    SDK_LINK_MORE_DATA = 3,      /* answered with 3: a value still comes with it */
+    SDK_LINK_NO_ANSWER = 5,      /* no answer after the last send */
+    SDK_LINK_CHANNEL_LOCKED = 6, /* the chip's management channel is taken */
+    SDK_LINK_SEND_FAILED = -1,   /* the transmit queue refused the frame */
+};
+
 struct sdk_wait_ctx {
     sem_t sem;
-    int32_t result;
+    sdk_link_result result;
     uint32_t set;
     uint32_t rsp_len;
     uint8_t *rsp_dst;
@@ -304,10 +317,12 @@ struct sdk_wait_ctx {
 };
 
 extern uint32_t g_sdk_counter;
-int32_t cs_ess_sdk_request_ex(const char *name, uint32_t device_id, uint32_t set, uint32_t opcode,
-                              uint32_t req_len, uint32_t val_len, void *buf);
-int32_t __cs_ess_sdk_request_ex(const char *name, uint32_t device_id, uint32_t set, uint32_t opcode,
-                                uint32_t req_len, uint32_t val_len, void *buf);
+sdk_link_result cs_ess_sdk_request_ex(const char *name, uint32_t device_id, uint32_t set,
+                                      uint32_t opcode, uint32_t req_len, uint32_t val_len,
+                                      void *buf);
+sdk_link_result __cs_ess_sdk_request_ex(const char *name, uint32_t device_id, uint32_t set,
+                                        uint32_t opcode, uint32_t req_len, uint32_t val_len,
+                                        void *buf);
 void cs_ess_sdk_rsp_proc(uint8_t *msg, uint32_t length, uint32_t device_id);
 void cs_ess_sdk_req_timeout(sdk_wait_ctx *ctx);
 /* Bound of one wait for an answer, in ms (time-scaled). */

@@ -40,6 +40,9 @@ int wait_answer(sem_t *s, uint64_t timeout_ms) {
     return rc;
 }
 
+// The wait context's result until an answer or the time-out sets it.
+constexpr sdk_link_result kNoResultYet = sdk_link_result(-1);
+
 void unlock_channel(uint32_t device_id) {
     sc_olt_record *r = epon_olt_record_find_by_device_id(device_id);
     if (r) __atomic_store_n(&r->inusing, 0, __ATOMIC_RELEASE);
@@ -62,37 +65,40 @@ uint32_t cs_ess_sdk_req_wait_ms(void) {
 }
 
 void cs_ess_sdk_req_timeout(sdk_wait_ctx *ctx) {
-    ctx->result = 5;
+    ctx->result = SDK_LINK_NO_ANSWER;
     sem_post(&ctx->sem);
 }
 
-int32_t cs_ess_sdk_request_ex(const char *name, uint32_t device_id, uint32_t set, uint32_t opcode,
-                              uint32_t req_len, uint32_t val_len, void *buf) {
+sdk_link_result cs_ess_sdk_request_ex(const char *name, uint32_t device_id, uint32_t set,
+                                      uint32_t opcode, uint32_t req_len, uint32_t val_len,
+                                      void *buf) {
     return __cs_ess_sdk_request_ex(name, device_id, set, opcode, req_len, val_len, buf);
 }
 
-int32_t __cs_ess_sdk_request_ex(const char *name, uint32_t device_id, uint32_t set, uint32_t opcode,
-                                uint32_t req_len, uint32_t val_len, void *buf) {
+sdk_link_result __cs_ess_sdk_request_ex(const char *name, uint32_t device_id, uint32_t set,
+                                        uint32_t opcode, uint32_t req_len, uint32_t val_len,
+                                        void *buf) {
     sc_olt_record *olt = epon_olt_record_find_by_device_id(device_id);
     if (!olt || !olt->in_use) {
         cs_diag("%s: Invalid OLT index %#x\r\n", name, device_id);
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     uint32_t hdr_val = set ? val_len : 0;
     // An opcode without a converter pair would go out in host byte order: refuse it unsent.
     if (!xlat_has_opcode(opcode) || uint64_t(req_len) + hdr_val > SDK_REQ_DATA_MAX ||
         (!set && val_len > SDK_REQ_DATA_MAX) || (req_len + val_len && !buf))
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     // A chip the link knows is down answers nothing: fail at once instead of holding the caller
     // for three sends.
-    if (__atomic_load_n(&olt->status, __ATOMIC_ACQUIRE) == SC_OLT_STATUS_DEREG) return 5;
+    if (__atomic_load_n(&olt->status, __ATOMIC_ACQUIRE) == SC_OLT_STATUS_DEREG)
+        return SDK_LINK_NO_ANSWER;
     bool probe = false;
     if (__atomic_load_n(&olt->unreachable, __ATOMIC_ACQUIRE)) {
         uint64_t now = lyr_now_ms(), due = __atomic_load_n(&olt->probe_due_ms, __ATOMIC_ACQUIRE);
         if (now < due ||
             !__atomic_compare_exchange_n(&olt->probe_due_ms, &due, now + unreachable_probe_ms(),
                                          false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
-            return 5;
+            return SDK_LINK_NO_ANSWER;
         probe = true;
     }
     bool locked = false;
@@ -102,22 +108,22 @@ int32_t __cs_ess_sdk_request_ex(const char *name, uint32_t device_id, uint32_t s
         if (!__atomic_compare_exchange_n(&olt->inusing, &free_, 1, false, __ATOMIC_ACQ_REL,
                                          __ATOMIC_ACQUIRE)) {
             cs_log_msg(6, CS_MOD_SC, "OLT channel is inusing\n");
-            return 6;
+            return SDK_LINK_CHANNEL_LOCKED;
         }
         locked = true;
         cs_log_msg(6, CS_MOD_SC, "lock channel olt %p olt->inusing %d", (void *)olt, 1);
     } else if (__atomic_load_n(&olt->inusing, __ATOMIC_ACQUIRE)) {
         cs_log_msg(6, CS_MOD_SC, "OLT channel is inusing\n");
-        return 6;
+        return SDK_LINK_CHANNEL_LOCKED;
     }
-    auto fail = [&](int32_t rc) {
+    auto fail = [&](sdk_link_result rc) {
         if (locked) unlock_channel(device_id);
         return rc;
     };
 
     sdk_wait_ctx ctx;
-    if (sem_init(&ctx.sem, 0, 0) != 0) return fail(1);
-    ctx.result = -1;
+    if (sem_init(&ctx.sem, 0, 0) != 0) return fail(SDK_LINK_NO_MEMORY);
+    ctx.result = kNoResultYet;
     ctx.answered = 0;
     ctx.set = set;
     ctx.rsp_len = set ? 0 : val_len;
@@ -127,7 +133,7 @@ int32_t __cs_ess_sdk_request_ex(const char *name, uint32_t device_id, uint32_t s
     sc_req_record *rec = epon_req_record_alloc(EPON_MSG_REQ, 0, seq, 0);
     if (!rec) {
         sem_destroy(&ctx.sem);
-        return fail(1);
+        return fail(SDK_LINK_NO_MEMORY);
     }
     g_sdk_req_mutex.lock();
     rec->cookie.handle = uint32_t(rec - sc_node.req);
@@ -138,10 +144,10 @@ int32_t __cs_ess_sdk_request_ex(const char *name, uint32_t device_id, uint32_t s
     g_sdk_req_mutex.unlock();
 
     bool consumed = false; // the answer's post was taken by a wait
-    auto finish = [&](int32_t rc) {
+    auto finish = [&](sdk_link_result rc) {
         g_sdk_req_mutex.lock();
         // An answer that came between the last wait's end and here is the request's result.
-        if (rc == 5 && ctx.result != -1) rc = ctx.result;
+        if (rc == SDK_LINK_NO_ANSWER && ctx.result != kNoResultYet) rc = ctx.result;
         bool post_due = ctx.answered && !consumed;
         rec->ctx = nullptr;
         rec->in_use = 0;
@@ -153,7 +159,8 @@ int32_t __cs_ess_sdk_request_ex(const char *name, uint32_t device_id, uint32_t s
         sem_destroy(&ctx.sem);
         return rc;
     };
-    if (xlat_req_hton(opcode, buf, req_len, hdr_val) != 0) return fail(finish(2));
+    if (xlat_req_hton(opcode, buf, req_len, hdr_val) != 0)
+        return fail(finish(SDK_LINK_BAD_ARGUMENT));
     uint32_t data_len = req_len + hdr_val;
     uint32_t flen = 64 + data_len;
     auto build = [&]() -> uint8_t * {
@@ -172,13 +179,13 @@ int32_t __cs_ess_sdk_request_ex(const char *name, uint32_t device_id, uint32_t s
         return f;
     };
 
-    int32_t result = -1;
+    sdk_link_result result = kNoResultYet;
     for (int attempt = 0; attempt < (probe ? 1 : 3); attempt++) {
         uint8_t *f = build();
-        if (!f) return fail(finish(1));
+        if (!f) return fail(finish(SDK_LINK_NO_MEMORY));
         if (cs_pkt_ether_send(f, flen) != 0) {
             epon_frame_free(f);
-            return fail(finish(-1));
+            return fail(finish(SDK_LINK_SEND_FAILED));
         }
         if (wait_answer(&ctx.sem, cs_ess_sdk_req_wait_ms()) == 0) {
             consumed = true;
@@ -187,10 +194,10 @@ int32_t __cs_ess_sdk_request_ex(const char *name, uint32_t device_id, uint32_t s
             g_sdk_req_mutex.unlock();
             break;
         }
-        result = 5;
+        result = SDK_LINK_NO_ANSWER;
     }
     result = finish(result);
-    if (result == 5) {
+    if (result == SDK_LINK_NO_ANSWER) {
         if (!__atomic_exchange_n(&olt->unreachable, 1, __ATOMIC_ACQ_REL)) {
             __atomic_store_n(&olt->probe_due_ms, lyr_now_ms() + unreachable_probe_ms(),
                              __ATOMIC_RELEASE);
@@ -240,7 +247,7 @@ void cs_ess_sdk_rsp_proc(uint8_t *msg, uint32_t length, uint32_t device_id) {
         return;
     }
     sc_olt_record_answered(dev);
-    if ((result == 0 || result == 3) && !ctx->set && ctx->rsp_len) {
+    if ((result == SDK_LINK_OK || result == SDK_LINK_MORE_DATA) && !ctx->set && ctx->rsp_len) {
         if (36 + uint64_t(ctx->rsp_len) > length) {
             // A short answer never reaches the caller: it waits on and sends again.
             g_sdk_req_mutex.unlock();
@@ -251,13 +258,13 @@ void cs_ess_sdk_rsp_proc(uint8_t *msg, uint32_t length, uint32_t device_id) {
         // caller's buffer, and the request fails.
         if (xlat_rsp_ntoh(opcode, msg + 36, ctx->rsp_len) != 0) {
             drop_log("response value without converter", opcode, req_id);
-            result = 2;
+            result = SDK_LINK_BAD_ARGUMENT;
         } else {
             memcpy(ctx->rsp_dst, msg + 36, ctx->rsp_len);
         }
     }
-    ctx->result = int32_t(result);
-    if (is_lock_opcode(opcode) && result != 0) {
+    ctx->result = sdk_link_result(result);
+    if (is_lock_opcode(opcode) && result != SDK_LINK_OK) {
         sc_olt_record *olt = epon_olt_record_find_by_device_id(dev);
         if (olt && olt->in_use && __atomic_exchange_n(&olt->inusing, 0, __ATOMIC_ACQ_REL))
             cs_log_msg(6, CS_MOD_SC, "unlock channel return %d \n", result);

@@ -52,8 +52,8 @@ extern "C" {
 
 uint32_t ess_msg_q;
 
-int32_t cs_ess_sdk_request_ex(const char *, uint32_t, uint32_t set, uint32_t opcode,
-                              uint32_t req_len, uint32_t val_len, void *buf) {
+sdk_link_result cs_ess_sdk_request_ex(const char *, uint32_t, uint32_t set, uint32_t opcode,
+                                      uint32_t req_len, uint32_t val_len, void *buf) {
     auto *b = static_cast<uint8_t *>(buf);
     fake_req r{opcode, set, {}, {}};
     for (uint32_t i = 0; i + 4 <= req_len; i += 4) {
@@ -66,7 +66,7 @@ int32_t cs_ess_sdk_request_ex(const char *, uint32_t, uint32_t set, uint32_t opc
     auto f = g_fake.fail.find(opcode);
     if (f != g_fake.fail.end()) {
         auto t = g_fake.fail_times.find(opcode);
-        if (t == g_fake.fail_times.end() || t->second-- > 0) return f->second;
+        if (t == g_fake.fail_times.end() || t->second-- > 0) return sdk_link_result(f->second);
     }
     const sdk_op_desc *op = sdk_op_find(opcode);
     std::vector<uint32_t> keys = r.keys;
@@ -78,7 +78,7 @@ int32_t cs_ess_sdk_request_ex(const char *, uint32_t, uint32_t set, uint32_t opc
         if (v.size() < val_len) v.resize(val_len);
         memcpy(b + req_len, v.data(), val_len);
     }
-    return 0;
+    return SDK_LINK_OK;
 }
 
 int32_t cs_internal_pkt_build(uint32_t, pkt_descriptor *d, uint8_t **frame, uint32_t *len) {

@@ -29,8 +29,8 @@ struct Recorder {
 };
 Recorder *g_rec;
 
-int32_t record(const char *name, uint32_t dev, uint32_t set, uint32_t opcode, uint32_t req_len,
-               uint32_t val_len, void *buf) {
+sdk_link_result record(const char *name, uint32_t dev, uint32_t set, uint32_t opcode,
+                       uint32_t req_len, uint32_t val_len, void *buf) {
     auto *b = static_cast<uint8_t *>(buf);
     uint32_t n = req_len + val_len;
     g_rec->sent.push_back({name, dev, set, opcode, req_len, val_len,
@@ -39,7 +39,7 @@ int32_t record(const char *name, uint32_t dev, uint32_t set, uint32_t opcode, ui
         for (uint32_t i = 0; i < val_len; i++)
             b[req_len + i] = i < g_rec->answer.size() ? g_rec->answer[i] : g_rec->fill;
     }
-    return g_rec->result;
+    return sdk_link_result(g_rec->result);
 }
 
 struct Fixture : ::testing::Test {
