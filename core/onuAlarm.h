@@ -13,6 +13,7 @@ extern "C" {
 #endif
 
 /* onu_alarm_id values with a processing of their own (the CTC families are ranges). */
+#define ONU_ALARM_CTC_BASE          0x01010000u /* plus the CTC alarm id of an ONU event */
 #define ONU_ALARM_CTC_OPTICAL_FIRST 0x01010101u
 #define ONU_ALARM_CTC_OPTICAL_LAST  0x01010114u
 #define ONU_ALARM_CTC_PONSTAT_FIRST 0x01010115u
@@ -34,11 +35,13 @@ extern "C" {
 #define ONU_ALARM_FW_UPGRADE_OK     0x06040014u
 #define ONU_ALARM_FW_COMMIT_FAIL    0x06040015u
 #define ONU_ALARM_MAC_AUTH_FAIL     0x06050003u
+#define ONU_ALARM_AUTOFIND          ONU_ALARM_MAC_AUTH_FAIL /* the driver raises it on auto-find */
 #define ONU_ALARM_ONLINE            0x06050005u
 #define ONU_ALARM_OFFLINE           0x06050006u
 #define ONU_ALARM_REGISTERED        0x0605000bu /* customer variant 4 */
 #define ONU_ALARM_DEREGISTERED      0x0605000cu /* customer variant 4 */
 #define ONU_ALARM_NOTHING           0x06060001u
+#define ONU_ALARM_OAM_ALERT         ONU_ALARM_NOTHING /* the driver raises it on an alert of type 2 */
 #define ONU_ALARM_PON_SHUTDOWN      0x0606000fu
 #define ONU_ALARM_CRITICAL_EVENT    0x06060012u
 #define ONU_ALARM_LLID_EXCEEDED     0x06060017u

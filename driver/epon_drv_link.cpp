@@ -16,6 +16,7 @@
 #include "sdk/api/sc_api.h"
 #include "sdk/api/sc_fields.h"
 #include "sdk/link/link.h"
+#include "core/onuAlarm.h"
 
 #include <math.h>
 #include <pthread.h>
@@ -29,7 +30,7 @@ struct pon_ddm_info ddmInfo[EPON_PORT_NUM];
 
 namespace {
 
-constexpr uint32_t kRogueAlarm = 0x0606001A;
+constexpr uint32_t kRogueAlarm = ONU_ALARM_ROGUE_ONU;
 constexpr uint32_t kSfpPageLen = 255;
 constexpr uint32_t kSfpI2cAddr = 0x50;
 constexpr uint32_t kStatsLen = OLC4_PORT_STATS_WORDS * 4;

@@ -16,13 +16,14 @@
 #include "sdk/api/sc_api.h"
 #include "sdk/api/sc_fields.h"
 #include "sdk/link/link.h"
+#include "core/onuAlarm.h"
 
 #include <stdlib.h>
 #include <string.h>
 
 namespace {
 
-constexpr uint32_t kPonShutdownEvent = 0x0606000F;
+constexpr uint32_t kPonShutdownEvent = ONU_ALARM_PON_SHUTDOWN;
 constexpr uint32_t kLogModPcfg = 6;
 namespace fe = scf::fdb_entry;
 constexpr size_t kFdbCfgLen = scf::fdb_cfg::size;

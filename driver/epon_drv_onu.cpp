@@ -23,6 +23,7 @@
 #include "platform/lyr/lyr.h"
 #include "sdk/api/sc_api.h"
 #include "sdk/link/link.h"
+#include "core/onuAlarm.h"
 
 extern "C" thread_pool phy_key_thread_pool;
 
@@ -125,11 +126,11 @@ void laser_event(uint16_t chip, const uint8_t *p, bool always_on) {
     if (qel_pon_drv_onu_db_llid_info_tbl_get_mac(dev, pon, llid, mac) == 0) {
         uint8_t onu = 0;
         if (onu_of_llid(port, llid, &onu)) {
-            qel_epon_hw_onu_alarm_process(port, onu, 0x0606001A, 0, 0, 0);
+            qel_epon_hw_onu_alarm_process(port, onu, ONU_ALARM_ROGUE_ONU, 0, 0, 0);
             zlog_err(ponm, "Warning: %s detected on SLOT %d PORT %d ONU %d\r\n", what, slot, sport,
                      onu + 1);
         } else {
-            qel_epon_hw_onu_alarm_process(port, EPON_PORT_ALL_ONU, 0x0606001A, 0, 0, 0);
+            qel_epon_hw_onu_alarm_process(port, EPON_PORT_ALL_ONU, ONU_ALARM_ROGUE_ONU, 0, 0, 0);
             zlog_err(ponm,
                      "Warning: %s detected on SLOT %d PORT %d LLID %d MAC "
                      "%02X:%02X:%02X:%02X:%02X:%02X\r\n",
@@ -214,7 +215,7 @@ void qel_epon_drv_llid_reg_event_handle(uint16_t chip, void *payload) {
             uint32_t value =
                 uint32_t(mac[0]) << 24 | uint32_t(mac[1]) << 16 | uint32_t(mac[2]) << 8 | mac[3];
             qel_epon_hw_onu_alarm_process(PON_ID_TO_PORT_ID(dev, pon), EPON_PORT_ALL_ONU,
-                                          0x06050003, 0, sub, value);
+                                          ONU_ALARM_AUTOFIND, 0, sub, value);
         }
     }
     LLID_DEBUG("mpcp status %d handle done", int(status));
@@ -266,13 +267,13 @@ void qel_epon_drv_llid_oam_alert_event_handle(uint16_t chip, void *payload) {
     uint8_t onu = 0;
     if (!onu_of_llid(port, llid, &onu)) return;
     switch (u16_at(p, 10)) {
-    case 0: qel_epon_hw_onu_alarm_process(port, onu, 0x06060012, 0, 0, 0); break;
+    case 0: qel_epon_hw_onu_alarm_process(port, onu, ONU_ALARM_CRITICAL_EVENT, 0, 0, 0); break;
     case 1:
-        qel_epon_hw_onu_alarm_process(port, onu, 0x0306000D, 0, 0, 0);
+        qel_epon_hw_onu_alarm_process(port, onu, ONU_ALARM_DYING_GASP, 0, 0, 0);
         qel_pon_drv_onu_db_onu_auth_info_tbl_set_dying_gasp_ts(port, onu);
         qel_pon_drv_onu_db_onu_auth_info_tbl_set_offline_reason(port, onu, 1);
         break;
-    case 2: qel_epon_hw_onu_alarm_process(port, onu, 0x06060001, 0, 0, 0); break;
+    case 2: qel_epon_hw_onu_alarm_process(port, onu, ONU_ALARM_OAM_ALERT, 0, 0, 0); break;
     default: break;
     }
 }
@@ -312,7 +313,7 @@ void qel_epon_drv_fiber_cut_event_handle(uint16_t chip, uint16_t pon16, uint8_t 
     if (qel_epon_drv_debug_info_check(DRV_DEBUG_PON, dev, pon, 0))
         zlog_debug(ponm, "[DRV ] pon(%d-%d) pon fiber cut", dev, pon);
     if (port < sizeof fiber_cut) __atomic_store_n(&fiber_cut[port], 1, __ATOMIC_RELEASE);
-    qel_epon_hw_onu_alarm_process(port, EPON_PORT_ALL_ONU, 0x03060002, 0, 0, 0);
+    qel_epon_hw_onu_alarm_process(port, EPON_PORT_ALL_ONU, ONU_ALARM_PON_LOS, 0, 0, 0);
 }
 
 void qel_epon_drv_onu_event_hooks_fill(sdk_drv_hooks *h) {
@@ -402,7 +403,8 @@ static void queue_auth_step(void *unit) {
 
 uint32_t _qel_pon_onucfg_onu_auth_hook(uint8_t port_id, uint8_t onu_id, uint8_t llid) {
     if (port_id >= g_drv_dim.auth_port_num || onu_id >= g_drv_dim.port_onu_num) return 4;
-    if (gax_customer_code == 4) qel_epon_hw_onu_alarm_process(port_id, onu_id, 0x0605000B, 0, 0, 0);
+    if (gax_customer_code == 4)
+        qel_epon_hw_onu_alarm_process(port_id, onu_id, ONU_ALARM_REGISTERED, 0, 0, 0);
     // The fresh record is in place before the authorisation returns to its caller: what is
     // stored for the ONU right after (the lines of the saved configuration that follow its add
     // line) must not be wiped by an initialisation that a worker runs later.

@@ -25,6 +25,7 @@
 #include "profiles/opticalAlarmProfile.h"
 #include "profiles/slaProfile.h"
 #include "profiles/srvProfile.h"
+#include "core/onuAlarm.h"
 
 extern "C" {
 struct onu_auth_tbl *p_auth_info_tbl;
@@ -35,10 +36,10 @@ pthread_t onu_auto_update_tid;
 
 namespace {
 
-constexpr uint32_t kEvOnline = 0x06050005;
-constexpr uint32_t kEvOffline = 0x06050006;
-constexpr uint32_t kEvOfflineByDelete = 0x0605000C; // customer mode 4
-constexpr uint32_t kEvPortFull = 0x06060017;
+constexpr uint32_t kEvOnline = ONU_ALARM_ONLINE;
+constexpr uint32_t kEvOffline = ONU_ALARM_OFFLINE;
+constexpr uint32_t kEvOfflineByDelete = ONU_ALARM_DEREGISTERED; // customer mode 4
+constexpr uint32_t kEvPortFull = ONU_ALARM_LLID_EXCEEDED;
 constexpr uint32_t kBwLimit = 1000000;
 
 struct LYR_SCOPED_CAPABILITY AuthLock {

@@ -14,6 +14,7 @@
 #include "platform/lyr/checked_mutex.h"
 #include "platform/lyr/lyr.h"
 #include "platform/lyr/lyr_sys.h"
+#include "core/onuAlarm.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ uint32_t sys_uptime() {
     return lyr_uptime_s();
 }
 
-constexpr uint32_t kAutofindEvent = 0x06050003;
+constexpr uint32_t kAutofindEvent = ONU_ALARM_AUTOFIND;
 constexpr uint32_t kModelCapAge = 300; // s after which a model's learning is forgotten
 constexpr uint8_t kFailLimit = 9;      // the bit is set at the failure after ten in a row
 

@@ -13,13 +13,14 @@
 #include "driver/epon_drv_vlanpool.h"
 #include "platform/lyr/lyr.h"
 #include "profiles/srvProfile.h"
+#include "core/onuAlarm.h"
 
 using namespace onu_cfg;
 
 namespace {
 
 constexpr uint8_t kPriorityNone = 255;
-constexpr uint32_t kEvPoolExhausted = 0x0606001B;
+constexpr uint32_t kEvPoolExhausted = ONU_ALARM_VLAN_POOL_EXHAUST;
 constexpr uint32_t kPcfgLog = 6; // the debug log's module of these lines
 
 enum : uint8_t { MODE_TRANSPARENT = 0, MODE_TAGGED = 1, MODE_POOL = 2 };

@@ -24,6 +24,7 @@
 #include "sdk/api/ess.h"
 #include "sdk/api/sc_api.h"
 #include "sdk/link/link.h"
+#include "core/onuAlarm.h"
 
 extern "C" thread_pool phy_key_thread_pool;
 
@@ -56,7 +57,7 @@ void fiber_restore(uint8_t dev, uint8_t pon) {
         zlog_debug(ponm, "[DRV ] pon(%d-%d) pon restore", dev, pon);
     int32_t dev_id = epon_device_id_find_by_index(dev);
     if (dev_id >= 0) olt_psg_pon_restore(uint32_t(dev_id), pon);
-    qel_epon_hw_onu_alarm_process(port, EPON_PORT_ALL_ONU, 0x03061002, 0, 0, 0);
+    qel_epon_hw_onu_alarm_process(port, EPON_PORT_ALL_ONU, ONU_ALARM_PON_LOS_CLEAR, 0, 0, 0);
 }
 
 // The refusal: the ONU is told, enters the auto-find list when the port keeps one, and is

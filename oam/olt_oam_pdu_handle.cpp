@@ -8,6 +8,7 @@
 #include "oam/oam_var.h"
 #include "oam/olt_oam_internal.h"
 #include "platform/lyr/lyr_sys.h"
+#include "core/onuAlarm.h"
 
 extern "C" {
 
@@ -136,7 +137,7 @@ static void oam_event_parse(uint8_t dev, uint8_t pon, uint8_t llid, const uint8_
         uint32_t voff = off + (second ? 20 : 16);
         // Alarms without (enough) information carry value 0.
         uint32_t value = voff + 4 <= off + tlv_len ? oam_get32(f + voff) : 0;
-        qel_epon_hw_onu_alarm_process(port, onu, 0x01010000u + a, f[off + 15],
+        qel_epon_hw_onu_alarm_process(port, onu, ONU_ALARM_CTC_BASE + a, f[off + 15],
                                       oam_get32(f + off + 7), value);
         off += tlv_len;
     }
