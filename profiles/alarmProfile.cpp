@@ -38,7 +38,7 @@ app_return_code name_allowed(uint32_t number, const char *name) {
 app_return_code set_entry(uint16_t number, int entry, uint32_t threshold, uint32_t restore) {
     if (!g_alarm.in_table(number)) return kAlarm.absent;
     profile::guard g(g_alarm.sem());
-    if (!g.held()) return 5;
+    if (!g.held()) return APP_INNER_ERROR;
     alarm_profile_record *r = g_alarm.at(number);
     if (!r) return kAlarm.absent;
     if (r->bind_count) return kAlarm.bound;
@@ -95,9 +95,9 @@ int qel_epon_alarmprofile0_alter(void) {
 }
 
 app_return_code qel_epon_alarmprofile_add_by_id_and_name(uint16_t number, const char *name) {
-    if (!g_alarm.in_table(number) || !name) return 4;
+    if (!g_alarm.in_table(number) || !name) return APP_INVALID_PARAM;
     profile::guard g(g_alarm.sem());
-    if (!g.held()) return 5;
+    if (!g.held()) return APP_INNER_ERROR;
     if (g_alarm.at(number)) return kAlarm.exists;
     app_return_code rc = name_allowed(number, name);
     if (rc) return rc;
@@ -109,7 +109,7 @@ app_return_code qel_epon_alarmprofile_add_by_id_and_name(uint16_t number, const 
 app_return_code qel_epon_alarmprofile_modify_name(uint16_t number, const char *name) {
     if (!g_alarm.in_table(number)) return kAlarm.absent;
     profile::guard g(g_alarm.sem());
-    if (!g.held()) return 5;
+    if (!g.held()) return APP_INNER_ERROR;
     alarm_profile_record *r = g_alarm.at(number);
     if (!r) return kAlarm.absent;
     app_return_code rc = name_allowed(number, name);

@@ -106,7 +106,7 @@ int vty_add_alarm_profile(cli_context *cli, int argc, char **argv) {
 int vty_modify_alarm_profile_by_id(cli_context *cli, int argc, char **argv) {
     uint16_t n = static_cast<uint16_t>(cli_arg_num(argv[0]));
     app_return_code rc = qel_epon_alarmprofile_is_used(n);
-    if (rc != 74) {
+    if (rc != APP_ALARM_PROFILE_NOT_BOUND) {
         cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
         return 0;
     }
@@ -118,7 +118,7 @@ int vty_modify_alarm_profile_by_id(cli_context *cli, int argc, char **argv) {
 int vty_del_alarm_profile_by_id(cli_context *cli, int, char **argv) {
     uint16_t n = static_cast<uint16_t>(cli_arg_num(argv[0]));
     app_return_code rc = qel_epon_alarmprofile_is_used(n);
-    if (rc == 74) rc = qel_epon_alarmprofile_delete_by_id(n);
+    if (rc == APP_ALARM_PROFILE_NOT_BOUND) rc = qel_epon_alarmprofile_delete_by_id(n);
     if (rc) cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
     return 0;
 }
@@ -150,7 +150,7 @@ bool lookup(cli_context *cli, const char *name, uint16_t *n, bool length_check) 
         return false;
     }
     app_return_code rc = qel_epon_alarmprofile_find_by_name(name, n);
-    if (rc == 71) return true;
+    if (rc == APP_ALARM_PROFILE_EXIST) return true;
     cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
     return false;
 }
@@ -159,7 +159,7 @@ bool lookup(cli_context *cli, const char *name, uint16_t *n, bool length_check) 
     uint16_t n = 0;
     if (!lookup(cli, argv[0], &n, false)) return 0;
     app_return_code rc = qel_epon_alarmprofile_is_used(n);
-    if (rc == 74) rc = qel_epon_alarmprofile_delete_by_id(n);
+    if (rc == APP_ALARM_PROFILE_NOT_BOUND) rc = qel_epon_alarmprofile_delete_by_id(n);
     if (rc) cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
     return 0;
 }
@@ -181,7 +181,7 @@ int modify_by_name(cli_context *cli, int argc, char **argv, bool warning) {
     uint16_t n = 0;
     if (!lookup(cli, argv[0], &n, false)) return 0;
     app_return_code rc = qel_epon_alarmprofile_is_used(n);
-    if (rc != 74) {
+    if (rc != APP_ALARM_PROFILE_NOT_BOUND) {
         cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
         return 0;
     }

@@ -79,9 +79,9 @@ app_return_code gax_gpon_dbaprofile_enter(uint16_t *number, const char *name) {
 }
 
 app_return_code gax_gpon_dbaprofile_set(uint16_t number, const struct dba_bw_cfg *block) {
-    if (!g_dba.in_table(number) || !block) return 4;
+    if (!g_dba.in_table(number) || !block) return APP_INVALID_PARAM;
     uint64_t want = uint64_t{block->fix} + block->assure;
-    if (block->type == 5 && want > block->max) return 4;
+    if (block->type == 5 && want > block->max) return APP_INVALID_PARAM;
     // SNMP and the web service commit without the node's check: a raise must fit every port.
     // Checked before our semaphore is taken, as the walk takes the line store's first.
     uint32_t over = 0;
@@ -89,7 +89,7 @@ app_return_code gax_gpon_dbaprofile_set(uint16_t number, const struct dba_bw_cfg
         return kNoBandwidth;
     {
         profile::guard g(g_dba.sem());
-        if (!g.held()) return 5;
+        if (!g.held()) return APP_INNER_ERROR;
         dba_profile_record *r = g_dba.at(number);
         if (!r) return kDba.absent;
         if (memcmp(&r->cfg, block, sizeof r->cfg) == 0) return 0;
@@ -100,7 +100,7 @@ app_return_code gax_gpon_dbaprofile_set(uint16_t number, const struct dba_bw_cfg
 }
 
 app_return_code gax_gpon_dbaprofile_calculate_bw(uint16_t number, uint32_t *bw) {
-    if (!bw) return 4;
+    if (!bw) return APP_INVALID_PARAM;
     *bw = 0;
     dba_bw_cfg cfg;
     app_return_code rc = g_dba.get(number, nullptr, nullptr, &cfg);

@@ -24,7 +24,7 @@ int vty_enter_dba_profile_node(cli_context *cli, int argc, char **argv) {
     const char *name;
     if (!profile::enter_args(cli, argc, argv, &n, &name)) return 0;
     app_return_code rc = gax_gpon_dbaprofile_enter(&n, name);
-    if (rc != 0 && rc != 48) {
+    if (rc != 0 && rc != APP_DBA_PROFILE_EXIST) {
         cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
         return 0;
     }
@@ -145,7 +145,7 @@ int vty_dba_profile_show_bound_by_id(cli_context *cli, int, char **argv) {
     }
     uint16_t n = 0;
     app_return_code rc = gax_gpon_dbaprofile_find_by_name(argv[0], &n);
-    if (rc != 48)
+    if (rc != APP_DBA_PROFILE_EXIST)
         cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
     else
         gax_gpon_dbaprofile_show(cli, n);
@@ -159,7 +159,7 @@ int vty_dba_profile_show_bound_by_id(cli_context *cli, int, char **argv) {
     }
     uint16_t n = 0;
     app_return_code rc = gax_gpon_dbaprofile_find_by_name(argv[0], &n);
-    if (rc != 48) cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
+    if (rc != APP_DBA_PROFILE_EXIST) cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
     return 0;
 }
 

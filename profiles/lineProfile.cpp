@@ -97,12 +97,12 @@ app_return_code gax_gpon_lineprofile_enter(uint16_t *number, const char *name) {
 
 app_return_code gax_gpon_lineprofile_set_var_vty(uint16_t number,
                                                  const struct line_profile_cfg *block) {
-    if (!g_line.in_table(number) || !block) return 4;
+    if (!g_line.in_table(number) || !block) return APP_INVALID_PARAM;
     uint32_t bits = 0;
     app_return_code refused = 0;
     {
         profile::guard g(g_line.sem());
-        if (!g.held()) return 5;
+        if (!g.held()) return APP_INNER_ERROR;
         line_profile_record *r = g_line.at(number);
         if (!r) return kLine.absent;
         line_profile_cfg &c = r->cfg;
@@ -145,9 +145,9 @@ app_return_code gax_gpon_lineprofile_set_var_vty(uint16_t number,
 }
 
 app_return_code gax_gpon_lineprofile_calculate_bw(uint16_t number, uint16_t *dba, uint32_t *bw) {
-    if (!g_line.in_table(number)) return 4;
+    if (!g_line.in_table(number)) return APP_INVALID_PARAM;
     profile::guard g(g_line.sem());
-    if (!g.held()) return 5;
+    if (!g.held()) return APP_INNER_ERROR;
     const line_profile_record *r = g_line.at(number);
     if (!r) return kLine.absent;
     if (dba) *dba = r->cfg.dba_profile_id;
@@ -155,9 +155,9 @@ app_return_code gax_gpon_lineprofile_calculate_bw(uint16_t number, uint16_t *dba
 }
 
 app_return_code gax_gpon_lineprofile_get_dba_profile_id(uint16_t number, uint16_t *dba) {
-    if (!g_line.in_table(number) || !dba) return 4;
+    if (!g_line.in_table(number) || !dba) return APP_INVALID_PARAM;
     profile::guard g(g_line.sem());
-    if (!g.held()) return 5;
+    if (!g.held()) return APP_INNER_ERROR;
     const line_profile_record *r = g_line.at(number);
     if (!r) return kLine.absent;
     *dba = r->cfg.dba_profile_id;

@@ -68,7 +68,7 @@ int vty_enter_line_profile_node(cli_context *cli, int argc, char **argv) {
     const char *name;
     if (!profile::enter_args(cli, argc, argv, &n, &name)) return 0;
     app_return_code rc = gax_gpon_lineprofile_enter(&n, name);
-    if (rc != 0 && rc != 59) {
+    if (rc != 0 && rc != APP_LINE_PROFILE_EXIST) {
         cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
         return 0;
     }
@@ -188,7 +188,7 @@ int vty_line_profile_show_bound_by_id(cli_context *cli, int, char **argv) {
     }
     uint16_t n = 0;
     app_return_code rc = gax_gpon_lineprofile_find_by_name(argv[0], &n);
-    if (rc == 59) rc = gax_gpon_lineprofile_delete_by_id(n);
+    if (rc == APP_LINE_PROFILE_EXIST) rc = gax_gpon_lineprofile_delete_by_id(n);
     if (rc) cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
     return 0;
 }
@@ -200,7 +200,7 @@ int vty_line_profile_show_bound_by_id(cli_context *cli, int, char **argv) {
     }
     uint16_t n = 0;
     app_return_code rc = gax_gpon_lineprofile_find_by_name(argv[0], &n);
-    if (rc != 59)
+    if (rc != APP_LINE_PROFILE_EXIST)
         cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
     else
         gax_gpon_lineprofile_show(cli, n);
@@ -214,7 +214,7 @@ int vty_line_profile_show_bound_by_id(cli_context *cli, int, char **argv) {
     }
     uint16_t n = 0;
     app_return_code rc = gax_gpon_lineprofile_find_by_name(argv[0], &n);
-    if (rc != 59) cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
+    if (rc != APP_LINE_PROFILE_EXIST) cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
     return 0;
 }
 

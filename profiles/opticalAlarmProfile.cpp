@@ -56,9 +56,9 @@ app_return_code check_name(const char *name, uint32_t number) {
 namespace optical {
 
 app_return_code set_threshold(uint16_t number, unsigned entry, int32_t threshold, int32_t restore) {
-    if (!g_store.in_table(number) || entry >= OPTICAL_THRESHOLD_NUM) return 4;
+    if (!g_store.in_table(number) || entry >= OPTICAL_THRESHOLD_NUM) return APP_INVALID_PARAM;
     profile::guard g(g_store.sem());
-    if (!g.held()) return 5;
+    if (!g.held()) return APP_INNER_ERROR;
     optical_record *r = g_store.at(number);
     if (!r) return kAbsent;
     if (r->bind_count) return kBound;
@@ -72,7 +72,7 @@ extern "C" {
 
 app_return_code qel_epon_optical_alarmprofile_create_profile_0(void) {
     profile::guard g(g_store.sem());
-    if (!g.held()) return 5;
+    if (!g.held()) return APP_INNER_ERROR;
     if (g_store.at(0)) return kExists;
     return g_store.create(0, nullptr);
 }
@@ -81,7 +81,7 @@ app_return_code qel_epon_optical_alarmprofile_init(void) {
     app_return_code rc = g_store.init();
     if (rc) {
         qellog_err("Create optical alarm profile sem failed");
-        return 1;
+        return APP_ERROR;
     }
     qel_epon_optical_alarmprofile_create_profile_0();
     return 0;
@@ -114,9 +114,9 @@ app_return_code gax_gpon_optical_alarmprofile_counter_minus(uint16_t number) {
 
 app_return_code qel_epon_optical_alarmprofile_add_by_id_and_name(uint16_t number,
                                                                  const char *name) {
-    if (!g_store.in_table(number) || !name) return 4;
+    if (!g_store.in_table(number) || !name) return APP_INVALID_PARAM;
     profile::guard g(g_store.sem());
-    if (!g.held()) return 5;
+    if (!g.held()) return APP_INNER_ERROR;
     if (g_store.at(number)) return kExists;
     app_return_code rc = check_name(name, number);
     if (rc) return rc;
@@ -124,9 +124,9 @@ app_return_code qel_epon_optical_alarmprofile_add_by_id_and_name(uint16_t number
 }
 
 app_return_code qel_epon_optical_alarmprofile_modify_name(uint16_t number, const char *name) {
-    if (!g_store.in_table(number) || !name) return 4;
+    if (!g_store.in_table(number) || !name) return APP_INVALID_PARAM;
     profile::guard g(g_store.sem());
-    if (!g.held()) return 5;
+    if (!g.held()) return APP_INNER_ERROR;
     optical_record *r = g_store.at(number);
     if (!r) return kAbsent;
     app_return_code rc = check_name(name, number);
@@ -138,11 +138,11 @@ app_return_code qel_epon_optical_alarmprofile_modify_name(uint16_t number, const
 app_return_code qel_epon_optical_alarmprofile_delete_by_id(uint16_t number) {
     if (!g_store.in_table(number)) {
         qellog_err("ERROR: %s invalid param.\r\n", __func__);
-        return 4;
+        return APP_INVALID_PARAM;
     }
     if (number == 0) {
         qellog_err("ERROR: OpticalAlarm profile %d can't be deleted.\r\n", number);
-        return 4;
+        return APP_INVALID_PARAM;
     }
     return g_store.delete_by_id(number);
 }

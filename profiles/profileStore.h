@@ -139,7 +139,7 @@ template <class Rec> class store {
         Rec *r = static_cast<Rec *>(calloc(1, sizeof(Rec)));
         if (!r) {
             qellog_err("Malloc mem for %s profile %u failed.\r\n", kind.what, n);
-            return 3;
+            return APP_NO_MEMORY;
         }
         if constexpr (requires { r->id; }) r->id = static_cast<uint16_t>(n);
         set_name(r, n, name);
@@ -180,13 +180,13 @@ template <class Rec> class store {
     /* ---- Operations that take the semaphore. ---- */
     app_return_code is_exist(uint32_t n) {
         guard g(sem_);
-        if (!g.held()) return 5;
+        if (!g.held()) return APP_INNER_ERROR;
         return at(n) ? kind.exists : kind.absent;
     }
     app_return_code get(uint32_t n, char *name, uint32_t *count, block_type *block) {
         if (!in_table(n)) return kind.get_outside;
         guard g(sem_);
-        if (!g.held()) return 5;
+        if (!g.held()) return APP_INNER_ERROR;
         Rec *r = at(n);
         if (!r) return kind.absent;
         if (name) memcpy(name, r->name, name_size);
@@ -197,16 +197,16 @@ template <class Rec> class store {
     app_return_code find_by_name(const char *name, uint16_t *number, uint32_t from = 0) {
         if (!name) return kind.absent;
         guard g(sem_);
-        if (!g.held()) return 5;
+        if (!g.held()) return APP_INNER_ERROR;
         long n = find(name, from);
         if (n < 0) return kind.absent;
         if (number) *number = static_cast<uint16_t>(n);
         return kind.exists;
     }
     app_return_code counter_plus(uint32_t n, uint32_t v = 1) {
-        if (!in_table(n)) return 4;
+        if (!in_table(n)) return APP_INVALID_PARAM;
         guard g(sem_);
-        if (!g.held()) return 5;
+        if (!g.held()) return APP_INNER_ERROR;
         Rec *r = at(n);
         if (!r) return kind.absent;
         r->bind_count += v;
@@ -214,9 +214,9 @@ template <class Rec> class store {
     }
     /* Never below 0: a release of more than is held leaves 0. */
     app_return_code counter_minus(uint32_t n, uint32_t v = 1) {
-        if (!in_table(n)) return 4;
+        if (!in_table(n)) return APP_INVALID_PARAM;
         guard g(sem_);
-        if (!g.held()) return 5;
+        if (!g.held()) return APP_INNER_ERROR;
         Rec *r = at(n);
         if (!r) return kind.absent;
         r->bind_count = r->bind_count > v ? r->bind_count - v : 0;
@@ -225,15 +225,15 @@ template <class Rec> class store {
     app_return_code is_used(uint32_t n) {
         if (!in_table(n)) return kind.absent;
         guard g(sem_);
-        if (!g.held()) return 5;
+        if (!g.held()) return APP_INNER_ERROR;
         Rec *r = at(n);
         if (!r) return kind.absent;
         return r->bind_count ? kind.bound : kind.not_bound;
     }
     app_return_code is_same(uint32_t n, const block_type *block) {
-        if (!in_table(n) || !block) return 4;
+        if (!in_table(n) || !block) return APP_INVALID_PARAM;
         guard g(sem_);
-        if (!g.held()) return 5;
+        if (!g.held()) return APP_INNER_ERROR;
         Rec *r = at(n);
         if (!r) return kind.absent;
         return memcmp(&r->cfg, block, sizeof r->cfg) == 0 ? 0 : 1;
@@ -242,9 +242,9 @@ template <class Rec> class store {
      * on the record under the semaphore just before it is freed. */
     template <class Release>
     app_return_code delete_by_id(uint32_t n, Release &&release, uint32_t min_number = 1) {
-        if (n < min_number || !in_table(n)) return 4;
+        if (n < min_number || !in_table(n)) return APP_INVALID_PARAM;
         guard g(sem_);
-        if (!g.held()) return 5;
+        if (!g.held()) return APP_INNER_ERROR;
         Rec *r = at(n);
         if (!r) {
             qellog_err("%s profile %u does not exist.\r\n", kind.what, n);
@@ -271,10 +271,10 @@ template <class Rec> class store {
      * semaphore. 0 or the exists code: *number is the profile to edit. */
     template <class Init>
     app_return_code enter(uint16_t *number, const char *name, uint32_t from, Init &&init) {
-        if (!number) return 4;
+        if (!number) return APP_INVALID_PARAM;
         if (name && (!name_ok(name) || !fits(name))) return kind.name;
         guard g(sem_);
-        if (!g.held()) return 5;
+        if (!g.held()) return APP_INNER_ERROR;
         uint32_t n = *number;
         if (in_table(n)) return name ? enter_by_id_and_name(n, name, init) : enter_by_id(n, init);
         return name ? enter_by_name(number, name, from, init) : enter_by_none(number, init);

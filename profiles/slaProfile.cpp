@@ -88,9 +88,9 @@ int qel_epon_slaprofile0_alter(void) {
 }
 
 app_return_code qel_epon_slaprofile_enter(uint16_t *number, const char *name) {
-    if (!number) return 4;
+    if (!number) return APP_INVALID_PARAM;
     profile::guard g(g_sla.sem());
-    if (!g.held()) return 5;
+    if (!g.held()) return APP_INNER_ERROR;
     uint32_t n = *number;
     if (g_sla.in_table(n) && !name) return g_sla.at(n) ? kSla.exists : create(n);
     if (!name) return create_lowest(number);
@@ -113,9 +113,9 @@ app_return_code qel_epon_slaprofile_enter(uint16_t *number, const char *name) {
 }
 
 app_return_code qel_epon_slaprofile_set(uint16_t number, const struct sla_profile_cfg *block) {
-    if (!g_sla.in_table(number) || !block) return 4;
+    if (!g_sla.in_table(number) || !block) return APP_INVALID_PARAM;
     profile::guard g(g_sla.sem());
-    if (!g.held()) return 5;
+    if (!g.held()) return APP_INNER_ERROR;
     sla_profile_record *r = g_sla.at(number);
     if (!r) return kSla.absent;
     if (memcmp(&r->cfg, block, sizeof r->cfg) == 0) return 0;

@@ -50,7 +50,7 @@ void show_data(cli_context *cli, const sla_profile_cfg &c) {
 // The editing commands change nothing while an ONU is bound to the profile.
 bool editable(cli_context *cli) {
     app_return_code rc = gax_gpon_slaprofile_is_used(profile::node_number(cli));
-    if (rc == 68) return true;
+    if (rc == APP_SLA_PROFILE_NOT_BOUND) return true;
     cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
     return false;
 }
@@ -58,7 +58,7 @@ bool editable(cli_context *cli) {
 int vty_enter_sla_profile_node(cli_context *cli, int, char **argv) {
     uint16_t n = static_cast<uint16_t>(cli_arg_num(argv[0]));
     app_return_code rc = qel_epon_slaprofile_enter(&n, nullptr);
-    if (rc != 0 && rc != 65) {
+    if (rc != 0 && rc != APP_SLA_PROFILE_EXIST) {
         cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
         return 0;
     }
@@ -214,7 +214,7 @@ int vty_sla_profile_show_bound_by_id(cli_context *cli, int, char **argv) {
     }
     uint16_t n = 0;
     app_return_code rc = qel_epon_slaprofile_find_by_name(argv[0], &n);
-    if (rc != 65)
+    if (rc != APP_SLA_PROFILE_EXIST)
         cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
     else
         qel_epon_slaprofile_show(cli, n);
@@ -228,7 +228,7 @@ int vty_sla_profile_show_bound_by_id(cli_context *cli, int, char **argv) {
     }
     uint16_t n = 0;
     app_return_code rc = qel_epon_slaprofile_find_by_name(argv[0], &n);
-    if (rc != 65) cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
+    if (rc != APP_SLA_PROFILE_EXIST) cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
     return 0;
 }
 
@@ -239,7 +239,7 @@ int vty_sla_profile_show_bound_by_id(cli_context *cli, int, char **argv) {
     }
     uint16_t n = 0;
     app_return_code rc = qel_epon_slaprofile_find_by_name(argv[0], &n);
-    if (rc == 65) rc = qel_epon_slaprofile_delete_by_id(n);
+    if (rc == APP_SLA_PROFILE_EXIST) rc = qel_epon_slaprofile_delete_by_id(n);
     if (rc) cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
     return 0;
 }

@@ -115,8 +115,8 @@ extern "C" {
 
 app_return_code gax_gpon_srvprofile_create_profile_0(void) {
     profile::guard g(g_store.sem());
-    if (!g.held()) return 5;
-    if (g_store.at(0)) return 53;
+    if (!g.held()) return APP_INNER_ERROR;
+    if (g_store.at(0)) return APP_SRV_PROFILE_EXIST;
     app_return_code rc = g_store.create(0, nullptr);
     if (rc != 0) return rc;
     if (auto *e = g_store.at(0)) srvprofile::init_block(&e->cfg, true);
@@ -125,7 +125,7 @@ app_return_code gax_gpon_srvprofile_create_profile_0(void) {
 
 app_return_code gax_gpon_srvprofile_module_init(void) {
     app_return_code rc = g_store.init();
-    if (rc == 1) qellog_err("Create srv profile sem failed");
+    if (rc == APP_ERROR) qellog_err("Create srv profile sem failed");
     if (rc) return rc;
     gax_gpon_srvprofile_create_profile_0();
     return 0;
@@ -137,9 +137,9 @@ app_return_code gax_gpon_srvprofile_get(uint16_t number, char *name, uint32_t *c
 }
 
 app_return_code gax_gpon_srvprofile_get_cap(uint16_t number, srv_profile_cap *cap) {
-    if (!g_store.in_table(number) || !cap) return 4;
+    if (!g_store.in_table(number) || !cap) return APP_INVALID_PARAM;
     profile::guard g(g_store.sem());
-    if (!g.held()) return 5;
+    if (!g.held()) return APP_INNER_ERROR;
     srv_record *r = g_store.at(number);
     if (!r) {
         qellog_err("Service profile %d does not exist.\r\n", number);
@@ -182,7 +182,7 @@ app_return_code gax_gpon_srvprofile_enter(uint16_t *number, const char *name) {
 app_return_code gax_gpon_srvprofile_set(uint16_t number, const srv_profile_cfg *block) {
     if (!g_store.in_table(number) || !block) {
         qellog_err("ERROR: %s invalid param.\r\n", __func__);
-        return 4;
+        return APP_INVALID_PARAM;
     }
     srv_cfg_change_bits bits{};
     int unbind[SRV_ETH_PORT_NUM], bind[SRV_ETH_PORT_NUM];
@@ -190,7 +190,7 @@ app_return_code gax_gpon_srvprofile_set(uint16_t number, const srv_profile_cfg *
     std::fill(std::begin(bind), std::end(bind), -1);
     {
         profile::guard g(g_store.sem());
-        if (!g.held()) return 5;
+        if (!g.held()) return APP_INNER_ERROR;
         srv_record *r = g_store.at(number);
         if (!r) {
             qellog_err("Service profile %d does not exist.\r\n", number);
@@ -297,11 +297,11 @@ int gax_gpon_srvprofile0_alter(void) {
 app_return_code gax_gpon_srvprofile_delete_by_id(uint16_t number) {
     if (!g_store.in_table(number)) {
         qellog_err("ERROR: %s invalid param.\r\n", __func__);
-        return 4;
+        return APP_INVALID_PARAM;
     }
     if (number == 0) {
         qellog_err("ERROR: Service profile %d can't be deleted.\r\n", number);
-        return 4;
+        return APP_INVALID_PARAM;
     }
     int pools[SRV_ETH_PORT_NUM];
     std::fill(std::begin(pools), std::end(pools), -1);

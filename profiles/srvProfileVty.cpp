@@ -626,7 +626,7 @@ int vty_enter_srv_profile_node(cli_context *cli, int argc, char **argv) {
     const char *name;
     if (!profile::enter_args(cli, argc, argv, &number, &name)) return 0;
     app_return_code rc = gax_gpon_srvprofile_enter(&number, name);
-    if (rc == 0 || rc == 53)
+    if (rc == 0 || rc == APP_SRV_PROFILE_EXIST)
         rc = gax_gpon_srvprofile_get(number, nullptr, nullptr, working_copy(cli));
     if (rc) {
         cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
@@ -648,7 +648,7 @@ bool named(cli_context *cli, const char *name, uint16_t *number) {
         return false;
     }
     app_return_code rc = gax_gpon_srvprofile_find_by_name(name, number);
-    if (rc != 53) {
+    if (rc != APP_SRV_PROFILE_EXIST) {
         cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
         return false;
     }

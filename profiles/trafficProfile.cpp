@@ -27,9 +27,9 @@ app_return_code name_allowed(uint32_t number, const char *name) {
 
 // cir and pir keep their order; bound profiles do not change.
 template <class Change> app_return_code modify(uint16_t number, Change &&change) {
-    if (!g_traffic.in_table(number)) return 4;
+    if (!g_traffic.in_table(number)) return APP_INVALID_PARAM;
     profile::guard g(g_traffic.sem());
-    if (!g.held()) return 5;
+    if (!g.held()) return APP_INNER_ERROR;
     traffic_profile_record *r = g_traffic.at(number);
     if (!r) return kTraffic.absent;
     if (r->bind_count) return kTraffic.bound;
@@ -76,11 +76,11 @@ app_return_code gax_gpon_trafficprofile_delete_by_id(uint16_t number) {
 app_return_code gax_gpon_trafficprofile_add_by_id_and_name(uint16_t number, const char *name,
                                                            uint32_t cir, uint32_t pir, uint32_t cbs,
                                                            uint32_t pbs) {
-    if (number < 1 || !g_traffic.in_table(number) || !name) return 4;
+    if (number < 1 || !g_traffic.in_table(number) || !name) return APP_INVALID_PARAM;
     profile::guard g(g_traffic.sem());
-    if (!g.held()) return 5;
+    if (!g.held()) return APP_INNER_ERROR;
     if (g_traffic.at(number)) return kTraffic.exists;
-    if (cir > pir) return 4;
+    if (cir > pir) return APP_INVALID_PARAM;
     app_return_code rc = name_allowed(number, name);
     if (rc) return rc;
     rc = g_traffic.create(number, name);
@@ -91,7 +91,7 @@ app_return_code gax_gpon_trafficprofile_add_by_id_and_name(uint16_t number, cons
 
 app_return_code gax_gpon_trafficprofile_modify_cir(uint16_t number, uint32_t value) {
     return modify(number, [&](traffic_profile_record *r) -> app_return_code {
-        if (value > r->cfg.pir) return 4;
+        if (value > r->cfg.pir) return APP_INVALID_PARAM;
         r->cfg.cir = value;
         return 0;
     });
@@ -99,7 +99,7 @@ app_return_code gax_gpon_trafficprofile_modify_cir(uint16_t number, uint32_t val
 
 app_return_code gax_gpon_trafficprofile_modify_pir(uint16_t number, uint32_t value) {
     return modify(number, [&](traffic_profile_record *r) -> app_return_code {
-        if (value < r->cfg.cir) return 4;
+        if (value < r->cfg.cir) return APP_INVALID_PARAM;
         r->cfg.pir = value;
         return 0;
     });
@@ -109,7 +109,7 @@ app_return_code gax_gpon_trafficprofile_modify_rates(uint16_t number, const uint
                                                      const uint32_t *pir) {
     return modify(number, [&](traffic_profile_record *r) -> app_return_code {
         uint32_t c = cir ? *cir : r->cfg.cir, p = pir ? *pir : r->cfg.pir;
-        if (c > p) return 4;
+        if (c > p) return APP_INVALID_PARAM;
         r->cfg.cir = c;
         r->cfg.pir = p;
         return 0;
@@ -131,9 +131,9 @@ app_return_code gax_gpon_trafficprofile_modify_pbs(uint16_t number, uint32_t val
 }
 
 app_return_code gax_gpon_trafficprofile_modify_name(uint16_t number, const char *name) {
-    if (!g_traffic.in_table(number)) return 4;
+    if (!g_traffic.in_table(number)) return APP_INVALID_PARAM;
     profile::guard g(g_traffic.sem());
-    if (!g.held()) return 5;
+    if (!g.held()) return APP_INNER_ERROR;
     traffic_profile_record *r = g_traffic.at(number);
     if (!r) return kTraffic.absent;
     app_return_code rc = name_allowed(number, name);

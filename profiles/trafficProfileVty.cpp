@@ -50,7 +50,7 @@ struct modify_options {
         if (has[0] || has[1]) {
             app_return_code rc = gax_gpon_trafficprofile_modify_rates(
                 n, has[0] ? &value[0] : nullptr, has[1] ? &value[1] : nullptr);
-            if (rc == 4)
+            if (rc == APP_INVALID_PARAM)
                 cli_out(cli, "ERROR: The CIR can't be greater than the PIR.\r\n");
             else
                 refused(cli, rc);
@@ -69,12 +69,12 @@ int vty_traffic_profile_show(cli_context *cli, int, char **argv) {
 [[maybe_unused]] int vty_modify_traffic_profile_by_name(cli_context *cli, int argc, char **argv) {
     uint16_t n = 0;
     app_return_code rc = gax_gpon_trafficprofile_find_by_name(argv[0], &n);
-    if (rc != 89) {
+    if (rc != APP_TRAFFIC_PROFILE_EXIST) {
         cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
         return 0;
     }
     rc = gax_gpon_trafficprofile_is_used(n);
-    if (rc != 92) {
+    if (rc != APP_TRAFFIC_PROFILE_NOT_BOUND) {
         cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
         return 0;
     }
@@ -89,7 +89,7 @@ int vty_traffic_profile_show(cli_context *cli, int, char **argv) {
 [[maybe_unused]] int vty_del_traffic_profile_by_name(cli_context *cli, int, char **argv) {
     uint16_t n = 0;
     app_return_code rc = gax_gpon_trafficprofile_find_by_name(argv[0], &n);
-    if (rc == 89) rc = gax_gpon_trafficprofile_delete_by_id(n);
+    if (rc == APP_TRAFFIC_PROFILE_EXIST) rc = gax_gpon_trafficprofile_delete_by_id(n);
     if (rc) cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
     return 0;
 }
@@ -148,7 +148,7 @@ int vty_add_traffic_profile(cli_context *cli, int, char **argv) {
 int vty_modify_traffic_profile_by_id(cli_context *cli, int argc, char **argv) {
     uint16_t n = static_cast<uint16_t>(cli_arg_num(argv[0]));
     app_return_code rc = gax_gpon_trafficprofile_is_used(n);
-    if (rc != 92) {
+    if (rc != APP_TRAFFIC_PROFILE_NOT_BOUND) {
         cli_out(cli, "ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
         return 0;
     }
