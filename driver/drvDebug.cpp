@@ -1,12 +1,13 @@
 // The driver debug filter and its setter (OLT set 178).
 #include "driver/eponDrvDim.h"
+#include "core/eponDevError.h"
 
 extern "C" {
 
 struct drv_debug_filter drv_debug_info;
 
 uint32_t qel_epon_drv_debug_info_set(const struct drv_debug_filter *req) {
-    if (!req) return 4;
+    if (!req) return APP_INVALID_PARAM;
     drv_debug_filter &f = drv_debug_info;
     if (req->kinds & DRV_DEBUG_SYSTEM) f.sys_on = req->sys_on;
     if (req->kinds & DRV_DEBUG_CHIP) {

@@ -1,5 +1,6 @@
 // Dimensions, their getters, the intrusive queue and the authentication-key hash.
 #include "driver/eponDrvDim.h"
+#include "core/eponDevError.h"
 
 extern "C" {
 
@@ -20,7 +21,7 @@ struct drv_dim g_drv_dim = {
 
 uint32_t qel_epon_drv_dim_olt_set(uint8_t slots, uint8_t devs, uint8_t ports, uint8_t offset) {
     // The per-slot and per-chip counts are divisors: none of them may come out 0.
-    if (!slots || devs < slots || ports < devs) return 4;
+    if (!slots || devs < slots || ports < devs) return APP_INVALID_PARAM;
     g_drv_dim.slot_num = slots;
     g_drv_dim.dev_num = devs;
     g_drv_dim.port_num = ports;
@@ -32,7 +33,7 @@ uint32_t qel_epon_drv_dim_olt_set(uint8_t slots, uint8_t devs, uint8_t ports, ui
 }
 
 uint32_t qel_epon_drv_dim_llid_set(uint8_t devs, uint8_t dev_pons, uint8_t pon_llids) {
-    if (!devs || !dev_pons || !pon_llids) return 4;
+    if (!devs || !dev_pons || !pon_llids) return APP_INVALID_PARAM;
     g_drv_dim.llid_dev_num = devs;
     g_drv_dim.llid_dev_pon_num = dev_pons;
     g_drv_dim.pon_llid_num = pon_llids;
@@ -40,7 +41,7 @@ uint32_t qel_epon_drv_dim_llid_set(uint8_t devs, uint8_t dev_pons, uint8_t pon_l
 }
 
 uint32_t qel_epon_drv_dim_auth_set(uint8_t ports, uint8_t port_onus) {
-    if (!ports || !port_onus) return 4;
+    if (!ports || !port_onus) return APP_INVALID_PARAM;
     g_drv_dim.auth_port_num = ports;
     g_drv_dim.port_onu_num = port_onus;
     return 0;

@@ -50,21 +50,21 @@ bool slot_ok(uint32_t slot) {
 
 // Runs f on the port record under the semaphore: 4 for a bad port, 5 when the wait fails.
 template <typename F> uint32_t with_port(uint32_t port_id, F f) {
-    if (!port_ok(port_id)) return 4;
+    if (!port_ok(port_id)) return APP_INVALID_PARAM;
     DbLock lk;
-    if (!lk.ok) return 5;
+    if (!lk.ok) return APP_INNER_ERROR;
     return f(p_olt_cfg->port_cfg[port_id]);
 }
 
 template <typename F> uint32_t with_sys(F f) {
-    if (!p_olt_cfg) return 4;
+    if (!p_olt_cfg) return APP_INVALID_PARAM;
     DbLock lk;
-    if (!lk.ok) return 5;
+    if (!lk.ok) return APP_INNER_ERROR;
     return f(*p_olt_cfg);
 }
 
 template <typename T, typename V> uint32_t store(T &field, V value) {
-    if (field == static_cast<T>(value)) return 8;
+    if (field == static_cast<T>(value)) return APP_CONFIG_REPEATED;
     field = static_cast<T>(value);
     return 0;
 }
@@ -72,7 +72,7 @@ template <typename T, typename V> uint32_t store(T &field, V value) {
 template <typename T, typename V>
 uint32_t store_pending(olt_port_cfg &p, T &field, V value, uint8_t bit) {
     // An unchanged value is result 8, shown as an error; sweeps count it as done (ARCHITECTURE.md).
-    if (store(field, value) != 0) return 8;
+    if (store(field, value) != 0) return APP_CONFIG_REPEATED;
     p.pending |= bit;
     p.retry = 0;
     return 0;
@@ -133,25 +133,25 @@ uint32_t qel_epon_drv_db_init(uint8_t slots, uint8_t devs, uint8_t ports,
                               uint8_t visual_slot_offset) {
     if (slots == 0 || devs == 0 || ports == 0) {
         zlog_err(ponm, "Error: invalid param");
-        return 4;
+        return APP_INVALID_PARAM;
     }
     auto *sys = static_cast<olt_sys_cfg *>(calloc(1, sizeof(olt_sys_cfg)));
     if (!sys) {
         zlog_err(ponm, "Error: cannot malloc memory for olt cfg");
-        return 3;
+        return APP_NO_MEMORY;
     }
     sys->port_cfg = static_cast<olt_port_cfg *>(calloc(ports, sizeof(olt_port_cfg)));
     if (!sys->port_cfg) {
         zlog_err(ponm, "Error: cannot malloc memory for olt port cfg");
         free(sys);
-        return 3;
+        return APP_NO_MEMORY;
     }
     sys->dev_cfg = static_cast<olt_dev_cfg *>(calloc(devs, sizeof(olt_dev_cfg)));
     if (!sys->dev_cfg) {
         zlog_err(ponm, "Error: cannot malloc memory for olt dev cfg");
         free(sys->port_cfg);
         free(sys);
-        return 3;
+        return APP_NO_MEMORY;
     }
     sys->slot_cfg = static_cast<olt_slot_cfg *>(calloc(slots, sizeof(olt_slot_cfg)));
     if (!sys->slot_cfg) {
@@ -159,7 +159,7 @@ uint32_t qel_epon_drv_db_init(uint8_t slots, uint8_t devs, uint8_t ports,
         free(sys->dev_cfg);
         free(sys->port_cfg);
         free(sys);
-        return 3;
+        return APP_NO_MEMORY;
     }
     sys->slots = slots;
     sys->devs = devs;
@@ -183,7 +183,7 @@ uint32_t qel_epon_drv_db_init(uint8_t slots, uint8_t devs, uint8_t ports,
     if (lyr_rt_thread_create(&tid, "db_dev_cfg_disp", 65, 0, qel_epon_drv_db_dev_cfg_dispatch,
                              nullptr) != 0) {
         zlog_err(ponm, "Error: Start pon cfg thread failed");
-        return 5;
+        return APP_INNER_ERROR;
     }
     pthread_detach(tid);
     return 0;
@@ -202,17 +202,17 @@ uint32_t qel_epon_drv_db_sys_cfg_default(void) {
 }
 
 uint32_t qel_epon_drv_db_dev_cfg_default(uint8_t dev) {
-    if (!dev_ok(dev)) return 4;
+    if (!dev_ok(dev)) return APP_INVALID_PARAM;
     DbLock lk;
-    if (!lk.ok) return 5;
+    if (!lk.ok) return APP_INNER_ERROR;
     dev_default_locked(dev);
     return 0;
 }
 
 uint32_t qel_epon_drv_db_dev_cfg_restore(uint8_t dev) {
-    if (!dev_ok(dev)) return 4;
+    if (!dev_ok(dev)) return APP_INVALID_PARAM;
     DbLock lk;
-    if (!lk.ok) return 5;
+    if (!lk.ok) return APP_INNER_ERROR;
     olt_dev_cfg &d = p_olt_cfg->dev_cfg[dev];
     if (d.mac_learning != 1 || d.mac_aging_time != GAX_OLT_DEF_MAC_AGING_TIME)
         d.pending |= OLT_DEV_ITEM_MAC_TBL;
@@ -242,7 +242,8 @@ uint32_t qel_epon_drv_db_port_p2p_set(uint8_t port_id, uint8_t p2p) {
 
 uint32_t qel_epon_drv_db_port_encrypt_set(uint8_t port_id, uint8_t mode, uint32_t key_update_time) {
     return with_port(port_id, [=](olt_port_cfg &p) {
-        if (p.encrypt_mode == mode && p.key_update_time == key_update_time) return 8u;
+        if (p.encrypt_mode == mode && p.key_update_time == key_update_time)
+            return app_return_code(APP_CONFIG_REPEATED);
         p.encrypt_mode = mode;
         p.key_update_time = key_update_time;
         mark_port(p, OLT_PORT_ITEM_ENCRYPT);
@@ -263,9 +264,9 @@ uint32_t qel_epon_drv_db_port_auto_measure_switch_set(uint8_t port_id, uint8_t o
 }
 
 uint32_t qel_epon_drv_db_slot_mac_tbl_cfg_set(uint8_t slot, uint8_t learning, uint32_t aging_time) {
-    if (!slot_ok(slot)) return 4;
+    if (!slot_ok(slot)) return APP_INVALID_PARAM;
     DbLock lk;
-    if (!lk.ok) return 5;
+    if (!lk.ok) return APP_INNER_ERROR;
     uint32_t rc = 8;
     olt_slot_cfg &s = p_olt_cfg->slot_cfg[slot];
     for (uint8_t i = 0; i < p_olt_cfg->devs_per_slot; i++) {
@@ -325,19 +326,19 @@ uint32_t qel_epon_drv_db_port_autofind_sw_set(uint8_t port_id, uint8_t on) {
 /* Single system settings, read without the semaphore (single fields). */
 
 uint32_t qel_epon_drv_db_sys_laser_control_get(uint8_t *value) {
-    if (!value || !p_olt_cfg) return 4;
+    if (!value || !p_olt_cfg) return APP_INVALID_PARAM;
     *value = p_olt_cfg->laser_control;
     return 0;
 }
 
 uint32_t qel_epon_drv_db_sys_conflict_check_get(uint8_t *value) {
-    if (!value || !p_olt_cfg) return 4;
+    if (!value || !p_olt_cfg) return APP_INVALID_PARAM;
     *value = p_olt_cfg->conflict_check;
     return 0;
 }
 
 uint32_t qel_epon_drv_db_sys_aging_timer_get(uint16_t *value) {
-    if (!value || !p_olt_cfg) return 4;
+    if (!value || !p_olt_cfg) return APP_INVALID_PARAM;
     *value = p_olt_cfg->aging_timer;
     return 0;
 }
@@ -350,7 +351,7 @@ uint8_t qel_epon_drv_db_sys_spec_pkt_capture_cfg_get(void) {
 
 #define DB_SYS_GET(out, expr)                                                                      \
     do {                                                                                           \
-        if (!(out)) return 4;                                                                      \
+        if (!(out)) return APP_INVALID_PARAM;                                                      \
         return with_sys([&](olt_sys_cfg &s) {                                                      \
             *(out) = (expr);                                                                       \
             return 0u;                                                                             \
@@ -359,7 +360,7 @@ uint8_t qel_epon_drv_db_sys_spec_pkt_capture_cfg_get(void) {
 
 #define DB_PORT_GET(port_id, out, expr)                                                            \
     do {                                                                                           \
-        if (!(out)) return 4;                                                                      \
+        if (!(out)) return APP_INVALID_PARAM;                                                      \
         return with_port(port_id, [&](olt_port_cfg &p) {                                           \
             *(out) = (expr);                                                                       \
             return 0u;                                                                             \
@@ -379,7 +380,7 @@ uint32_t qel_epon_drv_db_sys_autoauth_mode_get(struct autoauth_mode *mode) {
 }
 
 uint32_t qel_epon_drv_db_sys_autoauth_rule_get(struct autoauth_rule *rule) {
-    if (!rule || rule->index >= OLT_AUTOAUTH_RULE_NUM) return 4;
+    if (!rule || rule->index >= OLT_AUTOAUTH_RULE_NUM) return APP_INVALID_PARAM;
     uint8_t index = rule->index;
     return with_sys([&](olt_sys_cfg &s) {
         *rule = s.autoauth_rule[index];
@@ -389,7 +390,7 @@ uint32_t qel_epon_drv_db_sys_autoauth_rule_get(struct autoauth_rule *rule) {
 }
 
 uint32_t qel_epon_drv_db_port_cfg_get(uint8_t port_id, struct pon_port_cfg_info *info) {
-    if (!info) return 4;
+    if (!info) return APP_INVALID_PARAM;
     return with_port(port_id, [&](olt_port_cfg &p) {
         *info = pon_port_cfg_info{p.shutdown,  p.p2p,          p.encrypt_mode,   p.key_update_time,
                                   p.autofind,  p.autoauth,     p.alarm_dg,       p.auto_measure,
@@ -443,9 +444,9 @@ uint32_t qel_epon_drv_db_port_autofind_sw_get(uint8_t port_id, uint8_t *on) {
 }
 
 uint32_t qel_epon_drv_db_port_autofind_sw_get_by_dev_pon(uint8_t dev, uint8_t pon, uint8_t *on) {
-    if (!on || !dev_ok(dev) || pon >= p_olt_cfg->pons_per_dev) return 4;
+    if (!on || !dev_ok(dev) || pon >= p_olt_cfg->pons_per_dev) return APP_INVALID_PARAM;
     DbLock lk;
-    if (!lk.ok) return 5;
+    if (!lk.ok) return APP_INNER_ERROR;
     *on = p_olt_cfg->dev_cfg[dev].ports[pon].autofind;
     return 0;
 }
@@ -455,22 +456,22 @@ uint32_t qel_epon_drv_db_port_ddm_info_get(uint8_t port_id, struct pon_ddm_info 
 }
 
 uint32_t qel_epon_drv_db_port_vlan_agg_get(uint8_t port_id, struct vlan_agg_entry *entry) {
-    if (!entry) return 4;
+    if (!entry) return APP_INVALID_PARAM;
     return with_port(port_id, [&](olt_port_cfg &p) {
-        if (entry->index >= OLT_PORT_VLAN_AGG_NUM) return 123u;
+        if (entry->index >= OLT_PORT_VLAN_AGG_NUM) return app_return_code(APP_VLAN_AGGR_NOT_EXIST);
         const vlan_agg_cfg &slot = p.vlan_agg[entry->index];
-        if (slot.state == OLT_LIST_SLOT_EMPTY) return 123u;
+        if (slot.state == OLT_LIST_SLOT_EMPTY) return app_return_code(APP_VLAN_AGGR_NOT_EXIST);
         entry->cfg = slot;
         return 0u;
     });
 }
 
 uint32_t qel_epon_drv_db_port_acl_get(uint8_t port_id, struct olt_acl_req *req) {
-    if (!req) return 4;
+    if (!req) return APP_INVALID_PARAM;
     return with_port(port_id, [&](olt_port_cfg &p) {
-        if (req->index >= OLT_PORT_ACL_NUM) return 4u;
+        if (req->index >= OLT_PORT_ACL_NUM) return app_return_code(APP_INVALID_PARAM);
         const acl_binding &slot = p.acl[req->index];
-        if (slot.state == OLT_LIST_SLOT_EMPTY) return 100u;
+        if (slot.state == OLT_LIST_SLOT_EMPTY) return app_return_code(APP_ACL_NOT_INSTALLED);
         req->binding = slot;
         return 0u;
     });
@@ -479,25 +480,25 @@ uint32_t qel_epon_drv_db_port_acl_get(uint8_t port_id, struct olt_acl_req *req) 
 /* Chip and slot state. */
 
 uint32_t qel_epon_drv_db_dev_state_set(uint8_t dev, uint8_t state) {
-    if (!dev_ok(dev)) return 4;
+    if (!dev_ok(dev)) return APP_INVALID_PARAM;
     DbLock lk;
-    if (!lk.ok) return 5;
+    if (!lk.ok) return APP_INNER_ERROR;
     p_olt_cfg->dev_cfg[dev].state = state;
     return 0;
 }
 
 uint32_t qel_epon_drv_db_dev_state_get(uint8_t dev, uint8_t *state) {
-    if (!state || !dev_ok(dev)) return 4;
+    if (!state || !dev_ok(dev)) return APP_INVALID_PARAM;
     DbLock lk;
-    if (!lk.ok) return 5;
+    if (!lk.ok) return APP_INNER_ERROR;
     *state = p_olt_cfg->dev_cfg[dev].state;
     return 0;
 }
 
 uint32_t qel_epon_drv_db_dev_state_try_set_ready(uint8_t dev) {
-    if (!dev_ok(dev)) return 4;
+    if (!dev_ok(dev)) return APP_INVALID_PARAM;
     DbLock lk;
-    if (!lk.ok) return 5;
+    if (!lk.ok) return APP_INNER_ERROR;
     olt_dev_cfg &d = p_olt_cfg->dev_cfg[dev];
     if (d.state == OLT_DEV_STATE_LINK_UP) d.state = OLT_DEV_STATE_READY;
     return 0;
@@ -521,9 +522,10 @@ uint32_t qel_epon_drv_db_slot_is_ready(uint8_t slot) {
 }
 
 uint32_t qel_epon_drv_db_slot_state_get(uint8_t slot, struct olt_slot_state *state) {
-    if (!state || !slot_ok(slot) || p_olt_cfg->devs_per_slot > sizeof state->dev_state) return 4;
+    if (!state || !slot_ok(slot) || p_olt_cfg->devs_per_slot > sizeof state->dev_state)
+        return APP_INVALID_PARAM;
     DbLock lk;
-    if (!lk.ok) return 5;
+    if (!lk.ok) return APP_INNER_ERROR;
     const olt_slot_cfg &s = p_olt_cfg->slot_cfg[slot];
     *state = olt_slot_state{0, OLT_CHIP_IMAGE_VERSION, 1, 0, {0, 0}};
     for (uint8_t i = 0; i < p_olt_cfg->devs_per_slot; i++) {
@@ -535,10 +537,10 @@ uint32_t qel_epon_drv_db_slot_state_get(uint8_t slot, struct olt_slot_state *sta
 }
 
 uint32_t qel_epon_drv_db_slot_plugged_in_set(uint8_t slot, uint8_t plugged) {
-    if (!slot_ok(slot)) return 4;
+    if (!slot_ok(slot)) return APP_INVALID_PARAM;
     {
         DbLock lk;
-        if (!lk.ok) return 5;
+        if (!lk.ok) return APP_INNER_ERROR;
         olt_slot_cfg &s = p_olt_cfg->slot_cfg[slot];
         s.plug_in_time = plugged ? uptime_s() : 0;
         s.abnormal_count = 0;
@@ -574,7 +576,7 @@ uint32_t qel_epon_drv_db_port_link_time_set(uint8_t port_id, uint8_t up) {
 }
 
 uint32_t qel_epon_drv_db_port_ddm_info_set(uint8_t port_id, const struct pon_ddm_info *info) {
-    if (!info) return 4;
+    if (!info) return APP_INVALID_PARAM;
     return with_port(port_id, [&](olt_port_cfg &p) {
         p.ddm = *info;
         olt_dev_cfg &d = p_olt_cfg->dev_cfg[port_id / p_olt_cfg->pons_per_dev];
@@ -590,7 +592,7 @@ uint32_t qel_epon_drv_db_port_ddm_info_set(uint8_t port_id, const struct pon_ddm
 
 uint32_t qel_epon_drv_db_port_vlan_agg_set(uint8_t dev, uint8_t port_id,
                                            const struct vlan_agg_entry *entry) {
-    if (!entry) return 4;
+    if (!entry) return APP_INVALID_PARAM;
     return with_port(port_id, [&](olt_port_cfg &p) {
         const vlan_agg_cfg &e = entry->cfg;
         vlan_agg_cfg *candidate = nullptr;
@@ -601,14 +603,15 @@ uint32_t qel_epon_drv_db_port_vlan_agg_set(uint8_t dev, uint8_t port_id,
                 continue;
             }
             if (slot.cvlan_start == e.cvlan_start && slot.cvlan_end == e.cvlan_end) {
-                if (slot.svlan == e.svlan && slot.priority == e.priority) return 120u;
+                if (slot.svlan == e.svlan && slot.priority == e.priority)
+                    return app_return_code(APP_VLAN_AGGR_CONFIGURED);
                 if (!replacing) candidate = &slot;
                 replacing = true;
             } else if (e.cvlan_start <= slot.cvlan_end && slot.cvlan_start <= e.cvlan_end) {
-                return 122u;
+                return app_return_code(APP_CVLAN_RANGE_OVERLAP);
             }
         }
-        if (!candidate) return 119u;
+        if (!candidate) return app_return_code(APP_VLAN_AGGR_FULL);
         *candidate = e;
         candidate->chip = dev;
         candidate->state = OLT_LIST_SLOT_STORED;
@@ -618,7 +621,7 @@ uint32_t qel_epon_drv_db_port_vlan_agg_set(uint8_t dev, uint8_t port_id,
 }
 
 uint32_t qel_epon_drv_db_port_vlan_agg_del(uint8_t port_id, const struct vlan_agg_entry *entry) {
-    if (!entry) return 4;
+    if (!entry) return APP_INVALID_PARAM;
     return with_port(port_id, [&](olt_port_cfg &p) {
         for (auto &slot : p.vlan_agg)
             if (slot.state != OLT_LIST_SLOT_EMPTY && slot.svlan == entry->cfg.svlan &&
@@ -631,7 +634,7 @@ uint32_t qel_epon_drv_db_port_vlan_agg_del(uint8_t port_id, const struct vlan_ag
 }
 
 uint32_t qel_epon_drv_db_port_vlan_agg_del_all(uint8_t port_id, const void *buf) {
-    if (!buf) return 4;
+    if (!buf) return APP_INVALID_PARAM;
     return with_port(port_id, [&](olt_port_cfg &p) {
         bool any = false;
         for (auto &slot : p.vlan_agg) {
@@ -645,7 +648,7 @@ uint32_t qel_epon_drv_db_port_vlan_agg_del_all(uint8_t port_id, const void *buf)
 }
 
 uint32_t qel_epon_drv_db_port_vlan_agg_set_entry(uint8_t port_id, uint32_t slot, uint32_t rule) {
-    if (slot >= OLT_PORT_VLAN_AGG_NUM) return 4;
+    if (slot >= OLT_PORT_VLAN_AGG_NUM) return APP_INVALID_PARAM;
     return with_port(port_id, [=](olt_port_cfg &p) {
         vlan_agg_cfg &s = p.vlan_agg[slot];
         if (s.state == OLT_LIST_SLOT_EMPTY) return 1u;
@@ -656,7 +659,7 @@ uint32_t qel_epon_drv_db_port_vlan_agg_set_entry(uint8_t port_id, uint32_t slot,
 }
 
 uint32_t qel_epon_drv_db_port_acl_set(uint8_t port_id, const struct olt_acl_req *req) {
-    if (!req) return 4;
+    if (!req) return APP_INVALID_PARAM;
     return with_port(port_id, [&](olt_port_cfg &p) {
         acl_binding *first = &p.acl[req->binding.direction ? OLT_PORT_ACL_DIR_NUM : 0];
         acl_binding *empty = nullptr;
@@ -665,10 +668,10 @@ uint32_t qel_epon_drv_db_port_acl_set(uint8_t port_id, const struct olt_acl_req 
             if (slot.state == OLT_LIST_SLOT_EMPTY) {
                 if (!empty) empty = &slot;
             } else if (slot.acl_id == req->binding.acl_id) {
-                return 99u;
+                return app_return_code(APP_ACL_INSTALLED);
             }
         }
-        if (!empty) return 98u;
+        if (!empty) return app_return_code(APP_ACL_INSTALL_FULL);
         *empty = req->binding;
         empty->state = OLT_LIST_SLOT_STORED;
         mark_port(p, OLT_PORT_ITEM_ACL);
@@ -677,7 +680,7 @@ uint32_t qel_epon_drv_db_port_acl_set(uint8_t port_id, const struct olt_acl_req 
 }
 
 uint32_t qel_epon_drv_db_port_acl_del(uint8_t port_id, const struct olt_acl_req *req) {
-    if (!req) return 4;
+    if (!req) return APP_INVALID_PARAM;
     return with_port(port_id, [&](olt_port_cfg &p) {
         acl_binding *first = &p.acl[req->binding.direction ? OLT_PORT_ACL_DIR_NUM : 0];
         for (int i = 0; i < OLT_PORT_ACL_DIR_NUM; i++)
@@ -689,7 +692,7 @@ uint32_t qel_epon_drv_db_port_acl_del(uint8_t port_id, const struct olt_acl_req 
 }
 
 uint32_t qel_epon_drv_db_port_acl_del_all(uint8_t port_id, const struct olt_acl_req *req) {
-    if (!req) return 4;
+    if (!req) return APP_INVALID_PARAM;
     return with_port(port_id, [&](olt_port_cfg &p) {
         acl_binding *first = &p.acl[req->binding.direction ? OLT_PORT_ACL_DIR_NUM : 0];
         bool any = false;
@@ -704,7 +707,7 @@ uint32_t qel_epon_drv_db_port_acl_del_all(uint8_t port_id, const struct olt_acl_
 }
 
 uint32_t qel_epon_drv_db_port_acl_set_entry(uint8_t port_id, uint32_t slot, uint32_t rule) {
-    if (slot >= OLT_PORT_ACL_NUM) return 4;
+    if (slot >= OLT_PORT_ACL_NUM) return APP_INVALID_PARAM;
     return with_port(port_id, [=](olt_port_cfg &p) {
         acl_binding &s = p.acl[slot];
         if (s.state == OLT_LIST_SLOT_EMPTY) return 1u;
@@ -715,9 +718,9 @@ uint32_t qel_epon_drv_db_port_acl_set_entry(uint8_t port_id, uint32_t slot, uint
 }
 
 uint32_t qel_epon_drv_db_slot_vlan_type_cfg_set(uint8_t dev, uint16_t vlan_id, uint16_t vlan_type) {
-    if (!dev_ok(dev)) return 4;
+    if (!dev_ok(dev)) return APP_INVALID_PARAM;
     DbLock lk;
-    if (!lk.ok) return 5;
+    if (!lk.ok) return APP_INNER_ERROR;
     olt_dev_cfg &d = p_olt_cfg->dev_cfg[dev];
     for (auto &e : d.vlan_type) {
         if (e.used) continue;
@@ -726,14 +729,14 @@ uint32_t qel_epon_drv_db_slot_vlan_type_cfg_set(uint8_t dev, uint16_t vlan_id, u
         d.retry = 0;
         return 0;
     }
-    return 2; // every entry still waits for the chip: the setting is not kept
+    return APP_GENERAL_ERROR; // every entry still waits for the chip: the setting is not kept
 }
 
 uint32_t qel_epon_drv_db_slot_vlan_type_entry_set(uint8_t dev,
                                                   const struct vlan_type_entry *entry) {
-    if (!entry || !dev_ok(dev)) return 4;
+    if (!entry || !dev_ok(dev)) return APP_INVALID_PARAM;
     DbLock lk;
-    if (!lk.ok) return 5;
+    if (!lk.ok) return APP_INNER_ERROR;
     // The caller may pass an entry of a checked-out copy: the waiting entry is found by content.
     for (auto &e : p_olt_cfg->dev_cfg[dev].vlan_type) {
         if (e.used && e.vlan_id == entry->vlan_id && e.vlan_type == entry->vlan_type) {
@@ -749,8 +752,8 @@ uint32_t qel_epon_drv_db_slot_vlan_type_entry_set(uint8_t dev,
 uint32_t qel_epon_drv_db_port_auth_mode_set(uint8_t port_id, uint8_t mode) {
     uint8_t prev = 0;
     uint32_t rc = with_port(port_id, [&](olt_port_cfg &p) {
-        if (p.auth_mode == mode) return 8u;
-        if (mode > PORT_AUTH_MODE_AUTO) return 4u;
+        if (p.auth_mode == mode) return app_return_code(APP_CONFIG_REPEATED);
+        if (mode > PORT_AUTH_MODE_AUTO) return app_return_code(APP_INVALID_PARAM);
         prev = p.auth_mode;
         p.auth_mode = mode;
         return 0u;
@@ -792,23 +795,23 @@ uint32_t qel_epon_drv_db_port_auth_mode_set(uint8_t port_id, uint8_t mode) {
 }
 
 uint32_t qel_epon_drv_db_sys_autoauth_mode_set(const struct autoauth_mode *mode) {
-    if (!mode) return 4;
+    if (!mode) return APP_INVALID_PARAM;
     return with_sys([&](olt_sys_cfg &s) {
         autoauth_mode &m = s.autoauth_mode;
         if (m.policy == mode->policy && m.key_type == mode->key_type &&
             m.time_mode == mode->time_mode)
-            return 8u;
+            return app_return_code(APP_CONFIG_REPEATED);
         if (m.policy != mode->policy)
             for (const auto &r : s.autoauth_rule)
-                if (r.type != 0) return 36u;
+                if (r.type != 0) return app_return_code(APP_AUTO_AUTH_RULE_EXIST);
         m = *mode;
         return 0u;
     });
 }
 
 uint32_t qel_epon_drv_db_sys_autoauth_rule_add(const struct autoauth_rule *rule) {
-    if (!rule) return 4;
-    if (!p_olt_cfg) return 4;
+    if (!rule) return APP_INVALID_PARAM;
+    if (!p_olt_cfg) return APP_INVALID_PARAM;
     uint32_t rc = gax_gpon_lineprofile_counter_plus(rule->line_profile_id);
     if (rc != 0) return rc;
     rc = gax_gpon_srvprofile_counter_plus(rule->srv_profile_id);
@@ -819,13 +822,13 @@ uint32_t qel_epon_drv_db_sys_autoauth_rule_add(const struct autoauth_rule *rule)
     DbLock lk;
     if (!lk.ok) {
         release_rule_profiles(*rule);
-        return 5;
+        return APP_INNER_ERROR;
     }
     olt_sys_cfg &s = *p_olt_cfg;
     uint8_t policy = s.autoauth_mode.policy;
     if (rule->type != policy) {
         release_rule_profiles(*rule);
-        return 35;
+        return APP_AUTO_AUTH_MODE_CONFLICT;
     }
     if (policy == AUTOAUTH_POLICY_ALL) {
         autoauth_rule &slot = s.autoauth_rule[0];
@@ -853,11 +856,11 @@ uint32_t qel_epon_drv_db_sys_autoauth_rule_add(const struct autoauth_rule *rule)
         return 0;
     }
     release_rule_profiles(*rule);
-    return 38;
+    return APP_AUTO_AUTH_RULE_FULL;
 }
 
 uint32_t qel_epon_drv_db_sys_autoauth_rule_del(uint16_t slot) {
-    if (slot >= OLT_AUTOAUTH_RULE_NUM) return 4;
+    if (slot >= OLT_AUTOAUTH_RULE_NUM) return APP_INVALID_PARAM;
     return with_sys([=](olt_sys_cfg &s) {
         autoauth_rule &r = s.autoauth_rule[slot];
         if (r.type != 0) {
@@ -924,10 +927,11 @@ uint32_t qel_epon_drv_db_sys_autoauth_check(const uint8_t *vendor_id, const uint
 }
 
 uint32_t qel_epon_drv_db_sys_spec_pkt_capture_cfg_set(uint8_t kind, uint8_t on) {
-    if (kind > 7) return 4;
+    if (kind > 7) return APP_INVALID_PARAM;
     uint32_t rc = with_sys([=](olt_sys_cfg &s) {
         uint8_t bit = static_cast<uint8_t>(1u << kind);
-        if (((s.spec_pkt_capture & bit) != 0) == (on != 0)) return 8u;
+        if (((s.spec_pkt_capture & bit) != 0) == (on != 0))
+            return app_return_code(APP_CONFIG_REPEATED);
         if (on)
             s.spec_pkt_capture |= bit;
         else

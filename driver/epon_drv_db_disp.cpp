@@ -11,6 +11,7 @@
 #include "driver/epon_drv_olc4.h"
 #include "platform/lyr/lyr.h"
 #include "platform/lyr/lyr_sys.h"
+#include "core/eponDevError.h"
 
 #include <semaphore.h>
 #include <stdint.h>
@@ -142,11 +143,11 @@ int qel_epon_drv_db_dev_cfg_process(uint32_t dev, void *) {
 }
 
 uint32_t qel_epon_drv_db_dev_cfg_checkout(uint8_t dev, uint8_t *pending, struct olt_dev_cfg *copy) {
-    if (!pending || !copy) return 4;
+    if (!pending || !copy) return APP_INVALID_PARAM;
     *pending = 0;
-    if (!p_olt_cfg || dev >= p_olt_cfg->devs) return 4;
+    if (!p_olt_cfg || dev >= p_olt_cfg->devs) return APP_INVALID_PARAM;
     DbLock lk;
-    if (!lk.ok) return 5;
+    if (!lk.ok) return APP_INNER_ERROR;
     olt_dev_cfg &rec = p_olt_cfg->dev_cfg[dev];
     *copy = rec;
     *pending = rec.pending;
@@ -156,11 +157,11 @@ uint32_t qel_epon_drv_db_dev_cfg_checkout(uint8_t dev, uint8_t *pending, struct 
 
 uint32_t qel_epon_drv_db_port_cfg_checkout(uint8_t dev, uint8_t pon, uint8_t *pending,
                                            struct olt_port_cfg *copy) {
-    if (!pending || !copy) return 4;
+    if (!pending || !copy) return APP_INVALID_PARAM;
     *pending = 0;
-    if (!pon_ok(dev, pon)) return 4;
+    if (!pon_ok(dev, pon)) return APP_INVALID_PARAM;
     DbLock lk;
-    if (!lk.ok) return 5;
+    if (!lk.ok) return APP_INNER_ERROR;
     olt_port_cfg &rec = port_rec(dev, pon);
     *copy = rec;
     *pending = rec.pending;

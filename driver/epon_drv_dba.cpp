@@ -50,7 +50,7 @@ extern "C" {
 
 uint32_t qel_epon_drv_dba_llid_us_dba_set(uint8_t dev, uint8_t pon, uint8_t llid,
                                           const struct dba_bw_cfg *cfg) {
-    if (!cfg) return 4;
+    if (!cfg) return APP_INVALID_PARAM;
     uint32_t f = std::min(cfg->fix, kAssuredMax);
     if (f == 0) f = 1;
     uint64_t sum = static_cast<uint64_t>(cfg->fix) + cfg->assure;
@@ -65,7 +65,7 @@ uint32_t qel_epon_drv_dba_llid_us_dba_set(uint8_t dev, uint8_t pon, uint8_t llid
         assured = maximum = a;
         break;
     case 3:
-        if (a > m) return 4;
+        if (a > m) return APP_INVALID_PARAM;
         fixed = 0;
         assured = a;
         maximum = m;
@@ -76,14 +76,14 @@ uint32_t qel_epon_drv_dba_llid_us_dba_set(uint8_t dev, uint8_t pon, uint8_t llid
         maximum = m;
         break;
     case 5:
-        if (a > m) return 4;
+        if (a > m) return APP_INVALID_PARAM;
         fixed = f;
         assured = a;
         maximum = m;
         break;
-    default: return 4;
+    default: return APP_INVALID_PARAM;
     }
-    if (fixed > assured) return 4;
+    if (fixed > assured) return APP_INVALID_PARAM;
     namespace sf = scf::dba_sla;
     uint8_t sla[sf::size] = {};
     put<uint32_t>(sla, sf::fir, fixed);
@@ -97,7 +97,7 @@ uint32_t qel_epon_drv_dba_llid_us_dba_set(uint8_t dev, uint8_t pon, uint8_t llid
         zlog_debug(ponm, "[DRV ] llid(%d-%d-%d) DBA type:%d fix:%d assure:%d max:%d ret:%d", dev,
                    pon, llid, cfg->type, static_cast<int>(cfg->fix), static_cast<int>(cfg->assure),
                    static_cast<int>(cfg->max), rc);
-    return rc == 0 ? 0 : 2;
+    return rc == 0 ? 0 : APP_GENERAL_ERROR;
 }
 
 void gaxCalcRatio(uint32_t bw, uint32_t *tokens, uint16_t *ratio) {
@@ -131,7 +131,7 @@ uint32_t qel_epon_drv_dba_llid_ds_bw_set(uint8_t dev, uint8_t pon, uint8_t llid,
         if (llid_dbg(dev, pon, llid))
             zlog_debug(ponm, "[DRV ] llid(%d-%d-%d) get onu sched failed, ret:%d", dev, pon, llid,
                        rc);
-        return 2;
+        return APP_GENERAL_ERROR;
     }
     uint32_t tokens = 0;
     uint16_t ratio = 0;
@@ -148,7 +148,7 @@ uint32_t qel_epon_drv_dba_llid_ds_bw_set(uint8_t dev, uint8_t pon, uint8_t llid,
                    "weight:%d ret:%d",
                    dev, pon, llid, static_cast<int>(bw), ratio, static_cast<int>(tokens), 128,
                    rec[2], rc);
-    return rc == 0 ? 0 : 2;
+    return rc == 0 ? 0 : APP_GENERAL_ERROR;
 }
 
 uint32_t qel_epon_drv_dba_dynamic_set(uint8_t, uint8_t, uint32_t, uint8_t) {

@@ -97,7 +97,7 @@ double power_dbm(double raw) {
 
 uint32_t measure(uint8_t dev, uint8_t pon, uint16_t llid, bool wait, uint8_t *status) {
     uint32_t d = device(dev);
-    if (olt_om_opm_cancel_set(d, pon) != 0) return 2;
+    if (olt_om_opm_cancel_set(d, pon) != 0) return APP_GENERAL_ERROR;
     namespace ot = scf::opm_trigger;
     uint8_t trigger[ot::size] = {};
     put<uint16_t>(trigger, ot::llid, llid);
@@ -106,11 +106,11 @@ uint32_t measure(uint8_t dev, uint8_t pon, uint16_t llid, bool wait, uint8_t *st
     put<uint32_t>(trigger, ot::window, 25);
     put<uint16_t>(trigger, ot::start, 50);
     put<uint16_t>(trigger, ot::length, 25);
-    if (olt_om_opm_trigger_set(d, pon, trigger) != 0) return 2;
+    if (olt_om_opm_trigger_set(d, pon, trigger) != 0) return APP_GENERAL_ERROR;
     if (wait) frontend_turn_sleep_ms(500);
     memset(status, 0, kOpmStatusLen);
-    if (olt_om_opm_status_get(d, pon, status) != 0) return 2;
-    if (olt_om_opm_cancel_set(d, pon) != 0) return 2;
+    if (olt_om_opm_status_get(d, pon, status) != 0) return APP_GENERAL_ERROR;
+    if (olt_om_opm_cancel_set(d, pon) != 0) return APP_GENERAL_ERROR;
     return 0;
 }
 
@@ -179,7 +179,7 @@ uint32_t qel_epon_drv_olc4_stats_init(uint32_t n) {
 }
 
 uint32_t qel_epon_drv_port_olc4_stats_get(uint8_t dev, uint8_t pon, struct olc4_port_stats *out) {
-    if (!out || !port_ok(dev, pon)) return 4;
+    if (!out || !port_ok(dev, pon)) return APP_INVALID_PARAM;
     uint8_t port_id = PON_ID_TO_PORT_ID(dev, pon);
     lyr::frontend_turn_guard<lyr::wait_mutex> lk(g_stats_mu[port_id]);
     uint8_t raw[kStatsLen] = {};
@@ -187,7 +187,7 @@ uint32_t qel_epon_drv_port_olc4_stats_get(uint8_t dev, uint8_t pon, struct olc4_
     if (rc != 0) {
         if (pon_dbg(dev, pon))
             zlog_debug(ponm, "[DRV ] pon(%d-%d) read statistics info failed, ret %d", dev, pon, rc);
-        return 2;
+        return APP_GENERAL_ERROR;
     }
     uint32_t *w = out->word;
     memcpy(w, raw, kStatsLen);
@@ -207,7 +207,7 @@ uint32_t qel_epon_drv_port_olc4_stats_get(uint8_t dev, uint8_t pon, struct olc4_
 }
 
 uint32_t qel_epon_drv_port_olc4_stats_clear(uint8_t dev, uint8_t pon) {
-    if (!port_ok(dev, pon)) return 4;
+    if (!port_ok(dev, pon)) return APP_INVALID_PARAM;
     uint8_t port_id = PON_ID_TO_PORT_ID(dev, pon);
     lyr::frontend_turn_guard<lyr::wait_mutex> lk(g_stats_mu[port_id]);
     uint8_t mac[kPonMacLen] = {};
@@ -216,14 +216,14 @@ uint32_t qel_epon_drv_port_olc4_stats_clear(uint8_t dev, uint8_t pon) {
         if (pon_dbg(dev, pon))
             zlog_debug(ponm, "[DRV ] pon(%d-%d) read port\x92s mac configurations failed, ret %d",
                        dev, pon, rc);
-        return 2;
+        return APP_GENERAL_ERROR;
     }
     rc = olt_port_pon_mac_set(device(dev), pon, scf::pon_mac::MB_CLEAR_COUNTERS, mac);
     if (rc != 0) {
         if (pon_dbg(dev, pon))
             zlog_debug(ponm, "[DRV ] pon(%d-%d) set port\x92s mac configurations failed, ret %d",
                        dev, pon, rc);
-        return 2;
+        return APP_GENERAL_ERROR;
     }
     gOlc4Stats[port_id] = olc4_port_stats{};
     return 0;
@@ -237,7 +237,7 @@ uint32_t qel_epon_drv_link_status_get(uint8_t dev, uint8_t pon, uint8_t *status)
 
 uint32_t _qel_epon_drv_link_ddm_info_get(uint8_t dev, uint8_t pon, struct pon_ddm_info *info) {
     if (pon_dbg(dev, pon)) zlog_debug(ponm, "[DRV ] pon(%d-%d) start to get ddm info", dev, pon);
-    if (!port_ok(dev, pon) || !qel_epon_drv_db_dev_state_is_ready(dev)) return 12;
+    if (!port_ok(dev, pon) || !qel_epon_drv_db_dev_state_is_ready(dev)) return APP_PON_NOT_READY;
     uint8_t onu_id = 0;
     onu_auth_ident identity{};
     uint16_t llid = 0;
@@ -245,7 +245,7 @@ uint32_t _qel_epon_drv_link_ddm_info_get(uint8_t dev, uint8_t pon, struct pon_dd
                                                               &identity) == 0)
         llid = identity.llid;
     uint8_t status[kOpmStatusLen];
-    if (measure(dev, pon, llid, true, status) != 0) return 2;
+    if (measure(dev, pon, llid, true, status) != 0) return APP_GENERAL_ERROR;
     qel_epon_drv_ddm_convert(status, info);
     if (pon_dbg(dev, pon))
         zlog_debug(ponm, "[DRV ] pon(%d-%d) start to get ddm info done", dev, pon);
@@ -254,9 +254,9 @@ uint32_t _qel_epon_drv_link_ddm_info_get(uint8_t dev, uint8_t pon, struct pon_dd
 
 uint32_t qel_epon_drv_llid_ddm_info_get(uint8_t dev, uint8_t pon, uint8_t llid,
                                         struct pon_ddm_info *info) {
-    if (!port_ok(dev, pon) || !qel_epon_drv_db_dev_state_is_ready(dev)) return 12;
+    if (!port_ok(dev, pon) || !qel_epon_drv_db_dev_state_is_ready(dev)) return APP_PON_NOT_READY;
     uint8_t status[kOpmStatusLen];
-    if (measure(dev, pon, llid, false, status) != 0) return 2;
+    if (measure(dev, pon, llid, false, status) != 0) return APP_GENERAL_ERROR;
     pon_ddm_info m{};
     qel_epon_drv_ddm_convert(status, &m);
     // Hundredths throughout: temperature and bias carry one more digit here.
@@ -288,14 +288,14 @@ uint32_t qel_epon_drv_link_ddm_info_remote_get(uint8_t dev, uint8_t pon,
 }
 
 uint32_t qel_epon_drv_link_sfp_info_get(uint8_t dev, uint8_t pon, struct pon_sfp_info *info) {
-    if (!port_ok(dev, pon) || !qel_epon_drv_db_dev_state_is_ready(dev)) return 12;
+    if (!port_ok(dev, pon) || !qel_epon_drv_db_dev_state_is_ready(dev)) return APP_PON_NOT_READY;
     *info = pon_sfp_info{};
     uint8_t page[kSfpPageLen];
     int32_t rc = read_sfp_page(dev, pon, page);
     if (rc != 0) {
         if (pon_dbg(dev, pon))
             zlog_debug(ponm, "[DRV ] pon(%d-%d) read i2c failed, ret %d", dev, pon, rc);
-        return 2;
+        return APP_GENERAL_ERROR;
     }
     if (page_blank(page)) return 0;
     info->present = 1;
@@ -363,7 +363,7 @@ uint32_t qel_epon_drv_port_acl_sync(uint8_t dev, uint8_t pon, struct olt_port_cf
         if (!failed && qel_epon_drv_db_port_acl_set_entry(port_id, i, cfg.index) != 0)
             failed = true;
     }
-    return failed ? 2 : 0;
+    return failed ? APP_GENERAL_ERROR : 0;
 }
 
 uint32_t qel_epon_dev_vlan_type_set(uint8_t dev, struct olt_dev_cfg *copy) {
@@ -384,7 +384,7 @@ uint32_t qel_epon_dev_vlan_type_get(uint8_t dev, uint16_t *buf) {
     int rc = ess_vlan_type_get(static_cast<uint16_t>(device(dev)), buf[0], &type);
     if (rc == 0) buf[1] = type;
     zlog_debug(ponm, "[DRV ] dev(%d) vlan(%d) type(%d) get, ret %d", dev, buf[0], buf[1], rc);
-    return rc == 0 ? 0 : 2;
+    return rc == 0 ? 0 : APP_GENERAL_ERROR;
 }
 
 uint32_t qel_epon_drv_onu_lao_detect(uint8_t dev, uint8_t pon) {
@@ -395,7 +395,7 @@ uint32_t qel_epon_drv_onu_lao_detect(uint8_t dev, uint8_t pon) {
     mode[window_a] = 16;
     mode[window_b] = 16;
     mode[threshold] = 48;
-    return olt_om_lao_mode_set(device(dev), pon, 1, mode) == 0 ? 0 : 2;
+    return olt_om_lao_mode_set(device(dev), pon, 1, mode) == 0 ? 0 : APP_GENERAL_ERROR;
 }
 
 uint32_t qel_epon_drv_onu_lol_detect(uint8_t dev, uint8_t pon, uint16_t llid_a, uint16_t llid_b,
@@ -406,7 +406,7 @@ uint32_t qel_epon_drv_onu_lol_detect(uint8_t dev, uint8_t pon, uint16_t llid_a, 
     put<uint16_t>(entries, entry * n++ + llid, llid_a);
     if (mask & 1) put<uint16_t>(entries, entry * n++ + llid, llid_b);
     if (mask & 2) put<uint16_t>(entries, entry * n++ + llid, llid_c);
-    return olt_om_lol_mode_set(device(dev), pon, 1, n, entries) == 0 ? 0 : 2;
+    return olt_om_lol_mode_set(device(dev), pon, 1, n, entries) == 0 ? 0 : APP_GENERAL_ERROR;
 }
 
 void qel_epon_drv_rogue_scan(void) {

@@ -115,7 +115,7 @@ template <typename F> void walk(uint8_t dev, uint8_t pon, const mac_table_filter
 }
 
 uint32_t send_flush(uint32_t d, uint32_t mask, const uint8_t *cfg) {
-    return olt_l2_fdb_flush_set(d, mask, cfg) == 0 ? 0 : 2;
+    return olt_l2_fdb_flush_set(d, mask, cfg) == 0 ? 0 : APP_GENERAL_ERROR;
 }
 
 } // namespace
@@ -149,7 +149,7 @@ uint32_t qel_epon_drv_link_enable_set(uint8_t dev, uint8_t pon, uint8_t shutdown
         qel_epon_drv_port_led_set(port_id, 0);
         qel_epon_hw_onu_alarm_process(port_id, 0, kPonShutdownEvent, 0, 0, 0);
     }
-    return rc == 0 ? 0 : 2;
+    return rc == 0 ? 0 : APP_GENERAL_ERROR;
 }
 
 uint32_t qel_epon_drv_link_p2p_set(uint8_t dev, uint8_t pon, uint8_t isolate) {
@@ -161,7 +161,7 @@ uint32_t qel_epon_drv_link_p2p_set(uint8_t dev, uint8_t pon, uint8_t isolate) {
         if (dbg(DRV_DEBUG_PON, dev, pon))
             zlog_debug(ponm, "[DRV ] pon(%d-%d) p2p %s, get cur cfg failed, ret %d", dev, pon, text,
                        rc);
-        return 2;
+        return APP_GENERAL_ERROR;
     }
     uint8_t &bits = cfg[scf::p2p_cfg::isolate];
     if (isolate)
@@ -171,7 +171,7 @@ uint32_t qel_epon_drv_link_p2p_set(uint8_t dev, uint8_t pon, uint8_t isolate) {
     rc = olt_p2p_cfg_set(d, scf::p2p_cfg::MB_ISOLATE, cfg);
     if (dbg(DRV_DEBUG_PON, dev, pon))
         zlog_debug(ponm, "[DRV ] pon(%d-%d) p2p %s, ret %d", dev, pon, text, rc);
-    return rc == 0 ? 0 : 2;
+    return rc == 0 ? 0 : APP_GENERAL_ERROR;
 }
 
 uint32_t qel_epon_drv_link_encrypt_set(uint8_t dev, uint8_t pon, uint8_t mode,
@@ -185,7 +185,7 @@ uint32_t qel_epon_drv_link_encrypt_set(uint8_t dev, uint8_t pon, uint8_t mode,
     if (dbg(DRV_DEBUG_PON, dev, pon))
         zlog_debug(ponm, "[DRV ] pon(%d-%d) set encrypt mode %d time %d, ret %d", dev, pon, mode,
                    static_cast<int>(key_update_ms), rc);
-    return rc == 0 ? 0 : 2;
+    return rc == 0 ? 0 : APP_GENERAL_ERROR;
 }
 
 uint32_t qel_epon_drv_link_mac_table_set(uint8_t dev, uint8_t learning, uint32_t aging_time) {
@@ -193,7 +193,7 @@ uint32_t qel_epon_drv_link_mac_table_set(uint8_t dev, uint8_t learning, uint32_t
     if (dbg(DRV_DEBUG_CHIP, dev))
         zlog_debug(ponm, "[DRV ] dev(%d) set mac-learning %d aging-time %d, ret %d", dev, learning,
                    static_cast<int>(aging_time), rc);
-    return rc == 0 ? 0 : 2;
+    return rc == 0 ? 0 : APP_GENERAL_ERROR;
 }
 
 void qel_epon_drv_port_led_set(uint8_t port_id, uint8_t state) {
@@ -207,8 +207,9 @@ uint32_t _qel_epon_drv_mac_table_traverse(uint8_t dev, uint8_t pon,
                                           const struct mac_table_filter *filter, uint16_t start,
                                           uint16_t *next, uint16_t *count, uint8_t *entries) {
     bool by_onu = filter && (filter->flags & MAC_FILTER_ONU);
-    if (dev >= qel_epon_drv_db_sys_max_dev_num_get() || !next || !count || !entries) return 4;
-    if (by_onu && pon == MAC_TABLE_ALL_PONS) return 4;
+    if (dev >= qel_epon_drv_db_sys_max_dev_num_get() || !next || !count || !entries)
+        return APP_INVALID_PARAM;
+    if (by_onu && pon == MAC_TABLE_ALL_PONS) return APP_INVALID_PARAM;
     namespace sf = scf::fdb_srch;
     uint8_t cfg[sf::size] = {};
     cfg[sf::by_type] = filter && (filter->flags & MAC_FILTER_TYPE) ? 2 : 0;
@@ -240,13 +241,13 @@ uint32_t _qel_epon_drv_mac_table_traverse(uint8_t dev, uint8_t pon,
     if (rc != 0) {
         if (dbg(DRV_DEBUG_PON, dev, pon))
             zlog_debug(ponm, "[DRV ] pon(%d-%d) set fdb search cfg failed, ret %d", dev, pon, rc);
-        return 2;
+        return APP_GENERAL_ERROR;
     }
     rc = olt_l2_fdb_srch_entry_get(d, start, MAC_TABLE_BATCH, next, count, entries);
     if (rc != 0) {
         if (dbg(DRV_DEBUG_PON, dev, pon))
             zlog_debug(ponm, "[DRV ] pon(%d-%d) get fdb entry failed, ret %d", dev, pon, rc);
-        return 2;
+        return APP_GENERAL_ERROR;
     }
     return 0;
 }
@@ -313,7 +314,7 @@ uint32_t qel_epon_drv_link_mac_table_flush(uint8_t dev, uint8_t pon) {
         if (dbg(DRV_DEBUG_PON, dev, pon))
             zlog_debug(ponm, "[DRV ] pon(%d-%d) mac table flush failed, device is not online.", dev,
                        pon);
-        return 12;
+        return APP_PON_NOT_READY;
     }
     uint8_t cfg[kFlushLen] = {};
     put<uint16_t>(cfg, scf::fdb_flush::key_last, static_cast<uint16_t>(pon * 512 + 511));
@@ -357,7 +358,7 @@ uint32_t qel_epon_drv_slot_mac_table_flush(uint8_t slot, const struct mac_flush_
         break;
     default:
         if (on) zlog_debug(ponm, "[DRV ] slot(%d) mac table unknown flush mode.", slot);
-        return 4;
+        return APP_INVALID_PARAM;
     }
     for (uint8_t i = 0; i < qel_epon_drv_db_slot_max_dev_num_get(); i++) {
         uint8_t dev = SLOT_DEV_TO_DEV_ID(slot, i);

@@ -46,10 +46,10 @@ bool llid_dbg(uint8_t dev, uint8_t pon, uint8_t llid) {
 
 #define CHECK(...)                                                                                 \
     do {                                                                                           \
-        if (!addr_ok(dev, pon, llid)) return 4;                                                    \
+        if (!addr_ok(dev, pon, llid)) return APP_INVALID_PARAM;                                    \
         const void *ptrs_[] = {__VA_ARGS__};                                                       \
         for (const void *p_ : ptrs_)                                                               \
-            if (!p_) return 4;                                                                     \
+            if (!p_) return APP_INVALID_PARAM;                                                     \
     } while (0)
 
 const char *on_off(uint32_t v, const char *on, const char *off) {
@@ -292,7 +292,7 @@ uint32_t qel_epon_drv_llid_port_set_speed(uint8_t dev, uint8_t pon, uint8_t llid
             LLID_DEBUG("eth %d speed_duplex %d, ret %d", uni, code, ret);
             return ret;
         }
-        return 4;
+        return APP_INVALID_PARAM;
     }
     uint8_t mapped = code;
     switch (code) {
@@ -318,7 +318,7 @@ uint32_t qel_epon_drv_llid_port_set_vlan(uint8_t dev, uint8_t pon, uint8_t llid,
     CHECK(cfg);
     LLID_DEBUG("eth %d vlan mode %d", uni, cfg->mode);
     if (cfg->mode == 2) {
-        if (cfg->alloc_vlan == ONU_POOL_VLAN_NONE) return 4;
+        if (cfg->alloc_vlan == ONU_POOL_VLAN_NONE) return APP_INVALID_PARAM;
         uint16_t vid = (uint16_t)(cfg->alloc_vlan + 1);
         LLID_DEBUG("eth %d vlan pool %d", uni, vid);
         return (uint32_t)qel_epon_onu_eth_vlan_tag(dev, pon, llid, uni, vid);
@@ -389,7 +389,7 @@ uint32_t qel_epon_drv_llid_port_set_mc_tag_mode(uint8_t dev, uint8_t pon, uint8_
             pairs[2 * s.pair_num + 1] = t.user_vlan ? t.user_vlan : t.mc_vlan;
             s.pair_num++;
         }
-        if (s.pair_num == 0) return 4;
+        if (s.pair_num == 0) return APP_INVALID_PARAM;
     }
     uint32_t ret = (uint32_t)qel_epon_onu_eth_mc_tagstrip(dev, pon, llid, uni + 1u, &s);
     LLID_DEBUG("eth %d mc mode %d, ret %d", uni, cfg->mode, ret);
@@ -564,7 +564,7 @@ uint32_t qel_epon_drv_llid_set_ring_check(uint8_t dev, uint8_t pon, uint8_t llid
 }
 
 uint32_t qel_epon_drv_llid_port_set_pvlan(uint8_t, uint8_t, uint8_t, uint8_t) {
-    return 4;
+    return APP_INVALID_PARAM;
 }
 
 /* ---- ONU-wide ---- */
@@ -665,7 +665,7 @@ uint32_t qel_epon_drv_llid_set_ipconfig(uint8_t dev, uint8_t pon, uint8_t llid,
 }
 
 uint32_t qel_epon_drv_llid_do_reset(uint8_t, uint8_t, uint8_t) {
-    return 4;
+    return APP_INVALID_PARAM;
 }
 
 /* ---- home gateway ---- */
@@ -777,7 +777,7 @@ uint32_t qel_epon_drv_llid_mac_limit_get(uint8_t dev, uint8_t pon, uint8_t llid,
 
 uint32_t qel_epon_drv_llid_set_acl(uint8_t dev, uint8_t pon, uint8_t llid,
                                    const acl_binding *slots) {
-    if (!slots) return 4;
+    if (!slots) return APP_INVALID_PARAM;
     uint32_t device = device_of(dev);
     ess_cls_flush_llid((uint16_t)device, pon, llid);
     uint8_t port_id = PON_ID_TO_PORT_ID(dev, pon), onu_id = 0;
@@ -797,7 +797,7 @@ uint32_t qel_epon_drv_llid_set_acl(uint8_t dev, uint8_t pon, uint8_t llid,
             qel_epon_drv_onu_db_onu_cfg_set_acl_entry(port_id, onu_id, i, cfg.index) != 0)
             failed = true;
     }
-    return failed ? 2 : 0;
+    return failed ? APP_GENERAL_ERROR : 0;
 }
 
 uint32_t qel_epon_drv_llid_set_spec_pkt_capture(uint8_t dev, uint8_t pon, uint8_t llid) {
@@ -815,7 +815,7 @@ uint32_t qel_epon_drv_llid_set_spec_pkt_capture(uint8_t dev, uint8_t pon, uint8_
 
 uint32_t qel_epon_drv_llid_set_vlan_agg(uint8_t dev, uint8_t pon, uint8_t llid, uint8_t onu_id,
                                         const onu_vlan_agg_slot *slots) {
-    if (!slots) return 4;
+    if (!slots) return APP_INVALID_PARAM;
     uint16_t device = (uint16_t)device_of(dev);
     ess_vlan_op_flush_llid(device, pon, llid);
     uint8_t port_id = PON_ID_TO_PORT_ID(dev, pon);
@@ -840,7 +840,7 @@ uint32_t qel_epon_drv_llid_set_vlan_agg(uint8_t dev, uint8_t pon, uint8_t llid, 
             qel_epon_drv_onu_db_onu_cfg_set_vlan_agg_entry(port_id, onu_id, i, op.index) != 0)
             failed = true;
     }
-    return failed ? 2 : 0;
+    return failed ? APP_GENERAL_ERROR : 0;
 }
 
 uint32_t qel_epon_drv_llid_set_vlan_access(uint8_t dev, uint8_t pon, uint8_t llid, uint8_t onu_id,
@@ -934,32 +934,32 @@ int32_t qel_epon_drv_llid_cls_add(uint32_t device_id, uint32_t index, uint32_t s
     static const char fn[] = "qel_epon_drv_llid_cls_add";
     if (!c) {
         assert_fail(fn, __LINE__);
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     if (c->bind_port > 7) {
         range_fail(fn, "cfg->bind_port", c->bind_port, 0, 7);
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     if (c->bind_llid > 127 && c->bind_llid != kWholePort) {
         llid_fail(fn, "cfg->bind_llid", c->bind_llid);
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     if (c->set_vlan_id < 1 || c->set_vlan_id > 4094) {
         range_fail(fn, "cfg->set_vlan_id", c->set_vlan_id, 1, 4094);
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     if (c->direction > 1) {
         flag_fail(fn, "cfg->direction", c->direction);
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     // The block holds two rules; any other slot would write past it.
     if (slot > 1) {
         range_fail(fn, "slot", slot, 0, 1);
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     // Matches that no key type holds together are refused before the chip is asked anything.
     uint8_t type = 0;
-    if (!qel_epon_drv_llid_cls_type_judge(c, &type)) return 2;
+    if (!qel_epon_drv_llid_cls_type_judge(c, &type)) return SDK_LINK_BAD_ARGUMENT;
 
     namespace rf = scf::cls_rule;
     namespace kf = scf::cls_key;
@@ -1046,19 +1046,19 @@ int32_t qel_epon_drv_llid_cls_delete(uint32_t device_id, uint32_t pon, uint32_t 
     static const char fn[] = "qel_epon_drv_llid_cls_delete";
     if (pon > 7) {
         range_fail(fn, "pon_id", pon, 0, 7);
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     if (llid > 127) {
         llid_fail(fn, "llid_id", llid);
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     if (direction > 1) {
         flag_fail(fn, "direction", direction);
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     if (slot > 1) {
         range_fail(fn, "slot", slot, 0, 1);
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     uint32_t key_word = (pon << 9) + llid;
     uint8_t rule[scf::cls_rule::size] = {};

@@ -55,7 +55,7 @@ int32_t device_of(uint8_t dev) {
 
 uint32_t dereg(uint8_t dev, uint8_t pon, uint8_t llid, uint32_t flag, const char *origin,
                uint32_t line) {
-    if (!ids_ok(dev, pon, llid)) return 4;
+    if (!ids_ok(dev, pon, llid)) return APP_INVALID_PARAM;
     int32_t dev_id = device_of(dev);
     int32_t rc = dev_id < 0 ? -1 : with_retries(2, 5000, [&] {
         return olt_mpcp_dereg_llid_set(uint32_t(dev_id), pon, llid, flag);
@@ -63,14 +63,14 @@ uint32_t dereg(uint8_t dev, uint8_t pon, uint8_t llid, uint32_t flag, const char
     const char *nack = flag == MPCP_DEREG_FLAG_NACK ? " nack" : "";
     if (rc != 0) {
         LLID_DEBUG("dereg%s by %s:%d failed, ret %d", nack, origin, int(line), int(rc));
-        return 2;
+        return APP_GENERAL_ERROR;
     }
     LLID_DEBUG("dereg%s by %s:%d%s", nack, origin, int(line), *nack ? "." : "");
     return 0;
 }
 
 uint32_t traffic_switch(uint8_t dev, uint8_t pon, uint8_t llid, uint8_t on, int tries) {
-    if (!ids_ok(dev, pon, llid)) return 4;
+    if (!ids_ok(dev, pon, llid)) return APP_INVALID_PARAM;
     uint8_t rec[32] = {};
     rec[6] = on;
     rec[21] = on;
@@ -81,7 +81,7 @@ uint32_t traffic_switch(uint8_t dev, uint8_t pon, uint8_t llid, uint8_t on, int 
     const char *what = on ? "enable" : "disable";
     if (rc != 0) {
         LLID_DEBUG("traffic %s failed, ret %d", what, int(rc));
-        return 2;
+        return APP_GENERAL_ERROR;
     }
     LLID_DEBUG("traffic %s success", what);
     return 0;
@@ -361,7 +361,8 @@ uint32_t qel_epon_drv_llid_do_dereg_nack(uint8_t dev, uint8_t pon, uint8_t llid,
 
 uint32_t qel_epon_drv_llid_do_dereg_by_mac(uint8_t dev, uint8_t pon, const uint8_t *mac,
                                            const char *origin, uint32_t line) {
-    if (!mac || dev >= g_drv_dim.llid_dev_num || pon >= g_drv_dim.llid_dev_pon_num) return 4;
+    if (!mac || dev >= g_drv_dim.llid_dev_num || pon >= g_drv_dim.llid_dev_pon_num)
+        return APP_INVALID_PARAM;
     int32_t dev_id = device_of(dev);
     int32_t rc = dev_id < 0 ? -1 : with_retries(2, 5000, [&] {
         return olt_mpcp_dereg_mac_set(uint32_t(dev_id), pon, mac, MPCP_DEREG_FLAG);
@@ -373,7 +374,7 @@ uint32_t qel_epon_drv_llid_do_dereg_by_mac(uint8_t dev, uint8_t pon, const uint8
                        "[DRV ] llid(%d-%d-%02x%02x%02x%02x%02x%02x) dereg by %s:%d failed, ret %d",
                        dev, pon, mac[0], mac[1], mac[2], mac[3], mac[4], mac[5], origin, int(line),
                        int(rc));
-        return 2;
+        return APP_GENERAL_ERROR;
     }
     if (dbg)
         zlog_debug(ponm, "[DRV ] llid(%d-%d-%02x%02x%02x%02x%02x%02x) dereg by %s:%d", dev, pon,
@@ -402,7 +403,8 @@ static void queue_auth_step(void *unit) {
 }
 
 uint32_t _qel_pon_onucfg_onu_auth_hook(uint8_t port_id, uint8_t onu_id, uint8_t llid) {
-    if (port_id >= g_drv_dim.auth_port_num || onu_id >= g_drv_dim.port_onu_num) return 4;
+    if (port_id >= g_drv_dim.auth_port_num || onu_id >= g_drv_dim.port_onu_num)
+        return APP_INVALID_PARAM;
     if (gax_customer_code == 4)
         qel_epon_hw_onu_alarm_process(port_id, onu_id, ONU_ALARM_REGISTERED, 0, 0, 0);
     // The fresh record is in place before the authorisation returns to its caller: what is
@@ -422,7 +424,7 @@ static uint32_t queue_llid_step(const char *name, thread_pool_func fn, uint8_t p
     if (llid == EPON_LLID_NONE || port_id >= g_drv_dim.auth_port_num ||
         onu_id >= g_drv_dim.port_onu_num || llid >= g_drv_dim.pon_llid_num) {
         zlog_debug(ponm, "[DRV ] Error: %s invalid parameter", name);
-        return 4;
+        return APP_INVALID_PARAM;
     }
     qel_pon_thread_pool_add_worker(&phy_key_thread_pool, fn, 0, PHY_ID_2_PHY_UNIT(port_id, llid),
                                    unit_arg(ONU_ID_2_ONU_UNIT(port_id, onu_id)));
@@ -505,7 +507,7 @@ int _qel_pon_onucfg_worker_cb_register(uint32_t key, void *arg) {
     req.line_profile_id = pre.line_profile_id;
     req.srv_profile_id = pre.srv_profile_id;
     uint32_t rc = qel_epon_drv_onu_auth_modify_profile(port, &req);
-    if (rc == 8)
+    if (rc == APP_CONFIG_REPEATED)
         qel_epon_drv_onu_db_onu_cfg_restore(port, onu);
     else if (rc != 0 && dbg)
         zlog_debug(ponm, "[DRV ] Error: Predetermine PON %d ONU %d error %s.", port + 1, onu + 1,

@@ -56,7 +56,7 @@ uint32_t bind_profiles(uint8_t port_id, const onu_auth_add_req &req, const char 
                    req.onu_id, what, static_cast<int>(port_bw), static_cast<int>(profile_bw));
     if (static_cast<uint64_t>(profile_bw) + port_bw > ONU_AUTH_PORT_BW_LIMIT) {
         b.release();
-        return 28;
+        return APP_NO_BANDWIDTH;
     }
     if (uint32_t rc2 = gax_gpon_srvprofile_counter_plus(b.srv)) {
         b.release();
@@ -79,17 +79,17 @@ bool blacklisted(uint8_t port_id, const uint8_t *mac) {
 enum class AddKind { Add, Confirm };
 
 uint32_t add_or_confirm(uint8_t port_id, onu_auth_add_req *req, AddKind kind) {
-    if (!req) return 4;
+    if (!req) return APP_INVALID_PARAM;
     Bindings b;
     if (uint32_t rc = bind_profiles(port_id, *req, kind == AddKind::Add ? "add" : "confirm", b))
         return rc;
     if (req->key_type == AUTH_KEY_TYPE_MAC && blacklisted(port_id, req->mac)) {
         b.release();
-        return 26;
+        return APP_ONT_IN_BLACKLIST;
     }
     if (req->key_type > AUTH_KEY_TYPE_LOID_PASSWORD) {
         b.release();
-        return 24;
+        return APP_UNKNOWN_AUTH_MODE;
     }
     uint32_t rc;
     if (kind == AddKind::Add) {
@@ -212,7 +212,7 @@ uint32_t qel_epon_drv_onu_auth_confirm(uint8_t port_id, onu_auth_add_req *req) {
 }
 
 uint32_t qel_epon_drv_onu_auth_confirm_all(uint8_t port_id, onu_auth_confirm_all_req *req) {
-    if (!req) return 4;
+    if (!req) return APP_INVALID_PARAM;
     uint32_t n = qel_pon_drv_onu_db_sys_max_llid_num();
     uint16_t line = req->line_profile_id, srv = req->srv_profile_id;
     uint32_t profile_bw = 0, port_bw = 0;
@@ -246,7 +246,7 @@ uint32_t qel_epon_drv_onu_auth_confirm_all(uint8_t port_id, onu_auth_confirm_all
 }
 
 uint32_t qel_epon_drv_onu_auth_modify_profile(uint8_t port_id, onu_profile_modify_req *req) {
-    if (!req) return 4;
+    if (!req) return APP_INVALID_PARAM;
     if (req->change_line == 1) {
         llid_bw_info bw{};
         bw.onu_id = req->onu_id;
@@ -265,7 +265,7 @@ uint32_t qel_epon_drv_onu_auth_modify_profile(uint8_t port_id, onu_profile_modif
             if (uint32_t rc = qel_epon_epon_port_bw_calculate_without_sem(port_id, &port_bw))
                 return rc;
             if (static_cast<uint64_t>(new_bw) + port_bw - old_bw > ONU_AUTH_PORT_BW_LIMIT)
-                return 28;
+                return APP_NO_BANDWIDTH;
         }
     }
     return qel_pon_drv_onu_db_onu_auth_info_tbl_set_profile(port_id, req->onu_id, req->change_line,
@@ -274,11 +274,11 @@ uint32_t qel_epon_drv_onu_auth_modify_profile(uint8_t port_id, onu_profile_modif
 }
 
 uint32_t qel_epon_drv_onu_auth_modify_auth_key(uint8_t port_id, onu_auth_add_req *req) {
-    if (!req) return 4;
-    if (req->key_type > AUTH_KEY_TYPE_LOID_PASSWORD) return 4;
+    if (!req) return APP_INVALID_PARAM;
+    if (req->key_type > AUTH_KEY_TYPE_LOID_PASSWORD) return APP_INVALID_PARAM;
     uint8_t mode = 0;
     if (uint32_t rc = qel_epon_drv_db_port_auth_mode_get(port_id, &mode)) return rc;
-    if (!key_suits_mode(mode, req->key_type)) return 27;
+    if (!key_suits_mode(mode, req->key_type)) return APP_PORT_AUTH_MODE_CONFLICT;
     onu_auth_key key{};
     key.type = req->key_type;
     if (req->key_type == AUTH_KEY_TYPE_MAC) {
@@ -332,7 +332,7 @@ void qel_epon_drv_onu_auth_awake(uint8_t port_id, const onu_auth_add_req *req) {
 }
 
 uint32_t qel_epon_drv_onu_autofind_get_first(uint8_t dev, uint8_t pon, onu_autofind_info *info) {
-    if (!info || !dev_pon_ok(dev, pon)) return 4;
+    if (!info || !dev_pon_ok(dev, pon)) return APP_INVALID_PARAM;
     uint8_t llid = info->llid;
     llid_info l;
     uint32_t rc = qel_pon_drv_onu_db_llid_info_tbl_get_first_autofind(dev, pon, &llid, &l);
@@ -341,7 +341,7 @@ uint32_t qel_epon_drv_onu_autofind_get_first(uint8_t dev, uint8_t pon, onu_autof
 }
 
 uint32_t qel_epon_drv_onu_autofind_get_by_mac(uint8_t dev, uint8_t pon, onu_autofind_info *info) {
-    if (!info || !dev_pon_ok(dev, pon)) return 4;
+    if (!info || !dev_pon_ok(dev, pon)) return APP_INVALID_PARAM;
     uint8_t llid = 0;
     llid_info l;
     uint32_t rc =
@@ -351,7 +351,7 @@ uint32_t qel_epon_drv_onu_autofind_get_by_mac(uint8_t dev, uint8_t pon, onu_auto
 }
 
 uint32_t qel_epon_drv_onu_autofind_get_by_llid(uint8_t dev, uint8_t pon, onu_autofind_info *info) {
-    if (!info || !dev_pon_ok(dev, pon)) return 4;
+    if (!info || !dev_pon_ok(dev, pon)) return APP_INVALID_PARAM;
     llid_info l;
     uint32_t rc = qel_pon_drv_onu_db_llid_info_tbl_get_autofind(dev, pon, info->llid, &l);
     if (rc == 0) copy_autofind(info->llid, l, info, false);
@@ -359,7 +359,7 @@ uint32_t qel_epon_drv_onu_autofind_get_by_llid(uint8_t dev, uint8_t pon, onu_aut
 }
 
 uint32_t qel_epon_drv_onu_auth_get_reg_statistics(uint8_t port_id, onu_reg_statistics *stats) {
-    if (!stats) return 4;
+    if (!stats) return APP_INVALID_PARAM;
     uint32_t autofind = 0, authed = 0, online = 0;
     uint32_t rc =
         qel_pon_drv_onu_db_onu_auth_info_tbl_get_statistics(port_id, &autofind, &authed, &online);
@@ -371,7 +371,7 @@ uint32_t qel_epon_drv_onu_auth_get_reg_statistics(uint8_t port_id, onu_reg_stati
 }
 
 uint32_t qel_epon_drv_onu_auth_get(uint8_t dev, uint8_t pon, onu_auth_info *info) {
-    if (!info || !dev_pon_ok(dev, pon)) return 4;
+    if (!info || !dev_pon_ok(dev, pon)) return APP_INVALID_PARAM;
     uint8_t port_id = PON_ID_TO_PORT_ID(dev, pon);
     onu_auth_ident id;
     onu_auth_profile_ids ids;
@@ -382,7 +382,7 @@ uint32_t qel_epon_drv_onu_auth_get(uint8_t dev, uint8_t pon, onu_auth_info *info
 }
 
 uint32_t qel_epon_drv_onu_auth_get_first(uint8_t dev, uint8_t pon, onu_auth_info *info) {
-    if (!info || !dev_pon_ok(dev, pon)) return 4;
+    if (!info || !dev_pon_ok(dev, pon)) return APP_INVALID_PARAM;
     uint8_t port_id = PON_ID_TO_PORT_ID(dev, pon);
     onu_auth_ident id;
     onu_auth_profile_ids ids;

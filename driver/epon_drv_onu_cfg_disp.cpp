@@ -352,7 +352,7 @@ uint32_t qel_epon_drv_onu_db_onu_cfg_entry_mem_pool_init(void) {
         p.entries = nullptr;
         p.in_use = nullptr;
         p.count = 0;
-        return 3;
+        return APP_NO_MEMORY;
     }
     for (uint32_t i = 0; i < p.count; i++) {
         p.in_use[i] = 1;
@@ -385,7 +385,7 @@ uint32_t qel_epon_drv_onu_db_onu_cfg_entry_mem_pool_free(onu_cfg_entry *entry) {
 
 uint32_t qel_epon_drv_onu_db_onu_cfg_handle(uint8_t port_id, uint8_t onu_id, uint8_t llid,
                                             onu_cfg_entry *e) {
-    if (!e) return 4;
+    if (!e) return APP_INVALID_PARAM;
     onu_cfg_record &c = *e->copy;
     // A profile that cannot be read stops the push before anything is sent: the copy's pending
     // words stay, so every item taken counts as failed in the merge.

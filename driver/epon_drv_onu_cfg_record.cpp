@@ -29,7 +29,7 @@ template <typename F> uint32_t with_entry(uint8_t port, uint8_t onu, F f) {
     onu_auth_tbl *t = p_auth_info_tbl;
     if (!t || port >= t->ports || onu >= t->port_onus) {
         zlog_err(ponm, "Error: PON %d ONU %d Param error!!!", port + 1, onu + 1);
-        return 4;
+        return APP_INVALID_PARAM;
     }
     t->sem.lock();
     onu_auth_entry *e = t->index[port * t->port_onus + onu];
@@ -37,7 +37,7 @@ template <typename F> uint32_t with_entry(uint8_t port, uint8_t onu, F f) {
         zlog_err(ponm, "Error: PON %d ONU %d %p expire!!!", port + 1, onu + 1,
                  static_cast<void *>(e));
         t->sem.unlock();
-        return 19;
+        return APP_ONT_NOT_EXIST;
     }
     f(e->cfg);
     t->sem.unlock();

@@ -217,14 +217,14 @@ uint32_t qel_pon_drv_onu_db_onu_auto_aging_set(uint32_t cmd, uint16_t value) {
         aging_sleeper.wake();
         return 0;
     case OLT_SET_ONU_AUTO_AGING_2:
-        if (value == 0) return 4; // a scan every 0 days would never sleep
+        if (value == 0) return APP_INVALID_PARAM; // a scan every 0 days would never sleep
         if (value != onu_auto_aging_scan) {
             onu_auto_aging_scan = value;
             aging_sleeper.wake();
         }
         return 0;
     case OLT_SET_ONU_AUTO_AGING_3:
-        if (value == 0) return 4; // every offline ONU would age at once
+        if (value == 0) return APP_INVALID_PARAM; // every offline ONU would age at once
         onu_auto_aging_time = value;
         return 0;
     default: return 1;
@@ -232,7 +232,7 @@ uint32_t qel_pon_drv_onu_db_onu_auto_aging_set(uint32_t cmd, uint16_t value) {
 }
 
 uint32_t qel_pon_drv_onu_db_onu_auto_aging_get(uint32_t cmd, uint16_t *value) {
-    if (!value) return 4;
+    if (!value) return APP_INVALID_PARAM;
     switch (cmd) {
     case OLT_GET_ONU_AUTO_AGING_1: *value = onu_auto_aging_switch; return 0;
     case OLT_GET_ONU_AUTO_AGING_2: *value = onu_auto_aging_scan; return 0;
@@ -260,7 +260,7 @@ uint32_t qel_pon_drv_onu_auto_aging_del(uint8_t port_id, uint8_t onu_id) {
 
 uint32_t qel_pon_drv_onu_auto_aging_proc(void) {
     AuthLock lk;
-    if (!lk.ok) return 5;
+    if (!lk.ok) return APP_INNER_ERROR;
     onu_auth_tbl &t = *p_auth_info_tbl;
     uint32_t now = onu_db_uptime();
     uint16_t days = onu_auto_aging_time;
@@ -280,9 +280,9 @@ uint32_t qel_pon_drv_onu_auto_aging_proc(void) {
 uint32_t qel_pon_drv_onu_auto_aging_check(uint8_t port_id) {
     if (!onu_auto_aging_switch) return 0;
     AuthLock lk;
-    if (!lk.ok) return 5;
+    if (!lk.ok) return APP_INNER_ERROR;
     onu_auth_tbl &t = *p_auth_info_tbl;
-    if (port_id >= t.ports) return 4;
+    if (port_id >= t.ports) return APP_INVALID_PARAM;
     if (t.authed_count[port_id] == 0 || t.authed_count[port_id] < t.port_onus) return 0;
     int a = -1, b = -1;
     bool any_offline = false;
@@ -299,7 +299,7 @@ uint32_t qel_pon_drv_onu_auto_aging_check(uint8_t port_id) {
     if (!any_offline) {
         zlog_err(ponm, " %s %d table full --> port[%d] all onu are online\r\n", __func__, __LINE__,
                  port_id);
-        return 22;
+        return APP_AUTH_TABLE_FULL;
     }
     if (a >= 0) qel_pon_drv_onu_auto_aging_del(port_id, uint8_t(a));
     if (b >= 0) qel_pon_drv_onu_auto_aging_del(port_id, uint8_t(b));
@@ -318,7 +318,7 @@ void *qel_pon_drv_onu_auto_aging_handle(void *) {
 
 uint32_t qel_pon_drv_onu_db_onu_auto_update_set(uint32_t cmd,
                                                 const struct onu_auto_update_req *req) {
-    if (!req) return 4;
+    if (!req) return APP_INVALID_PARAM;
     if (cmd < OLT_SET_ONU_AUTO_UPDATE_FIRST || cmd > OLT_SET_ONU_AUTO_UPDATE_LAST) return 1;
     bool busy = upgrading();
     lyr::mutex *mu = update_sleeper.mutex();

@@ -206,20 +206,20 @@ uint32_t add_entry(uint8_t port, int onu_id, const onu_auth_key &key, uint8_t ti
                    uint32_t aging, uint16_t line, uint16_t srv, uint8_t *out_id) {
     uint8_t mode = 0;
     if (uint32_t rc = qel_epon_drv_db_port_auth_mode_get(port, &mode)) return rc;
-    if (!mode_accepts(mode, key.type)) return 27;
+    if (!mode_accepts(mode, key.type)) return APP_PORT_AUTH_MODE_CONFLICT;
     if (uint32_t rc = qel_pon_drv_onu_auto_aging_check(port)) return rc;
     AuthLock lk;
-    if (!lk.ok) return 5;
+    if (!lk.ok) return APP_INNER_ERROR;
     onu_auth_tbl &t = *p_auth_info_tbl;
     if (onu_id >= 0) {
-        if (slot(port, static_cast<uint32_t>(onu_id))) return 20;
+        if (slot(port, static_cast<uint32_t>(onu_id))) return APP_ONT_ID_OCCUPIED;
     } else {
         for (uint32_t id = 0; id < t.port_onus && onu_id < 0; id++)
             if (!slot(port, id)) onu_id = static_cast<int>(id);
         if (onu_id < 0) {
             lk.release();
             raise(port, 0, kEvPortFull, 0);
-            return 23;
+            return APP_NO_FREE_ONU_ID;
         }
         raise(port, 0, kEvPortFull, 1);
     }
@@ -231,9 +231,9 @@ uint32_t add_entry(uint8_t port, int onu_id, const onu_auth_key &key, uint8_t ti
                    : find_in_chain(key, [&](const onu_auth_entry *e) {
                          return same_loid_key(e, port, key.key) && !expired(e);
                      }) != nullptr;
-    if (dup) return 21;
+    if (dup) return APP_ONT_ALREADY_EXIST;
     auto *e = reinterpret_cast<onu_auth_entry *>(get_entry_from_queue(&t.free_queue));
-    if (!e) return 22;
+    if (!e) return APP_AUTH_TABLE_FULL;
     uint32_t now = onu_db_uptime();
     memset(&e->ident, 0, sizeof e->ident);
     e->onu_unit = ONU_ID_2_ONU_UNIT(port, static_cast<uint32_t>(onu_id));
@@ -254,11 +254,11 @@ uint32_t add_entry(uint8_t port, int onu_id, const onu_auth_key &key, uint8_t ti
 
 // Runs f on the live entry under the semaphore: 4, 5, 19 or f's result.
 template <typename F> uint32_t with_live(uint32_t port, uint32_t onu, F f) {
-    if (!ids_ok(port, onu)) return 4;
+    if (!ids_ok(port, onu)) return APP_INVALID_PARAM;
     AuthLock lk;
-    if (!lk.ok) return 5;
+    if (!lk.ok) return APP_INNER_ERROR;
     onu_auth_entry *e = live(port, onu);
-    if (!e) return 19;
+    if (!e) return APP_ONT_NOT_EXIST;
     return f(*e);
 }
 
@@ -286,9 +286,9 @@ struct DeleteFirst {
 };
 
 uint32_t del_first(uint8_t port, uint8_t *cursor, DeleteFirst how) {
-    if (!port_ok(port) || !cursor) return 4;
+    if (!port_ok(port) || !cursor) return APP_INVALID_PARAM;
     AuthLock lk;
-    if (!lk.ok) return 5;
+    if (!lk.ok) return APP_INNER_ERROR;
     onu_auth_entry *e = nullptr;
     uint32_t id = *cursor;
     for (; id < p_auth_info_tbl->port_onus; id++) {
@@ -299,7 +299,7 @@ uint32_t del_first(uint8_t port, uint8_t *cursor, DeleteFirst how) {
         if (how.match ? eq : !eq) break;
         e = nullptr;
     }
-    if (!e) return 19;
+    if (!e) return APP_ONT_NOT_EXIST;
     *cursor = static_cast<uint8_t>(id);
     unlink_entry(e);
     if (e->ident.online) {
@@ -417,12 +417,12 @@ uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_check_expire(const struct onu_auth
 uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_get_onu_unit_by_mac(uint8_t port_id,
                                                                   const uint8_t *mac,
                                                                   uint16_t *unit) {
-    if (!port_ok(port_id) || !mac || !unit) return 4;
+    if (!port_ok(port_id) || !mac || !unit) return APP_INVALID_PARAM;
     AuthLock lk;
-    if (!lk.ok) return 5;
+    if (!lk.ok) return APP_INNER_ERROR;
     onu_auth_entry *e = find_in_chain(
         mac_key(mac), [&](const onu_auth_entry *x) { return same_mac_key(x, port_id, mac); });
-    if (!e) return 19;
+    if (!e) return APP_ONT_NOT_EXIST;
     *unit = static_cast<uint16_t>(e->onu_unit);
     return 0;
 }
@@ -430,15 +430,15 @@ uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_get_onu_unit_by_mac(uint8_t port_i
 uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_get_onu_unit_by_loid(uint8_t port_id,
                                                                    const uint8_t *loid,
                                                                    uint16_t *unit) {
-    if (!port_ok(port_id) || !loid || !unit || loid[0] == 0) return 4;
+    if (!port_ok(port_id) || !loid || !unit || loid[0] == 0) return APP_INVALID_PARAM;
     AuthLock lk;
-    if (!lk.ok) return 5;
+    if (!lk.ok) return APP_INNER_ERROR;
     onu_auth_entry *e =
         find_in_chain(loid_key(AUTH_KEY_TYPE_LOID, loid, nullptr), [&](const onu_auth_entry *x) {
             return port_of(x) == port_id && memcmp(x->ident.key.key, loid, ONU_AUTH_KEY_LEN) == 0 &&
                    !expired(x);
         });
-    if (!e) return 19;
+    if (!e) return APP_ONT_NOT_EXIST;
     *unit = static_cast<uint16_t>(e->onu_unit);
     return 0;
 }
@@ -446,9 +446,9 @@ uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_get_onu_unit_by_loid(uint8_t port_
 uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_get_onu_id_by_mac_no_check_expire(uint8_t port_id,
                                                                                 const uint8_t *mac,
                                                                                 uint8_t *onu_id) {
-    if (!port_ok(port_id) || !mac || !onu_id) return 4;
+    if (!port_ok(port_id) || !mac || !onu_id) return APP_INVALID_PARAM;
     AuthLock lk;
-    if (!lk.ok) return 5;
+    if (!lk.ok) return APP_INNER_ERROR;
     for (uint32_t id = 0; id < p_auth_info_tbl->port_onus; id++) {
         onu_auth_entry *e = slot(port_id, id);
         if (e && memcmp(e->ident.mac, mac, 6) == 0) {
@@ -456,14 +456,14 @@ uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_get_onu_id_by_mac_no_check_expire(
             return 0;
         }
     }
-    return 19;
+    return APP_ONT_NOT_EXIST;
 }
 
 uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_get_onu_id_by_llid(uint8_t port_id, uint8_t llid,
                                                                  uint8_t *onu_id) {
-    if (!port_ok(port_id) || !onu_id) return 4;
+    if (!port_ok(port_id) || !onu_id) return APP_INVALID_PARAM;
     AuthLock lk;
-    if (!lk.ok) return 5;
+    if (!lk.ok) return APP_INNER_ERROR;
     for (uint32_t id = 0; id < p_auth_info_tbl->port_onus; id++) {
         onu_auth_entry *e = live(port_id, id);
         if (e && e->ident.llid == llid) {
@@ -471,16 +471,16 @@ uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_get_onu_id_by_llid(uint8_t port_id
             return 0;
         }
     }
-    return 19;
+    return APP_ONT_NOT_EXIST;
 }
 
 uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_get_llid(uint8_t port_id, uint8_t onu_id,
                                                        uint8_t *llid) {
-    if (!llid) return 4;
+    if (!llid) return APP_INVALID_PARAM;
     *llid = EPON_LLID_NONE;
     return with_live(port_id, onu_id, [&](onu_auth_entry &e) -> uint32_t {
         *llid = e.ident.llid;
-        return e.ident.llid < EPON_PON_LLID_NUM ? 0 : 18;
+        return e.ident.llid < EPON_PON_LLID_NUM ? 0 : APP_ONT_OFFLINE;
     });
 }
 
@@ -488,12 +488,12 @@ uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_get_llid(uint8_t port_id, uint8_t 
 
 uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_check_mac(uint8_t port_id, const uint8_t *mac,
                                                         uint16_t *unit) {
-    if (!port_ok(port_id) || !mac || !unit) return 4;
+    if (!port_ok(port_id) || !mac || !unit) return APP_INVALID_PARAM;
     AuthLock lk;
-    if (!lk.ok) return 5;
+    if (!lk.ok) return APP_INNER_ERROR;
     onu_auth_entry *e = find_in_chain(
         mac_key(mac), [&](const onu_auth_entry *x) { return same_mac_key(x, port_id, mac); });
-    if (!e || e->ident.online || expired(e)) return 19;
+    if (!e || e->ident.online || expired(e)) return APP_ONT_NOT_EXIST;
     *unit = static_cast<uint16_t>(e->onu_unit);
     e->ident.authed = 1;
     onu_debug_authed(e);
@@ -503,9 +503,10 @@ uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_check_mac(uint8_t port_id, const u
 uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_check_loid(uint8_t port_id, const uint8_t *loid,
                                                          const uint8_t *password, uint8_t *key_type,
                                                          uint16_t *unit) {
-    if (!port_ok(port_id) || !loid || !password || !key_type || !unit || loid[0] == 0) return 4;
+    if (!port_ok(port_id) || !loid || !password || !key_type || !unit || loid[0] == 0)
+        return APP_INVALID_PARAM;
     AuthLock lk;
-    if (!lk.ok) return 5;
+    if (!lk.ok) return APP_INNER_ERROR;
     onu_auth_entry *match = nullptr;
     bool stop = false;
     find_in_chain(loid_key(AUTH_KEY_TYPE_LOID, loid, nullptr), [&](onu_auth_entry *x) {
@@ -525,7 +526,7 @@ uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_check_loid(uint8_t port_id, const 
         }
         return false;
     });
-    if (stop || !match || expired(match)) return 19;
+    if (stop || !match || expired(match)) return APP_ONT_NOT_EXIST;
     *key_type = match->ident.key.type;
     *unit = static_cast<uint16_t>(match->onu_unit);
     match->ident.authed = 1;
@@ -539,7 +540,7 @@ uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_add_mac(uint8_t port_id, uint8_t o
                                                       const uint8_t *mac, uint8_t time_mode,
                                                       uint32_t aging, uint16_t line_profile,
                                                       uint16_t srv_profile) {
-    if (!ids_ok(port_id, onu_id) || !mac) return 4;
+    if (!ids_ok(port_id, onu_id) || !mac) return APP_INVALID_PARAM;
     return add_entry(port_id, onu_id, mac_key(mac), time_mode, aging, line_profile, srv_profile,
                      nullptr);
 }
@@ -549,8 +550,9 @@ uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_add_loid(uint8_t port_id, uint8_t 
                                                        const uint8_t *password, uint8_t time_mode,
                                                        uint32_t aging, uint16_t line_profile,
                                                        uint16_t srv_profile) {
-    if (!ids_ok(port_id, onu_id) || !loid || !password || loid[0] == 0) return 4;
-    if (key_type != AUTH_KEY_TYPE_LOID && key_type != AUTH_KEY_TYPE_LOID_PASSWORD) return 4;
+    if (!ids_ok(port_id, onu_id) || !loid || !password || loid[0] == 0) return APP_INVALID_PARAM;
+    if (key_type != AUTH_KEY_TYPE_LOID && key_type != AUTH_KEY_TYPE_LOID_PASSWORD)
+        return APP_INVALID_PARAM;
     return add_entry(port_id, onu_id, loid_key(key_type, loid, password), time_mode, aging,
                      line_profile, srv_profile, nullptr);
 }
@@ -559,7 +561,7 @@ uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_confirm_mac(uint8_t port_id, const
                                                           uint8_t time_mode, uint32_t aging,
                                                           uint16_t line_profile,
                                                           uint16_t srv_profile, uint8_t *onu_id) {
-    if (!port_ok(port_id) || !mac || !onu_id) return 4;
+    if (!port_ok(port_id) || !mac || !onu_id) return APP_INVALID_PARAM;
     return add_entry(port_id, -1, mac_key(mac), time_mode, aging, line_profile, srv_profile,
                      onu_id);
 }
@@ -570,8 +572,10 @@ uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_confirm_loid(uint8_t port_id, uint
                                                            uint8_t time_mode, uint32_t aging,
                                                            uint16_t line_profile,
                                                            uint16_t srv_profile, uint8_t *onu_id) {
-    if (!port_ok(port_id) || !loid || !password || !onu_id || loid[0] == 0) return 4;
-    if (key_type != AUTH_KEY_TYPE_LOID && key_type != AUTH_KEY_TYPE_LOID_PASSWORD) return 4;
+    if (!port_ok(port_id) || !loid || !password || !onu_id || loid[0] == 0)
+        return APP_INVALID_PARAM;
+    if (key_type != AUTH_KEY_TYPE_LOID && key_type != AUTH_KEY_TYPE_LOID_PASSWORD)
+        return APP_INVALID_PARAM;
     return add_entry(port_id, -1, loid_key(key_type, loid, password), time_mode, aging,
                      line_profile, srv_profile, onu_id);
 }
@@ -582,11 +586,11 @@ uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_confirm_all(uint8_t port_id, uint8
                                                           uint16_t srv_profile, uint32_t bw_used,
                                                           uint32_t bw_per_onu, uint32_t *confirmed,
                                                           uint32_t *failed) {
-    if (!port_ok(port_id) || !confirmed || !failed) return 4;
-    if (key_type > AUTH_KEY_TYPE_LOID_PASSWORD) return 4;
+    if (!port_ok(port_id) || !confirmed || !failed) return APP_INVALID_PARAM;
+    if (key_type > AUTH_KEY_TYPE_LOID_PASSWORD) return APP_INVALID_PARAM;
     uint8_t mode = 0;
     if (uint32_t rc = qel_epon_drv_db_port_auth_mode_get(port_id, &mode)) return rc;
-    if (!mode_accepts(mode, key_type)) return 27;
+    if (!mode_accepts(mode, key_type)) return APP_PORT_AUTH_MODE_CONFLICT;
     uint8_t dev = PORT_ID_TO_DEV_ID(port_id), pon = PORT_ID_TO_PON_ID(port_id);
     uint32_t now = onu_db_uptime();
     for (uint8_t llid = 0; llid < EPON_PON_LLID_NUM; llid++) {
@@ -665,11 +669,11 @@ void qel_pon_drv_onu_db_onu_auth_info_tbl_entry_init(struct onu_auth_entry *e) {
 
 uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_del(uint8_t port_id, uint8_t onu_id,
                                                   uint8_t keep_llid) {
-    if (!ids_ok(port_id, onu_id)) return 4;
+    if (!ids_ok(port_id, onu_id)) return APP_INVALID_PARAM;
     AuthLock lk;
-    if (!lk.ok) return 5;
+    if (!lk.ok) return APP_INNER_ERROR;
     onu_auth_entry *e = live(port_id, onu_id);
-    if (!e) return 19;
+    if (!e) return APP_ONT_NOT_EXIST;
     unlink_entry(e);
     bool online = e->ident.online != 0;
     uint8_t dev = PORT_ID_TO_DEV_ID(port_id), pon = PORT_ID_TO_PON_ID(port_id);
@@ -702,12 +706,12 @@ uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_del_first_by_auth_mode(uint8_t por
 
 uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_set_online_flag(uint8_t port_id, uint8_t onu_id,
                                                               uint8_t llid, uint8_t online) {
-    if (!ids_ok(port_id, onu_id)) return 4;
+    if (!ids_ok(port_id, onu_id)) return APP_INVALID_PARAM;
     AuthLock lk;
-    if (!lk.ok) return 5;
+    if (!lk.ok) return APP_INNER_ERROR;
     onu_auth_entry *e = live(port_id, onu_id);
     uint8_t want = online ? 1 : 0;
-    if (!e || e->ident.online == want) return 19;
+    if (!e || e->ident.online == want) return APP_ONT_NOT_EXIST;
     uint8_t dev = PORT_ID_TO_DEV_ID(port_id), pon = PORT_ID_TO_PON_ID(port_id);
     uint8_t &count = p_auth_info_tbl->online_count[port_id];
     uint32_t now = onu_db_uptime();
@@ -737,9 +741,9 @@ uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_set_online_flag(uint8_t port_id, u
 }
 
 uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_set_offline_flag_all(uint8_t port_id) {
-    if (!port_ok(port_id)) return 4;
+    if (!port_ok(port_id)) return APP_INVALID_PARAM;
     AuthLock lk;
-    if (!lk.ok) return 5;
+    if (!lk.ok) return APP_INNER_ERROR;
     uint8_t dev = PORT_ID_TO_DEV_ID(port_id), pon = PORT_ID_TO_PON_ID(port_id);
     uint32_t now = onu_db_uptime();
     for (uint32_t id = 0; id < p_auth_info_tbl->port_onus; id++) {
@@ -783,18 +787,19 @@ uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_set_dying_gasp_ts(uint8_t port_id,
 
 uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_set_key(uint8_t port_id, uint8_t onu_id,
                                                       const struct onu_auth_key *key) {
-    if (!ids_ok(port_id, onu_id) || !key || key->type > AUTH_KEY_TYPE_LOID_PASSWORD) return 4;
+    if (!ids_ok(port_id, onu_id) || !key || key->type > AUTH_KEY_TYPE_LOID_PASSWORD)
+        return APP_INVALID_PARAM;
     AuthLock lk;
-    if (!lk.ok) return 5;
+    if (!lk.ok) return APP_INNER_ERROR;
     onu_auth_entry *e = live(port_id, onu_id);
-    if (!e) return 19;
+    if (!e) return APP_ONT_NOT_EXIST;
     onu_auth_key k = *key;
     if (k.type == AUTH_KEY_TYPE_MAC) {
         memset(k.key + 6, 0, sizeof k.key - 6);
         memset(k.password, 0, sizeof k.password);
         if (find_in_chain(k,
                           [&](const onu_auth_entry *x) { return same_mac_key(x, port_id, k.key); }))
-            return 21;
+            return APP_ONT_ALREADY_EXIST;
     } else {
         if (k.type == AUTH_KEY_TYPE_LOID) memset(k.password, 0, sizeof k.password);
         // The add's rule: another entry of either LOID type with this LOID would leave one of
@@ -802,7 +807,7 @@ uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_set_key(uint8_t port_id, uint8_t o
         if (find_in_chain(k, [&](const onu_auth_entry *y) {
                 return y != e && same_loid_key(y, port_id, k.key) && !expired(y);
             }))
-            return 21;
+            return APP_ONT_ALREADY_EXIST;
     }
     delete_entry_from_queue(&chain_of(e->ident.key), &e->links);
     e->ident.key = k;
@@ -819,7 +824,7 @@ uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_set_key(uint8_t port_id, uint8_t o
 
 uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_set_desc(uint8_t port_id, uint8_t onu_id,
                                                        const char *text) {
-    if (!text) return 4;
+    if (!text) return APP_INVALID_PARAM;
     return with_live(port_id, onu_id, [&](onu_auth_entry &e) -> uint32_t {
         char desc[ONU_AUTH_DESC_LEN + 1] = {};
         strncpy(desc, text, ONU_AUTH_DESC_LEN);
@@ -832,7 +837,7 @@ uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_set_deactive(uint8_t port_id, uint
                                                            uint8_t flag) {
     uint8_t llid = EPON_LLID_NONE;
     uint32_t rc = with_live(port_id, onu_id, [&](onu_auth_entry &e) -> uint32_t {
-        if (e.ident.deactive == flag) return 8;
+        if (e.ident.deactive == flag) return APP_CONFIG_REPEATED;
         e.ident.deactive = flag;
         llid = e.ident.llid;
         return 0;
@@ -848,7 +853,7 @@ uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_set_deactive(uint8_t port_id, uint
 
 uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_get_deactive(uint8_t port_id, uint8_t onu_id,
                                                            uint8_t *flag) {
-    if (!flag) return 4;
+    if (!flag) return APP_INVALID_PARAM;
     return with_live(port_id, onu_id, [&](onu_auth_entry &e) -> uint32_t {
         *flag = e.ident.deactive;
         return 0;
@@ -880,7 +885,7 @@ uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_set_ar_state(uint8_t port_id, uint
 
 uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_get_cfg_state(uint8_t port_id, uint8_t onu_id,
                                                             uint8_t *state) {
-    if (!state) return 4;
+    if (!state) return APP_INVALID_PARAM;
     return with_live(port_id, onu_id, [&](onu_auth_entry &e) -> uint32_t {
         *state = e.cfg.ar_state;
         return 0;
@@ -901,23 +906,23 @@ uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_get_first(uint8_t port_id, uint8_t
                                                         struct onu_auth_ident *ident,
                                                         struct onu_auth_profile_ids *ids,
                                                         void *settings) {
-    if (!port_ok(port_id) || !onu_id) return 4;
+    if (!port_ok(port_id) || !onu_id) return APP_INVALID_PARAM;
     AuthLock lk;
-    if (!lk.ok) return 5;
+    if (!lk.ok) return APP_INNER_ERROR;
     for (uint32_t id = *onu_id; id < p_auth_info_tbl->port_onus; id++)
         if (onu_auth_entry *e = live(port_id, id)) {
             *onu_id = static_cast<uint8_t>(id);
             copy_out(*e, ident, ids, settings);
             return 0;
         }
-    return 19;
+    return APP_ONT_NOT_EXIST;
 }
 
 uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_get_first_online(uint8_t port_id, uint8_t *onu_id,
                                                                struct onu_auth_ident *ident) {
-    if (!port_ok(port_id) || !onu_id) return 4;
+    if (!port_ok(port_id) || !onu_id) return APP_INVALID_PARAM;
     AuthLock lk;
-    if (!lk.ok) return 5;
+    if (!lk.ok) return APP_INNER_ERROR;
     for (uint32_t id = *onu_id; id < p_auth_info_tbl->port_onus; id++) {
         onu_auth_entry *e = live(port_id, id);
         if (e && e->ident.online) {
@@ -926,12 +931,12 @@ uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_get_first_online(uint8_t port_id, 
             return 0;
         }
     }
-    return 19;
+    return APP_ONT_NOT_EXIST;
 }
 
 uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_get_cfg_info(uint8_t port_id, uint8_t onu_id,
                                                            struct onu_cfg_record *record) {
-    if (!record) return 4;
+    if (!record) return APP_INVALID_PARAM;
     return with_live(port_id, onu_id, [&](onu_auth_entry &e) -> uint32_t {
         *record = e.cfg;
         return 0;
@@ -940,31 +945,31 @@ uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_get_cfg_info(uint8_t port_id, uint
 
 // The optical record belongs to the slot, so it needs no live entry.
 uint32_t qel_pon_drv_onu_db_optical_store(uint8_t port_id, uint8_t onu_id, const uint8_t *optical) {
-    if (!ids_ok(port_id, onu_id) || !optical) return 4;
+    if (!ids_ok(port_id, onu_id) || !optical) return APP_INVALID_PARAM;
     AuthLock lk;
-    if (!lk.ok) return 5;
+    if (!lk.ok) return APP_INNER_ERROR;
     onu_auth_entry *e = live(port_id, onu_id);
-    if (!e) return 19;
+    if (!e) return APP_ONT_NOT_EXIST;
     memcpy(e->optical, optical, sizeof e->optical);
     return 0;
 }
 
 uint32_t qel_pon_drv_onu_db_optical_get(uint8_t port_id, uint8_t onu_id, uint8_t *optical) {
-    if (!ids_ok(port_id, onu_id) || !optical) return 4;
+    if (!ids_ok(port_id, onu_id) || !optical) return APP_INVALID_PARAM;
     AuthLock lk;
-    if (!lk.ok) return 5;
+    if (!lk.ok) return APP_INNER_ERROR;
     onu_auth_entry *e = live(port_id, onu_id);
-    if (!e) return 19;
+    if (!e) return APP_ONT_NOT_EXIST;
     memcpy(optical, e->optical, sizeof e->optical);
     return 0;
 }
 
 uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_get_statistics(uint8_t port_id, uint32_t *autofind,
                                                              uint32_t *authed, uint32_t *online) {
-    if (!port_ok(port_id) || !autofind || !authed || !online) return 4;
+    if (!port_ok(port_id) || !autofind || !authed || !online) return APP_INVALID_PARAM;
     {
         AuthLock lk;
-        if (!lk.ok) return 5;
+        if (!lk.ok) return APP_INNER_ERROR;
         *authed = p_auth_info_tbl->authed_count[port_id];
         *online = p_auth_info_tbl->online_count[port_id];
     }
@@ -977,9 +982,9 @@ uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_get_profile_bind_counter(uint16_t 
                                                                        uint16_t srv_profile,
                                                                        uint16_t *line_count,
                                                                        uint16_t *srv_count) {
-    if (!line_count || !srv_count) return 4;
+    if (!line_count || !srv_count) return APP_INVALID_PARAM;
     AuthLock lk;
-    if (!lk.ok) return 5;
+    if (!lk.ok) return APP_INNER_ERROR;
     *line_count = *srv_count = 0;
     for_each_entry([&](onu_auth_entry &e) {
         if (expired(&e)) return;
@@ -994,7 +999,7 @@ uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_get_profile_bind_counter(uint16_t 
 uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_set_line_profile_cfg_bit(uint16_t line_profile,
                                                                        uint32_t change_bits) {
     AuthLock lk;
-    if (!lk.ok) return 5;
+    if (!lk.ok) return APP_INNER_ERROR;
     for_each_entry([&](onu_auth_entry &e) {
         if (e.cfg.line_profile_id != line_profile) return;
         e.cfg.pending_items |= change_bits & ~e.cfg.own_items;
@@ -1005,9 +1010,9 @@ uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_set_line_profile_cfg_bit(uint16_t 
 
 uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_set_srv_profile_cfg_bit(
     uint16_t srv_profile, const struct srv_cfg_change_bits *bits) {
-    if (!bits) return 4;
+    if (!bits) return APP_INVALID_PARAM;
     AuthLock lk;
-    if (!lk.ok) return 5;
+    if (!lk.ok) return APP_INNER_ERROR;
     for_each_entry([&](onu_auth_entry &e) {
         if (e.cfg.srv_profile_id != srv_profile) return;
         e.cfg.pending_items |= bits->onu_bits & ~e.cfg.own_items;
@@ -1023,7 +1028,7 @@ uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_set_srv_profile_cfg_bit(
 
 uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_set_dba_profile_cfg_bit(uint16_t dba_profile) {
     AuthLock lk;
-    if (!lk.ok) return 5;
+    if (!lk.ok) return APP_INNER_ERROR;
     for_each_entry([&](onu_auth_entry &e) {
         if (e.cfg.own_items & ONU_ITEM_DBA) return;
         uint16_t dba = 0;
@@ -1038,7 +1043,7 @@ uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_set_dba_profile_cfg_bit(uint16_t d
 
 uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_set_spec_pkt_capture_cfg_bit(void) {
     AuthLock lk;
-    if (!lk.ok) return 5;
+    if (!lk.ok) return APP_INNER_ERROR;
     for_each_entry([&](onu_auth_entry &e) {
         e.cfg.pending_items |= ONU_ITEM_SPEC_PKT;
         e.cfg.retry_count = 0;

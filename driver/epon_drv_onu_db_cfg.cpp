@@ -204,10 +204,10 @@ const Row *row_of(uint32_t table, uint32_t cmd) {
 }
 
 uint32_t run_row(const Row &r, uint8_t port, uint8_t onu, uint8_t uni, void *buf) {
-    if (r.block != ONU && uni >= block_count(r.block)) return 4;
-    if (!buf && !(r.form == CLEAR || (r.flags & ZERO_VAL))) return 4;
+    if (r.block != ONU && uni >= block_count(r.block)) return APP_INVALID_PARAM;
+    if (!buf && !(r.form == CLEAR || (r.flags & ZERO_VAL))) return APP_INVALID_PARAM;
     uint8_t val[1024] = {};
-    if (r.form == SET && r.size > sizeof val) return 4;
+    if (r.form == SET && r.size > sizeof val) return APP_INVALID_PARAM;
     if (r.form == SET && buf && !(r.flags & ZERO_VAL)) {
         memcpy(val, buf, r.size);
         if (r.flags & INVERT) val[0] = val[0] <= 1 ? static_cast<uint8_t>(1 - val[0]) : 0;
@@ -220,13 +220,15 @@ uint32_t run_row(const Row &r, uint8_t port, uint8_t onu, uint8_t uni, void *buf
         switch (r.form) {
         case SET: {
             bool equal = memcmp(field, val, r.size) == 0;
-            if (equal && (r.test == VALUE || (r.test == COMMON && w.has_own(r.bit)))) return 8;
+            if (equal && (r.test == VALUE || (r.test == COMMON && w.has_own(r.bit))))
+                return APP_CONFIG_REPEATED;
             memcpy(field, val, r.size);
             w.stored(r.bit);
             return 0;
         }
         case CLEAR:
-            if (!w.has_own(r.bit)) return (r.flags & MISS_10) ? 10 : 8;
+            if (!w.has_own(r.bit))
+                return (r.flags & MISS_10) ? APP_CONFIG_NOT_EXIST : APP_CONFIG_REPEATED;
             memset(field, 0, r.size);
             w.cleared(r.bit);
             return 0;
@@ -234,7 +236,7 @@ uint32_t run_row(const Row &r, uint8_t port, uint8_t onu, uint8_t uni, void *buf
             bool have = r.test == PROFILE ? (*w.profile & r.bit) != 0 : w.has_own(r.bit);
             if ((r.test == OWN || r.test == OWN_ZERO || r.test == PROFILE) && !have) {
                 if (r.test == OWN_ZERO) memset(buf, 0, r.size);
-                return 10;
+                return APP_CONFIG_NOT_EXIST;
             }
             memcpy(buf, field, r.size);
             return 0;
@@ -258,7 +260,7 @@ uint32_t set_mc_mode(const Req &q) {
     uint8_t mode = in<uint8_t>(q);
     return with_record(q.port, q.onu, [&](onu_auth_entry &e, Lock &) -> uint32_t {
         onu_cfg_record &c = e.cfg;
-        if (c.mc_mode == mode) return 8;
+        if (c.mc_mode == mode) return APP_CONFIG_REPEATED;
         c.mc_mode = mode;
         words_of(c, ONU, 0).stored(ONU_ITEM_MC_MODE);
         // Another mode drops the ports' multicast VLAN lists; their own words stay.
@@ -275,8 +277,9 @@ uint32_t set_ipconfig(const Req &q) {
     memcpy(&ip, q.buf, kIpLen);
     return with_record(q.port, q.onu, [&](onu_auth_entry &e, Lock &) -> uint32_t {
         Words w = words_of(e.cfg, ONU, 0);
-        if (w.has_own(ONU_ITEM_IP) && memcmp(&e.cfg.ip_cfg, &ip, kIpLen) == 0) return 8;
-        if (ip.gateway == ip.ip || ((ip.gateway ^ ip.ip) & ip.mask) != 0) return 4;
+        if (w.has_own(ONU_ITEM_IP) && memcmp(&e.cfg.ip_cfg, &ip, kIpLen) == 0)
+            return APP_CONFIG_REPEATED;
+        if (ip.gateway == ip.ip || ((ip.gateway ^ ip.ip) & ip.mask) != 0) return APP_INVALID_PARAM;
         memcpy(&e.cfg.ip_cfg, &ip, kIpLen);
         w.stored(ONU_ITEM_IP);
         return 0;
@@ -286,19 +289,20 @@ uint32_t set_ipconfig(const Req &q) {
 // Request: u8 queue-set index, one byte, the queue set.
 uint32_t set_dba_threshold(const Req &q) {
     uint8_t i = in<uint8_t>(q);
-    if (i >= ONU_CFG_DBA_QSET_NUM) return 4;
+    if (i >= ONU_CFG_DBA_QSET_NUM) return APP_INVALID_PARAM;
     dba_queue_set qs;
     memcpy(&qs, static_cast<const uint8_t *>(q.buf) + offsetof(dba_threshold_req, set), sizeof qs);
     return with_record(q.port, q.onu, [&](onu_auth_entry &e, Lock &) -> uint32_t {
         onu_cfg_record &c = e.cfg;
         Words w = words_of(c, ONU, 0);
         if (w.has_own(ONU_ITEM_DBA_THRESHOLD) && memcmp(&c.dba_threshold[i], &qs, sizeof qs) == 0)
-            return 8;
+            return APP_CONFIG_REPEATED;
         // Queue sets are used from the first one up without gaps.
-        if (qs.queue_mask != 0 && i > 0 && c.dba_threshold[i - 1].queue_mask == 0) return 9;
+        if (qs.queue_mask != 0 && i > 0 && c.dba_threshold[i - 1].queue_mask == 0)
+            return APP_CONFIG_CONFLICT;
         if (qs.queue_mask == 0 && i + 1 < ONU_CFG_DBA_QSET_NUM &&
             c.dba_threshold[i + 1].queue_mask != 0)
-            return 9;
+            return APP_CONFIG_CONFLICT;
         c.dba_threshold[i] = qs;
         w.stored(ONU_ITEM_DBA_THRESHOLD);
         return 0;
@@ -308,12 +312,12 @@ uint32_t set_dba_threshold(const Req &q) {
 uint32_t set_pm_cfg(const Req &q) {
     pm_cfg_req r;
     memcpy(&r, q.buf, sizeof r);
-    if (r.uni >= ONU_CFG_ETH_NUM) return 4;
+    if (r.uni >= ONU_CFG_ETH_NUM) return APP_INVALID_PARAM;
     return with_record(q.port, q.onu, [&](onu_auth_entry &e, Lock &) -> uint32_t {
         Words w = words_of(e.cfg, r.onu_wide ? ONU : ETH, r.onu_wide ? 0 : r.uni);
         uint32_t &period = r.onu_wide ? e.cfg.pm_period : e.cfg.eth[r.uni].pm_period;
         uint32_t bit = r.onu_wide ? ONU_ITEM_PM_PERIOD : PORT_ITEM_PM_PERIOD;
-        if (w.has_own(bit) && period == r.period) return 8;
+        if (w.has_own(bit) && period == r.period) return APP_CONFIG_REPEATED;
         period = r.period;
         w.stored(bit);
         return 0;
@@ -323,7 +327,7 @@ uint32_t set_pm_cfg(const Req &q) {
 uint32_t get_pm_cfg(const Req &q) {
     pm_cfg_req r;
     memcpy(&r, q.buf, sizeof r);
-    if (r.uni >= ONU_CFG_ETH_NUM) return 4;
+    if (r.uni >= ONU_CFG_ETH_NUM) return APP_INVALID_PARAM;
     return with_record(q.port, q.onu, [&](onu_auth_entry &e, Lock &) -> uint32_t {
         r.period = r.onu_wide ? e.cfg.pm_period : e.cfg.eth[r.uni].pm_period;
         memcpy(q.buf, &r, sizeof r);
@@ -334,9 +338,9 @@ uint32_t get_pm_cfg(const Req &q) {
 // Every Ethernet port of every live ONU of the PON port; the ONU id is not used.
 uint32_t set_pm_all(const Req &q) {
     uint32_t period = in<uint32_t>(q);
-    if (!p_auth_info_tbl || q.port >= p_auth_info_tbl->ports) return 4;
+    if (!p_auth_info_tbl || q.port >= p_auth_info_tbl->ports) return APP_INVALID_PARAM;
     Lock lk;
-    if (!lk.ok) return 5;
+    if (!lk.ok) return APP_INNER_ERROR;
     for (uint32_t id = 0; id < p_auth_info_tbl->port_onus; id++) {
         onu_auth_entry *e = live(q.port, id);
         if (!e) continue;
@@ -353,9 +357,9 @@ uint32_t set_pm_all(const Req &q) {
 // Request: u16 classification id, u16 rule number 1-8.
 uint32_t classif_rule(const Req &q, bool set) {
     uint16_t id = in<uint16_t>(q), rule = in<uint16_t>(q, 2);
-    if (q.uni >= ONU_CFG_ETH_NUM) return 4;
+    if (q.uni >= ONU_CFG_ETH_NUM) return APP_INVALID_PARAM;
     // Only rules 1-8 exist; another number would name a bit beyond the rule byte.
-    if (rule == 0 || rule > 8) return 4;
+    if (rule == 0 || rule > 8) return APP_INVALID_PARAM;
     return with_record(q.port, q.onu, [&](onu_auth_entry &e, Lock &) -> uint32_t {
         onu_eth_port_cfg &p = e.cfg.eth[q.uni];
         uint8_t bit = static_cast<uint8_t>(1u << (rule - 1));
@@ -393,7 +397,7 @@ uint32_t bind(const Req &q, const Binding &b) {
         onu_cfg_record &c = e.cfg;
         uint32_t &word = b.in_profile_word ? c.profile_items : c.own_items;
         bool bound = (word & b.bit) != 0;
-        if (bound && c.*b.id == id) return 8;
+        if (bound && c.*b.id == id) return APP_CONFIG_REPEATED;
         // The new profile's binding is taken before the old one is given back.
         if (uint32_t rc = b.plus(id)) return rc;
         if (bound) b.minus(c.*b.id);
@@ -409,7 +413,7 @@ uint32_t unbind(const Req &q, const Binding &b) {
     return with_record(q.port, q.onu, [&](onu_auth_entry &e, Lock &) -> uint32_t {
         onu_cfg_record &c = e.cfg;
         uint32_t &word = b.in_profile_word ? c.profile_items : c.own_items;
-        if (!(word & b.bit)) return 8;
+        if (!(word & b.bit)) return APP_CONFIG_REPEATED;
         b.minus(c.*b.id);
         c.*b.id = 0;
         word &= ~b.bit;
@@ -430,10 +434,10 @@ uint32_t acl(const Req &q, int op) {
             acl_binding *free_slot = nullptr;
             for (uint32_t i = first; i < first + half; i++) {
                 acl_binding &s = c.acl[i];
-                if (s.state != 0 && s.acl_id == r.binding.acl_id) return 99;
+                if (s.state != 0 && s.acl_id == r.binding.acl_id) return APP_ACL_INSTALLED;
                 if (s.state == 0 && !free_slot) free_slot = &s;
             }
-            if (!free_slot) return 98;
+            if (!free_slot) return APP_ACL_INSTALL_FULL;
             *free_slot = r.binding;
             free_slot->state = 1;
         } else {
@@ -451,7 +455,7 @@ uint32_t get_acl(const Req &q) {
     auto *r = static_cast<olt_acl_req *>(q.buf);
     uint32_t slot = r->index;
     return with_record(q.port, q.onu, [&](onu_auth_entry &e, Lock &) -> uint32_t {
-        if (slot >= ONU_CFG_ACL_NUM || e.cfg.acl[slot].state == 0) return 100;
+        if (slot >= ONU_CFG_ACL_NUM || e.cfg.acl[slot].state == 0) return APP_ACL_NOT_INSTALLED;
         r->binding = e.cfg.acl[slot];
         return 0;
     });
@@ -473,15 +477,16 @@ uint32_t set_vlan_agg(const Req &q) {
                 continue;
             }
             bool same_range = s.cvlan_start == r.cfg.cvlan_start && s.cvlan_end == r.cfg.cvlan_end;
-            if (same_range && s.svlan == r.cfg.svlan && s.priority == r.cfg.priority) return 120;
+            if (same_range && s.svlan == r.cfg.svlan && s.priority == r.cfg.priority)
+                return APP_VLAN_AGGR_CONFIGURED;
             if (same_range) {
                 target = &s;
             } else if (overlap(s, r.cfg)) {
-                return 122;
+                return APP_CVLAN_RANGE_OVERLAP;
             }
         }
         if (!target) target = free_slot;
-        if (!target) return 119;
+        if (!target) return APP_VLAN_AGGR_FULL;
         *target = r.cfg;
         target->state = 1;
         target->chip = PORT_ID_TO_DEV_ID(q.port);
@@ -512,7 +517,8 @@ uint32_t get_vlan_agg(const Req &q) {
     auto *r = static_cast<vlan_agg_entry *>(q.buf);
     uint32_t slot = r->index;
     return with_record(q.port, q.onu, [&](onu_auth_entry &e, Lock &) -> uint32_t {
-        if (slot >= ONU_CFG_VLAN_AGG_NUM || (e.cfg.vlan_agg[slot].state & 0xFF) == 0) return 123;
+        if (slot >= ONU_CFG_VLAN_AGG_NUM || (e.cfg.vlan_agg[slot].state & 0xFF) == 0)
+            return APP_VLAN_AGGR_NOT_EXIST;
         r->cfg = e.cfg.vlan_agg[slot];
         return 0;
     });
@@ -651,11 +657,11 @@ uint32_t qel_epon_drv_onu_db_onu_cfg_run(uint32_t table, uint32_t cmd, uint8_t p
             // Every special form but the clears reads its request.
             bool clear = cmd == ONU_PORT_SET_VLAN_CLEAR || cmd == ONU_SET_SLA_CLEAR ||
                          cmd == ONU_SET_ALARM_CLEAR || cmd == ONU_SET_OPTICAL_ALARM_CLEAR;
-            if (!buf && !clear) return 4;
-            if (table == PS && uni >= ONU_CFG_ETH_NUM) return 4;
+            if (!buf && !clear) return APP_INVALID_PARAM;
+            if (table == PS && uni >= ONU_CFG_ETH_NUM) return APP_INVALID_PARAM;
             return s.fn(Req{port_id, onu_id, uni, buf});
         }
-    return 6;
+    return APP_NOT_SUPPORT;
 }
 
 uint32_t qel_epon_drv_onu_db_onu_cfg_set_dn_bw(uint8_t port_id, uint8_t onu_id, uint32_t kbps) {
@@ -664,7 +670,7 @@ uint32_t qel_epon_drv_onu_db_onu_cfg_set_dn_bw(uint8_t port_id, uint8_t onu_id, 
 
 uint32_t qel_epon_drv_onu_db_onu_cfg_get_cap(uint8_t port_id, uint8_t onu_id,
                                              struct onu_port_cap *cap) {
-    if (!cap) return 4;
+    if (!cap) return APP_INVALID_PARAM;
     srv_profile_cap sc{};
     uint32_t rc = with_record(port_id, onu_id, [&](onu_auth_entry &e, Lock &) -> uint32_t {
         return gax_gpon_srvprofile_get_cap(e.cfg.srv_profile_id, &sc);
@@ -684,10 +690,11 @@ uint32_t qel_epon_drv_onu_db_onu_cfg_checkout(uint8_t port_id, uint8_t onu_id,
                                               uint32_t *onu_pending, uint32_t *eth_pending,
                                               uint8_t *catv_pending, uint8_t *pots_pending,
                                               struct onu_cfg_record *copy) {
-    if (!onu_pending || !eth_pending || !catv_pending || !pots_pending || !copy) return 4;
+    if (!onu_pending || !eth_pending || !catv_pending || !pots_pending || !copy)
+        return APP_INVALID_PARAM;
     return with_record(port_id, onu_id, [&](onu_auth_entry &e, Lock &) -> uint32_t {
         onu_cfg_record &c = e.cfg;
-        if (nothing_pending(c)) return 8;
+        if (nothing_pending(c)) return APP_CONFIG_REPEATED;
         *copy = c;
         auto take = [](auto &pending, auto &retry, auto *out) {
             *out = pending;
@@ -706,7 +713,7 @@ uint32_t qel_epon_drv_onu_db_onu_cfg_checkout(uint8_t port_id, uint8_t onu_id,
 
 uint32_t qel_epon_drv_onu_db_onu_cfg_get_proc_state(uint8_t port_id, uint8_t onu_id,
                                                     uint8_t *state) {
-    if (!state) return 4;
+    if (!state) return APP_INVALID_PARAM;
     return with_record(port_id, onu_id, [&](onu_auth_entry &e, Lock &) -> uint32_t {
         const onu_cfg_record &c = e.cfg;
         if (!e.ident.online) {
@@ -731,19 +738,19 @@ uint32_t qel_epon_drv_onu_db_onu_cfg_get_proc_state(uint8_t port_id, uint8_t onu
 }
 
 uint32_t qel_epon_drv_onu_db_onu_cfg_get_bw_first(uint8_t port_id, struct llid_bw_info *info) {
-    if (!info || !p_auth_info_tbl || port_id >= p_auth_info_tbl->ports) return 4;
+    if (!info || !p_auth_info_tbl || port_id >= p_auth_info_tbl->ports) return APP_INVALID_PARAM;
     Lock lk;
-    if (!lk.ok) return 5;
+    if (!lk.ok) return APP_INNER_ERROR;
     for (uint32_t id = info->onu_id; id < p_auth_info_tbl->port_onus; id++)
         if (onu_auth_entry *e = live(port_id, id)) {
             fill_bw(*e, static_cast<uint8_t>(id), info);
             return 0;
         }
-    return 19;
+    return APP_ONT_NOT_EXIST;
 }
 
 uint32_t qel_epon_drv_onu_db_onu_cfg_get_bw(uint8_t port_id, struct llid_bw_info *info) {
-    if (!info) return 4;
+    if (!info) return APP_INVALID_PARAM;
     return with_record(port_id, info->onu_id, [&](onu_auth_entry &e, Lock &) -> uint32_t {
         fill_bw(e, info->onu_id, info);
         return 0;
@@ -758,7 +765,7 @@ uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_set_profile(uint8_t port_id, uint8
         onu_cfg_record &c = e.cfg;
         uint16_t line = line_given ? line_id : c.line_profile_id;
         uint16_t srv = srv_given ? srv_id : c.srv_profile_id;
-        if (line == c.line_profile_id && srv == c.srv_profile_id) return 8;
+        if (line == c.line_profile_id && srv == c.srv_profile_id) return APP_CONFIG_REPEATED;
         if (uint32_t r = gax_gpon_lineprofile_counter_plus(line)) return r;
         if (uint32_t r = gax_gpon_srvprofile_counter_plus(srv)) {
             lk.release();
@@ -779,14 +786,14 @@ uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_set_profile(uint8_t port_id, uint8
 uint32_t
 qel_epon_drv_onu_db_onu_cfg_set_predetermine_profile(uint8_t port_id,
                                                      const struct predetermine_profile_req *req) {
-    if (!req || !ids_ok(port_id, req->onu_id) || !p_predetermine_profile) return 4;
+    if (!req || !ids_ok(port_id, req->onu_id) || !p_predetermine_profile) return APP_INVALID_PARAM;
     Lock lk;
-    if (!lk.ok) return 5;
+    if (!lk.ok) return APP_INNER_ERROR;
     predetermine_profile_entry &t =
         p_predetermine_profile[port_id * p_auth_info_tbl->port_onus + req->onu_id];
     uint16_t line = req->line_given ? req->line_profile_id : t.line_profile_id;
     uint16_t srv = req->srv_given ? req->srv_profile_id : t.srv_profile_id;
-    if (line == t.line_profile_id && srv == t.srv_profile_id) return 8;
+    if (line == t.line_profile_id && srv == t.srv_profile_id) return APP_CONFIG_REPEATED;
     if (uint32_t r = gax_gpon_lineprofile_counter_plus(line)) return r;
     if (uint32_t r = gax_gpon_srvprofile_counter_plus(srv)) {
         lk.release();
@@ -807,9 +814,9 @@ qel_epon_drv_onu_db_onu_cfg_set_predetermine_profile(uint8_t port_id,
 uint32_t
 qel_epon_drv_onu_db_onu_cfg_get_predetermine_profile(uint8_t port_id,
                                                      struct predetermine_profile_req *req) {
-    if (!req || !ids_ok(port_id, req->onu_id) || !p_predetermine_profile) return 4;
+    if (!req || !ids_ok(port_id, req->onu_id) || !p_predetermine_profile) return APP_INVALID_PARAM;
     Lock lk;
-    if (!lk.ok) return 5;
+    if (!lk.ok) return APP_INNER_ERROR;
     const predetermine_profile_entry &t =
         p_predetermine_profile[port_id * p_auth_info_tbl->port_onus + req->onu_id];
     req->line_profile_id = t.line_profile_id;
@@ -819,7 +826,7 @@ qel_epon_drv_onu_db_onu_cfg_get_predetermine_profile(uint8_t port_id,
 
 uint32_t qel_epon_drv_onu_db_onu_cfg_set_acl_entry(uint8_t port_id, uint8_t onu_id, uint8_t slot,
                                                    uint32_t rule) {
-    if (slot >= ONU_CFG_ACL_NUM) return 4;
+    if (slot >= ONU_CFG_ACL_NUM) return APP_INVALID_PARAM;
     return with_record(port_id, onu_id, [&](onu_auth_entry &e, Lock &) -> uint32_t {
         acl_binding &s = e.cfg.acl[slot];
         if (s.state == 1) {
@@ -832,7 +839,7 @@ uint32_t qel_epon_drv_onu_db_onu_cfg_set_acl_entry(uint8_t port_id, uint8_t onu_
 
 uint32_t qel_epon_drv_onu_db_onu_cfg_set_vlan_agg_entry(uint8_t port_id, uint8_t onu_id,
                                                         uint8_t slot, uint32_t rule) {
-    if (slot >= ONU_CFG_VLAN_AGG_NUM) return 4;
+    if (slot >= ONU_CFG_VLAN_AGG_NUM) return APP_INVALID_PARAM;
     return with_record(port_id, onu_id, [&](onu_auth_entry &e, Lock &) -> uint32_t {
         onu_vlan_agg_slot &s = e.cfg.vlan_agg[slot];
         if ((s.state & 0xFF) != 0) {
@@ -868,7 +875,7 @@ uint32_t rtp_tid_case(const hw_onu_req *r) {
     if (uint32_t rc = qel_pon_drv_onu_db_llid_info_tbl_get_cap(r->dev_id, r->pon_id, r->llid, cap))
         return rc;
     constexpr size_t kPots = offsetof(ctc_onu_base_info, pots_num) - CTC_BASE_INFO_CAP_OFFSET;
-    if (cap[kPots] == 0) return 34;
+    if (cap[kPots] == 0) return APP_ONT_VOIP_NOT_EXIST;
     return store_case<HW_ONU_GET>(r);
 }
 

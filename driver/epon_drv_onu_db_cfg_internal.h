@@ -121,11 +121,11 @@ inline onu_auth_entry *live(uint32_t port, uint32_t onu) {
 // Runs f on the live entry's record under the semaphore: 4, 5, 19 or f's result. f may release
 // the lock it is handed to do work outside it.
 template <typename F> uint32_t with_record(uint32_t port, uint32_t onu, F f) {
-    if (!ids_ok(port, onu)) return 4;
+    if (!ids_ok(port, onu)) return APP_INVALID_PARAM;
     Lock lk;
-    if (!lk.ok) return 5;
+    if (!lk.ok) return APP_INNER_ERROR;
     onu_auth_entry *e = live(port, onu);
-    if (!e) return 19;
+    if (!e) return APP_ONT_NOT_EXIST;
     return f(*e, lk);
 }
 

@@ -49,19 +49,19 @@ struct LYR_SCOPED_CAPABILITY RecLock {
 // Runs f on the record of a registered LLID under its semaphore: 4, 5, 16 or f's result.
 template <typename F> uint32_t with_registered(uint8_t dev, uint8_t pon, uint8_t llid, F f) {
     llid_info_rec *r = rec_of(dev, pon, llid);
-    if (!r) return 4;
+    if (!r) return APP_INVALID_PARAM;
     RecLock lk(r);
-    if (!lk.ok) return 5;
-    if (r->info.status == LLID_STATUS_NONE) return 16;
+    if (!lk.ok) return APP_INNER_ERROR;
+    if (r->info.status == LLID_STATUS_NONE) return APP_LLID_NOT_REGISTERED;
     f(r->info);
     return 0;
 }
 
 template <typename F> uint32_t with_any(uint8_t dev, uint8_t pon, uint8_t llid, F f) {
     llid_info_rec *r = rec_of(dev, pon, llid);
-    if (!r) return 4;
+    if (!r) return APP_INVALID_PARAM;
     RecLock lk(r);
-    if (!lk.ok) return 5;
+    if (!lk.ok) return APP_INNER_ERROR;
     f(r->info);
     return 0;
 }
@@ -88,9 +88,9 @@ uint32_t del_autofind_at(uint8_t dev, uint8_t pon, uint8_t llid, uint32_t thresh
     llid_info_rec *r = rec_of(dev, pon, llid);
     {
         RecLock lk(r);
-        if (!lk.ok) return 5;
-        if (!on_autofind(r->info, threshold)) return 16;
-        if (mac && memcmp(r->info.mac, mac, 6) != 0) return 16;
+        if (!lk.ok) return APP_INNER_ERROR;
+        if (!on_autofind(r->info, threshold)) return APP_LLID_NOT_REGISTERED;
+        if (mac && memcmp(r->info.mac, mac, 6) != 0) return APP_LLID_NOT_REGISTERED;
         r->info.autofind_ts = 0;
         r->info.status = LLID_STATUS_NONE;
     }
@@ -111,12 +111,12 @@ uint32_t qel_epon_drv_onu_db_llid_info_tbl_init(uint8_t devs, uint8_t dev_pons, 
     if (p_llid_info_tbl) return 0;
     qel_epon_drv_dim_llid_set(devs, dev_pons, pon_llids);
     auto *t = static_cast<llid_info_tbl *>(calloc(1, sizeof(llid_info_tbl)));
-    if (!t) return 3;
+    if (!t) return APP_NO_MEMORY;
     size_t n = static_cast<size_t>(devs) * dev_pons * pon_llids;
     t->recs = static_cast<llid_info_rec *>(calloc(n ? n : 1, sizeof(llid_info_rec)));
     if (!t->recs) {
         free(t);
-        return 3;
+        return APP_NO_MEMORY;
     }
     t->devs = devs;
     t->dev_pons = dev_pons;
@@ -143,13 +143,13 @@ void qel_epon_drv_onu_db_onu_model_cap_init(void) {
 
 uint32_t qel_pon_drv_onu_db_llid_info_tbl_get(uint8_t dev, uint8_t pon, uint8_t llid,
                                               struct llid_info *info) {
-    if (!info) return 4;
+    if (!info) return APP_INVALID_PARAM;
     return with_registered(dev, pon, llid, [&](const llid_info &i) { *info = i; });
 }
 
 uint32_t qel_pon_drv_onu_db_llid_info_tbl_get_model(uint8_t dev, uint8_t pon, uint8_t llid,
                                                     uint8_t *model) {
-    if (!model) return 4;
+    if (!model) return APP_INVALID_PARAM;
     return with_registered(dev, pon, llid, [&](const llid_info &i) {
         memcpy(model, i.base_info.onu_model, sizeof i.base_info.onu_model);
     });
@@ -157,7 +157,7 @@ uint32_t qel_pon_drv_onu_db_llid_info_tbl_get_model(uint8_t dev, uint8_t pon, ui
 
 uint32_t qel_pon_drv_onu_db_llid_info_tbl_get_ext_model(uint8_t dev, uint8_t pon, uint8_t llid,
                                                         uint8_t *ext_model) {
-    if (!ext_model) return 4;
+    if (!ext_model) return APP_INVALID_PARAM;
     return with_registered(dev, pon, llid, [&](const llid_info &i) {
         memcpy(ext_model, i.ext_model, sizeof i.ext_model);
     });
@@ -165,7 +165,7 @@ uint32_t qel_pon_drv_onu_db_llid_info_tbl_get_ext_model(uint8_t dev, uint8_t pon
 
 uint32_t qel_pon_drv_onu_db_llid_info_tbl_get_ver_info(uint8_t dev, uint8_t pon, uint8_t llid,
                                                        struct onu_ver_info *ver) {
-    if (!ver) return 4;
+    if (!ver) return APP_INVALID_PARAM;
     return with_registered(dev, pon, llid, [&](const llid_info &i) {
         const ctc_onu_base_info &b = i.base_info;
         memcpy(ver->vendor_id, b.vendor_id, sizeof ver->vendor_id);
@@ -184,7 +184,7 @@ uint32_t qel_pon_drv_onu_db_llid_info_tbl_get_ver_info(uint8_t dev, uint8_t pon,
 
 uint32_t qel_pon_drv_onu_db_llid_info_tbl_get_cap(uint8_t dev, uint8_t pon, uint8_t llid,
                                                   uint8_t *cap) {
-    if (!cap) return 4;
+    if (!cap) return APP_INVALID_PARAM;
     return with_registered(dev, pon, llid, [&](const llid_info &i) {
         memcpy(cap, reinterpret_cast<const uint8_t *>(&i.base_info) + CTC_BASE_INFO_CAP_OFFSET,
                sizeof i.base_info - CTC_BASE_INFO_CAP_OFFSET);
@@ -193,13 +193,13 @@ uint32_t qel_pon_drv_onu_db_llid_info_tbl_get_cap(uint8_t dev, uint8_t pon, uint
 
 uint32_t qel_pon_drv_onu_db_llid_info_tbl_get_ctc_ver(uint8_t dev, uint8_t pon, uint8_t llid,
                                                       uint8_t *ver) {
-    if (!ver) return 4;
+    if (!ver) return APP_INVALID_PARAM;
     return with_registered(dev, pon, llid, [&](const llid_info &i) { *ver = i.ctc_ver; });
 }
 
 uint32_t qel_pon_drv_onu_db_llid_info_tbl_get_remote_info(uint8_t dev, uint8_t pon, uint8_t llid,
                                                           uint8_t *info) {
-    if (!info) return 4;
+    if (!info) return APP_INVALID_PARAM;
     return with_registered(dev, pon, llid, [&](const llid_info &i) {
         memcpy(info, i.remote_info, sizeof i.remote_info);
     });
@@ -207,13 +207,13 @@ uint32_t qel_pon_drv_onu_db_llid_info_tbl_get_remote_info(uint8_t dev, uint8_t p
 
 uint32_t qel_pon_drv_onu_db_llid_info_tbl_get_loid(uint8_t dev, uint8_t pon, uint8_t llid,
                                                    struct onu_loid_info *loid) {
-    if (!loid) return 4;
+    if (!loid) return APP_INVALID_PARAM;
     return with_registered(dev, pon, llid, [&](const llid_info &i) { *loid = i.loid; });
 }
 
 uint32_t qel_pon_drv_onu_db_llid_info_tbl_get_mac(uint8_t dev, uint8_t pon, uint8_t llid,
                                                   uint8_t *mac) {
-    if (!mac) return 4;
+    if (!mac) return APP_INVALID_PARAM;
     return with_registered(dev, pon, llid,
                            [&](const llid_info &i) { memcpy(mac, i.mac, sizeof i.mac); });
 }
@@ -221,7 +221,7 @@ uint32_t qel_pon_drv_onu_db_llid_info_tbl_get_mac(uint8_t dev, uint8_t pon, uint
 uint32_t qel_pon_drv_onu_db_llid_info_tbl_get_status(uint8_t dev, uint8_t pon, uint8_t llid,
                                                      uint8_t *status) {
     llid_info_rec *r = rec_of(dev, pon, llid);
-    if (!r || !status) return 4;
+    if (!r || !status) return APP_INVALID_PARAM;
     *status = __atomic_load_n(&r->info.status, __ATOMIC_RELAXED);
     return 0;
 }
@@ -229,7 +229,7 @@ uint32_t qel_pon_drv_onu_db_llid_info_tbl_get_status(uint8_t dev, uint8_t pon, u
 uint32_t qel_pon_drv_onu_db_llid_info_tbl_get_rogue_flag(uint8_t dev, uint8_t pon, uint8_t llid,
                                                          uint8_t *flag) {
     llid_info_rec *r = rec_of(dev, pon, llid);
-    if (!r || !flag) return 4;
+    if (!r || !flag) return APP_INVALID_PARAM;
     *flag = __atomic_load_n(&r->info.rogue_flag, __ATOMIC_RELAXED);
     return 0;
 }
@@ -270,26 +270,26 @@ uint32_t qel_pon_drv_onu_db_llid_info_tbl_set_rtt(uint8_t dev, uint8_t pon, uint
 
 uint32_t qel_pon_drv_onu_db_llid_info_tbl_set_mac(uint8_t dev, uint8_t pon, uint8_t llid,
                                                   const uint8_t *mac) {
-    if (!mac) return 4;
+    if (!mac) return APP_INVALID_PARAM;
     return with_any(dev, pon, llid, [&](llid_info &i) { memcpy(i.mac, mac, sizeof i.mac); });
 }
 
 uint32_t qel_pon_drv_onu_db_llid_info_tbl_set_remote_info(uint8_t dev, uint8_t pon, uint8_t llid,
                                                           const uint8_t *info) {
-    if (!info) return 4;
+    if (!info) return APP_INVALID_PARAM;
     return with_any(dev, pon, llid,
                     [&](llid_info &i) { memcpy(i.remote_info, info, sizeof i.remote_info); });
 }
 
 uint32_t qel_pon_drv_onu_db_llid_info_tbl_set_loid(uint8_t dev, uint8_t pon, uint8_t llid,
                                                    const struct onu_loid_info *loid) {
-    if (!loid) return 4;
+    if (!loid) return APP_INVALID_PARAM;
     return with_any(dev, pon, llid, [&](llid_info &i) { i.loid = *loid; });
 }
 
 uint32_t qel_pon_drv_onu_db_llid_info_tbl_set_base_info(uint8_t dev, uint8_t pon, uint8_t llid,
                                                         const struct ctc_onu_base_info *info) {
-    if (!info) return 4;
+    if (!info) return APP_INVALID_PARAM;
     return with_any(dev, pon, llid, [&](llid_info &i) {
         i.base_info = *info;
         qel_pon_drv_onu_ext_model_identify(&i.base_info, i.ext_model);
@@ -327,11 +327,11 @@ uint32_t qel_pon_drv_onu_db_llid_info_tbl_set_autofind_ts(uint8_t dev, uint8_t p
 uint32_t qel_pon_drv_onu_db_llid_info_tbl_get_autofind(uint8_t dev, uint8_t pon, uint8_t llid,
                                                        struct llid_info *info) {
     llid_info_rec *r = rec_of(dev, pon, llid);
-    if (!r) return 4;
+    if (!r) return APP_INVALID_PARAM;
     uint32_t threshold = autofind_threshold();
     RecLock lk(r);
-    if (!lk.ok) return 5;
-    if (!on_autofind(r->info, threshold)) return 16;
+    if (!lk.ok) return APP_INNER_ERROR;
+    if (!on_autofind(r->info, threshold)) return APP_LLID_NOT_REGISTERED;
     if (info) *info = r->info;
     return 0;
 }
@@ -339,12 +339,12 @@ uint32_t qel_pon_drv_onu_db_llid_info_tbl_get_autofind(uint8_t dev, uint8_t pon,
 uint32_t qel_pon_drv_onu_db_llid_info_tbl_get_first_autofind(uint8_t dev, uint8_t pon,
                                                              uint8_t *llid,
                                                              struct llid_info *info) {
-    if (!port_ok(dev, pon) || !llid || !info) return 4;
+    if (!port_ok(dev, pon) || !llid || !info) return APP_INVALID_PARAM;
     uint32_t threshold = autofind_threshold();
     for (uint32_t l = *llid; l < p_llid_info_tbl->pon_llids; l++) {
         llid_info_rec *r = rec_of(dev, pon, l);
         RecLock lk(r);
-        if (!lk.ok) return 5;
+        if (!lk.ok) return APP_INNER_ERROR;
         if (on_autofind(r->info, threshold)) {
             *info = r->info;
             *llid = static_cast<uint8_t>(l);
@@ -352,30 +352,30 @@ uint32_t qel_pon_drv_onu_db_llid_info_tbl_get_first_autofind(uint8_t dev, uint8_
         }
     }
     *llid = p_llid_info_tbl->pon_llids;
-    return 16;
+    return APP_LLID_NOT_REGISTERED;
 }
 
 uint32_t qel_pon_drv_onu_db_llid_info_tbl_get_autofind_by_mac(uint8_t dev, uint8_t pon,
                                                               const uint8_t *mac, uint8_t *llid,
                                                               struct llid_info *info) {
-    if (!port_ok(dev, pon) || !mac || !llid) return 4;
+    if (!port_ok(dev, pon) || !mac || !llid) return APP_INVALID_PARAM;
     uint32_t threshold = autofind_threshold();
     *llid = 0;
     for (uint32_t l = 0; l < p_llid_info_tbl->pon_llids; l++) {
         llid_info_rec *r = rec_of(dev, pon, l);
         RecLock lk(r);
-        if (!lk.ok) return 5;
+        if (!lk.ok) return APP_INNER_ERROR;
         if (on_autofind(r->info, threshold) && memcmp(r->info.mac, mac, 6) == 0) {
             *llid = static_cast<uint8_t>(l);
             if (info) *info = r->info;
             return 0;
         }
     }
-    return 16;
+    return APP_LLID_NOT_REGISTERED;
 }
 
 uint32_t qel_pon_drv_onu_db_llid_info_tbl_get_autofind_num(uint8_t dev, uint8_t pon) {
-    if (!port_ok(dev, pon)) return 4;
+    if (!port_ok(dev, pon)) return APP_INVALID_PARAM;
     uint32_t threshold = autofind_threshold();
     uint32_t n = 0;
     for (uint32_t l = 0; l < p_llid_info_tbl->pon_llids; l++) {
@@ -388,60 +388,60 @@ uint32_t qel_pon_drv_onu_db_llid_info_tbl_get_autofind_num(uint8_t dev, uint8_t 
 
 uint32_t qel_pon_drv_onu_db_llid_info_tbl_del_first_autofind(uint8_t dev, uint8_t pon,
                                                              uint8_t *llid) {
-    if (!port_ok(dev, pon) || !llid) return 4;
+    if (!port_ok(dev, pon) || !llid) return APP_INVALID_PARAM;
     uint32_t threshold = autofind_threshold();
     for (uint32_t l = *llid; l < p_llid_info_tbl->pon_llids; l++) {
         uint32_t rc = del_autofind_at(dev, pon, static_cast<uint8_t>(l), threshold, nullptr);
-        if (rc == 16) continue;
+        if (rc == APP_LLID_NOT_REGISTERED) continue;
         if (rc == 0) *llid = static_cast<uint8_t>(l);
         return rc;
     }
-    return 16;
+    return APP_LLID_NOT_REGISTERED;
 }
 
 uint32_t qel_pon_drv_onu_db_llid_info_tbl_del_autofind_by_llid(uint8_t dev, uint8_t pon,
                                                                uint8_t llid) {
-    if (!rec_of(dev, pon, llid)) return 4;
+    if (!rec_of(dev, pon, llid)) return APP_INVALID_PARAM;
     return del_autofind_at(dev, pon, llid, autofind_threshold(), nullptr);
 }
 
 uint32_t qel_pon_drv_onu_db_llid_info_tbl_del_autofind_by_mac(uint8_t dev, uint8_t pon,
                                                               const uint8_t *mac) {
-    if (!port_ok(dev, pon) || !mac) return 4;
+    if (!port_ok(dev, pon) || !mac) return APP_INVALID_PARAM;
     uint32_t threshold = autofind_threshold();
     for (uint32_t l = 0; l < p_llid_info_tbl->pon_llids; l++) {
         uint32_t rc = del_autofind_at(dev, pon, static_cast<uint8_t>(l), threshold, mac);
-        if (rc != 16) return rc;
+        if (rc != APP_LLID_NOT_REGISTERED) return rc;
     }
-    return 16;
+    return APP_LLID_NOT_REGISTERED;
 }
 
 /* Registered records. */
 
 uint32_t qel_pon_drv_onu_db_llid_info_tbl_get_by_mac(uint8_t dev, uint8_t pon, const uint8_t *mac,
                                                      uint8_t *llid, struct llid_info *info) {
-    if (!port_ok(dev, pon) || !mac || !llid) return 4;
+    if (!port_ok(dev, pon) || !mac || !llid) return APP_INVALID_PARAM;
     for (uint32_t l = *llid; l < p_llid_info_tbl->pon_llids; l++) {
         llid_info_rec *r = rec_of(dev, pon, l);
         RecLock lk(r);
-        if (!lk.ok) return 5;
+        if (!lk.ok) return APP_INNER_ERROR;
         if (r->info.status != LLID_STATUS_NONE && memcmp(r->info.mac, mac, 6) == 0) {
             *llid = static_cast<uint8_t>(l);
             if (info) *info = r->info;
             return 0;
         }
     }
-    return 16;
+    return APP_LLID_NOT_REGISTERED;
 }
 
 uint32_t qel_pon_drv_onu_db_llid_info_tbl_get_first_by_loid(uint8_t dev, uint8_t pon,
                                                             const char *loid, const char *password,
                                                             uint8_t *llid, struct llid_info *info) {
-    if (!port_ok(dev, pon) || !loid || !password || !llid) return 4;
+    if (!port_ok(dev, pon) || !loid || !password || !llid) return APP_INVALID_PARAM;
     for (uint32_t l = *llid; l < p_llid_info_tbl->pon_llids; l++) {
         llid_info_rec *r = rec_of(dev, pon, l);
         RecLock lk(r);
-        if (!lk.ok) return 5;
+        if (!lk.ok) return APP_INNER_ERROR;
         const llid_info &i = r->info;
         if (i.status == LLID_STATUS_NONE || memcmp(i.loid.loid, loid, ONU_LOID_LEN) != 0) continue;
         if (password[0] != 0 && memcmp(i.loid.password, password, ONU_PASSWORD_LEN) != 0) continue;
@@ -449,7 +449,7 @@ uint32_t qel_pon_drv_onu_db_llid_info_tbl_get_first_by_loid(uint8_t dev, uint8_t
         if (info) *info = i;
         return 0;
     }
-    return 16;
+    return APP_LLID_NOT_REGISTERED;
 }
 
 /* Model capability learning. */
@@ -459,7 +459,7 @@ uint32_t qel_epon_drv_onu_db_onu_set_oam_support(uint8_t dev, uint8_t pon, uint8
     uint8_t raw[4];
     uint32_t rc = qel_pon_drv_onu_db_llid_info_tbl_get_model(dev, pon, llid, raw);
     if (rc) return rc;
-    if (op > 1) return 4;
+    if (op > 1) return APP_INVALID_PARAM;
     uint32_t model;
     memcpy(&model, raw, sizeof model);
     uint32_t now = onu_db_uptime();
@@ -496,12 +496,12 @@ uint32_t qel_epon_drv_onu_db_onu_set_oam_support(uint8_t dev, uint8_t pon, uint8
 
 uint32_t qel_epon_drv_onu_db_onu_is_oam_support(uint8_t dev, uint8_t pon, uint8_t llid, uint8_t op,
                                                 uint8_t *supported) {
-    if (!supported) return 4;
+    if (!supported) return APP_INVALID_PARAM;
     *supported = 1;
     uint8_t raw[4];
     uint32_t rc = qel_pon_drv_onu_db_llid_info_tbl_get_model(dev, pon, llid, raw);
     if (rc) return rc;
-    if (op > 1) return 4;
+    if (op > 1) return APP_INVALID_PARAM;
     uint32_t model;
     memcpy(&model, raw, sizeof model);
     uint32_t now = onu_db_uptime();

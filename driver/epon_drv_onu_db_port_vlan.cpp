@@ -27,7 +27,7 @@ enum : uint8_t { MODE_TRANSPARENT = 0, MODE_TAGGED = 1, MODE_POOL = 2 };
 
 // Runs f on the Ethernet port block: 4 for a port index above 3, else as with_record.
 template <typename F> uint32_t with_port(uint8_t port, uint8_t onu, uint8_t uni, F f) {
-    if (uni >= ONU_CFG_ETH_NUM) return 4;
+    if (uni >= ONU_CFG_ETH_NUM) return APP_INVALID_PARAM;
     return with_record(port, onu, [&](onu_auth_entry &e, Lock &lk) -> uint32_t {
         return f(e, e.cfg.eth[uni], words_of(e.cfg, ETH, uni), lk);
     });
@@ -46,7 +46,7 @@ port_vlan_entry entry_of(const port_vlan_req &r) {
 uint32_t set_transparent(onu_eth_port_cfg &p, Words &w, const port_vlan_req &r) {
     port_vlan_cfg &v = p.vlan;
     if (v.mode == MODE_TRANSPARENT) {
-        if (w.has_own(PORT_ITEM_VLAN)) return 8;
+        if (w.has_own(PORT_ITEM_VLAN)) return APP_CONFIG_REPEATED;
         for (port_vlan_entry &x : v.entry)
             if (!x.user_vlan) {
                 x = entry_of(r);
@@ -64,7 +64,7 @@ uint32_t set_transparent(onu_eth_port_cfg &p, Words &w, const port_vlan_req &r) 
 
 uint32_t set_tagged(uint8_t uni, onu_eth_port_cfg &p, const port_vlan_req &r) {
     port_vlan_cfg &v = p.vlan;
-    if (v.mode == MODE_POOL) return 9;
+    if (v.mode == MODE_POOL) return APP_CONFIG_CONFLICT;
     if (v.mode == MODE_TRANSPARENT) {
         v.mode = MODE_TAGGED;
         memset(v.entry, 0, sizeof v.entry);
@@ -81,8 +81,9 @@ uint32_t set_tagged(uint8_t uni, onu_eth_port_cfg &p, const port_vlan_req &r) {
         if (x.user_vlan != r.user_vlan) continue;
         if (x.user_priority == r.user_priority && x.svlan == r.svlan &&
             x.svlan_priority == r.svlan_priority)
-            return 8;
-        if ((x.user_priority == kPriorityNone) != (r.user_priority == kPriorityNone)) return 8;
+            return APP_CONFIG_REPEATED;
+        if ((x.user_priority == kPriorityNone) != (r.user_priority == kPriorityNone))
+            return APP_CONFIG_REPEATED;
         if (x.user_priority == r.user_priority && !slot) slot = &x;
     }
     if (!slot) slot = free_slot;
@@ -97,8 +98,8 @@ uint32_t set_tagged(uint8_t uni, onu_eth_port_cfg &p, const port_vlan_req &r) {
 
 uint32_t set_pool(onu_eth_port_cfg &p, const port_vlan_req &r) {
     port_vlan_cfg &v = p.vlan;
-    if (v.mode == MODE_TAGGED) return 9;
-    if (v.mode == MODE_POOL && v.pool_id == r.pool_id) return 8;
+    if (v.mode == MODE_TAGGED) return APP_CONFIG_CONFLICT;
+    if (v.mode == MODE_POOL && v.pool_id == r.pool_id) return APP_CONFIG_REPEATED;
     // The new pool's binding first, so a refused pool leaves the port as it was.
     if (uint32_t rc = qel_epon_drv_vlanpool_bind_plus(r.pool_id)) return rc;
     if (v.mode == MODE_POOL) qel_epon_drv_vlanpool_bind_minus(v.pool_id);
@@ -141,12 +142,12 @@ uint32_t mvlan_change(uint8_t port, uint8_t onu, uint8_t uni, uint16_t vlan, boo
         port, onu, uni, [&](onu_auth_entry &e, onu_eth_port_cfg &p, Words w, Lock &) -> uint32_t {
             int at = mvlan_slot(p, vlan);
             if (add) {
-                if (at >= 0) return 8;
+                if (at >= 0) return APP_CONFIG_REPEATED;
                 at = mvlan_slot(p, 0);
-                if (at < 0) return 5;
+                if (at < 0) return APP_INNER_ERROR;
                 p.mvlan[at] = vlan;
             } else {
-                if (vlan == 0 || at < 0) return 9;
+                if (vlan == 0 || at < 0) return APP_CONFIG_CONFLICT;
                 p.mvlan[at] = 0;
             }
             live_change = note_live(e, port);
@@ -165,7 +166,7 @@ uint32_t mvlan_change(uint8_t port, uint8_t onu, uint8_t uni, uint16_t vlan, boo
     return qel_epon_drv_llid_port_set_mvlan(live_change.dev, live_change.pon, live_change.llid, uni,
                                             add ? 1 : 0, list) == 0
                ? 0
-               : 5;
+               : APP_INNER_ERROR;
 }
 
 } // namespace
@@ -174,7 +175,7 @@ extern "C" {
 
 uint32_t qel_epon_drv_onu_db_onu_port_cfg_set_vlan(uint8_t port_id, uint8_t onu_id, uint8_t uni,
                                                    const struct port_vlan_req *req) {
-    if (!req) return 4;
+    if (!req) return APP_INVALID_PARAM;
     port_vlan_req r = *req;
     return with_port(port_id, onu_id, uni,
                      [&](onu_auth_entry &, onu_eth_port_cfg &p, Words w, Lock &) -> uint32_t {
@@ -188,21 +189,21 @@ uint32_t qel_epon_drv_onu_db_onu_port_cfg_set_vlan(uint8_t port_id, uint8_t onu_
 
 uint32_t qel_epon_drv_onu_db_onu_port_cfg_del_vlan(uint8_t port_id, uint8_t onu_id, uint8_t uni,
                                                    const struct port_vlan_req *req) {
-    if (!req) return 4;
+    if (!req) return APP_INVALID_PARAM;
     port_vlan_req r = *req;
     return with_port(port_id, onu_id, uni,
                      [&](onu_auth_entry &, onu_eth_port_cfg &p, Words w, Lock &) -> uint32_t {
                          port_vlan_cfg &v = p.vlan;
                          if (r.mode == MODE_POOL) {
-                             if (v.mode != MODE_POOL) return 9;
+                             if (v.mode != MODE_POOL) return APP_CONFIG_CONFLICT;
                              qel_epon_drv_vlanpool_bind_minus(v.pool_id);
                              v.mode = MODE_TRANSPARENT;
                          } else {
-                             if (v.mode != MODE_TAGGED) return 9;
+                             if (v.mode != MODE_TAGGED) return APP_CONFIG_CONFLICT;
                              port_vlan_entry *x = nullptr;
                              for (port_vlan_entry &y : v.entry)
                                  if (r.user_vlan && y.user_vlan == r.user_vlan) x = &y;
-                             if (!x) return 10;
+                             if (!x) return APP_CONFIG_NOT_EXIST;
                              *x = port_vlan_entry{};
                              if (!any_entry(v)) {
                                  v.mode = MODE_TRANSPARENT;
@@ -217,7 +218,7 @@ uint32_t qel_epon_drv_onu_db_onu_port_cfg_del_vlan(uint8_t port_id, uint8_t onu_
 uint32_t qel_epon_drv_onu_db_onu_port_cfg_clear_vlan(uint8_t port_id, uint8_t onu_id, uint8_t uni) {
     return with_port(port_id, onu_id, uni,
                      [&](onu_auth_entry &, onu_eth_port_cfg &p, Words w, Lock &) -> uint32_t {
-                         if (!w.has_own(PORT_ITEM_VLAN)) return 8;
+                         if (!w.has_own(PORT_ITEM_VLAN)) return APP_CONFIG_REPEATED;
                          port_vlan_cfg &v = p.vlan;
                          if (v.mode == MODE_POOL) qel_epon_drv_vlanpool_bind_minus(v.pool_id);
                          // The allocation stays for the next VLAN-pool advance to give back.
@@ -234,11 +235,12 @@ uint32_t qel_epon_drv_onu_db_onu_port_cfg_set_native_vlan(uint8_t port_id, uint8
                                                           uint8_t uni, uint16_t vlan) {
     return with_port(port_id, onu_id, uni,
                      [&](onu_auth_entry &, onu_eth_port_cfg &p, Words w, Lock &) -> uint32_t {
-                         if (w.has_own(PORT_ITEM_VLAN) && p.native_vlan == vlan) return 8;
+                         if (w.has_own(PORT_ITEM_VLAN) && p.native_vlan == vlan)
+                             return APP_CONFIG_REPEATED;
                          port_vlan_cfg &v = p.vlan;
                          if (gax_customer_code != 1 && v.mode != MODE_TAGGED) {
                              // Only the replay of the saved configuration may switch the mode.
-                             if (g_ulapp_config_restore_complete == 1) return 9;
+                             if (g_ulapp_config_restore_complete == 1) return APP_CONFIG_CONFLICT;
                              // A pool binding must not outlive the pool mode.
                              if (v.mode == MODE_POOL) qel_epon_drv_vlanpool_bind_minus(v.pool_id);
                              v.mode = MODE_TAGGED;
@@ -261,14 +263,15 @@ uint32_t qel_epon_drv_onu_db_onu_port_cfg_del_mvlan(uint8_t port_id, uint8_t onu
 
 uint32_t qel_epon_drv_onu_db_onu_port_cfg_set_mc_vlan(uint8_t port_id, uint8_t onu_id, uint8_t uni,
                                                       const struct port_mc_vlan_req *req) {
-    if (!req) return 4;
+    if (!req) return APP_INVALID_PARAM;
     port_mc_vlan_req r = *req;
-    if (r.mode > 2) return 4; // keep, strip or translate
+    if (r.mode > 2) return APP_INVALID_PARAM; // keep, strip or translate
     return with_port(port_id, onu_id, uni,
                      [&](onu_auth_entry &, onu_eth_port_cfg &p, Words w, Lock &) -> uint32_t {
                          port_mc_vlan_cfg &m = p.mc_vlan;
                          if (r.mode != 2) {
-                             if (w.has_own(PORT_ITEM_MC_TAG) && m.mode == r.mode) return 8;
+                             if (w.has_own(PORT_ITEM_MC_TAG) && m.mode == r.mode)
+                                 return APP_CONFIG_REPEATED;
                              memset(m.translation, 0, sizeof m.translation);
                              m.mode = r.mode;
                          } else {
@@ -277,12 +280,12 @@ uint32_t qel_epon_drv_onu_db_onu_port_cfg_set_mc_vlan(uint8_t port_id, uint8_t o
                                  if (t.mc_vlan == 0) {
                                      if (!free_slot) free_slot = &t;
                                  } else if (t.mc_vlan == r.mc_vlan) {
-                                     if (t.user_vlan == r.user_vlan) return 8;
+                                     if (t.user_vlan == r.user_vlan) return APP_CONFIG_REPEATED;
                                      slot = &t;
                                  }
                              }
                              if (!slot) slot = free_slot;
-                             if (!slot) return 2;
+                             if (!slot) return APP_GENERAL_ERROR;
                              m.mode = 2;
                              slot->mc_vlan = r.mc_vlan;
                              slot->user_vlan = r.user_vlan;
@@ -297,12 +300,12 @@ uint32_t qel_epon_drv_onu_db_onu_port_cfg_del_mc_vlan(uint8_t port_id, uint8_t o
     return with_port(port_id, onu_id, uni,
                      [&](onu_auth_entry &, onu_eth_port_cfg &p, Words w, Lock &) -> uint32_t {
                          port_mc_vlan_cfg &m = p.mc_vlan;
-                         if (!w.has_own(PORT_ITEM_MC_TAG)) return 10;
-                         if (m.mode != 2) return 9;
+                         if (!w.has_own(PORT_ITEM_MC_TAG)) return APP_CONFIG_NOT_EXIST;
+                         if (m.mode != 2) return APP_CONFIG_CONFLICT;
                          decltype(&m.translation[0]) hit = nullptr;
                          for (auto &t : m.translation)
                              if (mc_vlan && t.mc_vlan == mc_vlan) hit = &t;
-                         if (!hit) return 10;
+                         if (!hit) return APP_CONFIG_NOT_EXIST;
                          hit->mc_vlan = hit->user_vlan = 0;
                          if (mvlan_empty(p)) m.mode = 0;
                          w.stored(PORT_ITEM_MC_TAG);
@@ -311,7 +314,7 @@ uint32_t qel_epon_drv_onu_db_onu_port_cfg_del_mc_vlan(uint8_t port_id, uint8_t o
 }
 
 uint32_t qel_epon_drv_onu_db_onu_cfg_vlanpool_adv(uint8_t port_id, uint8_t onu_id, void *scratch) {
-    if (!scratch) return 4;
+    if (!scratch) return APP_INVALID_PARAM;
     auto *prof = static_cast<srv_profile_cfg *>(scratch);
     return with_record(port_id, onu_id, [&](onu_auth_entry &e, Lock &) -> uint32_t {
         if (uint32_t rc = gax_gpon_srvprofile_get(e.cfg.srv_profile_id, nullptr, nullptr, prof))
@@ -356,7 +359,7 @@ uint32_t qel_epon_drv_onu_db_onu_cfg_vlanpool_adv(uint8_t port_id, uint8_t onu_i
                                               pool + 1u);
                 qellog_debug(kPcfgLog, "[PCFG] PON %d ONU %d VLANPOOL %d request VLAN %d.", pon,
                              onu, pool + 1, vlan + 1);
-            } else if (rc == 1) {
+            } else if (rc == APP_ERROR) {
                 v.alloc_vlan = ONU_POOL_VLAN_NONE;
                 qel_epon_hw_onu_alarm_process(port_id, onu_id, kEvPoolExhausted, 0, i + 1u,
                                               pool + 1u);

@@ -191,7 +191,7 @@ void qel_epon_drv_onu_db_onu_silence_tbl_init(uint8_t ports, uint8_t port_onus) 
 LYR_NO_THREAD_SAFETY_ANALYSIS
 uint32_t qel_pon_drv_onu_db_onu_silence_tbl_add(uint8_t dev, uint8_t pon, uint8_t llid,
                                                 const uint8_t *mac, uint32_t expire) {
-    if (!mac || !ids_ok(dev, pon)) return 4;
+    if (!mac || !ids_ok(dev, pon)) return APP_INVALID_PARAM;
     if (llid_debug(dev, pon, llid))
         zlog_debug(
             ponm, "[DRV ] llid(%d-%d-%d) add %02x%02x%02x%02x%02x%02x to silence tbl, expire_at %d",
@@ -201,9 +201,9 @@ uint32_t qel_pon_drv_onu_db_onu_silence_tbl_add(uint8_t dev, uint8_t pon, uint8_
     if (is_static) chip_list.lock();
     {
         SilenceLock lk;
-        if (!lk.ok) return 5;
+        if (!lk.ok) return APP_INNER_ERROR;
         uint8_t &statics = p_silence_tbl->static_count[port_index(dev, pon)];
-        if (is_static && statics >= SILENCE_STATIC_MAX) return 15;
+        if (is_static && statics >= SILENCE_STATIC_MAX) return APP_BLACKLIST_FULL;
         silence_entry *e = find(mac, dev, pon);
         if (e) {
             if (e->expire != SILENCE_EXPIRE_STATIC) {
@@ -213,7 +213,7 @@ uint32_t qel_pon_drv_onu_db_onu_silence_tbl_add(uint8_t dev, uint8_t pon, uint8_
             e->llid = llid;
         } else {
             e = reinterpret_cast<silence_entry *>(get_entry_from_queue(&p_silence_tbl->free_queue));
-            if (!e) return 13;
+            if (!e) return APP_SILENCE_TABLE_FULL;
             memcpy(e->mac, mac, 6);
             e->dev = dev;
             e->pon = pon;
@@ -248,14 +248,14 @@ uint32_t qel_pon_drv_onu_db_onu_silence_tbl_check_silence(uint8_t dev, uint8_t p
 
 uint32_t qel_pon_drv_onu_db_onu_silence_tbl_del_static(uint8_t dev, uint8_t pon,
                                                        const uint8_t *mac) {
-    if (!mac || !ids_ok(dev, pon)) return 4;
+    if (!mac || !ids_ok(dev, pon)) return APP_INVALID_PARAM;
     std::vector<Noted> removed;
     lyr::lock_guard chip_list(g_blacklist_mu);
     {
         SilenceLock lk;
-        if (!lk.ok) return 5;
+        if (!lk.ok) return APP_INNER_ERROR;
         silence_entry *e = find(mac, dev, pon);
-        if (!e || e->expire != SILENCE_EXPIRE_STATIC) return 14;
+        if (!e || e->expire != SILENCE_EXPIRE_STATIC) return APP_ONT_NOT_IN_SILENCE;
         free_entry(e);
         static_count_down(dev, pon);
         Noted n{};
@@ -270,12 +270,12 @@ uint32_t qel_pon_drv_onu_db_onu_silence_tbl_del_static(uint8_t dev, uint8_t pon,
 
 uint32_t qel_pon_drv_onu_db_onu_silence_tbl_flush_static(uint8_t dev, uint8_t pon,
                                                          uint32_t *count) {
-    if (!count || !ids_ok(dev, pon)) return 4;
+    if (!count || !ids_ok(dev, pon)) return APP_INVALID_PARAM;
     std::vector<Noted> removed;
     lyr::lock_guard chip_list(g_blacklist_mu);
     {
         SilenceLock lk;
-        if (!lk.ok) return 5;
+        if (!lk.ok) return APP_INNER_ERROR;
         for (uint32_t i = 0; i < p_silence_tbl->entries; i++) {
             silence_entry &e = p_silence_tbl->pool[i];
             if (e.expire != SILENCE_EXPIRE_STATIC || e.dev != dev || e.pon != pon) continue;
@@ -295,9 +295,9 @@ uint32_t qel_pon_drv_onu_db_onu_silence_tbl_flush_static(uint8_t dev, uint8_t po
 
 uint32_t qel_pon_drv_onu_db_onu_silence_tbl_get_first_static(uint8_t dev, uint8_t pon,
                                                              struct blacklist_entry *out) {
-    if (!out || !ids_ok(dev, pon)) return 4;
+    if (!out || !ids_ok(dev, pon)) return APP_INVALID_PARAM;
     SilenceLock lk;
-    if (!lk.ok) return 5;
+    if (!lk.ok) return APP_INNER_ERROR;
     for (uint32_t i = out->cursor; i < p_silence_tbl->entries; i++) {
         const silence_entry &e = p_silence_tbl->pool[i];
         if (e.expire != SILENCE_EXPIRE_STATIC || e.dev != dev || e.pon != pon) continue;
@@ -307,7 +307,7 @@ uint32_t qel_pon_drv_onu_db_onu_silence_tbl_get_first_static(uint8_t dev, uint8_
         return 0;
     }
     out->cursor = p_silence_tbl->entries;
-    return 14;
+    return APP_ONT_NOT_IN_SILENCE;
 }
 
 void qel_pon_drv_onu_db_onu_silence_tbl_check_aging(void) {

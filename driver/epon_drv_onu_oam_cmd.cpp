@@ -28,12 +28,12 @@ uint32_t reported_cap(const hw_onu_req *r, ctc_onu_base_info &b) {
 uint32_t eth_check(const hw_onu_req *r) {
     ctc_onu_base_info b{};
     if (uint32_t rc = reported_cap(r, b)) return rc;
-    return r->uni < (uint32_t)b.ge_num + b.fe_num ? 0 : 29;
+    return r->uni < (uint32_t)b.ge_num + b.fe_num ? 0 : APP_ONT_ETH_PORT_NOT_EXIST;
 }
 uint32_t catv_check(const hw_onu_req *r) {
     ctc_onu_base_info b{};
     if (uint32_t rc = reported_cap(r, b)) return rc;
-    return r->uni < b.catv_num ? 0 : 31;
+    return r->uni < b.catv_num ? 0 : APP_ONT_CATV_NOT_EXIST;
 }
 
 // The ONU-wide voice reads need an ONU that reported POTS ports (the dispatcher checks the
@@ -41,7 +41,7 @@ uint32_t catv_check(const hw_onu_req *r) {
 uint32_t pots_check(const hw_onu_req *r) {
     ctc_onu_base_info b{};
     if (uint32_t rc = reported_cap(r, b)) return rc;
-    return b.pots_num != 0 ? 0 : 34;
+    return b.pots_num != 0 ? 0 : APP_ONT_VOIP_NOT_EXIST;
 }
 
 template <typename T> T *rec(const hw_onu_req *r) {
@@ -61,7 +61,7 @@ uint32_t alarm_cfg(const hw_onu_req *r, uint32_t arg, alarm_fn state3, alarm_fn 
         return 0;
     bool v3 = ver == 0x30;
     int32_t rc = (v3 ? state3 : state21)(r->dev_id, r->pon_id, r->llid, arg, r->buf);
-    if (rc != 0 && rc != 1) return (uint32_t)rc;
+    if (rc != 0 && rc != APP_ERROR) return (uint32_t)rc;
     int32_t rc2 = (v3 ? thr3 : thr21)(r->dev_id, r->pon_id, r->llid, arg, r->buf);
     return (uint32_t)(rc != 0 ? rc : rc2);
 }
@@ -145,7 +145,7 @@ const struct {
      }},
     {HW_ONU_PORT_SET, ONU_PORT_SET_LEARNED_MAC_CLEAR,
      [](const hw_onu_req *r) {
-         if (qel_epon_customer_mode() != 2) return 6u;
+         if (qel_epon_customer_mode() != 2) return app_return_code(APP_NOT_SUPPORT);
          return (uint32_t)qel_epon_onu_eth_nscrtv_learned_mac_clear(r->dev_id, r->pon_id, r->llid,
                                                                     r->uni + 1u, 1);
      }},

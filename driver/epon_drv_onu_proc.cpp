@@ -152,26 +152,27 @@ void qel_epon_drv_llid_oam_event_handle(uint16_t chip, void *payload) {
 }
 
 uint32_t qel_epon_drv_llid_ctc_ver_nego(uint8_t dev, uint8_t pon, uint8_t llid, uint8_t *ver) {
-    if (!ids_ok(dev, pon, llid) || !ver) return 4;
+    if (!ids_ok(dev, pon, llid) || !ver) return APP_INVALID_PARAM;
     static const uint8_t offer[3] = {0x30, 0x21, 0x20};
-    return qel_epon_onu_ctc_ver_nego(dev, pon, llid, offer, 3, ver) == 0 ? 0 : 2;
+    return qel_epon_onu_ctc_ver_nego(dev, pon, llid, offer, 3, ver) == 0 ? 0 : APP_GENERAL_ERROR;
 }
 
 uint32_t qel_epon_drv_llid_ctc_ver20_nego(uint8_t dev, uint8_t pon, uint8_t llid, uint8_t *ver) {
-    if (!ids_ok(dev, pon, llid) || !ver) return 4;
+    if (!ids_ok(dev, pon, llid) || !ver) return APP_INVALID_PARAM;
     static const uint8_t offer[1] = {0x20};
-    return qel_epon_onu_ctc_ver_nego(dev, pon, llid, offer, 1, ver) == 0 ? 0 : 2;
+    return qel_epon_onu_ctc_ver_nego(dev, pon, llid, offer, 1, ver) == 0 ? 0 : APP_GENERAL_ERROR;
 }
 
 uint32_t qel_epon_drv_llid_ctc_ver_ack(uint8_t dev, uint8_t pon, uint8_t llid, uint8_t ver) {
-    if (!ids_ok(dev, pon, llid)) return 4;
+    if (!ids_ok(dev, pon, llid)) return APP_INVALID_PARAM;
     uint8_t echo = 0;
-    if (qel_epon_onu_ctc_ver_nego(dev, pon, llid, &ver, 1, &echo) != 0 || echo == 0) return 2;
+    if (qel_epon_onu_ctc_ver_nego(dev, pon, llid, &ver, 1, &echo) != 0 || echo == 0)
+        return APP_GENERAL_ERROR;
     return qel_pon_drv_onu_db_llid_info_tbl_set_ctc_ver(dev, pon, llid, echo);
 }
 
 uint32_t qel_epon_drv_llid_base_info_get(uint8_t dev, uint8_t pon, uint8_t llid, uint8_t ver) {
-    if (!ids_ok(dev, pon, llid)) return 4;
+    if (!ids_ok(dev, pon, llid)) return APP_INVALID_PARAM;
     ctc_onu_base_info info;
     memset(&info, 0, sizeof info);
     int32_t rc = qel_epon_onu_ctc_onu_base_info_get(dev, pon, llid, &info);
@@ -186,7 +187,7 @@ uint32_t qel_epon_drv_llid_base_info_get(uint8_t dev, uint8_t pon, uint8_t llid,
 }
 
 uint32_t qel_epon_drv_llid_loid_info_get(uint8_t dev, uint8_t pon, uint8_t llid) {
-    if (!ids_ok(dev, pon, llid)) return 4;
+    if (!ids_ok(dev, pon, llid)) return APP_INVALID_PARAM;
     onu_loid_info loid;
     memset(&loid, 0, sizeof loid);
     int32_t rc = qel_epon_onu_ctc_auth_proc(dev, pon, llid, 1, 0, &loid);
@@ -355,7 +356,7 @@ uint32_t qel_epon_drv_llid_auth_check(uint8_t dev, uint8_t pon, uint8_t llid, ui
     if (ONU_UNIT_2_PORT_ID(unit) != port) {
         LLID_DEBUG("authed as onu(%d-%d), expect port is %d", ONU_UNIT_2_PORT_ID(unit),
                    ONU_UNIT_2_ONU_ID(unit), port);
-        return 25;
+        return APP_ONT_AUTH_IN_OTHER_PORT;
     }
     *onu_id = ONU_UNIT_2_ONU_ID(unit);
     return 0;

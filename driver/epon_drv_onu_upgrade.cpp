@@ -127,7 +127,7 @@ uint32_t qel_epon_drv_onu_upgrade_init(void) {
 }
 
 uint32_t qel_epon_drv_onu_upgrade_status(onu_load_job *out) {
-    if (!out) return 4;
+    if (!out) return APP_INVALID_PARAM;
     if (!g_inited) {
         memset(out, 0, sizeof *out);
         return 0;
@@ -157,19 +157,19 @@ uint32_t qel_epon_drv_onu_image_open(struct onu_load_image *image) {
     if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         if (fd >= 0) close(fd);
         zlog_err(ponm, "Open local ONU's image failed.");
-        return 46;
+        return APP_LOAD_FILE_OPEN_ERROR;
     }
     if (st.st_size < (off_t)ONU_LOAD_SIZE_MIN || st.st_size > (off_t)ONU_LOAD_SIZE_MAX) {
         close(fd);
         zlog_err(ponm, "Can not porcess the ONU's image, file size is %dbytes.", (int)st.st_size);
-        return 47;
+        return APP_LOAD_FILE_NOT_ACCEPTABLE;
     }
     uint32_t size = uint32_t(st.st_size);
     uint8_t *data = static_cast<uint8_t *>(malloc(size));
     if (!data) {
         close(fd);
         zlog_err(ponm, "Can not malloc memory for the ONU's image.");
-        return 3;
+        return APP_NO_MEMORY;
     }
     uint32_t got = 0;
     while (got < size) {
@@ -182,7 +182,7 @@ uint32_t qel_epon_drv_onu_image_open(struct onu_load_image *image) {
     if (got < size) {
         zlog_err(ponm, "Read the ONU's image failed.");
         free(data);
-        return 46;
+        return APP_LOAD_FILE_OPEN_ERROR;
     }
     onu_load_sem.lock();
     free(image->data);
@@ -198,7 +198,7 @@ uint32_t qel_epon_drv_onu_upgrade_stop(void) {
     onu_load_sem.lock();
     if (!onu_load_info.in_progress) {
         onu_load_sem.unlock();
-        return 40;
+        return APP_LOAD_NOT_START;
     }
     onu_load_info.in_progress = 0;
     char path[4096];
@@ -248,7 +248,7 @@ void qel_epon_drv_onu_upgrade_check_end(void) {
                 uint32_t port = PHY_UNIT_2_PORT_ID(unit);
                 int32_t rc = ctc_epon_onu_upgrade_end_request(dev, pon, llid, image_size());
                 onu_load_end_sem.lock();
-                if ((rc == OAM_STATUS_TIMEOUT || rc == 4) && tries <= 5) {
+                if ((rc == OAM_STATUS_TIMEOUT || rc == ONU_UPGRADE_STILL_WRITING) && tries <= 5) {
                     r->busy = 0;
                     onu_load_end_sem.unlock();
                     continue;
@@ -259,7 +259,7 @@ void qel_epon_drv_onu_upgrade_check_end(void) {
                 if (onu_load_wait_end) onu_load_wait_end--;
                 onu_load_end_sem.unlock();
                 if (rc != 0) {
-                    if (rc == 6)
+                    if (rc == ONU_UPGRADE_IMAGE_UNFIT)
                         zlog_err(ponm,
                                  " ONU %d upgrade end request error, the upgrade image is unfit "
                                  "for the ONU.",
@@ -327,7 +327,7 @@ uint32_t qel_epon_drv_onu_upgrade_start(void) {
     if (!p_tv_load_end) {
         onu_load_sem.unlock();
         qel_epon_drv_onu_upgrade_stop();
-        return 3;
+        return APP_NO_MEMORY;
     }
     onu_load_end_sem.lock();
     memset(p_tv_load_end, 0, tv_load_end_num * sizeof *p_tv_load_end);
@@ -399,11 +399,11 @@ int qel_epon_drv_onu_upgrade(uint32_t unit, void *) {
         if (rc == OAM_STATUS_TIMEOUT)
             zlog_err(ponm, " ONU %d upgrade start request timeout.", onu + 1);
     }
-    if (rc == 6)
+    if (rc == ONU_UPGRADE_IMAGE_UNFIT)
         zlog_err(ponm,
                  " ONU %d upgrade start request error, the upgrade image is unfit for the ONU.",
                  onu + 1);
-    else if (rc == 1)
+    else if (rc == ONU_UPGRADE_WRONG_ANSWER)
         zlog_err(ponm, " ONU %d upgrade start request error, ONU response error block.", onu + 1);
     if (rc != 0) return failed();
     qellog_debug(6, "[PCFG] ONU %d llid %d start transfer data", onu + 1, llid);
@@ -466,13 +466,13 @@ int qel_epon_drv_onu_upgrade(uint32_t unit, void *) {
 }
 
 uint32_t qel_epon_drv_onu_upgrade_handle(onu_load_job *req) {
-    if (!req || !g_inited) return 4;
+    if (!req || !g_inited) return APP_INVALID_PARAM;
     switch (req->operation) {
     case 0:
         onu_load_sem.lock();
         if (onu_load_info.in_progress) {
             onu_load_sem.unlock();
-            return 39;
+            return APP_LOAD_ALREADY_START;
         }
         memcpy(onu_load_info.selection, req->selection, sizeof req->selection);
         memcpy(onu_load_info.state, req->state, sizeof req->state);
@@ -480,11 +480,11 @@ uint32_t qel_epon_drv_onu_upgrade_handle(onu_load_job *req) {
         return 0;
     case 1: {
         // Refused before any ONU is touched: only a bare name of a file in /tmp/onu/.
-        if (!bare_name(req->file, sizeof req->file)) return 47;
+        if (!bare_name(req->file, sizeof req->file)) return APP_LOAD_FILE_NOT_ACCEPTABLE;
         onu_load_sem.lock();
         if (onu_load_info.in_progress) {
             onu_load_sem.unlock();
-            return 39;
+            return APP_LOAD_ALREADY_START;
         }
         memset(onu_load_info.file, 0, sizeof onu_load_info.file);
         memcpy(onu_load_info.file, req->file, strnlen(req->file, sizeof req->file));
@@ -494,13 +494,13 @@ uint32_t qel_epon_drv_onu_upgrade_handle(onu_load_job *req) {
         return qel_epon_drv_onu_upgrade_start();
     }
     case 2: return qel_epon_drv_onu_upgrade_stop();
-    default: return 4;
+    default: return APP_INVALID_PARAM;
     }
 }
 
 uint32_t qel_epon_drv_onu_upgrade_commit(uint32_t port, uint32_t onu) {
-    if (!g_inited || port >= kPorts || onu >= kPortOnus) return 4;
-    if (get_state(port, onu) != ONU_LOAD_WAIT_COMMIT) return 45;
+    if (!g_inited || port >= kPorts || onu >= kPortOnus) return APP_INVALID_PARAM;
+    if (get_state(port, onu) != ONU_LOAD_WAIT_COMMIT) return APP_LOAD_NOT_WAITING_COMMIT;
     uint8_t llid = 0;
     if (qel_pon_drv_onu_db_onu_auth_info_tbl_get_llid(uint8_t(port), uint8_t(onu), &llid) != 0)
         return 1;

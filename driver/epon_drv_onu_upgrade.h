@@ -66,6 +66,10 @@ int qel_epon_drv_onu_upgrade(uint32_t phy_unit, void *arg);
 /* The software-download requests (extended opcode 0x06). 0; -1 without CTC OAM or a free
  * transmit entry; 0xFF no answer, 0xFC LLID lost; 1 wrong or error answer; 4 the ONU is still
  * writing; 6 the image is unfit; -2 a block longer than 1400 bytes. */
+#define ONU_UPGRADE_WRONG_ANSWER   1
+#define ONU_UPGRADE_STILL_WRITING  4
+#define ONU_UPGRADE_IMAGE_UNFIT    6
+#define ONU_UPGRADE_BLOCK_TOO_LONG (-2)
 int32_t ctc_epon_onu_upgrade_start_request(uint32_t dev, uint32_t pon, uint32_t llid,
                                            const char *file);
 int32_t ctc_epon_onu_upgrade_send_data(uint32_t dev, uint32_t pon, uint32_t llid, uint16_t block,

@@ -98,12 +98,12 @@ int32_t ctc_epon_onu_upgrade_start_request(uint32_t dev, uint32_t pon, uint32_t 
         return 1;
     }
     if (a.opcode == kError) log_error_answer(a);
-    return 6;
+    return ONU_UPGRADE_IMAGE_UNFIT;
 }
 
 int32_t ctc_epon_onu_upgrade_send_data(uint32_t dev, uint32_t pon, uint32_t llid, uint16_t block,
                                        const uint8_t *data, uint16_t len) {
-    if (len > ONU_LOAD_BLOCK_MAX) return -2;
+    if (len > ONU_LOAD_BLOCK_MAX) return ONU_UPGRADE_BLOCK_TOO_LONG;
     uint8_t c[2 + ONU_LOAD_BLOCK_MAX];
     put16(c, block);
     if (len) memcpy(c + 2, data, len);
@@ -132,9 +132,9 @@ int32_t ctc_epon_onu_upgrade_end_request(uint32_t dev, uint32_t pon, uint32_t ll
     }
     if (a.opcode == 0x0007) {
         if (a.body[0] == 0) return 0;
-        if (a.body[0] == 1) return 4;
+        if (a.body[0] == 1) return ONU_UPGRADE_STILL_WRITING;
         qellog_debug(6, "[PCFG] End Download Response received with bad parameters error code\n");
-        return 6;
+        return ONU_UPGRADE_IMAGE_UNFIT;
     }
     if (a.opcode == kError)
         log_error_answer(a);
@@ -153,7 +153,7 @@ int32_t ctc_epon_onu_upgrade_img_active(uint32_t dev, uint32_t pon, uint32_t lli
         qellog_debug(6,
                      "[PCFG] Activate image response received with bad parameters error code %d\n",
                      a.body[0]);
-        return 6;
+        return ONU_UPGRADE_IMAGE_UNFIT;
     }
     if (a.opcode == kError) log_error_answer(a);
     return 1;
@@ -167,7 +167,7 @@ int32_t ctc_epon_onu_upgrade_img_commit(uint32_t dev, uint32_t pon, uint32_t lli
     if (a.opcode == 0x000B) {
         if (a.body[0] == 0) return 0;
         qellog_debug(6, "[PCFG] Commit image response received with bad parameters error code\n");
-        return 6;
+        return ONU_UPGRADE_IMAGE_UNFIT;
     }
     if (a.opcode == kError) log_error_answer(a);
     return 1;

@@ -11,6 +11,7 @@
 #include "driver/eponCmdId.h"
 #include "platform/lyr/checked_mutex.h"
 #include "platform/lyr/lyr_sys.h"
+#include "core/eponDevError.h"
 
 extern "C" {
 struct vlan_pool_entry *vlanPool;
@@ -128,11 +129,11 @@ uint32_t qel_epon_drv_vlanpool_init(void) {
 }
 
 uint32_t qel_epon_drv_vlanpool_add(const struct vlan_pool_entry *entry) {
-    if (!entry || !range_ok(entry)) return 4;
+    if (!entry || !range_ok(entry)) return APP_INVALID_PARAM;
     PoolLock lk;
-    if (!lk.ok) return 5;
+    if (!lk.ok) return APP_INNER_ERROR;
     vlan_pool_entry &p = vlanPool[entry->pool];
-    if (p.in_use) return 115;
+    if (p.in_use) return APP_VLAN_POOL_EXIST;
     p.pool = entry->pool;
     p.in_use = 1;
     p.reuse = entry->reuse;
@@ -144,14 +145,14 @@ uint32_t qel_epon_drv_vlanpool_add(const struct vlan_pool_entry *entry) {
 }
 
 uint32_t qel_epon_drv_vlanpool_modefy(const struct vlan_pool_entry *entry) {
-    if (!entry || !range_ok(entry)) return 4;
+    if (!entry || !range_ok(entry)) return APP_INVALID_PARAM;
     PoolLock lk;
-    if (!lk.ok) return 5;
+    if (!lk.ok) return APP_INNER_ERROR;
     vlan_pool_entry &p = vlanPool[entry->pool];
-    if (!p.in_use) return 116;
+    if (!p.in_use) return APP_VLAN_POOL_NOT_EXIST;
     if (p.bind_count != 0) {
         bound_line(__func__, __LINE__, entry->pool);
-        return 117;
+        return APP_VLAN_POOL_IN_USE;
     }
     p.start_vid = entry->start_vid;
     p.end_vid = entry->end_vid;
@@ -163,14 +164,14 @@ uint32_t qel_epon_drv_vlanpool_modefy(const struct vlan_pool_entry *entry) {
 }
 
 uint32_t qel_epon_drv_vlanpool_del(uint8_t pool) {
-    if (pool >= VLANPOOL_NUM) return 4;
+    if (pool >= VLANPOOL_NUM) return APP_INVALID_PARAM;
     PoolLock lk;
-    if (!lk.ok) return 5;
+    if (!lk.ok) return APP_INNER_ERROR;
     vlan_pool_entry &p = vlanPool[pool];
-    if (!p.in_use) return 116;
+    if (!p.in_use) return APP_VLAN_POOL_NOT_EXIST;
     if (p.bind_count != 0) {
         bound_line(__func__, __LINE__, pool);
-        return 117;
+        return APP_VLAN_POOL_IN_USE;
     }
     p = vlan_pool_entry{};
     clear_bitmaps(pool);
@@ -178,30 +179,30 @@ uint32_t qel_epon_drv_vlanpool_del(uint8_t pool) {
 }
 
 uint32_t qel_epon_drv_vlanpool_get(struct vlan_pool_entry *entry) {
-    if (!entry || entry->pool >= VLANPOOL_NUM) return 4;
+    if (!entry || entry->pool >= VLANPOOL_NUM) return APP_INVALID_PARAM;
     PoolLock lk;
-    if (!lk.ok) return 5;
+    if (!lk.ok) return APP_INNER_ERROR;
     const vlan_pool_entry &p = vlanPool[entry->pool];
-    if (!p.in_use) return 116;
+    if (!p.in_use) return APP_VLAN_POOL_NOT_EXIST;
     *entry = p;
     return 0;
 }
 
 uint32_t qel_epon_drv_vlanpool_bind_plus(uint8_t pool) {
-    if (pool >= VLANPOOL_NUM) return 4;
+    if (pool >= VLANPOOL_NUM) return APP_INVALID_PARAM;
     PoolLock lk;
-    if (!lk.ok) return 5;
-    if (!vlanPool[pool].in_use) return 116;
+    if (!lk.ok) return APP_INNER_ERROR;
+    if (!vlanPool[pool].in_use) return APP_VLAN_POOL_NOT_EXIST;
     vlanPool[pool].bind_count++;
     bound_line(__func__, __LINE__, pool);
     return 0;
 }
 
 uint32_t qel_epon_drv_vlanpool_bind_minus(uint8_t pool) {
-    if (pool >= VLANPOOL_NUM) return 4;
+    if (pool >= VLANPOOL_NUM) return APP_INVALID_PARAM;
     PoolLock lk;
-    if (!lk.ok) return 5;
-    if (!vlanPool[pool].in_use) return 116;
+    if (!lk.ok) return APP_INNER_ERROR;
+    if (!vlanPool[pool].in_use) return APP_VLAN_POOL_NOT_EXIST;
     // The callers pair binds and unbinds; an unpaired unbind leaves the count at 0.
     if (vlanPool[pool].bind_count) vlanPool[pool].bind_count--;
     bound_line(__func__, __LINE__, pool);
@@ -209,12 +210,12 @@ uint32_t qel_epon_drv_vlanpool_bind_minus(uint8_t pool) {
 }
 
 uint32_t qel_epon_drv_vlanpool_vid_request(uint8_t port_id, uint8_t pool, uint16_t *vid) {
-    if (pool >= VLANPOOL_NUM || port_id >= VLANPOOL_PORT_NUM || !vid) return 4;
+    if (pool >= VLANPOOL_NUM || port_id >= VLANPOOL_PORT_NUM || !vid) return APP_INVALID_PARAM;
     PoolLock lk;
-    if (!lk.ok) return 5;
+    if (!lk.ok) return APP_INNER_ERROR;
     if (!vlanPool[pool].in_use) {
         trace(__func__, __LINE__);
-        return 116;
+        return APP_VLAN_POOL_NOT_EXIST;
     }
     uint16_t v = 0;
     if (_VlanPool_VlanBitMap_GetUnused(port_id, pool, &v) != 0) {
@@ -238,10 +239,11 @@ uint32_t qel_epon_drv_vlanpool_vid_request(uint8_t port_id, uint8_t pool, uint16
 }
 
 uint32_t qel_epon_drv_vlanpool_vid_release(uint8_t port_id, uint8_t pool, uint16_t vid) {
-    if (pool >= VLANPOOL_NUM || vid >= VLANPOOL_VID_NUM || port_id >= VLANPOOL_PORT_NUM) return 4;
+    if (pool >= VLANPOOL_NUM || vid >= VLANPOOL_VID_NUM || port_id >= VLANPOOL_PORT_NUM)
+        return APP_INVALID_PARAM;
     PoolLock lk;
-    if (!lk.ok) return 5;
-    if (!vlanPool[pool].in_use) return 116;
+    if (!lk.ok) return APP_INNER_ERROR;
+    if (!vlanPool[pool].in_use) return APP_VLAN_POOL_NOT_EXIST;
     _VlanPool_VlanBitMap_Clr(port_id, pool, vid);
     qellog_debug(kLogModule, "[PCFG] PON %d VLANPOOL %d VLAN %d release success.", port_id + 1,
                  pool + 1, vid + 1);

@@ -1,5 +1,6 @@
 // The adapter's two tables, its entry functions and the upward path.
 #include "driver/hwAdapter.h"
+#include "core/eponDevError.h"
 
 #include <string.h>
 
@@ -21,34 +22,34 @@ void qel_epon_hw_api_func_init(void) {
 }
 
 uint32_t qel_epon_hw_olt_get(uint8_t port_id, uint32_t cmd, void *buf) {
-    if (!gPonAlHwApiFunc.olt_get) return 6;
+    if (!gPonAlHwApiFunc.olt_get) return APP_NOT_SUPPORT;
     return gPonAlHwApiFunc.olt_get(port_id, cmd, buf);
 }
 
 uint32_t qel_epon_hw_olt_set(uint8_t port_id, uint32_t cmd, void *buf) {
-    if (!gPonAlHwApiFunc.olt_set) return 6;
+    if (!gPonAlHwApiFunc.olt_set) return APP_NOT_SUPPORT;
     return gPonAlHwApiFunc.olt_set(port_id, cmd, buf);
 }
 
 uint32_t qel_epon_hw_onu_get(uint8_t port_id, uint8_t onu_id, uint32_t cmd, void *buf) {
-    if (!gPonAlHwApiFunc.onu_get) return 6;
+    if (!gPonAlHwApiFunc.onu_get) return APP_NOT_SUPPORT;
     return gPonAlHwApiFunc.onu_get(port_id, onu_id, cmd, buf);
 }
 
 uint32_t qel_epon_hw_onu_set(uint8_t port_id, uint8_t onu_id, uint32_t cmd, void *buf) {
-    if (!gPonAlHwApiFunc.onu_set) return 6;
+    if (!gPonAlHwApiFunc.onu_set) return APP_NOT_SUPPORT;
     return gPonAlHwApiFunc.onu_set(port_id, onu_id, cmd, buf);
 }
 
 uint32_t qel_epon_hw_onu_port_get(uint8_t port_id, uint8_t onu_id, uint8_t uni, uint32_t cmd,
                                   void *buf) {
-    if (!gPonAlHwApiFunc.onu_port_get) return 6;
+    if (!gPonAlHwApiFunc.onu_port_get) return APP_NOT_SUPPORT;
     return gPonAlHwApiFunc.onu_port_get(port_id, onu_id, uni, cmd, buf);
 }
 
 uint32_t qel_epon_hw_onu_port_set(uint8_t port_id, uint8_t onu_id, uint8_t uni, uint32_t cmd,
                                   void *buf) {
-    if (!gPonAlHwApiFunc.onu_port_set) return 6;
+    if (!gPonAlHwApiFunc.onu_port_set) return APP_NOT_SUPPORT;
     return gPonAlHwApiFunc.onu_port_set(port_id, onu_id, uni, cmd, buf);
 }
 

@@ -124,9 +124,9 @@ uint8_t onu_bits(uint32_t table, uint32_t cmd) {
 
 uint32_t olt_dispatch(uint32_t table, uint32_t port_id, uint32_t cmd, void *buf) {
     uint8_t bits = olt_bits(table, cmd);
-    if (!buf && !(bits & NO_BUF)) return 4;
+    if (!buf && !(bits & NO_BUF)) return APP_INVALID_PARAM;
     hw_olt_case fn = (bits & HAS_CASE) ? olt_case[table][cmd] : nullptr;
-    if (!fn) return 6;
+    if (!fn) return APP_NOT_SUPPORT;
     hw_olt_req r{cmd,
                  static_cast<uint8_t>(port_id),
                  PORT_ID_TO_SLOT_ID(port_id),
@@ -178,9 +178,9 @@ uint32_t reported_cap_check(const hw_onu_req &r) {
     const size_t fe = offsetof(ctc_onu_base_info, fe_num) - CTC_BASE_INFO_CAP_OFFSET;
     const size_t pots = offsetof(ctc_onu_base_info, pots_num) - CTC_BASE_INFO_CAP_OFFSET;
     const size_t catv = offsetof(ctc_onu_base_info, catv_num) - CTC_BASE_INFO_CAP_OFFSET;
-    if (kind == ETH && r.uni >= cap[ge] + cap[fe]) return 29;
-    if (kind == CATV && r.uni >= cap[catv]) return 31;
-    if (kind == POTS && cap[pots] == 0) return 34;
+    if (kind == ETH && r.uni >= cap[ge] + cap[fe]) return APP_ONT_ETH_PORT_NOT_EXIST;
+    if (kind == CATV && r.uni >= cap[catv]) return APP_ONT_CATV_NOT_EXIST;
+    if (kind == POTS && cap[pots] == 0) return APP_ONT_VOIP_NOT_EXIST;
     return 0;
 }
 
@@ -188,7 +188,7 @@ uint32_t onu_run(uint32_t table, const hw_onu_req &r,
                  uint32_t (*live_check)(const hw_onu_req &) = nullptr) {
     uint8_t bits = onu_bits(table, r.cmd);
     hw_onu_case fn = (bits & HAS_CASE) ? onu_case[table - HW_ONU_GET][r.cmd] : nullptr;
-    if (!fn) return 6;
+    if (!fn) return APP_NOT_SUPPORT;
     if (bits & LIVE) {
         if (r.lookup) return r.lookup; // nothing is sent to an ONU not online
         if (live_check)
@@ -205,10 +205,10 @@ bool onu_in_range(uint32_t port_id, uint32_t onu_id) {
 // ids are checked as the caller gave them, before they are narrowed to bytes.
 uint32_t port_cap_check(uint32_t port_id, uint32_t onu_id, uint32_t uni, const hw_onu_req &r,
                         onu_port_cap &cap) {
-    if (!onu_in_range(port_id, onu_id)) return 4;
+    if (!onu_in_range(port_id, onu_id)) return APP_INVALID_PARAM;
     if (uint32_t rc = qel_epon_drv_onu_db_onu_cfg_get_cap(r.port_id, r.onu_id, &cap)) return rc;
-    if (r.cmd == ONU_PORT_SET_CATV_OP_STATE && uni >= cap.catv_num) return 31;
-    if (uni >= cap.eth_num) return 29;
+    if (r.cmd == ONU_PORT_SET_CATV_OP_STATE && uni >= cap.catv_num) return APP_ONT_CATV_NOT_EXIST;
+    if (uni >= cap.eth_num) return APP_ONT_ETH_PORT_NOT_EXIST;
     return 0;
 }
 
@@ -228,19 +228,19 @@ void port_debug_line(const hw_onu_req &r) {
 extern "C" {
 
 uint32_t qel_epon_hw_olt_case_set(uint32_t table, uint32_t cmd, hw_olt_case fn) {
-    if (table > HW_OLT_SET || !(olt_bits(table, cmd) & HAS_CASE)) return 4;
+    if (table > HW_OLT_SET || !(olt_bits(table, cmd) & HAS_CASE)) return APP_INVALID_PARAM;
     hw_olt_case &slot = olt_case[table][cmd];
     if (slot == olt_get_by_desc || slot == olt_set_slot_operate || slot == olt_set_debug_info)
-        return 4; // the adapter's own
+        return APP_INVALID_PARAM; // the adapter's own
     slot = fn;
     return 0;
 }
 
 uint32_t qel_epon_hw_onu_case_set(uint32_t table, uint32_t cmd, hw_onu_case fn) {
     if (table < HW_ONU_GET || table > HW_ONU_PORT_SET || !(onu_bits(table, cmd) & HAS_CASE))
-        return 4;
+        return APP_INVALID_PARAM;
     hw_onu_case &slot = onu_case[table - HW_ONU_GET][cmd];
-    if (slot == onu_get_online) return 4; // the adapter's own
+    if (slot == onu_get_online) return APP_INVALID_PARAM; // the adapter's own
     slot = fn;
     return 0;
 }
@@ -265,11 +265,11 @@ uint32_t qel_epon_hw_olt_set_process(uint32_t port_id, uint32_t cmd, void *buf) 
 }
 
 uint32_t qel_epon_hw_onu_set_process(uint32_t port_id, uint32_t onu_id, uint32_t cmd, void *buf) {
-    if (!buf && !(onu_bits(HW_ONU_SET, cmd) & NO_BUF)) return 4;
+    if (!buf && !(onu_bits(HW_ONU_SET, cmd) & NO_BUF)) return APP_INVALID_PARAM;
     // The statistics period and the laser control of every ONU of a port come with ONU id 255,
     // which they do not use.
     bool whole_port = cmd == ONU_SET_PM_ALL || cmd == ONU_SET_LASER_CONTROL_ALL;
-    if (!onu_in_range(port_id, whole_port ? 0 : onu_id)) return 4;
+    if (!onu_in_range(port_id, whole_port ? 0 : onu_id)) return APP_INVALID_PARAM;
     hw_onu_req r = onu_req(port_id, onu_id, 0, cmd, buf);
     lookup(r);
     if (r.lookup == 0) {
@@ -286,8 +286,8 @@ uint32_t qel_epon_hw_onu_set_process(uint32_t port_id, uint32_t onu_id, uint32_t
 }
 
 uint32_t qel_epon_hw_onu_get_process(uint32_t port_id, uint32_t onu_id, uint32_t cmd, void *buf) {
-    if (!buf) return 4;
-    if (!onu_in_range(port_id, onu_id)) return 4;
+    if (!buf) return APP_INVALID_PARAM;
+    if (!onu_in_range(port_id, onu_id)) return APP_INVALID_PARAM;
     hw_onu_req r = onu_req(port_id, onu_id, 0, cmd, buf);
     lookup(r);
     return onu_run(HW_ONU_GET, r);
@@ -295,22 +295,22 @@ uint32_t qel_epon_hw_onu_get_process(uint32_t port_id, uint32_t onu_id, uint32_t
 
 uint32_t qel_epon_hw_onu_port_set_process(uint32_t port_id, uint32_t onu_id, uint32_t uni,
                                           uint32_t cmd, void *buf) {
-    if (!buf && !(onu_bits(HW_ONU_PORT_SET, cmd) & NO_BUF)) return 4;
-    if (!onu_in_range(port_id, onu_id)) return 4;
+    if (!buf && !(onu_bits(HW_ONU_PORT_SET, cmd) & NO_BUF)) return APP_INVALID_PARAM;
+    if (!onu_in_range(port_id, onu_id)) return APP_INVALID_PARAM;
     hw_onu_req r = onu_req(port_id, onu_id, uni, cmd, buf);
     onu_port_cap cap{};
     if (uint32_t rc = port_cap_check(port_id, onu_id, uni, r, cap)) return rc;
     if (cmd >= ONU_PORT_SET_POTS_ADMIN && cmd <= ONU_PORT_SET_POTS_SIP_USER_PARA &&
         uni >= cap.pots_num)
-        return 34;
+        return APP_ONT_VOIP_NOT_EXIST;
     lookup(r);
     return onu_run(HW_ONU_PORT_SET, r);
 }
 
 uint32_t qel_epon_hw_onu_port_get_process(uint32_t port_id, uint32_t onu_id, uint32_t uni,
                                           uint32_t cmd, void *buf) {
-    if (!buf) return 4;
-    if (!onu_in_range(port_id, onu_id)) return 4;
+    if (!buf) return APP_INVALID_PARAM;
+    if (!onu_in_range(port_id, onu_id)) return APP_INVALID_PARAM;
     hw_onu_req r = onu_req(port_id, onu_id, uni, cmd, buf);
     onu_port_cap cap{};
     if (uint32_t rc = port_cap_check(port_id, onu_id, uni, r, cap)) return rc;
