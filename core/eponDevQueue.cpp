@@ -7,6 +7,7 @@
 #include "platform/lyr/lyr.h"
 #include "platform/lyr/lyr_sys.h"
 #include "pon/onura.h"
+#include "core/eponDevError.h"
 
 #include <pthread.h>
 
@@ -337,7 +338,7 @@ int qel_epon_dev_queue_init(void) {
         pthread_t tid;
         if (gax_queue_thread_create(&tid, t.name, kConsumerPriority, 0, t.fn, nullptr) != 0) {
             zlog_err(ponm, "Error: Start onu alarm thread failed");
-            return 5;
+            return APP_INNER_ERROR;
         }
         pthread_detach(tid);
     }
