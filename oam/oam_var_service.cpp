@@ -289,7 +289,7 @@ int32_t qel_epon_onu_set_dba_threshold(uint32_t dev, uint32_t pon, uint32_t llid
     if (dev >= qel_epon_drv_db_sys_max_dev_num_get() ||
         pon >= qel_epon_drv_db_dev_max_pon_num_get() ||
         llid >= qel_pon_drv_onu_db_pon_max_llid_num() || !sets)
-        return 4;
+        return APP_INVALID_PARAM;
     uint8_t n = 0;
     while (n < LINE_QUEUE_SETS && sets[n].queue_mask != 0) n++;
     int32_t rc = qel_epon_onu_ctc_dba_set(dev, pon, llid, n, sets);

@@ -384,12 +384,12 @@ int32_t qel_epon_onu_port_mac_table_get_by_peluna(uint32_t dev, uint32_t pon, ui
 
 int32_t qel_epon_onu_port_mac_table_get(uint32_t dev, uint32_t pon, uint32_t llid, uint32_t port,
                                         uint8_t *record) {
-    if (!record) return 4;
+    if (!record) return APP_INVALID_PARAM;
     uint8_t supported = 1;
     if (qel_epon_drv_onu_db_onu_is_oam_support((uint8_t)dev, (uint8_t)pon, (uint8_t)llid, 0,
                                                &supported) == 0 &&
         supported == 0)
-        return 6;
+        return APP_NOT_SUPPORT;
     int32_t rc;
     if (gax_customer_code == 4) {
         rc = qel_epon_onu_port_mac_table_get_by_peluna(dev, pon, llid, port, record);
@@ -449,7 +449,7 @@ int32_t qel_epon_onu_mc_ctrl_get(uint32_t dev, uint32_t pon, uint32_t llid,
         else {
             zlog_debug(ponm, "[DRV ] %s not support type %d now.", "qel_epon_onu_mc_ctrl_get",
                        type);
-            return 7;
+            return APP_TIMEOUT;
         }
         uint32_t total = a.rx[28];
         r->count = (uint8_t)total;
