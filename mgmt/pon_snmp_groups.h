@@ -46,7 +46,7 @@ class UndoLog {
 
 // A driver result that counts as done: 0, or 8 (the value was already set).
 inline bool drv_done(uint32_t rc) {
-    return rc == 0 || rc == 8;
+    return rc == 0 || rc == APP_CONFIG_REPEATED;
 }
 
 // Value storage: each request's answer lives here until the next one.

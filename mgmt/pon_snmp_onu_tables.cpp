@@ -626,7 +626,7 @@ int pon_snmp_set_onu_sla_up_set(int pon, int onu, uint32_t fix, uint32_t assure,
         cfg.type = 5;
     else {
         printf("ERROR: not support such sla combination.\r\n");
-        return 6;
+        return APP_NOT_SUPPORT;
     }
     cfg.fix = fix;
     cfg.assure = assure;
@@ -634,7 +634,7 @@ int pon_snmp_set_onu_sla_up_set(int pon, int onu, uint32_t fix, uint32_t assure,
     app_return_code rc = gax_gpon_dbaprofile_set(number, &cfg);
     if (!drv_done(rc)) {
         printf("ERROR: %s\r\n", gax_gpon_errorcode_print(rc));
-        return 6;
+        return APP_NOT_SUPPORT;
     }
     return 0;
 }

@@ -156,7 +156,7 @@ int dba_write(const Request &r) {
     if (*r.a[1] && !is_word(r.a[1])) return CLI_ERR_INVALID;
     uint16_t n = uint16_t(id);
     app_return_code rc = gax_gpon_dbaprofile_enter(&n, *r.a[1] ? r.a[1] : nullptr);
-    if (rc != 0 && rc != 48) return int(rc);
+    if (rc != 0 && rc != APP_DBA_PROFILE_EXIST) return int(rc);
     dba_bw_cfg bw;
     memset(&bw, 0, sizeof bw);
     char name[64] = {0};
@@ -205,7 +205,7 @@ int line_base_write(const Request &r) {
     if (*r.a[1] && !is_word(r.a[1])) return CLI_ERR_INVALID;
     uint16_t n = uint16_t(id);
     app_return_code rc = gax_gpon_lineprofile_enter(&n, *r.a[1] ? r.a[1] : nullptr);
-    if (rc != 0 && rc != 48) return int(rc);
+    if (rc != 0 && rc != APP_DBA_PROFILE_EXIST) return int(rc);
     line_profile_cfg cfg;
     memset(&cfg, 0, sizeof cfg);
     char name[64] = {0};

@@ -15,7 +15,7 @@ bool pon_web_onu_version(uint8_t port, uint8_t onu, pon_web_version *out) {
     memset(&v, 0, sizeof v);
     memset(out, 0, sizeof *out);
     uint32_t rc = qel_epon_onucfg_onu_ver_info_get(0, port, onu, &v);
-    if (rc != 0 && rc != 18) return false;
+    if (rc != 0 && rc != APP_ONT_OFFLINE) return false;
     memcpy(out->vendor_id, v.vendor_id, 4);
     memcpy(out->model, v.onu_model, 4);
     memcpy(out->hw_version, v.hw_version, sizeof v.hw_version);
