@@ -212,7 +212,7 @@ int qel_epon_classif_rule_check_used(uint16_t id, uint8_t rule) {
 uint32_t qel_epon_classif_rule_match_add(uint16_t id, uint8_t rule, const struct classif_match *m) {
     if (!id_ok(id)) return kBadId;
     if (!rule_ok(rule)) return kBadRule;
-    if (!m) return 4;
+    if (!m) return APP_INVALID_PARAM;
     Lock lk;
     if (!lk.ok) return kLocked;
     classif_entry &e = rec(id);
@@ -294,7 +294,7 @@ uint32_t qel_epon_classif_rule_destroy(uint16_t id, uint8_t rule) {
 uint32_t qel_epon_classif_rule_get(uint16_t id, uint8_t rule, struct classif_rule *out) {
     if (!id_ok(id)) return kBadId;
     if (!rule_ok(rule)) return kBadRule;
-    if (!out) return 4;
+    if (!out) return APP_INVALID_PARAM;
     Lock lk;
     if (!lk.ok) return kLocked;
     *out = rec(id).rule[rule - 1];
@@ -303,7 +303,7 @@ uint32_t qel_epon_classif_rule_get(uint16_t id, uint8_t rule, struct classif_rul
 
 uint32_t qel_epon_classif_entry_get(uint16_t id, struct classif_entry *out) {
     if (!id_ok(id)) return kBadId;
-    if (!out) return 4;
+    if (!out) return APP_INVALID_PARAM;
     Lock lk;
     if (!lk.ok) return kLocked;
     *out = rec(id);
@@ -312,7 +312,7 @@ uint32_t qel_epon_classif_entry_get(uint16_t id, struct classif_entry *out) {
 
 uint32_t qel_epon_classif_rule_entry_get(uint16_t id, uint8_t mask, struct classif_entry *out) {
     if (!id_ok(id)) return kBadId;
-    if (!out) return 4;
+    if (!out) return APP_INVALID_PARAM;
     Lock lk;
     if (!lk.ok) return kLocked;
     rec(id).port_rule_mask = mask;

@@ -112,8 +112,8 @@ int vty_pon_classif_no_rule(cli_context *cli, int, char **argv) {
 
 // 103 or 109 for a classification whose rules cannot be edited as a whole.
 uint32_t whole_edit_refusal(uint16_t id) {
-    if (qel_epon_classif_entry_check_used(id)) return 103;
-    if (!qel_epon_classif_entry_check_exist(id)) return 109;
+    if (qel_epon_classif_entry_check_used(id)) return APP_RULE_ACL_IN_USE;
+    if (!qel_epon_classif_entry_check_exist(id)) return APP_RULE_ACL_INVALID;
     return 0;
 }
 
@@ -339,7 +339,7 @@ int vty_pon_classif_bind_show(cli_context *cli, int, char **argv) {
     bool own = (pc.own_items & kOwnClassif) != 0;
     if (own) {
         rc = qel_epon_classif_bind_get(0, port, onu, eth, &id, &mask);
-        if (rc != 0 && rc != 113) return bind_error(cli, rc);
+        if (rc != 0 && rc != APP_RULE_ACL_NOT_INSTALLED) return bind_error(cli, rc);
     } else {
         rc = profile_classif(port, onu, eth, id);
         if (rc != 0) {
@@ -400,7 +400,7 @@ int vty_pon_classif_bind_show_all(cli_context *cli, int, char **argv) {
         uint8_t mask = 0;
         if (pc.own_items & kOwnClassif) {
             rc = qel_epon_classif_bind_get(0, port, onu, e, &id, &mask);
-            if (rc != 0 && rc != 113) {
+            if (rc != 0 && rc != APP_RULE_ACL_NOT_INSTALLED) {
                 bind_error(cli, rc);
                 continue;
             }
@@ -534,7 +534,7 @@ uint32_t qel_epon_classif_print(struct cli_context *cli, uint16_t id) {
     classif_entry e;
     uint32_t rc = qel_epon_classif_entry_get(id, &e);
     if (rc != 0) return rc;
-    if (!e.valid) return 109;
+    if (!e.valid) return APP_RULE_ACL_INVALID;
     cli_out(cli, "%s", S);
     cli_out(cli, " ACL %d", id);
     for (int r = 0; r < CLASSIF_RULES; r++) {
@@ -550,8 +550,8 @@ uint32_t qel_epon_classif_rule_print(struct cli_context *cli, uint16_t id, uint8
     classif_entry e;
     uint32_t rc = qel_epon_classif_entry_get(id, &e);
     if (rc != 0) return rc;
-    if (!e.valid) return 109;
-    if (index >= CLASSIF_RULES || !e.rule[index].valid) return 110;
+    if (!e.valid) return APP_RULE_ACL_INVALID;
+    if (index >= CLASSIF_RULES || !e.rule[index].valid) return APP_RULE_INVALID;
     const classif_rule &r = e.rule[index];
     cli_out(cli, "%s", S);
     cli_out(cli, " ACL %d", id);

@@ -93,9 +93,9 @@ void binding_loop(uint32_t slot, uint32_t port, uint32_t cmd, const uint16_t *va
     for (uint32_t n = 0; n < EPON_PORT_ONU_NUM; n++) {
         uint16_t v = value ? *value : 0;
         uint32_t rc = onu_op(S, cmd, slot, port, n, value ? &v : nullptr);
-        if (rc == 0 || rc == 8) {
+        if (rc == 0 || rc == APP_CONFIG_REPEATED) {
             ++*ok;
-        } else if (rc != 19) {
+        } else if (rc != APP_ONT_NOT_EXIST) {
             ++*failed;
         }
     }
@@ -119,7 +119,7 @@ void life_cycle_loop(uint32_t slot, uint32_t port, uint32_t cmd, uint32_t *ok, u
         if (rc == 0) {
             ++*ok;
             if (cmd == ONU_SET_RESET) gax_onu_device_reset_event(slot, port, n);
-        } else if (rc != 19) {
+        } else if (rc != APP_ONT_NOT_EXIST) {
             ++*failed;
         }
     }
@@ -138,7 +138,7 @@ constexpr uint8_t kSelected = 1, kLoading = 2;
 uint32_t job_check(const onu_load_job *job, uint32_t slot, uint32_t port, uint32_t onu_id,
                    uint8_t &port_id) {
     if (!job || !port_id_of(slot, port, port_id) || !onu_ok(onu_id)) return kBadArg;
-    if (job->in_progress) return 39;
+    if (job->in_progress) return APP_LOAD_ALREADY_START;
     return 0;
 }
 
@@ -269,7 +269,7 @@ uint32_t qel_epon_onu_load_select(struct onu_load_job *job, uint32_t slot, uint3
     onu_auth_info info{};
     info.onu_id = static_cast<uint8_t>(onu_id);
     if (uint32_t rc = qel_epon_onura_onu_auth_info_get(slot, port, &info)) return rc;
-    if (info.online != 1) return 18;
+    if (info.online != 1) return APP_ONT_OFFLINE;
     job->state[job_index(port_id, onu_id)] = kSelected;
     job->progress[job_index(port_id, onu_id)] = 0;
     bitListSet(selection_map(*job, port_id), onu_id);
@@ -278,7 +278,7 @@ uint32_t qel_epon_onu_load_select(struct onu_load_job *job, uint32_t slot, uint3
 
 uint32_t qel_epon_onu_load_select_all(struct onu_load_job *job) {
     if (!job) return kBadArg;
-    if (job->in_progress) return 39;
+    if (job->in_progress) return APP_LOAD_ALREADY_START;
     for (uint32_t port = 0; port < EPON_PORT_NUM; port++)
         for (uint32_t n = 0; n < EPON_PORT_ONU_NUM; n++) qel_epon_onu_load_select(job, 0, port, n);
     return 0;
@@ -289,8 +289,8 @@ uint32_t qel_epon_onu_load_no_select(struct onu_load_job *job, uint32_t slot, ui
     uint8_t port_id = 0;
     if (uint32_t rc = job_check(job, slot, port, onu_id, port_id)) return rc;
     uint8_t *map = selection_map(*job, port_id);
-    if (!bitListTst(map, onu_id)) return 44;
-    if (job->state[job_index(port_id, onu_id)] == kLoading) return 41;
+    if (!bitListTst(map, onu_id)) return APP_LOAD_ONT_NOT_SELECTED;
+    if (job->state[job_index(port_id, onu_id)] == kLoading) return APP_LOAD_IN_PROGRESS;
     job->progress[job_index(port_id, onu_id)] = 0;
     bitListClr(map, onu_id);
     return 0;
@@ -298,7 +298,7 @@ uint32_t qel_epon_onu_load_no_select(struct onu_load_job *job, uint32_t slot, ui
 
 uint32_t qel_epon_onu_load_no_select_all(struct onu_load_job *job) {
     if (!job) return kBadArg;
-    if (job->in_progress) return 39;
+    if (job->in_progress) return APP_LOAD_ALREADY_START;
     memset(job->selection, 0, sizeof job->selection);
     return 0;
 }
