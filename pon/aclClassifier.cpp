@@ -7,6 +7,7 @@
 #include "pon/acl.h"
 #include "sdk/api/sc_api.h"
 #include "sdk/api/sc_fields.h"
+#include "core/eponDevError.h"
 
 namespace {
 
@@ -296,8 +297,8 @@ void copy_matches(const acl_entry &e, ess_cls_cfg *c) {
 } // namespace
 
 uint32_t qel_epon_ess_cls_cfg_build(const struct acl_binding *b, ess_cls_cfg *c) {
-    if (!b || !c) return 4;
-    if (b->acl_id < ACL_ID_MIN || b->acl_id > ACL_ID_MAX) return 95;
+    if (!b || !c) return APP_INVALID_PARAM;
+    if (b->acl_id < ACL_ID_MIN || b->acl_id > ACL_ID_MAX) return APP_ACL_ID_INVALID;
     acl_entry e;
     qel_epon_acl_entry_get(b->acl_id, &e);
     qel_epon_ess_cls_cfg_init(c);

@@ -6,6 +6,7 @@
 #include "driver/hwAdapter.h"
 #include "platform/lyr/checked_mutex.h"
 #include "pon/acl.h"
+#include "core/eponDevError.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ template <typename Get> bool bound_in(uint32_t slots, uint8_t direction, uint16_
 // raised again when the removal fails. Kept bindings stay, so do their counts.
 template <typename Get, typename Del>
 uint32_t unbind_all(uint32_t slots, uint8_t direction, acl_binding_req *req, Get get, Del del) {
-    if (!req) return 4;
+    if (!req) return APP_INVALID_PARAM;
     uint16_t ids[ACL_PORT_SLOTS];
     uint32_t n = 0;
     for (uint32_t i = 0; i < slots; i++) {
@@ -245,7 +246,7 @@ int qel_epon_acl_entry_check_used(uint16_t id) {
 
 uint32_t qel_epon_acl_entry_get(uint16_t id, struct acl_entry *out) {
     if (!id_ok(id)) return kBadId;
-    if (!out) return 4;
+    if (!out) return APP_INVALID_PARAM;
     lyr::lock_guard g(table_mu);
     *out = rec_of(id);
     return 0;
@@ -263,7 +264,7 @@ uint32_t qel_epon_acl_entry_init(uint16_t id) {
 
 uint32_t qel_epon_acl_entry_set(uint16_t id, const struct acl_entry *rec) {
     if (!id_ok(id)) return kBadId;
-    if (!rec) return 4;
+    if (!rec) return APP_INVALID_PARAM;
     lyr::unique_lock g(table_mu);
     acl_entry &e = rec_of(id);
     if (e.use_count != 0) return kInUse;
@@ -397,7 +398,7 @@ uint32_t qel_epon_acl_matching_show(struct cli_context *cli) {
 }
 
 uint32_t qel_epon_print_action_param(struct cli_context *cli, const struct acl_binding *b) {
-    if (!b) return 4;
+    if (!b) return APP_INVALID_PARAM;
     cli_out(cli, "%s precedence %d acl %d ", b->direction ? "downstream" : "upstream",
             b->precedence, b->acl_id);
     if (b->cos < 255) cli_out(cli, "cos %d ", b->cos);
@@ -428,7 +429,7 @@ uint32_t qel_epon_acl_bind_cfg_show(struct cli_context *cli, uint32_t *count) {
                 r.index = i;
                 uint32_t rc = qel_epon_acl_onu_acl_binding_get(0, p, o, &r);
                 // An ONU that is not there, or a driver without ONU bindings, has no slots.
-                if (rc == 19 || rc == 6) break;
+                if (rc == APP_ONT_NOT_EXIST || rc == APP_NOT_SUPPORT) break;
                 if (rc != 0) continue;
                 cli_out(cli, "traffic-modify ont 0/%d %d %d ", 0, static_cast<int>(p + 1),
                         static_cast<int>(o + 1));

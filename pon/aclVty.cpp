@@ -422,7 +422,7 @@ int vty_pon_acl_match_show(cli_context *cli, int, char **argv) {
                 acl_binding_req r{};
                 r.index = i;
                 uint32_t rc = qel_epon_acl_onu_acl_binding_get(0, p, o, &r);
-                if (rc == 19 || rc == 6) break;
+                if (rc == APP_ONT_NOT_EXIST || rc == APP_NOT_SUPPORT) break;
                 if (rc != 0 || r.binding.acl_id != id) continue;
                 cli_out(cli, " %d/%d/%d %d,", 0, 0, static_cast<int>(p + 1),
                         static_cast<int>(o + 1));
@@ -613,7 +613,7 @@ int show_onu_bindings(cli_context *cli, uint32_t p, uint32_t o) {
         acl_binding_req r{};
         r.index = i;
         uint32_t rc = qel_epon_acl_onu_acl_binding_get(0, p, o, &r);
-        if (rc == 19 || rc == 6) break;
+        if (rc == APP_ONT_NOT_EXIST || rc == APP_NOT_SUPPORT) break;
         if (rc != 0) continue;
         cli_out(cli, "traffic-modify ont %d/%d %d %d ", 0, 0, static_cast<int>(p + 1),
                 static_cast<int>(o + 1));

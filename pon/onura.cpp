@@ -6,6 +6,7 @@
 #include "driver/hwAdapter.h"
 #include "platform/lyr/lyr_sys.h"
 #include "pon/onura.h"
+#include "core/eponDevError.h"
 
 namespace {
 
@@ -88,9 +89,9 @@ void qel_epon_onura_onu_auth_deactive_set_all(uint32_t slot, uint32_t port, uint
     for (uint32_t id = 0; id < qel_epon_hw_pon_max_llid_num(); id++) {
         uint32_t rc = qel_epon_hw_onu_set(port_id(slot, port), static_cast<uint8_t>(id),
                                           ONU_SET_DEACTIVE, &b);
-        if (rc == 0 || rc == 8)
+        if (rc == 0 || rc == APP_CONFIG_REPEATED)
             ok++;
-        else if (rc != 19)
+        else if (rc != APP_ONT_NOT_EXIST)
             bad++;
     }
     if (done) *done = ok;

@@ -20,7 +20,7 @@ void store_all(cli_context *cli, onu_auth_profile_req req, bool report) {
     for (uint8_t id = 0; id < kOnus; id++) {
         req.onu_id = id;
         uint32_t rc = qel_epon_onura_onu_set_predetermine_profile(0, port, &req);
-        (rc == 0 || rc == 8 ? ok : bad)++;
+        (rc == 0 || rc == APP_CONFIG_REPEATED ? ok : bad)++;
     }
     if (report)
         cli_out(cli, "  ONT predetermine configuration, success: %d, failed: %d\r\n", ok, bad);

@@ -8,6 +8,7 @@
 
 #include "driver/eponCmdId.h"
 #include "driver/hwAdapter.h"
+#include "core/eponDevError.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ uint32_t chip_of(uint32_t slot, uint32_t port) {
 
 int set_type(uint32_t slot, uint32_t port, uint16_t svlan, uint32_t type) {
     uint32_t c = chip_of(slot, port);
-    if (c >= VLAN_AGG_CHIPS || svlan >= kVlanMax) return 4;
+    if (c >= VLAN_AGG_CHIPS || svlan >= kVlanMax) return APP_INVALID_PARAM;
     if (vlanType[c][svlan] == type) return 0;
     vlan_type_req req{svlan, type};
     uint32_t rc = qel_epon_vlan_type_set(port_id(slot, port), &req);
