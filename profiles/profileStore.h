@@ -120,7 +120,7 @@ template <class Rec> class store {
     /* Creates the semaphore and the zeroed table: 0, 1 (semaphore) or the kind's table code.
      * Profile 0 is the kind's business. */
     app_return_code init() {
-        if (sem_init(&sem_, 0, 1) != 0) return 1;
+        if (sem_init(&sem_, 0, 1) != 0) return APP_ERROR;
         table_ = static_cast<Rec **>(calloc(kind.slots, sizeof(Rec *)));
         if (!table_) {
             qellog_err("Malloc mem for %s profile table failed.\r\n", kind.what);
