@@ -20,6 +20,8 @@ struct ess_app_msg;
 
 #define ESS_NAME_LEN   32
 #define ESS_INDEX_NONE 0xFFFFFFFFu
+/* No such entry or device: the ESS layer's own result, beside the link's (sdk_link_result). */
+#define ESS_NOT_FOUND 3
 
 typedef struct ess_index_list {
     cs_lst lst;

@@ -61,9 +61,9 @@ extern "C" {
 int ess_port_mtu_get(uint16_t device, uint16_t port, uint16_t *mtu) {
     if (!mtu) {
         ESS_ASSERT_FAIL("ess_port_mtu_get");
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
-    if (port_bad("ess_port_mtu_get", port, 0)) return 2;
+    if (port_bad("ess_port_mtu_get", port, 0)) return SDK_LINK_BAD_ARGUMENT;
     uint8_t rec[scf::pon_mac::size]; // the largest of the three
     mac_kind k;
     int rc = mac_read(device, port, &k, rec);
@@ -72,11 +72,11 @@ int ess_port_mtu_get(uint16_t device, uint16_t port, uint16_t *mtu) {
 }
 
 int ess_port_mtu_set(uint16_t device, uint16_t port, uint16_t mtu) {
-    if (port_bad("ess_port_mtu_set", port, 0)) return 2;
+    if (port_bad("ess_port_mtu_set", port, 0)) return SDK_LINK_BAD_ARGUMENT;
     if (mtu < 1518 || mtu > 2047) {
         cs_printf("%s()  check mtu failed, mtu = %d, valid range(%d - %d)\n", "ess_port_mtu_set",
                   mtu, 1518, 2047);
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     uint8_t rec[scf::pon_mac::size]; // the largest of the three
     mac_kind k;
@@ -89,9 +89,9 @@ int ess_port_mtu_set(uint16_t device, uint16_t port, uint16_t mtu) {
 int ess_port_lb_get(uint16_t device, uint16_t port, uint8_t *lb) {
     if (!lb) {
         ESS_ASSERT_FAIL("ess_port_lb_get");
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
-    if (port_bad("ess_port_lb_get", port, 4)) return 2;
+    if (port_bad("ess_port_lb_get", port, 4)) return SDK_LINK_BAD_ARGUMENT;
     uint8_t rec[scf::pon_mac::size]; // the largest of the three
     mac_kind k;
     int rc = mac_read(device, port, &k, rec);
@@ -100,7 +100,7 @@ int ess_port_lb_get(uint16_t device, uint16_t port, uint8_t *lb) {
 }
 
 int ess_port_lb_set(uint16_t device, uint16_t port, uint8_t lb) {
-    if (port_bad("ess_port_lb_set", port, 4)) return 2;
+    if (port_bad("ess_port_lb_set", port, 4)) return SDK_LINK_BAD_ARGUMENT;
     uint8_t rec[scf::pon_mac::size]; // the largest of the three
     mac_kind k;
     int rc = mac_read(device, port, &k, rec);
@@ -112,9 +112,9 @@ int ess_port_lb_set(uint16_t device, uint16_t port, uint8_t lb) {
 int ess_port_fc_get(uint16_t device, uint16_t port, uint8_t *fc1, uint8_t *fc2) {
     if (!fc1 || !fc2) {
         ESS_ASSERT_FAIL("ess_port_fc_get");
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
-    if (port_bad("ess_port_fc_get", port, 4)) return 2;
+    if (port_bad("ess_port_fc_get", port, 4)) return SDK_LINK_BAD_ARGUMENT;
     uint8_t rec[scf::pon_mac::size]; // the largest of the three
     mac_kind k;
     int rc = mac_read(device, port, &k, rec);
@@ -126,7 +126,7 @@ int ess_port_fc_get(uint16_t device, uint16_t port, uint8_t *fc1, uint8_t *fc2) 
 }
 
 int ess_port_fc_set(uint16_t device, uint16_t port, uint8_t fc1, uint8_t fc2) {
-    if (port_bad("ess_port_fc_set", port, 4)) return 2;
+    if (port_bad("ess_port_fc_set", port, 4)) return SDK_LINK_BAD_ARGUMENT;
     uint8_t rec[scf::pon_mac::size]; // the largest of the three
     mac_kind k;
     int rc = mac_read(device, port, &k, rec);
@@ -140,9 +140,9 @@ int ess_port_fc_set(uint16_t device, uint16_t port, uint8_t fc1, uint8_t fc2) {
 int ess_port_enable_get(uint16_t device, uint16_t port, uint8_t *enable) {
     if (!enable) {
         ESS_ASSERT_FAIL("ess_port_enable_get");
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
-    if (port_bad("ess_port_enable_get", port, 0)) return 2;
+    if (port_bad("ess_port_enable_get", port, 0)) return SDK_LINK_BAD_ARGUMENT;
     uint8_t rec[scf::pon_mac::size]; // the largest of the three
     mac_kind k;
     int rc = mac_read(device, port, &k, rec);
@@ -162,10 +162,10 @@ int ess_port_enable_get(uint16_t device, uint16_t port, uint8_t *enable) {
 }
 
 int ess_port_enable_set(uint16_t device, uint16_t port, uint8_t enable) {
-    if (port_bad("ess_port_enable_set", port, 0)) return 2;
+    if (port_bad("ess_port_enable_set", port, 0)) return SDK_LINK_BAD_ARGUMENT;
     if (enable > 1) {
         ESS_FLAG_FAIL("ess_port_enable_set", "enable", enable);
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     uint8_t rec[scf::pon_mac::size]; // the largest of the three
     mac_kind k;
@@ -190,9 +190,9 @@ int ess_port_enable_set(uint16_t device, uint16_t port, uint8_t enable) {
 int ess_port_stp_get(uint16_t device, uint16_t port, uint8_t *state) {
     if (!state) {
         ESS_ASSERT_FAIL("ess_port_stp_get");
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
-    if (port_bad("ess_port_stp_get", port, 4)) return 2;
+    if (port_bad("ess_port_stp_get", port, 4)) return SDK_LINK_BAD_ARGUMENT;
     uint8_t in[scf::port_ingress::size], eg[scf::port_egress::size];
     int rc = olt_port_ingress_behavior_get(device, port, in);
     if (rc != 0) return rc;
@@ -205,11 +205,11 @@ int ess_port_stp_get(uint16_t device, uint16_t port, uint8_t *state) {
 }
 
 int ess_port_stp_set(uint16_t device, uint16_t port, uint8_t state) {
-    if (port_bad("ess_port_stp_set", port, 4)) return 2;
+    if (port_bad("ess_port_stp_set", port, 4)) return SDK_LINK_BAD_ARGUMENT;
     if (state > 3) {
         cs_printf("%s()  check stp state failed, stp = %d, valid range(0 - %d)\n",
                   "ess_port_stp_set", state, 3);
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     uint8_t in[scf::port_ingress::size], eg[scf::port_egress::size];
     int rc = olt_port_ingress_behavior_get(device, port, in);
@@ -227,7 +227,7 @@ int ess_bdg_mode_set(uint16_t device, uint8_t mac_move, uint8_t mac_learn, uint3
     if (age < 1 || age > 65535) {
         cs_printf("%s()  check age failed, age = %d, valid range(%d - %d)\n", "ess_bdg_mode_set",
                   int(age), 1, 65535);
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     namespace ff = scf::fdb_cfg;
     uint8_t fdb[ff::size];
@@ -248,7 +248,7 @@ int ess_bdg_mode_get(uint16_t device, uint8_t *sys_mode, uint8_t *mac_move, uint
                      uint32_t *age) {
     if (!sys_mode || !mac_move || !mac_learn || !age) {
         ESS_ASSERT_FAIL("ess_bdg_mode_get");
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     namespace ff = scf::fdb_cfg;
     uint8_t sys[scf::sys_cfg::size], fdb[ff::size], sub[scf::sub_ingress::size];

@@ -97,7 +97,7 @@ int ess_qos_remove_device(uint16_t device) {
 int ess_qos_cls_add(uint16_t device, ess_cls_cfg *cfg, uint32_t lo, uint32_t hi) {
     if (!cfg) {
         ESS_ASSERT_FAIL("ess_qos_cls_add");
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     cls_entry e{};
     e.cfg = *cfg;
@@ -109,7 +109,7 @@ int ess_qos_cls_add(uint16_t device, ess_cls_cfg *cfg, uint32_t lo, uint32_t hi)
 int ess_qos_flow_add(uint16_t device, uint16_t *flow, uint32_t lo, uint32_t hi) {
     if (!flow) {
         ESS_ASSERT_FAIL("ess_qos_flow_add");
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     ess_index_entry e{};
     int rc = ess_dev_index_list_add(&g_qos_flow_list, device, lo, hi, &e, sizeof e);
@@ -128,7 +128,7 @@ int ess_qos_flow_del(uint16_t device, uint32_t index) {
 int ess_qos_cls_get(uint16_t device, uint32_t index, ess_cls_cfg *cfg) {
     if (!cfg) {
         ESS_ASSERT_FAIL("ess_qos_cls_get");
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     cls_entry e;
     int rc = ess_dev_index_list_get(&g_qos_cls_list, device, &e, sizeof e, index);
@@ -141,7 +141,7 @@ int ess_qos_cls_get(uint16_t device, uint32_t index, ess_cls_cfg *cfg) {
 int ess_qos_cls_get_next(uint16_t device, uint32_t index, ess_cls_cfg *cfg) {
     if (!cfg) {
         ESS_ASSERT_FAIL("ess_qos_cls_get_next");
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     cls_entry e;
     int rc = ess_dev_index_list_get_next(&g_qos_cls_list, device, &e, sizeof e, index);
@@ -159,23 +159,23 @@ int ess_cls_add(uint16_t device, ess_cls_cfg *c) {
     const char *fn = "ess_cls_add";
     if (!c) {
         ESS_ASSERT_FAIL(fn);
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     if (c->bind_port > 7) {
         ESS_RANGE_FAIL(fn, "cfg->bind_port", c->bind_port, 0, 7);
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     if (llid_bad(c->bind_llid)) {
         ESS_LLID_FAIL(fn, "cfg->bind_llid", c->bind_llid);
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     if (c->set_vlan_id < 1 || c->set_vlan_id > 4094) {
         ESS_RANGE_FAIL(fn, "cfg->set_vlan_id", c->set_vlan_id, 1, 4094);
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     if (c->direction > 1) {
         ESS_FLAG_FAIL(fn, "cfg->direction", c->direction);
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     uint32_t p = c->bind_port, lo, hi;
     if (p >= 4) {
@@ -341,7 +341,7 @@ int ess_cls_add(uint16_t device, ess_cls_cfg *c) {
 
 int ess_cls_del(uint16_t device, uint32_t index) {
     ess_cls_cfg c;
-    if (ess_qos_cls_get(device, index, &c) != 0) return 3;
+    if (ess_qos_cls_get(device, index, &c) != 0) return ESS_NOT_FOUND;
     rule_ref ref;
     if (!cls_rule(device, c, index, &ref)) return -1;
     uint8_t rule[scf::cls_rule::size];
@@ -375,7 +375,7 @@ int ess_cls_flush_all(uint16_t device) {
 int ess_cls_flush_port(uint16_t device, uint16_t port) {
     if (port > 7) {
         ESS_RANGE_FAIL("ess_cls_flush_port", "bind_port", port, 0, 7);
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     return cls_walk_delete(device, [&](const ess_cls_cfg &c) {
         return c.bind_port == port && c.bind_llid == kWholePort;
@@ -385,11 +385,11 @@ int ess_cls_flush_port(uint16_t device, uint16_t port) {
 int ess_cls_flush_llid(uint16_t device, uint16_t port, uint16_t llid) {
     if (port > 3) {
         ESS_RANGE_FAIL("ess_cls_flush_llid", "bind_port", port, 0, 3);
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     if (llid_bad(llid)) {
         ESS_LLID_FAIL("ess_cls_flush_llid", "bind_llid", llid);
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     if (llid == kWholePort) return ess_cls_flush_port(device, port);
     return cls_walk_delete(

@@ -158,7 +158,7 @@ void ess_crypto_timer_polling(void) {
 int ess_cypto_send_request(crypto_onu_entry *rec) {
     if (!rec) {
         ESS_ASSERT_FAIL("ess_cypto_send_request");
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     sc_olt_record *chip = chip_of(rec->device);
     if (!chip) return -1;
@@ -338,7 +338,7 @@ int ess_crypto_set_enable(uint16_t device, uint16_t port, uint16_t llid, uint8_t
 int ess_crypto_get_enable(uint16_t device, uint16_t port, uint16_t llid, uint8_t *enable) {
     if (!enable) {
         ESS_ASSERT_FAIL("ess_crypto_get_enable");
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     if (!g_crypto_onu_list.ready) return -1;
     ess_crypto_onu_list_mutex_lock();
@@ -352,7 +352,7 @@ int ess_crypto_pon_cfg_set(uint16_t device, uint16_t port, uint32_t mask, const 
     const char *fn = "ess_crypto_pon_cfg_set";
     if (!cfg) {
         ESS_ASSERT_FAIL(fn);
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     int32_t rc = olt_crypto_pon_cfg_set(device, port, mask, cfg);
     if (rc != 0) {
@@ -372,7 +372,7 @@ int ess_crypto_llid_enable_set(uint16_t device, uint16_t port, uint16_t llid, ui
 int ess_build_onu_iros_frame_header(uint16_t device, uint16_t port, uint16_t llid, uint8_t *frame) {
     if (!frame) {
         ESS_ASSERT_FAIL("ess_build_onu_iros_frame_header");
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     if (!g_crypto_onu_list.ready) return -1;
     ess_crypto_onu_list_mutex_lock();

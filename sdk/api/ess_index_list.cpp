@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include "sdk/api/ess_internal.h"
+#include "sdk/link/link.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ extern "C" {
 int ess_index_list_init(ess_index_list *list, const char *name) {
     if (!list || !name || strlen(name) >= ESS_NAME_LEN) {
         ESS_ASSERT_FAIL("ess_index_list_init");
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     if (cs_mutex_init(&list->mutex, name, 0) != 0) return -1;
     cs_lst_init(&list->lst, nullptr);
@@ -86,7 +87,7 @@ int ess_index_list_avail_index_get(ess_index_list *list, uint32_t lo, uint32_t h
                                    uint32_t *index) {
     if (!list || !index || lo > hi) {
         ESS_ASSERT_FAIL("ess_index_list_avail_index_get");
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     for (uint32_t cand = lo;; ++cand) {
         bool held = false;
@@ -104,7 +105,7 @@ int ess_index_list_add(ess_index_list *list, uint32_t lo, uint32_t hi, void *rec
                        uint32_t size) {
     if (!list || !record || size < kEntryHead) {
         ESS_ASSERT_FAIL("ess_index_list_add");
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     ess_index_entry *e = entry_alloc(size);
     if (!e) return -1;
@@ -124,7 +125,7 @@ int ess_index_list_add(ess_index_list *list, uint32_t lo, uint32_t hi, void *rec
 int ess_index_list_get(ess_index_list *list, void *buffer, uint32_t size, uint32_t index) {
     if (!list || !buffer) {
         ESS_ASSERT_FAIL("ess_index_list_get");
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     lock g(list->mutex);
     ess_index_entry *e = find(list, index);
@@ -136,7 +137,7 @@ int ess_index_list_get(ess_index_list *list, void *buffer, uint32_t size, uint32
 int ess_index_list_get_next(ess_index_list *list, void *buffer, uint32_t size, uint32_t index) {
     if (!list || !buffer) {
         ESS_ASSERT_FAIL("ess_index_list_get_next");
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     lock g(list->mutex);
     ess_index_entry *e;
@@ -146,7 +147,7 @@ int ess_index_list_get_next(ess_index_list *list, void *buffer, uint32_t size, u
         e = find(list, index);
         if (e) e = next_of(e);
     }
-    if (!e) return 3;
+    if (!e) return ESS_NOT_FOUND;
     entry_copy_out(e, buffer, size);
     return 0;
 }
@@ -154,7 +155,7 @@ int ess_index_list_get_next(ess_index_list *list, void *buffer, uint32_t size, u
 int ess_index_list_del(ess_index_list *list, uint32_t index) {
     if (!list) {
         ESS_ASSERT_FAIL("ess_index_list_del");
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     lock g(list->mutex);
     if (ess_index_entry *e = find(list, index)) {
@@ -167,7 +168,7 @@ int ess_index_list_del(ess_index_list *list, uint32_t index) {
 int ess_index_list_range_del(ess_index_list *list, uint32_t lo, uint32_t hi) {
     if (!list || lo > hi) {
         ESS_ASSERT_FAIL("ess_index_list_range_del");
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     lock g(list->mutex);
     for (ess_index_entry *e = first_of(list); e;) {
@@ -198,7 +199,7 @@ void ess_index_list_free(ess_index_list *list) {
 int ess_index_list_dump(ess_index_list *list) {
     if (!list) {
         ESS_ASSERT_FAIL("ess_index_list_dump");
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     lock g(list->mutex);
     for (ess_index_entry *e = first_of(list); e; e = next_of(e))
@@ -210,7 +211,7 @@ int ess_dev_index_list_init(ess_dev_index_list *dlist, const char *name) {
     // the field keeps "<name>_mtx" with its terminator
     if (!dlist || !name || strlen(name) + 4 >= ESS_NAME_LEN) {
         ESS_ASSERT_FAIL("ess_dev_index_list_init");
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     memset(dlist->name, 0, sizeof dlist->name);
     snprintf(dlist->name, sizeof dlist->name, "%s_mtx", name);
@@ -223,20 +224,20 @@ int ess_dev_index_list_get_list_by_device(ess_dev_index_list *dlist, uint16_t de
                                           ess_index_list **out) {
     if (!dlist || !out) {
         ESS_ASSERT_FAIL("ess_dev_index_list_get_list_by_device");
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     for (ess_dev_index_node *n = dev_first(dlist); n; n = dev_next(n))
         if (n->device == device) {
             *out = &n->list;
             return 0;
         }
-    return 3;
+    return ESS_NOT_FOUND;
 }
 
 int ess_dev_index_list_add_device(ess_dev_index_list *dlist, uint16_t device) {
     if (!dlist) {
         ESS_ASSERT_FAIL("ess_dev_index_list_add_device");
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     char name[64];
     int n = snprintf(name, sizeof name, "%s_d%d", dlist->name, int(device));
@@ -258,7 +259,7 @@ int ess_dev_index_list_add_device(ess_dev_index_list *dlist, uint16_t device) {
 int ess_dev_index_list_remove_device(ess_dev_index_list *dlist, uint16_t device) {
     if (!dlist) {
         ESS_ASSERT_FAIL("ess_dev_index_list_remove_device");
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     lock g(dlist->mutex);
     for (ess_dev_index_node *n = dev_first(dlist); n; n = dev_next(n))
@@ -268,18 +269,18 @@ int ess_dev_index_list_remove_device(ess_dev_index_list *dlist, uint16_t device)
             free(n);
             return 0;
         }
-    return 3;
+    return ESS_NOT_FOUND;
 }
 
 // The device-level forms: the device list's mutex, then the device's own list.
 #define ESS_DEV_OP(fn, check, call)                                                                \
     if (!dlist || (check)) {                                                                       \
         ESS_ASSERT_FAIL(fn);                                                                       \
-        return 2;                                                                                  \
+        return SDK_LINK_BAD_ARGUMENT;                                                              \
     }                                                                                              \
     lock g(dlist->mutex);                                                                          \
     ess_index_list *l;                                                                             \
-    if (ess_dev_index_list_get_list_by_device(dlist, device, &l) != 0) return 3;                   \
+    if (ess_dev_index_list_get_list_by_device(dlist, device, &l) != 0) return ESS_NOT_FOUND;       \
     return call;
 
 int ess_dev_index_list_add(ess_dev_index_list *dlist, uint16_t device, uint32_t lo, uint32_t hi,
@@ -310,7 +311,7 @@ int ess_dev_index_list_range_del(ess_dev_index_list *dlist, uint16_t device, uin
 int ess_dev_index_list_dump(ess_dev_index_list *dlist) {
     if (!dlist) {
         ESS_ASSERT_FAIL("ess_dev_index_list_dump");
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     lock g(dlist->mutex);
     for (ess_dev_index_node *n = dev_first(dlist); n; n = dev_next(n)) {

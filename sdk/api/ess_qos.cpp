@@ -116,7 +116,7 @@ int ess_llid_sla_set(uint16_t device, uint16_t port, uint16_t llid, const ess_ll
     const char *fn = "ess_llid_sla_set";
     if (!cfg) {
         ESS_ASSERT_FAIL(fn);
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     if (port_bad(fn, port, 3) || llid_arg_bad(fn, llid) ||
         value_bad(fn, "cfg->up_fir", cfg->up_fir, 0, 960000) ||
@@ -126,7 +126,7 @@ int ess_llid_sla_set(uint16_t device, uint16_t port, uint16_t llid, const ess_ll
         value_bad(fn, "cfg->dn_pbs", cfg->dn_pbs, 0, 1000000) ||
         value_bad(fn, "cfg->up_weight", cfg->up_weight, 1, 16) ||
         value_bad(fn, "cfg->dn_weight", cfg->dn_weight, 1, 16) || llid == kWholePort)
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     namespace sf = scf::dba_sla;
     namespace of = scf::sched_onu;
     uint8_t sla[sf::size] = {};
@@ -150,9 +150,10 @@ int ess_llid_sla_get(uint16_t device, uint16_t port, uint16_t llid, ess_llid_sla
     const char *fn = "ess_llid_sla_get";
     if (!cfg) {
         ESS_ASSERT_FAIL(fn);
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
-    if (port_bad(fn, port, 3) || llid_arg_bad(fn, llid) || llid == kWholePort) return 2;
+    if (port_bad(fn, port, 3) || llid_arg_bad(fn, llid) || llid == kWholePort)
+        return SDK_LINK_BAD_ARGUMENT;
     namespace sf = scf::dba_sla;
     namespace of = scf::sched_onu;
     uint8_t sla[sf::size], onu[of::size], te[scf::te_cfg::size];
@@ -178,7 +179,7 @@ int ess_llid_sla_init(uint16_t, uint16_t, uint16_t) {
 
 int ess_port_rate_ingress_set(uint16_t device, uint16_t port, uint32_t rate, uint32_t burst) {
     const char *fn = "ess_port_rate_ingress_set";
-    if (port_bad(fn, port, 7) || rate_burst_bad(fn, rate, burst)) return 2;
+    if (port_bad(fn, port, 7) || rate_burst_bad(fn, rate, burst)) return SDK_LINK_BAD_ARGUMENT;
     uint8_t rec[scf::te_port_rate::size] = {};
     uint32_t units = 0, scale = 0;
     if (rate != 0) ess_te_calc_parameter(rate, &units, &scale);
@@ -190,9 +191,9 @@ int ess_port_rate_ingress_get(uint16_t device, uint16_t port, uint32_t *rate, ui
     const char *fn = "ess_port_rate_ingress_get";
     if (!rate || !burst) {
         ESS_ASSERT_FAIL(fn);
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
-    if (port_bad(fn, port, 7)) return 2;
+    if (port_bad(fn, port, 7)) return SDK_LINK_BAD_ARGUMENT;
     uint8_t rec[scf::te_port_rate::size], te[scf::te_cfg::size];
     int rc = olt_te_port_rate_get(device, port, rec);
     if (rc != 0) return rc;
@@ -206,7 +207,7 @@ int ess_port_rate_ingress_get(uint16_t device, uint16_t port, uint32_t *rate, ui
 
 int ess_port_rate_egress_set(uint16_t device, uint16_t port, uint32_t rate, uint32_t burst) {
     const char *fn = "ess_port_rate_egress_set";
-    if (port_bad(fn, port, 7) || rate_burst_bad(fn, rate, burst)) return 2;
+    if (port_bad(fn, port, 7) || rate_burst_bad(fn, rate, burst)) return SDK_LINK_BAD_ARGUMENT;
     namespace pf = scf::sched_port;
     uint8_t rec[pf::size] = {};
     rec[pf::shaper_en] = 1;
@@ -220,9 +221,9 @@ int ess_port_rate_egress_get(uint16_t device, uint16_t port, uint32_t *rate, uin
     const char *fn = "ess_port_rate_egress_get";
     if (!rate || !burst) {
         ESS_ASSERT_FAIL(fn);
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
-    if (port_bad(fn, port, 7)) return 2;
+    if (port_bad(fn, port, 7)) return SDK_LINK_BAD_ARGUMENT;
     namespace pf = scf::sched_port;
     uint8_t rec[pf::size], te[scf::te_cfg::size];
     int rc = olt_sched_port_cfg_get(device, port, rec);
@@ -247,9 +248,9 @@ int ess_port_sched_set(uint16_t device, uint16_t port, uint16_t llid, const uint
     const char *fn = "ess_port_sched_set";
     if (!weights) {
         ESS_ASSERT_FAIL(fn);
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
-    if (port_bad(fn, port, 7) || llid_arg_bad(fn, llid)) return 2;
+    if (port_bad(fn, port, 7) || llid_arg_bad(fn, llid)) return SDK_LINK_BAD_ARGUMENT;
     if (port >= 4 || llid == kWholePort) {
         namespace pf = scf::sched_port;
         uint8_t rec[pf::size] = {};
@@ -273,9 +274,9 @@ int ess_port_sched_get(uint16_t device, uint16_t port, uint16_t llid, uint8_t *w
     const char *fn = "ess_port_sched_get";
     if (!weights) {
         ESS_ASSERT_FAIL(fn);
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
-    if (port_bad(fn, port, 7) || llid_arg_bad(fn, llid)) return 2;
+    if (port_bad(fn, port, 7) || llid_arg_bad(fn, llid)) return SDK_LINK_BAD_ARGUMENT;
     if (port >= 4 || llid == kWholePort) {
         uint8_t rec[scf::sched_port::size];
         int rc = olt_sched_port_cfg_get(device, port, rec);
@@ -298,9 +299,9 @@ int ess_qos_port_map_set(uint16_t device, uint16_t port, const uint8_t *map) {
     const char *fn = "ess_qos_port_map_set";
     if (!map) {
         ESS_ASSERT_FAIL(fn);
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
-    if (port_bad(fn, port, 7)) return 2;
+    if (port_bad(fn, port, 7)) return SDK_LINK_BAD_ARGUMENT;
     for (uint32_t j = 0; j < 4; ++j) {
         uint32_t idx = uint8_t(((port << 5) | 26) + j);
         namespace rf = scf::cls_rule;
@@ -340,9 +341,9 @@ int ess_qos_port_map_get(uint16_t device, uint16_t port, uint8_t *map) {
     const char *fn = "ess_qos_port_map_get";
     if (!map) {
         ESS_ASSERT_FAIL(fn);
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
-    if (port_bad(fn, port, 7)) return 2;
+    if (port_bad(fn, port, 7)) return SDK_LINK_BAD_ARGUMENT;
     int result = 0;
     for (uint32_t j = 0; j < 4; ++j) {
         uint8_t rule[scf::cls_rule::size];
@@ -448,7 +449,7 @@ int ess_qos_map_set(uint16_t device, const ess_qos_map_cfg *cfg) {
     const char *fn = "ess_qos_map_set";
     if (!cfg) {
         ESS_ASSERT_FAIL(fn);
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     struct pair {
         const uint8_t *up, *dn;
@@ -462,7 +463,7 @@ int ess_qos_map_set(uint16_t device, const ess_qos_map_cfg *cfg) {
     for (const pair &p : pairs)
         for (int i = 0; i < p.n; ++i)
             if (value_bad(fn, p.up_name, p.up[i], 0, 8) || value_bad(fn, p.dn_name, p.dn[i], 0, 8))
-                return 2;
+                return SDK_LINK_BAD_ARGUMENT;
     ess_qos_map_cfg copy = *cfg;
     return qos_map_io(device, &copy, true);
 }
@@ -470,7 +471,7 @@ int ess_qos_map_set(uint16_t device, const ess_qos_map_cfg *cfg) {
 int ess_qos_map_get(uint16_t device, ess_qos_map_cfg *cfg) {
     if (!cfg) {
         ESS_ASSERT_FAIL("ess_qos_map_get");
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     return qos_map_io(device, cfg, false);
 }
@@ -492,9 +493,9 @@ int ess_qos_map_global_init(uint16_t device) {
 int ess_qos_mode_set(uint16_t device, uint16_t port, uint16_t llid, uint16_t mode_cos,
                      uint16_t mode_8021p, uint16_t mode_dscp) {
     const char *fn = "ess_qos_mode_set";
-    if (port_bad(fn, port, 7) || (port < 4 && llid_arg_bad(fn, llid))) return 2;
+    if (port_bad(fn, port, 7) || (port < 4 && llid_arg_bad(fn, llid))) return SDK_LINK_BAD_ARGUMENT;
     mode_codes c;
-    if (!mode_codes_of(mode_cos, mode_8021p, mode_dscp, &c)) return 2;
+    if (!mode_codes_of(mode_cos, mode_8021p, mode_dscp, &c)) return SDK_LINK_BAD_ARGUMENT;
     if (port < 4 && llid != kWholePort) {
         namespace sf = scf::sub_ingress;
         uint8_t s[sf::size] = {};
@@ -525,9 +526,9 @@ int ess_qos_mode_get(uint16_t device, uint16_t port, uint16_t llid, uint16_t *mo
     const char *fn = "ess_qos_mode_get";
     if (!mode_cos || !mode_8021p || !mode_dscp) {
         ESS_ASSERT_FAIL(fn);
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
-    if (port_bad(fn, port, 7) || (port < 4 && llid_arg_bad(fn, llid))) return 2;
+    if (port_bad(fn, port, 7) || (port < 4 && llid_arg_bad(fn, llid))) return SDK_LINK_BAD_ARGUMENT;
     uint8_t cos, cos_level, p_flag, p_level, d_code, d_level;
     if (port < 4 && llid != kWholePort) {
         namespace sf = scf::sub_ingress;

@@ -101,10 +101,10 @@ int op_add(uint16_t device, ess_vlan_op_cfg *c, bool qinq) {
     const char *fn = qinq ? "ess_vlan_op_qinq_add" : "ess_vlan_op_trans_add";
     if (!c) {
         ESS_ASSERT_FAIL(fn);
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     if (llid_arg_bad(fn, "cfg->llid", c->llid) || port_bad(fn, "cfg->port", c->port, 0, 3))
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     uint32_t lo, hi;
     if (c->llid == kWholePort) {
         lo = qinq ? 0 : 8192 + 64u * c->port + 12;
@@ -310,7 +310,8 @@ int ess_vlan_op_qinq_add(uint16_t device, ess_vlan_op_cfg *cfg) {
 
 int ess_vlan_op_del(uint16_t device, uint32_t index) {
     vlan_op_entry e;
-    if (ess_dev_index_list_get(&g_vlan_op_list, device, &e, sizeof e, index) != 0) return 3;
+    if (ess_dev_index_list_get(&g_vlan_op_list, device, &e, sizeof e, index) != 0)
+        return ESS_NOT_FOUND;
     rule_ref ref;
     if (!op_rule(device, e.cfg, index, &ref)) return -1;
     uint8_t rule[cls_rule::size];
@@ -327,11 +328,11 @@ int ess_vlan_op_del(uint16_t device, uint32_t index) {
 int ess_vlan_op_get(uint16_t device, uint32_t index, ess_vlan_op_cfg *cfg) {
     if (!cfg) {
         ESS_ASSERT_FAIL("ess_vlan_op_get");
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     vlan_op_entry e;
     int rc = ess_dev_index_list_get_next(&g_vlan_op_list, device, &e, sizeof e, index);
-    if (rc != 0) return 3;
+    if (rc != 0) return ESS_NOT_FOUND;
     *cfg = e.cfg;
     cfg->index = e.h.index;
     return 0;
@@ -340,7 +341,7 @@ int ess_vlan_op_get(uint16_t device, uint32_t index, ess_vlan_op_cfg *cfg) {
 int ess_vlan_op_flush(uint16_t device, uint32_t mask, const ess_vlan_op_cfg *match) {
     if (!match) {
         ESS_ASSERT_FAIL("ess_vlan_op_flush");
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     op_walk_delete(device, false,
                    [&](const ess_vlan_op_cfg &c) { return op_matches(c, mask, *match); });
@@ -348,7 +349,7 @@ int ess_vlan_op_flush(uint16_t device, uint32_t mask, const ess_vlan_op_cfg *mat
 }
 
 int ess_vlan_op_flush_port(uint16_t device, uint16_t port) {
-    if (port_bad("ess_vlan_op_flush_port", "bind_port", port, 0, 7)) return 2;
+    if (port_bad("ess_vlan_op_flush_port", "bind_port", port, 0, 7)) return SDK_LINK_BAD_ARGUMENT;
     return op_walk_delete(device, true, [&](const ess_vlan_op_cfg &c) {
         return c.port == port && c.llid == kWholePort;
     });
@@ -356,7 +357,8 @@ int ess_vlan_op_flush_port(uint16_t device, uint16_t port) {
 
 int ess_vlan_op_flush_llid(uint16_t device, uint16_t port, uint16_t llid) {
     const char *fn = "ess_vlan_op_flush_llid";
-    if (port_bad(fn, "bind_port", port, 0, 3) || llid_arg_bad(fn, "bind_llid", llid)) return 2;
+    if (port_bad(fn, "bind_port", port, 0, 3) || llid_arg_bad(fn, "bind_llid", llid))
+        return SDK_LINK_BAD_ARGUMENT;
     if (llid == kWholePort) return ess_vlan_op_flush_port(device, port);
     return op_walk_delete(
         device, true, [&](const ess_vlan_op_cfg &c) { return c.port == port && c.llid == llid; });
@@ -366,13 +368,13 @@ int ess_vlan_cross_add(uint16_t device, ess_vlan_cross_cfg *c) {
     const char *fn = "ess_vlan_cross_add";
     if (!c) {
         ESS_ASSERT_FAIL(fn);
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     if (port_bad(fn, "cfg->src_port", c->src_port, 0, 3) ||
         llid_arg_bad(fn, "cfg->src_llid", c->src_llid) ||
         port_bad(fn, "cfg->dst_port", c->dst_port, 4, 7) ||
         port_bad(fn, "cfg->top_vlan", c->top_vlan, 1, 4094))
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     uint16_t m = ess_max_llid_num_get(device, c->src_port);
     uint32_t lo = 0, hi = 0;
     ess_vlan_cross_rule_id_range_get(c->src_port, c->src_llid, m, &lo, &hi);
@@ -424,7 +426,8 @@ int ess_vlan_cross_add(uint16_t device, ess_vlan_cross_cfg *c) {
 
 int ess_vlan_cross_del(uint16_t device, uint32_t index) {
     vlan_cross_entry e;
-    if (ess_dev_index_list_get(&g_vlan_cross_list, device, &e, sizeof e, index) != 0) return 3;
+    if (ess_dev_index_list_get(&g_vlan_cross_list, device, &e, sizeof e, index) != 0)
+        return ESS_NOT_FOUND;
     uint8_t dn[sub_dn_rule::size];
     dn_rule_fill(dn, e.cfg);
     int rc = olt_sub_dn_rule_del(device, e.zone, dn, 0);
@@ -449,10 +452,11 @@ int ess_vlan_cross_del(uint16_t device, uint32_t index) {
 int ess_vlan_cross_get(uint16_t device, uint32_t index, ess_vlan_cross_cfg *cfg) {
     if (!cfg) {
         ESS_ASSERT_FAIL("ess_vlan_cross_get");
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     vlan_cross_entry e;
-    if (ess_dev_index_list_get_next(&g_vlan_cross_list, device, &e, sizeof e, index) != 0) return 3;
+    if (ess_dev_index_list_get_next(&g_vlan_cross_list, device, &e, sizeof e, index) != 0)
+        return ESS_NOT_FOUND;
     *cfg = e.cfg;
     cfg->index = e.h.index;
     return 0;
@@ -461,7 +465,7 @@ int ess_vlan_cross_get(uint16_t device, uint32_t index, ess_vlan_cross_cfg *cfg)
 int ess_vlan_cross_flush(uint16_t device, uint32_t mask, const uint16_t *match) {
     if (!match) {
         ESS_ASSERT_FAIL("ess_vlan_cross_flush");
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     if (mask != 0 && !(mask & 16) && !(mask & 0xF)) return 0;
     uint32_t prev = ESS_INDEX_NONE;
@@ -479,8 +483,8 @@ int ess_vlan_cross_flush(uint16_t device, uint32_t mask, const uint16_t *match) 
 }
 
 int ess_vlan_type_set(uint16_t device, uint16_t vid, uint16_t type) {
-    if (port_bad("ess_vlan_type_set", "vid", vid, 1, 4094)) return 2;
-    if (type > 4) return 2;
+    if (port_bad("ess_vlan_type_set", "vid", vid, 1, 4094)) return SDK_LINK_BAD_ARGUMENT;
+    if (type > 4) return SDK_LINK_BAD_ARGUMENT;
     uint8_t t[vlan_nni::size];
     int rc = olt_vlan_nni_table_get(device, vid, 1, t);
     if (rc != 0) return rc;
@@ -505,9 +509,9 @@ int ess_vlan_type_set(uint16_t device, uint16_t vid, uint16_t type) {
 int ess_vlan_type_get(uint16_t device, uint16_t vid, uint16_t *type) {
     if (!type) {
         ESS_ASSERT_FAIL("ess_vlan_type_get");
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
-    if (port_bad("ess_vlan_type_get", "vid", vid, 1, 4094)) return 2;
+    if (port_bad("ess_vlan_type_get", "vid", vid, 1, 4094)) return SDK_LINK_BAD_ARGUMENT;
     uint8_t t[vlan_nni::size];
     int rc = olt_vlan_nni_table_get(device, vid, 1, t);
     if (rc != 0) return rc;
@@ -531,7 +535,7 @@ int ess_vlan_llid_mode_set(uint16_t device, uint16_t port, uint16_t llid, uint16
     const char *fn = "ess_vlan_llid_mode_set";
     if (port_bad(fn, "pon", port, 0, 3) || llid_arg_bad(fn, "llid", llid) ||
         port_bad(fn, "pvid", pvid, 1, 4094))
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     if (mode > 3) return -1;
     uint32_t sub = (uint32_t(port) << 9) + llid;
     uint8_t s[sub_ingress::size], l[llid_ingress::size];
@@ -577,7 +581,7 @@ int ess_vlan_llid_mode_get(uint16_t device, uint16_t port, uint16_t llid, uint16
                            uint16_t *pvid, uint16_t *mode_arg) {
     if (!mode || !pvid || !mode_arg) {
         ESS_ASSERT_FAIL("ess_vlan_llid_mode_get");
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     if (!g_vlan_mode_ready) return -1;
     cs_mutex_lock(g_vlan_mode_mutex);
@@ -599,14 +603,14 @@ int llid_range_set(const char *fn, uint16_t device, uint16_t port, uint16_t llid
                    uint16_t start, uint16_t end, uint8_t p2p, uint8_t untag, bool dflt) {
     if (port_bad(fn, "pon", port, 0, 3) || llid_arg_bad(fn, "llid", llid) ||
         port_bad(fn, "start", start, 1, 4094) || port_bad(fn, "end", end, 1, 4094))
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     if (p2p > 1) {
         ESS_FLAG_FAIL(fn, "p2p_enable", p2p);
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     if (untag > 1) {
         ESS_FLAG_FAIL(fn, "untag", untag);
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     using namespace vlan_md;
     uint8_t match[match_size], act[act_size];
@@ -652,7 +656,7 @@ int ess_vlan_llid_range_get(uint16_t device, uint16_t port, uint16_t llid, uint3
                             uint16_t *start, uint16_t *end, uint8_t *p2p_enable, uint8_t *untag) {
     if (!start || !end || !p2p_enable || !untag) {
         ESS_ASSERT_FAIL("ess_vlan_llid_range_get");
-        return 2;
+        return SDK_LINK_BAD_ARGUMENT;
     }
     using namespace vlan_md;
     uint8_t match[match_size], act[act_size];

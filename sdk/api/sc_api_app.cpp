@@ -36,14 +36,14 @@ extern "C" {
 
 int32_t olt_app_oam_send(uint32_t device_id, uint32_t pon, uint32_t llid, const uint8_t *frame,
                          uint16_t length) {
-    if (!frame || length > kOamFrameMax) return 2;
+    if (!frame || length > kOamFrameMax) return SDK_LINK_BAD_ARGUMENT;
     return request(19, device_id, {pon, llid, length}, {{frame, kWhole}});
 }
 
 // The chip keeps the value at offset 40 as micro-units in an unsigned 64-bit integer.
 int32_t olt_app_ptp_pon_cfg_set(uint32_t device_id, uint32_t pon, uint32_t mask,
                                 const uint8_t *cfg) {
-    if (!cfg) return 2;
+    if (!cfg) return SDK_LINK_BAD_ARGUMENT;
     uint8_t v[kPtpCfgLen];
     memcpy(v, cfg, sizeof v);
     double d;
@@ -57,7 +57,7 @@ int32_t olt_app_ptp_pon_cfg_set(uint32_t device_id, uint32_t pon, uint32_t mask,
 }
 
 int32_t olt_app_ptp_pon_cfg_get(uint32_t device_id, uint32_t pon, uint8_t *cfg) {
-    if (!cfg) return 2;
+    if (!cfg) return SDK_LINK_BAD_ARGUMENT;
     int32_t rc = request(286, device_id, {pon}, {{cfg, kWhole}});
     if (rc == 0) {
         uint64_t u;
@@ -69,7 +69,7 @@ int32_t olt_app_ptp_pon_cfg_get(uint32_t device_id, uint32_t pon, uint8_t *cfg) 
 }
 
 int32_t qel_olt_app_oam_send(uint16_t chip, const uint8_t *msg) {
-    if (!msg) return 2;
+    if (!msg) return SDK_LINK_BAD_ARGUMENT;
     uint32_t pon, llid, len;
     memcpy(&pon, msg, 4);
     memcpy(&llid, msg + 4, 4);

@@ -58,7 +58,7 @@ int32_t olt_l2_fdb_table_get(uint32_t device_id, uint32_t k1, uint16_t *head, ui
 }
 
 int32_t olt_l2_fdb_adv_get(uint32_t device_id, uint32_t k1, const uint8_t *mac, uint8_t *entry) {
-    if (!mac) return 2;
+    if (!mac) return SDK_LINK_BAD_ARGUMENT;
     sc_api::extra x;
     x.key_tail = mac;
     x.tail_len = kMac;
@@ -67,7 +67,7 @@ int32_t olt_l2_fdb_adv_get(uint32_t device_id, uint32_t k1, const uint8_t *mac, 
 }
 
 int32_t olt_l2_fdb_entry_get(uint32_t device_id, const uint8_t *entry, uint8_t *out) {
-    if (!entry) return 2;
+    if (!entry) return SDK_LINK_BAD_ARGUMENT;
     sc_api::extra x;
     x.key_tail = entry;
     x.tail_len = kEntry;
@@ -77,7 +77,7 @@ int32_t olt_l2_fdb_entry_get(uint32_t device_id, const uint8_t *entry, uint8_t *
 
 int32_t olt_l2_fdb_srch_entry_get(uint32_t device_id, uint32_t k1, uint32_t n, uint16_t *head,
                                   uint16_t *count, uint8_t *entries) {
-    if (!head || !count || !entries) return 2;
+    if (!head || !count || !entries) return SDK_LINK_BAD_ARGUMENT;
     batch b{n, head, count, entries};
     sc_api::extra x;
     x.answer = batch_out;

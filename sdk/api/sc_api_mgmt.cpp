@@ -48,7 +48,7 @@ int32_t olt_mgmt_syslog_enable(uint32_t device_id, uint32_t enable) {
 }
 
 int32_t olt_mgmt_state_get(uint32_t device_id, uint32_t *state) {
-    if (!state) return 2;
+    if (!state) return SDK_LINK_BAD_ARGUMENT;
     g_info_mutex.lock();
     sc_olt_record *r = epon_olt_record_find_by_device_id(device_id);
     bool known = r && r->in_use;
@@ -77,7 +77,7 @@ int32_t olt_mgmt_download(uint32_t device_id, const uint8_t *image, uint32_t len
                                      __ATOMIC_ACQUIRE)) {
         g_info_mutex.unlock();
         cs_printf("olt mgmt channel in using\n");
-        return 6;
+        return SDK_LINK_CHANNEL_LOCKED;
     }
     cs_log_msg(6, CS_MOD_SC, "lock channel olt %p olt->inusing %d", (void *)r, 1);
     uint32_t status = r->status;
@@ -96,7 +96,7 @@ int32_t olt_mgmt_download(uint32_t device_id, const uint8_t *image, uint32_t len
 }
 
 int32_t olt_mgmt_cfg_set(uint32_t, const uint8_t *params) {
-    if (!params) return 2;
+    if (!params) return SDK_LINK_BAD_ARGUMENT;
     uint16_t interval, count;
     memcpy(&interval, params, 2);
     memcpy(&count, params + 2, 2);
@@ -105,7 +105,7 @@ int32_t olt_mgmt_cfg_set(uint32_t, const uint8_t *params) {
 }
 
 int32_t olt_mgmt_cfg_get(uint32_t, uint8_t *params) {
-    if (!params) return 2;
+    if (!params) return SDK_LINK_BAD_ARGUMENT;
     uint16_t interval, count;
     cs_mgmt_para_get(&interval, &count);
     memcpy(params, &interval, 2);

@@ -57,14 +57,14 @@ extern "C" {
 olt_sc_rx_callback_list olt_sc_rx_callback_header;
 
 int32_t olt_pkt_tx(uint16_t chip, pkt_descriptor *desc) {
-    if (!desc) return 2;
+    if (!desc) return SDK_LINK_BAD_ARGUMENT;
     desc->flag = 0;
     int32_t dev = epon_device_id_find_by_index(chip);
     return pkt_send(uint32_t(dev) & 0xFFFF, desc, true);
 }
 
 int32_t olt_pkt_tx_ptp(uint32_t device_id, pkt_descriptor *desc) {
-    if (!desc) return 2;
+    if (!desc) return SDK_LINK_BAD_ARGUMENT;
     desc->flag = 1;
     return pkt_send(device_id, desc, false);
 }

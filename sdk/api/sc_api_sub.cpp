@@ -28,7 +28,7 @@ constexpr uint32_t kDnRule = 28, kVlanRule = 12;
 
 int32_t rule_lookup(uint32_t opcode, uint32_t device_id, std::initializer_list<uint32_t> words,
                     const uint8_t *rule, uint32_t rule_len, uint8_t *out, bool walk) {
-    if (!rule) return 2;
+    if (!rule) return SDK_LINK_BAD_ARGUMENT;
     sc_api::extra x;
     x.key_tail = rule;
     x.tail_len = rule_len; // the rest of the key stays zero
