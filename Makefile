@@ -50,3 +50,7 @@ format:
 
 check-format: deps
 	@scripts/format --check
+
+# No bare result numbers in product code: codes go by name (rule and allow-list in the script).
+check-codes:
+	@scripts/check-codes
