@@ -285,7 +285,7 @@ void ess_init_device(uint32_t device_id) {
 }
 
 int olt_pon_mac_get_by_mem(uint32_t chip, uint32_t pon, uint8_t *mac) {
-    if (chip > 1 || pon > 3) return 2;
+    if (chip > 1 || pon > 3) return SDK_LINK_BAD_ARGUMENT;
     memcpy(mac, pon_mac_addr[chip][pon], 6);
     return 0;
 }
