@@ -8,6 +8,7 @@
 #include <map>
 #include <utility>
 
+#include "core/eponDevError.h"
 #include "mgmt/pon_snmp_frame.h"
 
 namespace snmpgrp {
