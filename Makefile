@@ -13,7 +13,7 @@ OPT     ?= build/optimised
 CLANG   ?= build/clang
 CMAKE_COMMON = -G Ninja -DPON_STRICT_SOURCES=ON
 
-.PHONY: test run bench format check-format deps build build-opt build-release build-clang
+.PHONY: test run bench format check-format deps build build-opt build-release build-clang check-codes
 
 deps:
 	@scripts/install-deps
@@ -35,7 +35,7 @@ build-release: deps
 	cmake -S . -B $(RELEASE) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release -DPON_BENCH=ON -DPON_TESTS=OFF
 	cmake --build $(RELEASE) -j $(JOBS)
 
-test: build build-opt build-clang check-format
+test: build build-opt build-clang check-format check-codes
 	cd $(ASAN) && ctest -j $(TEST_JOBS) --output-on-failure --no-tests=error
 	cd $(OPT) && ctest -j $(TEST_JOBS) --output-on-failure --no-tests=error
 
