@@ -197,15 +197,74 @@ Cont advance(const Cont *k) {
     return c;
 }
 
+// What the forms made of one typed word.
+struct WordInfo {
+    // Keywords this word abbreviates: the first two distinct ones, and whether there are more
+    // than one (all that is asked of them).
+    std::string_view prefixed[2];
+    uint8_t nprefixed = 0;
+    bool exact = false, other = false, range_bad = false, addr_bad = false, repeated = false;
+    const std::string *expect = nullptr; // the placeholder text of a refused word
+
+    bool abbreviates() const { return nprefixed > 0; }
+    bool abbreviates_several() const { return nprefixed > 1; }
+    void note_prefix(std::string_view kw) {
+        if (nprefixed == 2 || (nprefixed == 1 && prefixed[0] == kw)) return;
+        prefixed[nprefixed++] = kw;
+    }
+};
+
+// The buffers of one match, kept by the thread from match to match: a line is matched without
+// a heap allocation of its own once the buffers have grown to its size.
+struct MatchBuffers {
+    std::vector<WordInfo> info;
+    std::vector<Event> ev, best_ev, pass_ev;
+    std::vector<uint8_t> q, best_q, pass_q;
+};
+
+// Lends a thread's spare buffers for the life of one match; a match made while another lives
+// takes a set of its own.
+class BuffersLease {
+  public:
+    BuffersLease() {
+        auto &spare = spares();
+        if (spare.empty()) {
+            b_ = std::make_unique<MatchBuffers>();
+        } else {
+            b_ = std::move(spare.back());
+            spare.pop_back();
+        }
+    }
+    ~BuffersLease() {
+        try {
+            spares().push_back(std::move(b_));
+        } catch (...) {
+            // Not kept: the next match grows its own.
+        }
+    }
+    BuffersLease(const BuffersLease &) = delete;
+    BuffersLease &operator=(const BuffersLease &) = delete;
+    MatchBuffers &operator*() const { return *b_; }
+
+  private:
+    static std::vector<std::unique_ptr<MatchBuffers>> &spares() {
+        thread_local std::vector<std::unique_ptr<MatchBuffers>> s;
+        return s;
+    }
+    std::unique_ptr<MatchBuffers> b_;
+};
+
 class Matcher {
   public:
-    Matcher(const std::vector<std::string_view> &t) : t_(t), n_(t.size()), info_(t.size() + 1) {}
-
-    struct WordInfo {
-        std::vector<std::string_view> prefixed; // keywords this word abbreviates
-        bool exact = false, other = false, range_bad = false, addr_bad = false, repeated = false;
-        std::string expect;
-    };
+    explicit Matcher(const std::vector<std::string_view> &t)
+        : t_(t), n_(t.size()), b_(*lease_), info_(b_.info), ev_(b_.ev), q_(b_.q),
+          best_ev(b_.best_ev), best_q(b_.best_q) {
+        info_.assign(n_ + 1, WordInfo{});
+        ev_.clear();
+        q_.clear();
+        best_ev.clear();
+        best_q.clear();
+    }
 
     // Words that match keywords in full only (see full_words).
     const std::vector<bool> *full = nullptr;
@@ -233,21 +292,27 @@ class Matcher {
     std::vector<WordInfo> &info() { return info_; }
     size_t fail() const { return fail_; }
     bool incomplete() const { return incomplete_; }
-
-    std::vector<Event> best_ev;
-    std::vector<uint8_t> best_q;
-    int best_skip = 0;
+    MatchBuffers &buffers() { return b_; }
 
   private:
     const std::vector<std::string_view> &t_;
     size_t n_;
-    std::vector<WordInfo> info_;
+    BuffersLease lease_;
+    MatchBuffers &b_;
+    std::vector<WordInfo> &info_;
+    std::vector<Event> &ev_;
+    std::vector<uint8_t> &q_;
+
+  public:
+    std::vector<Event> &best_ev;
+    std::vector<uint8_t> &best_q;
+    int best_skip = 0;
+
+  private:
     size_t fail_ = 0;
     bool incomplete_ = false;
     const Form *form_ = nullptr;
     bool have_ = false;
-    std::vector<Event> ev_;
-    std::vector<uint8_t> q_;
 
     void note_fail(size_t ti) { fail_ = std::max(fail_, ti); }
 
@@ -259,9 +324,7 @@ class Matcher {
         }
         if (full && ti < full->size() && (*full)[ti]) return false;
         if (std::string_view(e.text).starts_with(tok)) {
-            auto &p = info_[ti].prefixed;
-            if (std::find(p.begin(), p.end(), std::string_view(e.text)) == p.end())
-                p.push_back(e.text);
+            info_[ti].note_prefix(e.text);
             return true;
         }
         return false;
@@ -282,7 +345,7 @@ class Matcher {
                 wi.other = true;
                 return Q_TYPED;
             }
-            if (!wi.range_bad) wi.expect = e.text;
+            if (!wi.range_bad) wi.expect = &e.text;
             wi.range_bad = true;
             return Q_NONE;
         }
@@ -293,7 +356,7 @@ class Matcher {
                 return Q_TYPED;
             }
             if (std::any_of(tok.begin(), tok.end(), [](char c) { return std::isxdigit(c); })) {
-                if (!wi.addr_bad && !wi.range_bad) wi.expect = e.text;
+                if (!wi.addr_bad && !wi.range_bad) wi.expect = &e.text;
                 wi.addr_bad = true;
             }
             return Q_NONE;
@@ -431,13 +494,15 @@ std::string word_text(const Event &ev, const std::vector<std::string_view> &t) {
 std::vector<std::string> build_argv(const Form *f, const std::vector<Event> &evs,
                                     const std::vector<std::string_view> &t) {
     std::vector<std::string> argv;
+    argv.reserve(evs.size());
     std::vector<const Event *> pending; // words of the slot-layout group being read
+    std::vector<const Event *> words;   // those of one member
     for (const Event &ev : evs) {
         if (ev.group_end) {
             if (!f->slots) continue;
             const Elem &g = *ev.group_end;
             for (size_t m = 0; m < g.alts.size(); ++m) {
-                std::vector<const Event *> words;
+                words.clear();
                 for (const Event *p : pending)
                     if (p->group == &g && p->member == static_cast<int>(m)) words.push_back(p);
                 if (g.slots[m].empty()) {
@@ -491,6 +556,8 @@ bool Grammar::parse(const char *str) {
 
 std::vector<std::string_view> split_words(std::string_view line) {
     std::vector<std::string_view> out;
+    // Room for the most words a line of its length holds: one allocation a line.
+    out.reserve(line.size() / 2 + 1);
     size_t i = 0;
     while (i < line.size()) {
         while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
@@ -539,7 +606,7 @@ std::vector<bool> full_words(const std::vector<const Form *> &forms,
     bool any = false;
     for (size_t i = 0; i < head.size(); ++i) {
         const auto &wi = m.info()[i];
-        full[i] = wi.exact && !wi.prefixed.empty();
+        full[i] = wi.exact && wi.abbreviates();
         any = any || full[i];
     }
     if (!any) full.clear();
@@ -554,8 +621,10 @@ Match match_pass(const std::vector<const Form *> &forms, const std::vector<std::
     Matcher m(words);
     if (full && !full->empty()) m.full = full;
     const Form *best = nullptr;
-    std::vector<Event> best_ev;
-    std::vector<uint8_t> best_q;
+    std::vector<Event> &best_ev = m.buffers().pass_ev;
+    std::vector<uint8_t> &best_q = m.buffers().pass_q;
+    best_ev.clear();
+    best_q.clear();
     int best_skip = 0;
     bool tie = false;
     for (const Form *f : forms) {
@@ -583,7 +652,7 @@ Match match_pass(const std::vector<const Form *> &forms, const std::vector<std::
     if (best) {
         r.progress = words.size() + 1;
         for (size_t i = 0; i < best_q.size(); ++i)
-            if (best_q[i] == Q_PREFIX && (info[i].prefixed.size() > 1 || info[i].exact)) {
+            if (best_q[i] == Q_PREFIX && (info[i].abbreviates_several() || info[i].exact)) {
                 r.err = Err::Ambiguous;
                 r.word = static_cast<int>(i);
                 return r;
@@ -605,7 +674,7 @@ Match match_pass(const std::vector<const Form *> &forms, const std::vector<std::
     }
     // No reading: name the word that is wrong.
     for (size_t i = 0; i < words.size() && i <= m.fail(); ++i)
-        if (info[i].prefixed.size() > 1 && !info[i].exact && !info[i].other) {
+        if (info[i].abbreviates_several() && !info[i].exact && !info[i].other) {
             r.err = Err::Ambiguous;
             r.word = static_cast<int>(i);
             r.progress = i + 1;
@@ -621,7 +690,7 @@ Match match_pass(const std::vector<const Form *> &forms, const std::vector<std::
     r.word = static_cast<int>(f);
     r.progress = f;
     const auto &wi = info[f];
-    r.expect = wi.expect;
+    if (wi.expect) r.expect = *wi.expect;
     if (wi.range_bad)
         r.err = Err::Range;
     else if (wi.addr_bad)

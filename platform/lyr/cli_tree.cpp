@@ -480,10 +480,12 @@ void read_config(lyr_ctx *lc, const std::string &path) {
             refuse("% Invalid command line (control character or too long).");
             continue;
         }
-        std::string text(line);
+        // Ended in place (getline's buffer holds a byte past every line): no copy a line.
+        char *text = buf + (line.data() - buf);
+        text[line.size()] = 0;
         std::string &out = priv_of(cli)->buf;
         out.clear();
-        int rc = cli_execute(cli, text.c_str());
+        int rc = cli_execute(cli, text);
         while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
         for (char &c : out)
             if (c == '\r' || c == '\n') c = ' ';
@@ -710,6 +712,7 @@ int cli_execute(struct cli_context *cli, const char *line) {
     int where = 0;
     Match m;
     std::vector<const Form *> forms;
+    forms.reserve(32);
     auto find = [&](const std::vector<bool> &full, bool narrow = false) {
         bool have_err = false;
         where = 0;
