@@ -284,8 +284,21 @@ class Matcher {
                 note_fail(j);
                 return false;
             }
-        Cont k{&f->g.top, 0, nullptr, 0, nullptr, -1, -1, false, 0};
-        run(&k, 0, 0);
+        if (lim < f->g.nlead) {
+            Cont k{&f->g.top, 0, nullptr, 0, nullptr, -1, -1, false, 0};
+            run(&k, 0, 0);
+            return have_;
+        }
+        // The leading keywords matched: the walk takes them as read and goes on after them.
+        for (size_t j = 0; j < lim; ++j) {
+            const Elem &e = f->g.top[j];
+            ev_.push_back({&e, nullptr, nullptr, -1, -1, false, static_cast<uint32_t>(j)});
+            q_.push_back(t_[j] == e.text ? Q_EXACT : Q_PREFIX);
+        }
+        Cont k{&f->g.top, lim, nullptr, 0, nullptr, -1, -1, false, 0};
+        run(&k, lim, 0);
+        ev_.resize(ev_.size() - lim);
+        q_.resize(q_.size() - lim);
         return have_;
     }
 
@@ -727,12 +740,30 @@ void append_in_order(std::vector<const Form *> &out, const std::vector<const For
                            [](const Form *a, const Form *b) { return a->order < b->order; });
 }
 
+// The order of string_view's own comparison, done in line: keywords are short and mostly differ
+// in their first letters, where a call to the library's compare costs more than the compare.
+bool keyword_less(std::string_view a, std::string_view b) {
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+    return a.size() < b.size();
+}
+
+bool keyword_starts_with(std::string_view k, std::string_view w) {
+    if (k.size() < w.size()) return false;
+    for (size_t i = 0; i < w.size(); ++i)
+        if (k[i] != w[i]) return false;
+    return true;
+}
+
 // The entries whose keyword starts with w lie together from the first one not below it.
 template <class T, class Each>
 void each_started_by(const std::vector<T> &v, std::string_view w, Each each) {
-    auto it = std::lower_bound(v.begin(), v.end(), w,
-                               [](const T &a, std::string_view b) { return a.keyword < b; });
-    for (; it != v.end() && it->keyword.starts_with(w); ++it) each(*it);
+    auto it = std::lower_bound(v.begin(), v.end(), w, [](const T &a, std::string_view b) {
+        return keyword_less(a.keyword, b);
+    });
+    for (; it != v.end() && keyword_starts_with(it->keyword, w); ++it) each(*it);
 }
 
 } // namespace
@@ -743,9 +774,9 @@ void FormIndex::add(const Form *f) {
     for (size_t i = 0; i < f->g.nindex; ++i) {
         const Elem &e = f->g.top[i];
         std::string_view k = e.word == WordKind::Keyword ? std::string_view(e.text) : kAnyWord;
-        auto at =
-            std::lower_bound(l->next.begin(), l->next.end(), k,
-                             [](const Level &a, std::string_view b) { return a.keyword < b; });
+        auto at = std::lower_bound(
+            l->next.begin(), l->next.end(), k,
+            [](const Level &a, std::string_view b) { return keyword_less(a.keyword, b); });
         if (at == l->next.end() || at->keyword != k) at = l->next.insert(at, Level{k, {}, {}, {}});
         l = &*at;
         add_in_order(l->below, f);
