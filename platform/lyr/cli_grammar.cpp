@@ -657,8 +657,9 @@ Match match_pass(const std::vector<const Form *> &forms, const std::vector<std::
             }
         }
         best = f;
-        best_ev = m.best_ev;
-        best_q = m.best_q;
+        // Taken, not copied: the next form's reading starts afresh.
+        best_ev.swap(m.best_ev);
+        best_q.swap(m.best_q);
         best_skip = m.best_skip;
     }
     auto &info = m.info();

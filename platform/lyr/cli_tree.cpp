@@ -328,9 +328,11 @@ const cli_decl kDefaultDecls[] = {
 };
 
 bool has_control(std::string_view s) {
+    // Without an early return the loop runs many bytes a step: every line is clean.
+    unsigned bad = 0;
     for (unsigned char c : s)
-        if ((c < 0x20 && c != '\t') || c == 0x7f) return true;
-    return false;
+        bad |= (unsigned(c < 0x20) & unsigned(c != '\t')) | unsigned(c == 0x7f);
+    return bad != 0;
 }
 
 // Refused lines logged in full; beyond them only their number is told, at the end.

@@ -230,6 +230,13 @@ TEST_F(CliTree, RefusalsNameTheWordAndRunNoHandler) {
         {"s", CLI_ERR_AMBIGUOUS, "% Ambiguous command at word 1 \"s\".\n"},
         {"show\x01 ont", CLI_ERR_INVALID,
          "% Invalid command line (control character or too long).\n"},
+        {"show ont\x1f", CLI_ERR_INVALID,
+         "% Invalid command line (control character or too long).\n"},
+        {"show\x7f ont", CLI_ERR_INVALID,
+         "% Invalid command line (control character or too long).\n"},
+        // A tab separates words like a blank.
+        {"ont add\t65 loid-auth L password-auth P", CLI_ERR_RANGE,
+         "% Number out of range at word 3 \"65\", expected <1-64>.\n"},
         {"debug pon alarm", CLI_ERR_PRIVILEGE, "% Permission denied.\n"},
     };
     for (auto &c : cases) {
