@@ -733,12 +733,16 @@ void add_in_order(std::vector<const Form *> &l, const Form *f) {
 // A list in install order joins those appended before it, in install order too.
 void append_in_order(std::vector<const Form *> &out, const std::vector<const Form *> &l) {
     if (l.empty()) return;
-    size_t mid = out.size();
-    out.insert(out.end(), l.begin(), l.end());
-    // Lists installed after those before them need no merge (and no merge buffer).
-    if (mid && out[mid - 1]->order > out[mid]->order)
-        std::inplace_merge(out.begin(), out.begin() + long(mid), out.end(),
-                           [](const Form *a, const Form *b) { return a->order < b->order; });
+    size_t i = out.size(), j = l.size();
+    // Lists installed after those before them need no merge.
+    if (!i || out[i - 1]->order < l.front()->order) {
+        out.insert(out.end(), l.begin(), l.end());
+        return;
+    }
+    // Merged from the back into the grown list: no merge buffer.
+    out.resize(i + j);
+    for (size_t k = out.size(); j > 0;)
+        out[--k] = i > 0 && out[i - 1]->order > l[j - 1]->order ? out[--i] : l[--j];
 }
 
 // The order of string_view's own comparison, done in line: keywords are short and mostly differ
