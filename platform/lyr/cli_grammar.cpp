@@ -571,12 +571,12 @@ std::vector<std::string_view> split_words(std::string_view line) {
     std::vector<std::string_view> out;
     // Room for the most words a line of its length holds: one allocation a line.
     out.reserve(line.size() / 2 + 1);
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-        size_t b = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
-        if (i > b) out.push_back(line.substr(b, i - b));
+    const char *p = line.data(), *end = p + line.size();
+    while (p < end) {
+        while (p < end && (*p == ' ' || *p == '\t')) ++p;
+        const char *b = p;
+        while (p < end && *p != ' ' && *p != '\t') ++p;
+        if (p > b) out.emplace_back(b, static_cast<size_t>(p - b));
     }
     return out;
 }
