@@ -90,33 +90,12 @@ struct SnmpWait : ::testing::Test {
 };
 
 TEST_F(SnmpWait, AGetWaitingOnASilentChipHoldsUpNoOtherManager) {
-    ASSERT_EQ(box.ctl("policy 0 " + std::to_string(kModuleReadOpcode) + " drop=-1"), "ok");
-    int before = box.requests(0, kModuleReadOpcode);
-    Events ev;
-    std::string first;
-    std::thread manager_a([&] {
-        first = patient_get(kPortTemperature);
-        ev.note("snmp A");
-    });
-    ASSERT_TRUE(e2e::eventually([&] { return box.requests(0, kModuleReadOpcode) > before; }, 60000))
-        << box.diagnostics();
-    std::string scalar = master.get(kOltScalar);
-    ev.note("get B");
-    std::string walk = master.walk(kOltProperties);
-    ev.note("walk B");
-    manager_a.join();
-    EXPECT_TRUE(e2e::has(scalar, kOltScalar + " = INTEGER: 1")) << scalar;
-    EXPECT_TRUE(e2e::has(walk, kOltProperties + ".3.1 = STRING: ")) << walk;
-    EXPECT_FALSE(e2e::has(walk, "No Such")) << walk;
-    int a = ev.at("snmp A");
-    EXPECT_LT(ev.at("get B"), a) << ev.text();
-    EXPECT_LT(ev.at("walk B"), a) << ev.text();
+    std::string first = others_served_while("snmpget", kPortTemperature);
     // The module could not be read: the port answers without its readings (or the master gave
     // up on the sub-agent first, and says so), never a reading made up.
     EXPECT_TRUE(e2e::has(first, kPortTemperature + " = STRING: \"-\"") ||
                 e2e::has(first, "genError"))
         << first;
-    ASSERT_EQ(box.ctl("policy 0 clear"), "ok");
     // And SNMP goes on: the module is read again.
     EXPECT_TRUE(master.wait_for(kPortTemperature, " C\"", 90)) << master.get(kPortTemperature);
     EXPECT_TRUE(e2e::has(master.get(kOltScalar), "INTEGER: 1"));
