@@ -144,10 +144,10 @@ int ctc_upgrade_state_of(uint16_t device, uint16_t pon, uint16_t llid) {
 }
 
 int epon_request_ctc_onu_upgrade_image_set(const uint8_t *image, uint32_t size) {
-    if (!image) return 6;
+    if (!image) return CTC_UPGRADE_BAD_IMAGE;
     if (size > CTC_ONU_IMAGE_MAX) {
         cs_printf("Image size too large..should be less than %d\n", CTC_ONU_IMAGE_MAX);
-        return 6;
+        return CTC_UPGRADE_BAD_IMAGE;
     }
     if (cs_ctc_oam_has_any_exist_upgrade()) {
         cs_printf("CTC upgrade in progress..please arrange the image when it completed\n");
@@ -162,7 +162,7 @@ int epon_request_ctc_onu_upgrade_image_set(const uint8_t *image, uint32_t size) 
 
 int epon_request_ctc_onu_upgrade(uint32_t ctx0, uint32_t ctx1, uint32_t device, uint32_t llid_word,
                                  const char *file_name) {
-    if (!file_name) return 6;
+    if (!file_name) return CTC_UPGRADE_BAD_IMAGE;
     Life life(g_upgrade_mu);
     uint16_t dev = uint16_t(device), pon = epon_get_pon_id_from_llid(llid_word);
     uint16_t llid = uint16_t(llid_word & 0xFF);

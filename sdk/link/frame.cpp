@@ -78,7 +78,7 @@ int32_t cs_internal_pkt_build(uint32_t device_id, pkt_descriptor *d, uint8_t **f
     uint8_t cnt = d->buf_num > 4 ? 4 : d->buf_num;
     for (uint8_t i = 0; i < cnt; i++) n += d->buf[i].len;
     sc_olt_record *r = epon_olt_record_find_by_device_id(device_id);
-    if (!r || !r->in_use) return 3;
+    if (!r || !r->in_use) return SC_PKT_BUILD_NO_CHIP;
     *frame_len = n + 37;
     if (*frame_len > SC_PKT_FRAME_MAX) return -1;
     uint8_t *f = epon_frame_alloc(r->mac, r->mac, EPON_FRAME_PKT, r->mgmt_port, 0);

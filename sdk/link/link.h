@@ -85,6 +85,8 @@ typedef struct pkt_descriptor {
 
 typedef int (*olt_pkt_rx_cb_t)(uint16_t device_id, pkt_descriptor *desc, uint32_t cookie);
 
+/* No in-use chip for the device id: nothing was built. */
+#define SC_PKT_BUILD_NO_CHIP 3
 int32_t cs_internal_pkt_build(uint32_t device_id, pkt_descriptor *desc, uint8_t **frame,
                               uint32_t *frame_len);
 int32_t cs_port_packet_receive(uint32_t device_id, uint8_t *frame);
@@ -280,6 +282,9 @@ int cs_startup_cfg_add_raw_entry(startup_cfg *c, uint16_t k1, uint16_t k2, uint3
 int cs_startup_cfg_add_int_entry(startup_cfg *c, uint16_t k1, uint16_t k2, uint32_t value);
 int cs_startup_cfg_add_short_entry(startup_cfg *c, uint16_t k1, uint16_t k2, uint16_t value);
 int cs_startup_cfg_add_byte_entry(startup_cfg *c, uint16_t k1, uint16_t k2, uint8_t value);
+/* Results of the entry lookups beside 0. */
+#define STARTUP_CFG_NO_ENTRY   3 /* no entry under the two keys */
+#define STARTUP_CFG_BAD_LENGTH 4 /* an int entry that is not 1, 2 or 4 bytes long */
 int cs_startup_cfg_del_entry(startup_cfg *c, uint16_t k1, uint16_t k2);
 int cs_startup_cfg_get_raw_entry(startup_cfg *c, uint16_t k1, uint16_t k2, uint32_t *len,
                                  const uint8_t **value);
@@ -570,6 +575,8 @@ void epon_disable_all_pon_port(void);
 
 typedef struct ctc_upgrade_state ctc_upgrade_state;
 extern uint32_t ctc_onu_image_len;
+/* No image, an image over CTC_ONU_IMAGE_MAX, or no file name: the upgrade calls refuse it. */
+#define CTC_UPGRADE_BAD_IMAGE 6
 int epon_request_ctc_onu_upgrade_image_set(const uint8_t *image, uint32_t size);
 int epon_request_ctc_onu_upgrade(uint32_t ctx0, uint32_t ctx1, uint32_t device, uint32_t llid_word,
                                  const char *file_name);

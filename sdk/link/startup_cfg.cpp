@@ -96,7 +96,7 @@ int cs_startup_cfg_add_byte_entry(startup_cfg *c, uint16_t k1, uint16_t k2, uint
 
 int cs_startup_cfg_del_entry(startup_cfg *c, uint16_t k1, uint16_t k2) {
     startup_cfg_entry *e = cs_startup_cfg_find(c, k1, k2);
-    if (!e) return 3;
+    if (!e) return STARTUP_CFG_NO_ENTRY;
     cs_lst_delete(&c->entries, &e->node);
     c->entries_len -= 8 + e->len;
     free(e);
@@ -106,7 +106,7 @@ int cs_startup_cfg_del_entry(startup_cfg *c, uint16_t k1, uint16_t k2) {
 int cs_startup_cfg_get_raw_entry(startup_cfg *c, uint16_t k1, uint16_t k2, uint32_t *len,
                                  const uint8_t **value) {
     startup_cfg_entry *e = cs_startup_cfg_find(c, k1, k2);
-    if (!e) return 3;
+    if (!e) return STARTUP_CFG_NO_ENTRY;
     if (len) *len = e->len;
     if (value) *value = e->value;
     return 0;
@@ -114,13 +114,13 @@ int cs_startup_cfg_get_raw_entry(startup_cfg *c, uint16_t k1, uint16_t k2, uint3
 
 int cs_startup_cfg_get_int_entry(startup_cfg *c, uint16_t k1, uint16_t k2, int32_t *value) {
     startup_cfg_entry *e = cs_startup_cfg_find(c, k1, k2);
-    if (!e) return 3;
+    if (!e) return STARTUP_CFG_NO_ENTRY;
     int32_t v;
     switch (e->len) {
     case 1: v = e->value[0]; break;
     case 2: v = int16_t(be16(e->value)); break;
     case 4: v = int32_t(be32(e->value)); break;
-    default: return 4;
+    default: return STARTUP_CFG_BAD_LENGTH;
     }
     if (value) *value = v;
     return 0;
