@@ -32,8 +32,10 @@ constexpr uint32_t kImage = 1024 * 1024;
 
 boardsim::Board *g_board;
 std::vector<uint8_t> g_chip_image;
-std::mutex g_mu;
-std::condition_variable g_cv;
+// Never destroyed: the bring-up thread still waits on them when the program exits, and
+// destroying a condition variable with a waiter blocks the exit for good.
+std::mutex &g_mu = *new std::mutex;
+std::condition_variable &g_cv = *new std::condition_variable;
 std::deque<uint32_t> g_work;
 std::vector<uint32_t> g_inited;
 std::string g_root;
