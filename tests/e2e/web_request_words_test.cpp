@@ -8,29 +8,13 @@
 #include <vector>
 
 #include "box_fixture.h"
-#include "web_client.h"
+#include "web_box.h"
 
 namespace {
 
-class WebRequestWords : public ::testing::Test {
+class WebRequestWords : public e2e::WebBoxTest {
   protected:
-    void SetUp() override {
-        e2e::BoxOptions o;
-        o.pon_env = {{"PON_WEB_USER", std::to_string(getuid())}};
-        box.start(o);
-        ASSERT_FALSE(HasFatalFailure());
-        web.set_path(box.root() + "/tmp/pon_web");
-        ASSERT_TRUE(e2e::eventually([&] { return web.connect(); }, 30000)) << box.diagnostics();
-        // The PON interfaces are announced by the NSM after the vty answers.
-        ASSERT_TRUE(
-            e2e::eventually([&] { return web.request(693, {"pon0/1"}).status == 0; }, 30000))
-            << box.diagnostics();
-    }
-    e2e::WebReply ask(uint16_t code, const std::vector<std::string> &args = {}) {
-        auto r = web.ask(code, args);
-        EXPECT_TRUE(r.ok) << "code " << code << "\n" << box.diagnostics();
-        return r;
-    }
+    void SetUp() override { start_web({"pon0/1"}); }
     // The row of a profile in a web list (719 DBA, 739 traffic), "" when there is none.
     std::string row(uint16_t list, int id) {
         std::string text = "\n" + ask(list).text, key = "\n" + std::to_string(id) + ",";
@@ -38,8 +22,6 @@ class WebRequestWords : public ::testing::Test {
         if (at == std::string::npos) return "";
         return text.substr(at + 1, text.find('\n', at + 1) - at - 1);
     }
-    e2e::Box box;
-    e2e::WebClient web;
 };
 
 TEST_F(WebRequestWords, AnArgumentWithBlanksAddsNoWordsToItsCommand) {

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "box_fixture.h"
-#include "web_client.h"
+#include "web_box.h"
 
 namespace {
 
@@ -62,29 +62,9 @@ std::string socket_path(const e2e::Box &box) {
     return box.root() + "/tmp/pon_web";
 }
 
-class WebService : public ::testing::Test {
+class WebService : public e2e::WebBoxTest {
   protected:
-    void SetUp() override {
-        e2e::BoxOptions o;
-        o.pon_env = {{"PON_WEB_USER", std::to_string(getuid())}};
-        box.start(o);
-        ASSERT_FALSE(HasFatalFailure());
-        web.set_path(socket_path(box));
-        ASSERT_TRUE(e2e::eventually([&] { return web.connect(); }, 30000)) << box.diagnostics();
-        // The PON interfaces are announced by the NSM after the vty answers.
-        ASSERT_TRUE(e2e::eventually(
-            [&] {
-                return web.request(693, {"pon0/1"}).status == 0 &&
-                       web.request(693, {"pon0/8"}).status == 0;
-            },
-            30000))
-            << box.diagnostics();
-    }
-    e2e::WebReply ask(uint16_t code, const std::vector<std::string> &args = {}) {
-        auto r = web.ask(code, args);
-        EXPECT_TRUE(r.ok) << "code " << code << "\n" << box.diagnostics();
-        return r;
-    }
+    void SetUp() override { start_web({"pon0/1", "pon0/8"}); }
     // The line of 661 for a PON port id.
     std::string port_line(int id) {
         std::string text = ask(661).text, key = "pon" + std::to_string(id) + " ";
@@ -92,8 +72,6 @@ class WebService : public ::testing::Test {
         if (at == std::string::npos || (at != 0 && text[at - 1] != '\n')) return "";
         return text.substr(at, text.find('\n', at) - at);
     }
-    e2e::Box box;
-    e2e::WebClient web;
 };
 
 TEST_F(WebService, SocketIsGroupOnly) {
