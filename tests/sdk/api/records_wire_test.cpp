@@ -13,19 +13,11 @@
 #include "tests/sdk/link/harness.h"
 
 using namespace harness;
+using namespace harness::shared;
 using boardsim::be32;
 using boardsim::FrameRecord;
 
 namespace {
-
-Bench bench;
-boardsim::Board &board() {
-    return *bench.board;
-}
-
-void up() {
-    bring_up_once(bench);
-}
 
 uint32_t dev0() {
     return uint32_t(epon_device_id_find_by_index(0));

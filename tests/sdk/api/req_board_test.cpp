@@ -7,6 +7,7 @@
 #include "tests/sdk/link/harness.h"
 
 using namespace harness;
+using namespace harness::shared;
 using boardsim::AnswerPolicy;
 using boardsim::be32;
 using boardsim::Chip;
@@ -14,17 +15,8 @@ using boardsim::FrameRecord;
 
 namespace {
 
-Bench bench;
-boardsim::Board &board() {
-    return *bench.board;
-}
-
 uint32_t dev_of(int chip) {
     return uint32_t(epon_device_id_find_by_index(uint32_t(chip)));
-}
-
-void up() {
-    bring_up_once(bench);
 }
 
 const sdk_op_desc *row_of(const std::string &name) {

@@ -181,6 +181,21 @@ inline void bring_up_once(Bench &b) {
     (void)up;
 }
 
+// The quick board that all tests of one binary share: `using namespace harness::shared;` gives
+// them board() and up(), which starts it on first use.
+namespace shared {
+inline Bench &bench() {
+    static Bench b;
+    return b;
+}
+inline boardsim::Board &board() {
+    return *bench().board;
+}
+inline void up() {
+    bring_up_once(bench());
+}
+} // namespace shared
+
 } // namespace harness
 
 // A test whose body runs in a child process of its own (see harness::in_own_process).
