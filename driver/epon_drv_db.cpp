@@ -32,10 +32,6 @@ constexpr uint8_t kPortDefaultPending = OLT_PORT_ITEM_ENABLE | OLT_PORT_ITEM_P2P
                                         OLT_PORT_ITEM_AUTO_MEASURE;
 constexpr size_t kHwKeyLen = 9; // bytes of the hardware version in a rule's match key
 
-uint32_t uptime_s() {
-    return lyr_uptime_s();
-}
-
 bool port_ok(uint32_t port_id) {
     return p_olt_cfg && port_id < p_olt_cfg->ports;
 }
@@ -542,7 +538,7 @@ uint32_t qel_epon_drv_db_slot_plugged_in_set(uint8_t slot, uint8_t plugged) {
         DbLock lk;
         if (!lk.ok) return APP_INNER_ERROR;
         olt_slot_cfg &s = p_olt_cfg->slot_cfg[slot];
-        s.plug_in_time = plugged ? uptime_s() : 0;
+        s.plug_in_time = plugged ? lyr_uptime_s() : 0;
         s.abnormal_count = 0;
     }
     if (plugged) return 0;
@@ -568,7 +564,7 @@ void qel_epon_drv_db_port_ready_set(uint8_t dev, uint8_t pon, uint32_t) {
 /* Link times and optical data. */
 
 uint32_t qel_epon_drv_db_port_link_time_set(uint8_t port_id, uint8_t up) {
-    uint32_t now = uptime_s();
+    uint32_t now = lyr_uptime_s();
     return with_port(port_id, [=](olt_port_cfg &p) {
         (up ? p.link_up_time : p.link_down_time) = now;
         return 0u;

@@ -18,10 +18,6 @@
 
 namespace {
 
-uint32_t sys_uptime() {
-    return lyr_uptime_s();
-}
-
 constexpr uint32_t kAutofindEvent = ONU_ALARM_AUTOFIND;
 constexpr uint32_t kModelCapAge = 300; // s after which a model's learning is forgotten
 constexpr uint8_t kFailLimit = 9;      // the bit is set at the failure after ten in a row
@@ -104,7 +100,7 @@ extern "C" {
 
 struct llid_info_tbl *p_llid_info_tbl;
 struct onu_model_cap_tbl_t onu_model_cap_tbl;
-uint32_t (*onu_db_uptime)(void) = sys_uptime;
+uint32_t (*onu_db_uptime)(void) = lyr_uptime_s;
 static lyr::mutex g_model_cap_mutex{"g_model_cap_mutex"};
 
 uint32_t qel_epon_drv_onu_db_llid_info_tbl_init(uint8_t devs, uint8_t dev_pons, uint8_t pon_llids) {

@@ -1,7 +1,7 @@
 // Registration rows and value storage shared by the MIB groups.
 #include "mgmt/pon_snmp_groups.h"
 
-#include <sys/sysinfo.h>
+#include "platform/lyr/lyr_sys.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -83,10 +83,8 @@ uint8_t *bytes(const void *p, size_t n, size_t *var_len) {
 }
 
 bool uptime_seconds(uint32_t *s) {
-    struct sysinfo si {};
-    if (sysinfo(&si) != 0) return false;
-    *s = static_cast<uint32_t>(si.uptime);
-    return true;
+    *s = lyr_uptime_s();
+    return *s != 0; // never 0 once booted: a started second counts
 }
 
 } // namespace snmpgrp

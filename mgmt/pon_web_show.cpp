@@ -7,7 +7,7 @@
 
 #include <stdio.h>
 #include <string.h>
-#include <sys/sysinfo.h>
+#include "platform/lyr/lyr_sys.h"
 #include <math.h>
 #include <stdlib.h>
 #include <time.h>
@@ -110,9 +110,7 @@ bool auth_entry(uint8_t port, uint8_t onu, onu_auth_info *i) {
 // A stamp in seconds of uptime as local time.
 std::string stamp_text(uint32_t t) {
     if (t == 0) return "";
-    struct sysinfo si {};
-    sysinfo(&si);
-    time_t when = time(nullptr) - si.uptime + time_t(t);
+    time_t when = time(nullptr) - time_t(lyr_uptime_s()) + time_t(t);
     struct tm tm {};
     if (!localtime_r(&when, &tm) || tm.tm_year < 0) return "N/A";
     char b[32];

@@ -31,10 +31,6 @@ bool lookup(cli_context *cli, const char *name, uint8_t &port_id) {
     return true;
 }
 
-uint32_t uptime() {
-    return lyr_uptime_s();
-}
-
 namespace {
 std::string wall_text(time_t when) {
     struct tm tm {};
@@ -46,7 +42,7 @@ std::string wall_text(time_t when) {
 
 std::string time_text(uint32_t t) {
     if (t == 0) return "";
-    return wall_text(time(nullptr) - static_cast<time_t>(uptime()) + static_cast<time_t>(t));
+    return wall_text(time(nullptr) - static_cast<time_t>(lyr_uptime_s()) + static_cast<time_t>(t));
 }
 std::string now_text() {
     return wall_text(time(nullptr));
@@ -260,7 +256,7 @@ int vty_epon_show_ont_basic_info_all(cli_context *cli, int, char **argv) {
     uint8_t port = 0;
     if (!lookup(cli, argv[0], port)) return 1;
     int total = 0, online = 0;
-    const uint32_t now = uptime();
+    const uint32_t now = lyr_uptime_s();
     each_onu(port, [&](const onu_auth_info &info) {
         if (total++ == 0)
             cli_out(cli, "ONT MAC            Type    Distance  Up          Extended\r\n"

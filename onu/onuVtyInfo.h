@@ -17,7 +17,6 @@ extern const char kNoOnt[];
 // The PON port id of the interface a show names; false after "Can't find interface".
 bool lookup(cli_context *cli, const char *name, uint8_t &port_id);
 
-uint32_t uptime();
 // A time of the driver (seconds of uptime) as wall-clock "%F %T"; 0 is an empty text.
 std::string time_text(uint32_t t);
 std::string now_text();

@@ -11,6 +11,7 @@
 #include "onu/onuText.h"
 #include "onu/onuVtyInternal.h"
 #include "onu/onucfg.h"
+#include "platform/lyr/lyr_sys.h"
 #include "pon/onura.h"
 #include "pon/onuraVty.h"
 #include "profiles/lineProfile.h"
@@ -53,7 +54,7 @@ void onu_block(cli_context *cli, const char *ifname, const onu_auth_info &info, 
     cli_out(cli, "  Discovery mode       : %s\r\n",
             info.time_mode < 3 ? kMode[info.time_mode] : "unknown");
     if (info.time_mode == ONURA_TIME_ONCE_AGING && info.last_online == 0) {
-        const uint32_t now = uptime();
+        const uint32_t now = lyr_uptime_s();
         cli_out(cli, "  Discovery remain     : %ds\r\n",
                 info.expiry > now ? int(info.expiry - now) : 0);
     }

@@ -1,6 +1,5 @@
 // Port admission settings, auto-find and black-list commands, policy authorisation, the
 // installer of the admission command group and its running-configuration writers.
-#include <sys/sysinfo.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -8,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/lyr/lyr_sys.h"
 #include "core/eponDevError.h"
 #include "core/storedText.h"
 #include "driver/hwAdapter.h"
@@ -33,11 +33,6 @@ uint8_t on_if_enable(const char *w) {
 
 void print_code(cli_context *cli, uint32_t rc) {
     if (rc != 0) cli_out(cli, "%s", gax_gpon_errorcode_print(rc));
-}
-
-long uptime_s() {
-    struct sysinfo si {};
-    return sysinfo(&si) == 0 ? si.uptime : 0;
 }
 
 // ---- port settings (node 120) ----
@@ -298,7 +293,8 @@ void render_autofind(cli_context *cli, const char *ifname, const autofind_entry 
     cli_out(cli, "  Extended model            : %.32s\r\n", e.ext_model);
     cli_out(cli, "  Software Version          : %.16s\r\n", e.sw_version);
     cli_out(cli, "  Hardware Version          : %.8s\r\n", e.hw_version);
-    time_t found = time(nullptr) - uptime_s() + static_cast<time_t>(e.found_time);
+    time_t found =
+        time(nullptr) - static_cast<time_t>(lyr_uptime_s()) + static_cast<time_t>(e.found_time);
     char when[32] = "";
     struct tm tmv {};
     if (localtime_r(&found, &tmv)) strftime(when, sizeof when, "%F %T", &tmv);
@@ -330,7 +326,7 @@ int cmd_show_autofind_brief(cli_context *cli, int, char **argv) {
     if (p == 0xFF) return 1;
     uint16_t aging = 0;
     qel_epon_onura_autofind_aging_get(&aging);
-    long now = uptime_s();
+    long now = lyr_uptime_s();
     int n = 0;
     for (uint32_t cursor = 0; cursor < qel_epon_hw_pon_max_llid_num();) {
         autofind_entry e{};
