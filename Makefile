@@ -52,5 +52,5 @@ check-format: deps
 	@scripts/format --check
 
 # No bare result numbers in product code: codes go by name (rule and allow-list in the script).
-check-codes:
+check-codes: deps
 	@scripts/check-codes
