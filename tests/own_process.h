@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <functional>
 
+#include "tests/temp_dir.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
@@ -27,6 +29,7 @@ inline void in_own_process(const std::function<void()> &body, bool check_leaks =
 #else
             (void)check_leaks;
 #endif
+            test_dirs::remove_all(::testing::Test::HasFailure());
             _exit(::testing::Test::HasFailure() ? 1 : 0);
         },
         ::testing::ExitedWithCode(0), "");

@@ -4,6 +4,7 @@
 #include "driver/eponDrv.h"
 #include "driver/hwAdapter.h"
 #include "platform/lyr/lyr.h"
+#include "tests/temp_dir.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -70,12 +71,11 @@ std::string hex(const uint8_t *p, size_t n) {
 
 std::string make_private_root() {
     static const std::string root = [] {
-        char tmpl[] = "/tmp/pon-alarm-XXXXXX";
-        char *dir = mkdtemp(tmpl);
-        if (!dir) abort();
-        setenv("PON_ROOT", dir, 1);
-        mkdir((std::string(dir) + "/tmp").c_str(), 0755);
-        return std::string(dir);
+        std::string dir = make_test_dir("pon-alarm");
+        if (dir.empty()) abort();
+        setenv("PON_ROOT", dir.c_str(), 1);
+        mkdir((dir + "/tmp").c_str(), 0755);
+        return dir;
     }();
     return root;
 }

@@ -411,9 +411,9 @@ TEST(Queue, FullQueueDropsTheLeastImportantFirstAndKeepsTheTopRank) {
 // once and then counts, at most a line a second, however many go.
 TEST(Queue, AlarmDropsAreCountedAndLoggedAtMostOnceASecond) {
     if (gOnuExtraMsg != -1) GTEST_SKIP() << "the alarm queue of this process is already made";
-    char dir[] = "/tmp/pon_queue_log.XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(dir));
-    std::string path = std::string(dir) + "/log";
+    std::string dir = make_test_dir("pon_queue_log");
+    ASSERT_FALSE(dir.empty());
+    std::string path = dir + "/log";
     ASSERT_EQ(0, zlog_set_sink(path.c_str()));
     const uint64_t before = gax_onu_extra_dropped();
     const uint64_t t0 = lyr_now_ms();

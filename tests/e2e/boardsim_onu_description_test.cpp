@@ -16,6 +16,7 @@
 
 #include "box_fixture.h"
 #include "platform/lyr/lyr_sys.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -28,8 +29,7 @@ struct Program {
 
     // Runs boardsim with the given description and script lines; output goes to out.txt.
     explicit Program(const std::string &onus, const std::string &script = "") {
-        char t[] = "/tmp/boardsim_onu.XXXXXX";
-        root = mkdtemp(t);
+        root = make_test_dir("boardsim_onu");
         std::ofstream(root + "/onus.txt") << onus;
         std::ofstream(root + "/script.txt") << script;
         std::string bin = std::string(getenv("PON_BUILD_DIR")) + "/sim/boardsim/boardsim";

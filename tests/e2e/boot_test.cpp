@@ -23,6 +23,7 @@
 #include "box_fixture.h"
 #include "platform/lyr/lyr_sys.h"
 #include "sim/boardsim/boardsim.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -35,10 +36,7 @@ void write_file(const std::string &path, const boardsim::Bytes &b) {
 }
 
 std::string make_root(const char *tag) {
-    std::string t = std::string("/tmp/") + tag + ".XXXXXX";
-    std::vector<char> buf(t.begin(), t.end());
-    buf.push_back('\0');
-    return mkdtemp(buf.data());
+    return make_test_dir(tag);
 }
 
 // Starts a program with PON_ROOT and extra settings; its output goes to files in the root, its

@@ -18,6 +18,7 @@
 
 #include "box_fixture.h"
 #include "platform/lyr/lyr_sys.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -28,8 +29,7 @@ struct Boardsim {
     e2e::SanitizerReports reports;
 
     Boardsim() {
-        char t[] = "/tmp/link_boardsim.XXXXXX";
-        root = mkdtemp(t);
+        root = make_test_dir("link_boardsim");
         std::string bin = std::string(getenv("PON_BUILD_DIR")) + "/sim/boardsim/boardsim";
         reports.watch(root);
         auto san = e2e::sanitizer_env(root, "boardsim");

@@ -80,8 +80,7 @@ boardsim::Options options() {
     o.rereg_ms = 300;
     // Retransmissions come 150 ms apart; one up to 140 ms late on a loaded machine is still one.
     o.repeat_ms = 290;
-    char t[] = "/tmp/onu_oam.XXXXXX";
-    g_logs = mkdtemp(t);
+    g_logs = make_test_dir("onu_oam");
     o.log_path = g_logs + "/frames.log";
     o.pcap_path = g_logs + "/link.pcap";
     o.pon_pcap_path = g_logs + "/pon.pcap";

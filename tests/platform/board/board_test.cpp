@@ -6,14 +6,14 @@
 #include <unistd.h>
 
 #include "platform/board/board.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
 // One private runtime root for the whole binary (lyr_root is read once).
 struct Root {
     Root() {
-        char t[] = "/tmp/board_test.XXXXXX";
-        dir = mkdtemp(t);
+        dir = make_test_dir("board_test");
         setenv("PON_ROOT", dir.c_str(), 1);
     }
     std::string dir;

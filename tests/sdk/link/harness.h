@@ -103,8 +103,7 @@ struct Bench {
 
     void start(unsigned time_scale, boardsim::Options o = boardsim::Options(),
                size_t image = 2500) {
-        char t[] = "/tmp/link_test.XXXXXX";
-        root = mkdtemp(t);
+        root = make_test_dir("link_test");
         setenv("PON_ROOT", root.c_str(), 1);
         setenv("PON_TIME_SCALE", std::to_string(time_scale).c_str(), 1);
         o.reset_fifo = false;
