@@ -694,7 +694,7 @@ TEST(SdkCtcUpgrade, TheTimeOutAndTheLastAnswerNeverBothTakeTheRecord) {
         }
     });
     EXPECT_NE(out.find("Error message received with code 3"), std::string::npos);
-    EXPECT_EQ(outstanding(), 0u);
+    EXPECT_EQ(outstanding(pon, llid, llid), 0u) << outstanding_list();
     ASSERT_EQ(ctl("knob " + words(pon, llid) + " clear"), "ok");
 }
 
