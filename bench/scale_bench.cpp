@@ -76,6 +76,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bare_round_trip.h"
 #include "bench/bench_box.h"
 #include "platform/lyr/lyr_sys.h"
 #include "sim/boardsim/boardsim.h"
@@ -454,77 +455,6 @@ Split split_of(const std::vector<Datagram> &cap, uint64_t from, uint64_t to) {
     return {median(board), median(host), median(chip)};
 }
 
-// The bare datagram round trip between two processes of this machine (us, the median of many):
-// a request-sized datagram out on the socket type of the management link, a response-sized one
-// back. Measured with both ends at the default policy, both real-time where that is granted, and
-// both at the default policy on one processor; the fastest counts, the fastest the machine
-// gives.
-double bare_round_trip_us() {
-    // `cpu` >= 0: both ends on that processor.
-    auto one = [](bool real_time, int cpu) -> double {
-        int sv[2];
-        if (socketpair(AF_UNIX, SOCK_DGRAM, 0, sv) != 0) return 0;
-        cpu_set_t all, on;
-        CPU_ZERO(&on);
-        if (cpu >= 0) CPU_SET(cpu, &on);
-        bool pinned = cpu >= 0 && sched_getaffinity(0, sizeof all, &all) == 0;
-        auto set_rt = [] {
-            sched_param sp{};
-            sp.sched_priority = 52;
-            return pthread_setschedparam(pthread_self(), SCHED_RR, &sp) == 0;
-        };
-        pid_t echo = fork();
-        if (echo == 0) {
-            close(sv[0]);
-            if (real_time) set_rt();
-            if (pinned) sched_setaffinity(0, sizeof on, &on);
-            uint8_t b[1600];
-            for (;;) {
-                ssize_t n = recv(sv[1], b, sizeof b, 0);
-                if (n <= 0) _exit(0);
-                if (send(sv[1], b, 16 + 14 + 50, 0) < 0) _exit(0);
-            }
-        }
-        close(sv[1]);
-        bool rt = real_time && set_rt();
-        if (pinned) sched_setaffinity(0, sizeof on, &on);
-        std::vector<double> v;
-        uint8_t b[1600] = {};
-        for (int i = 0; i < 1200 && echo > 0 && (rt || !real_time); i++) {
-            uint64_t t0 = lyr_now_us();
-            if (send(sv[0], b, 16 + 58, 0) < 0 || recv(sv[0], b, sizeof b, 0) <= 0) break;
-            if (i >= 200) v.push_back(double(lyr_now_us() - t0));
-        }
-        if (rt) {
-            sched_param sp{};
-            pthread_setschedparam(pthread_self(), SCHED_OTHER, &sp);
-        }
-        if (pinned) sched_setaffinity(0, sizeof all, &all);
-        close(sv[0]);
-        // A datagram socket sees no end when its peer closes: the echo is ended here.
-        if (echo > 0) {
-            kill(echo, SIGKILL);
-            waitpid(echo, nullptr, 0);
-        }
-        return median(v);
-    };
-    // Whether the two ends share a processor changes the figure severalfold from one
-    // measurement to the next: the fastest of a few of each kind counts, the default-policy
-    // ends also on one processor of their own choosing.
-    int last_cpu = -1;
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        for (int c = 0; c < CPU_SETSIZE; c++)
-            if (CPU_ISSET(c, &set)) last_cpu = c;
-    double best = 0;
-    for (int round = 0; round < 3; round++)
-        for (int kind = 0; kind < 3; kind++) {
-            double us = one(kind == 1, kind == 2 ? last_cpu : -1);
-            if (us > 0 && (best == 0 || us < best)) best = us;
-        }
-    return best;
-}
-
 // The board's own time between the host's acknowledgement of a chip's event and that chip's
 // next event (ms, median), over a stretch of the capture.
 double event_board_ms(const std::vector<Datagram> &cap, uint64_t from, uint64_t to) {
@@ -802,7 +732,7 @@ int main(int argc, char **argv) {
         }
         rp.event_ms = double(lyr_now_us() - e0) / 1000.0 / kEvents;
         uint64_t events_us = epoch_us();
-        rp.bare_us = bare_round_trip_us();
+        rp.bare_us = bare_round_trip::fastest_us();
         uint64_t measured_us = epoch_us();
 
         // From the capture: when each ONU was told it is online, the requests the host made
