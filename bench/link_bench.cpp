@@ -3,10 +3,12 @@
 // kind it knows, the floor of each run the fastest of them).
 //
 // All are measured in one run, in alternating batches, so that all see the same machine. The
-// board runs at one real-time level, as the chip it stands for is hardware of its own and never
-// waits for the host's processors.
+// board runs at one real-time level and watches its link for a while after each frame, as the
+// chip it stands for is hardware of its own that is always receiving and never waits for the
+// host's processors.
 //
-// --ordinary-board keeps the board at the default policy, as the end-to-end tests run it. --busy N
+// --ordinary-board keeps the board at the default policy and blocking, as the end-to-end tests
+// run it. --busy N
 // keeps N default-policy processes spinning (every processor when N is 0) while measuring: the
 // round trip with every core busy.
 #include <benchmark/benchmark.h>
@@ -194,6 +196,7 @@ int main(int argc, char **argv) {
         o.hello_ms = 100;
         o.rrq_ms = 200;
         o.reset_fifo = false;
+        if (!g_ordinary_board) o.watch_us = boardsim::kWatchUs;
         boardsim::Board b(o);
         if (b.start() != 0) _exit(1);
         pause();
@@ -230,7 +233,7 @@ int main(int argc, char **argv) {
     benchmark::RunSpecifiedBenchmarks();
     if (!g_real_time)
         printf("real-time scheduling refused: the ends ran with the default policy\n");
-    if (g_ordinary_board) printf("the board ran with the default policy\n");
+    if (g_ordinary_board) printf("the board ran with the default policy and blocking\n");
     if (!g_runs.empty()) {
         double l = median(g_all[0]);
         printf("link round trip median %.1f us\n", l);

@@ -222,7 +222,17 @@ void Board::run() {
             if (unflushed_since_ && (idle || now - unflushed_since_ >= kFlushMs)) flush_files();
         }
         bool link = true, fifo = false;
+        board_mgmt_addr a;
+        ssize_t r = -1;
+        bool taken = false; // r holds the datagram the watch found
         if (!flowing || now != waited_ms) {
+            uint64_t last = exchanged_us_.load(std::memory_order_relaxed);
+            if (opt_.watch_us && last) {
+                r = watch_link(&a, buf + 14, sizeof(buf) - 14, last + opt_.watch_us);
+                taken = r >= 0 || errno != EAGAIN;
+            }
+        }
+        if (!taken && (!flowing || now != waited_ms)) {
             epoll_event e[2];
             int n = epoll_wait(ep_fd_, e, 2, 5);
             waited_ms = now;
@@ -238,9 +248,8 @@ void Board::run() {
             }
         }
         if (link) {
-            board_mgmt_addr a;
             // Rebuild the outer header in front of the datagram, as the kernel module would.
-            ssize_t r = board_emul_try_recv(fd_, &a, buf + 14, sizeof(buf) - 14);
+            if (!taken) r = board_emul_try_recv(fd_, &a, buf + 14, sizeof(buf) - 14);
             flowing = r >= 0 || errno != EAGAIN;
             if (r >= 0) {
                 memcpy(buf, a.dst, 6);
@@ -252,6 +261,7 @@ void Board::run() {
                     host_mac_known_ = true;
                 }
                 on_datagram(a.port, buf, size_t(r) + 14);
+                if (opt_.watch_us) exchanged_us_.store(lyr_now_us(), std::memory_order_relaxed);
             }
         }
         if (fifo) {
@@ -259,6 +269,23 @@ void Board::run() {
             serve_fifo();
         }
     }
+}
+
+ssize_t Board::watch_link(board_mgmt_addr *a, uint8_t *into, size_t len, uint64_t until_us) {
+    do {
+        for (int i = 0; i < 32; i++) {
+            ssize_t r = board_emul_try_recv(fd_, a, into, len);
+            if (r >= 0 || errno != EAGAIN) return r;
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+    } while (lyr_now_us() < until_us);
+    // Over until the next frame (unless a control call sent one meanwhile).
+    uint64_t last = until_us - opt_.watch_us;
+    exchanged_us_.compare_exchange_strong(last, 0, std::memory_order_relaxed);
+    errno = EAGAIN;
+    return -1;
 }
 
 // ---- periodic work --------------------------------------------------------------------------
@@ -498,6 +525,8 @@ void Board::send_raw_frame(uint16_t port, const Bytes &f) {
     a.port = port;
     record(true, port, f);
     board_emul_send(fd_, &a, f.data(), f.size());
+    // The host's answer (an event's acknowledgement, the next request) is watched for too.
+    if (opt_.watch_us) exchanged_us_.store(lyr_now_us(), std::memory_order_relaxed);
 }
 
 // g++ 12 at -O3 sees bounds [0, 0] in a vector sized at run time here (a known false alarm).

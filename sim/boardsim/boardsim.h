@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -20,6 +21,8 @@
 
 #include "sdk/link/link_wire.h"
 #include "sim/boardsim/onu.h"
+
+struct board_mgmt_addr;
 
 namespace boardsim {
 
@@ -78,7 +81,14 @@ struct Options {
     bool reset_fifo = true;    // serve <root>/dev/hsl_debug
     bool autostart = true;     // chips leave reset into the loader at start
     size_t log_cap = 200000;   // frames kept for queries (the oldest go first)
+    // After each frame it exchanges with the host, the board looks at its link without blocking
+    // for this long (us) before it blocks again: a chip is always receiving and never waits to
+    // be woken, where a sleeping board costs each request a wake-up. 0: it blocks at once.
+    uint32_t watch_us = 0;
 };
+
+// The watch the benchmarks give the board: as long as the link's own before it sleeps.
+constexpr uint32_t kWatchUs = 300;
 
 // A PON port's optical module: absent, or present with its readings. Without readings set the
 // diagnostics read answers like any other request (zeros).
@@ -255,6 +265,9 @@ class Board {
 
   private:
     void run();
+    // A datagram from the link, looked for without blocking until `until_us` (lyr_now_us);
+    // -1 with errno EAGAIN when none came.
+    ssize_t watch_link(board_mgmt_addr *a, uint8_t *buf, size_t len, uint64_t until_us);
     void close_all(); // the link, the FIFO and the files
     void tick(uint64_t now);
     void on_datagram(uint16_t port, const uint8_t *f, size_t n);
@@ -317,6 +330,8 @@ class Board {
     };
     std::vector<Later> later_;
     uint64_t t0_ = 0;
+    // When the board last received or sent a frame on the link (a control call may send).
+    std::atomic<uint64_t> exchanged_us_{0};
     uint8_t fifo_rec_[264];
     size_t fifo_have_ = 0;
 };

@@ -28,6 +28,7 @@ void usage() {
     fprintf(stderr, "usage: boardsim [--hello-ms N] [--rrq-ms N] [--evt-ms N] [--seed N]\n"
                     "                [--log FILE] [--pcap FILE] [--pon-pcap FILE] [--script FILE]\n"
                     "                [--onus FILE] [--rereg-ms N] [--repeat-ms N] [--boot-ms N]\n"
+                    "                [--watch-us N]\n"
                     "       boardsim ctl [COMMAND WORDS...]\n"
                     "control socket: $PON_ROOT/var/run/boardsim.ctl (one command a line)\n");
 }
@@ -151,6 +152,8 @@ int main(int argc, char **argv) {
             o.repeat_ms = uint32_t(atoi(val()));
         else if (a == "--boot-ms")
             o.boot_ms = uint32_t(atoi(val()));
+        else if (a == "--watch-us")
+            o.watch_us = uint32_t(atoi(val()));
         else {
             usage();
             return 1;

@@ -171,6 +171,37 @@ LINK_TEST(LinkRequests, ManyThreadsGetTheirOwnAnswersFromBothChips) {
     EXPECT_EQ(bad.load(), 0);
 }
 
+// A board that watches its link after each frame (as the benchmarks run it) answers a stream
+// of requests from several threads on both chips, each with its own value, and once the
+// traffic ends it blocks again: over a quiet second its thread takes a small part of the
+// second, where a watch that never ended would take nearly all of it.
+LINK_TEST(LinkRequests, AWatchingBoardAnswersEveryRequestAndSleepsOnceTrafficEnds) {
+    boardsim::Options o = fast();
+    o.watch_us = boardsim::kWatchUs;
+    bench.start(10, o);
+    bench.bring_up();
+    constexpr int kThreads = 4, kEach = 150;
+    std::atomic<int> bad{0};
+    std::vector<std::thread> t;
+    for (int i = 0; i < kThreads; i++)
+        t.emplace_back([i, &bad] {
+            for (int k = 0; k < kEach; k++) {
+                uint32_t dev = uint32_t(1 + (i + k) % 2);
+                uint16_t val = uint16_t(i * 1000 + k), got = 0;
+                if (mdio_set(dev, 9, uint32_t(i * kEach + k), val) != 0 ||
+                    mdio_get(dev, 9, uint32_t(i * kEach + k), &got) != 0 || got != val)
+                    bad++;
+            }
+        });
+    for (auto &x : t) x.join();
+    EXPECT_EQ(bad.load(), 0);
+    lyr_sleep_ms(100);
+    uint64_t cpu0 = board().cpu_us(), wall0 = lyr_now_us();
+    lyr_sleep_ms(1000);
+    uint64_t cpu = board().cpu_us() - cpu0, wall = lyr_now_us() - wall0;
+    EXPECT_LT(cpu * 5, wall) << "the board's thread took " << cpu << " us of " << wall;
+}
+
 // Answers that come as the requester's waits end: at the end of the first wait (taken in the
 // second) and at the end of the last one (the request's result, or a time-out when it comes
 // after the requester gave up). Each ends with its own answer or 5, and an answer's post never
