@@ -422,34 +422,25 @@ void Board::onu_timers(uint64_t now) {
 
 // ---- sending --------------------------------------------------------------------------------
 
-void Board::record(bool to_host, uint16_t port, const Bytes &f) {
-    FrameRecord r;
-    r.t_ms = now_ms();
-    r.to_host = to_host;
-    r.port = port;
-    r.frame = f;
+namespace {
+
+// The record's summary: only when a log line or a query needs it, since formatting every frame
+// would be most of the board's own time on a request.
+void describe(FrameRecord &r) {
+    const Bytes &f = r.frame;
     char s[160];
     s[0] = 0;
     std::string oam;
-    size_t oam_at = 0;
     if (f.size() >= 28) {
-        r.type = be16(&f[26]);
         if (r.type == 3 && f.size() >= 32) {
-            r.msg = be32(&f[28]);
-            if (f.size() >= 36) r.seq = be32(&f[32]);
             if ((r.msg == EPON_MSG_REQ || r.msg == EPON_MSG_RSP) && f.size() >= 64) {
-                r.opcode = be32(&f[52]);
                 snprintf(s, sizeof(s), "%s id %u dev %u opcode %u result %u rlen %u vlen %u",
                          r.msg == EPON_MSG_REQ ? "request" : "response", r.seq, be32(&f[36]),
                          r.opcode, be32(&f[48]), be32(&f[56]), be32(&f[60]));
                 size_t at = 64 + size_t(be32(&f[56]));
-                if (r.msg == EPON_MSG_REQ && r.opcode == 19 && be32(&f[56]) == 12 &&
-                    at <= f.size()) {
-                    oam_at = at;
+                if (r.msg == EPON_MSG_REQ && r.opcode == 19 && be32(&f[56]) == 12 && at <= f.size())
                     oam = oam_summary(&f[at], f.size() - at);
-                }
             } else if (r.msg == EPON_MSG_EVT && f.size() >= 48) {
-                r.opcode = be32(&f[40]);
                 snprintf(s, sizeof(s), "event seq %d dev %u id %u len %u", int(r.seq), be32(&f[36]),
                          r.opcode, be32(&f[44]));
             } else if (r.msg == EPON_MSG_EVT_ACK) {
@@ -460,18 +451,14 @@ void Board::record(bool to_host, uint16_t port, const Bytes &f) {
                 snprintf(s, sizeof(s), "message 0x%08x", r.msg);
             }
         } else if (r.type == 2 && f.size() >= 30) {
-            r.opcode = be16(&f[28]);
-            r.seq = f.size() >= 40 ? be16(&f[38]) : 0;
             snprintf(s, sizeof(s), "l2ftp opcode %u block %u len %zu", r.opcode, r.seq, f.size());
         } else if (r.type == 1) {
             snprintf(s, sizeof(s), "hello len %zu", f.size());
         } else if (r.type == 5 && f.size() >= 36) {
             snprintf(s, sizeof(s), "packet port %u llid %u len %u", be16(&f[30]), be16(&f[32]),
                      be16(&f[34]));
-            if (f.size() > 37 && is_oampdu(&f[37], f.size() - 37)) {
-                oam_at = 37;
+            if (f.size() > 37 && is_oampdu(&f[37], f.size() - 37))
                 oam = oam_summary(&f[37], f.size() - 37);
-            }
         } else {
             snprintf(s, sizeof(s), "type %u len %zu", r.type, f.size());
         }
@@ -489,10 +476,50 @@ void Board::record(bool to_host, uint16_t port, const Bytes &f) {
         }
     }
     if (!oam.empty()) r.summary += " oam " + oam;
+}
+
+} // namespace
+
+void Board::describe_pending() const {
+    undescribed_ = std::min(undescribed_, log_.size());
+    for (size_t i = log_.size() - undescribed_; i < log_.size(); i++) describe(log_[i]);
+    undescribed_ = 0;
+}
+
+void Board::record(bool to_host, uint16_t port, const Bytes &f) {
+    FrameRecord r;
+    r.t_ms = now_ms();
+    r.to_host = to_host;
+    r.port = port;
+    r.frame = f;
+    size_t oam_at = 0;
+    if (f.size() >= 28) {
+        r.type = be16(&f[26]);
+        if (r.type == 3 && f.size() >= 32) {
+            r.msg = be32(&f[28]);
+            if (f.size() >= 36) r.seq = be32(&f[32]);
+            if ((r.msg == EPON_MSG_REQ || r.msg == EPON_MSG_RSP) && f.size() >= 64) {
+                r.opcode = be32(&f[52]);
+                size_t at = 64 + size_t(be32(&f[56]));
+                if (r.msg == EPON_MSG_REQ && r.opcode == 19 && be32(&f[56]) == 12 && at <= f.size())
+                    oam_at = at;
+            } else if (r.msg == EPON_MSG_EVT && f.size() >= 48) {
+                r.opcode = be32(&f[40]);
+            }
+        } else if (r.type == 2 && f.size() >= 30) {
+            r.opcode = be16(&f[28]);
+            r.seq = f.size() >= 40 ? be16(&f[38]) : 0;
+        } else if (r.type == 5 && f.size() > 37 && is_oampdu(&f[37], f.size() - 37)) {
+            oam_at = 37;
+        }
+    }
     if (log_file_) {
+        describe(r);
         fprintf(log_file_, "%llu %s port %u %s\n", (unsigned long long)(r.t_ms - t0_),
                 to_host ? "board>host" : "host>board", port, r.summary.c_str());
         written();
+    } else {
+        undescribed_++;
     }
     if (pcap_) {
         auto us = std::chrono::duration_cast<std::chrono::microseconds>(
@@ -1267,6 +1294,7 @@ void Board::inject_raw(const Bytes &d) {
     r.to_host = true;
     r.frame = d;
     r.summary = "injected raw datagram";
+    describe_pending(); // the records without a summary stay the newest
     log_.push_back(r);
     board_emul_send_raw(fd_, d.data(), d.size());
 }
@@ -1278,6 +1306,7 @@ void Board::inject_frame(uint16_t port, const Bytes &frame) {
 
 std::vector<FrameRecord> Board::frames(std::function<bool(const FrameRecord &)> keep) const {
     std::lock_guard<std::mutex> g(mu_);
+    describe_pending();
     std::vector<FrameRecord> out;
     for (auto &r : log_)
         if (!keep || keep(r)) out.push_back(r);
@@ -1293,7 +1322,10 @@ bool Board::wait_chip(int chip, std::function<bool(const Chip &)> pred, uint32_t
 bool Board::wait_frames(std::function<bool(const std::deque<FrameRecord> &)> pred,
                         uint32_t timeout_ms) const {
     std::unique_lock<std::mutex> g(mu_);
-    return cv_.wait_for(g, std::chrono::milliseconds(timeout_ms), [&] { return pred(log_); });
+    return cv_.wait_for(g, std::chrono::milliseconds(timeout_ms), [&] {
+        describe_pending();
+        return pred(log_);
+    });
 }
 
 // ---- reset FIFO -----------------------------------------------------------------------------
@@ -1315,6 +1347,7 @@ void Board::serve_fifo() {
             FrameRecord fr;
             fr.t_ms = now_ms();
             fr.summary = "chip reset record";
+            describe_pending(); // the records without a summary stay the newest
             log_.push_back(fr);
             for (auto &c : chips_) do_reset(c, now_ms());
             cv_.notify_all();

@@ -287,6 +287,8 @@ class Board {
     void send_event_now(Chip &c, uint32_t seq, uint32_t id, const Bytes &payload);
     void queue_event(Chip &c, uint32_t id, const Bytes &payload, bool sequenced);
     void record(bool to_host, uint16_t port, const Bytes &frame);
+    // Gives the records still without a summary theirs. Lock held.
+    void describe_pending() const;
     void serve_fifo();
     void do_reset(Chip &c, uint64_t now);
     void detach_locked(Chip &c, uint16_t pon, uint16_t llid);
@@ -314,7 +316,9 @@ class Board {
     int fifo_fd_ = -1, fifo_keep_ = -1;
     std::thread th_;
     bool stop_ = false;
-    std::deque<FrameRecord> log_;
+    // The newest undescribed_ records have no summary yet (see describe_pending).
+    mutable std::deque<FrameRecord> log_;
+    mutable size_t undescribed_ = 0;
     FILE *log_file_ = nullptr;
     FILE *pcap_ = nullptr;
     FILE *pon_pcap_ = nullptr;
