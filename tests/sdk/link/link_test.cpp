@@ -151,24 +151,34 @@ LINK_TEST(LinkBringUp, TwoChipsComeUpEventsFlowAndASilentChipIsDeregisteredAndRe
     EXPECT_EQ(v, 0x1234);
 }
 
-LINK_TEST(LinkRequests, ManyThreadsGetTheirOwnAnswersFromBothChips) {
-    bench.start(10, fast());
-    bench.bring_up();
-    constexpr int kThreads = 24, kEach = 40;
+// `threads` threads each set and read back `each` registers, alternating between the two chips;
+// `reg(i, k)` names the k-th register of thread i. The number of wrong or failed answers.
+template <typename Reg> int set_and_get_from_threads(int threads, int each, Reg reg) {
     std::atomic<int> bad{0};
     std::vector<std::thread> t;
-    for (int i = 0; i < kThreads; i++)
-        t.emplace_back([i, &bad] {
-            for (int k = 0; k < kEach; k++) {
+    for (int i = 0; i < threads; i++)
+        t.emplace_back([i, each, reg, &bad] {
+            for (int k = 0; k < each; k++) {
                 uint32_t dev = uint32_t(1 + (i + k) % 2);
+                auto [a, b] = reg(i, k);
                 uint16_t val = uint16_t(i * 1000 + k), got = 0;
-                if (mdio_set(dev, uint32_t(i), uint32_t(k), val) != 0 ||
-                    mdio_get(dev, uint32_t(i), uint32_t(k), &got) != 0 || got != val)
+                if (mdio_set(dev, a, b, val) != 0 || mdio_get(dev, a, b, &got) != 0 || got != val)
                     bad++;
             }
         });
     for (auto &x : t) x.join();
-    EXPECT_EQ(bad.load(), 0);
+    return bad.load();
+}
+
+LINK_TEST(LinkRequests, ManyThreadsGetTheirOwnAnswersFromBothChips) {
+    bench.start(10, fast());
+    bench.bring_up();
+    EXPECT_EQ(set_and_get_from_threads(24, 40,
+                                       [](int i, int k) {
+                                           return std::pair<uint32_t, uint32_t>(uint32_t(i),
+                                                                                uint32_t(k));
+                                       }),
+              0);
 }
 
 // A board that watches its link after each frame (as the benchmarks run it) answers a stream
@@ -180,21 +190,12 @@ LINK_TEST(LinkRequests, AWatchingBoardAnswersEveryRequestAndSleepsOnceTrafficEnd
     o.watch_us = boardsim::kWatchUs;
     bench.start(10, o);
     bench.bring_up();
-    constexpr int kThreads = 4, kEach = 150;
-    std::atomic<int> bad{0};
-    std::vector<std::thread> t;
-    for (int i = 0; i < kThreads; i++)
-        t.emplace_back([i, &bad] {
-            for (int k = 0; k < kEach; k++) {
-                uint32_t dev = uint32_t(1 + (i + k) % 2);
-                uint16_t val = uint16_t(i * 1000 + k), got = 0;
-                if (mdio_set(dev, 9, uint32_t(i * kEach + k), val) != 0 ||
-                    mdio_get(dev, 9, uint32_t(i * kEach + k), &got) != 0 || got != val)
-                    bad++;
-            }
-        });
-    for (auto &x : t) x.join();
-    EXPECT_EQ(bad.load(), 0);
+    constexpr int kEach = 150;
+    EXPECT_EQ(
+        set_and_get_from_threads(
+            4, kEach,
+            [](int i, int k) { return std::pair<uint32_t, uint32_t>(9, uint32_t(i * kEach + k)); }),
+        0);
     lyr_sleep_ms(100);
     uint64_t cpu0 = board().cpu_us(), wall0 = lyr_now_us();
     lyr_sleep_ms(1000);
