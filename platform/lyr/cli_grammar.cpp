@@ -39,6 +39,15 @@ bool to_u64(std::string_view s, uint64_t &v) {
     return true;
 }
 
+// Keywords are short and mostly differ in their first letters: compared in line, where a call to
+// the library's compare costs more than the compare.
+bool starts_with_word(std::string_view k, std::string_view w) {
+    if (k.size() < w.size()) return false;
+    for (size_t i = 0; i < w.size(); ++i)
+        if (k[i] != w[i]) return false;
+    return true;
+}
+
 bool is_free_word(std::string_view w) {
     bool letter = false;
     for (char c : w) {
@@ -222,37 +231,8 @@ struct MatchBuffers {
     std::vector<uint8_t> q, best_q, pass_q;
 };
 
-// Lends a thread's spare buffers for the life of one match; a match made while another lives
-// takes a set of its own.
-class BuffersLease {
-  public:
-    BuffersLease() {
-        auto &spare = spares();
-        if (spare.empty()) {
-            b_ = std::make_unique<MatchBuffers>();
-        } else {
-            b_ = std::move(spare.back());
-            spare.pop_back();
-        }
-    }
-    ~BuffersLease() {
-        try {
-            spares().push_back(std::move(b_));
-        } catch (...) {
-            // Not kept: the next match grows its own.
-        }
-    }
-    BuffersLease(const BuffersLease &) = delete;
-    BuffersLease &operator=(const BuffersLease &) = delete;
-    MatchBuffers &operator*() const { return *b_; }
-
-  private:
-    static std::vector<std::unique_ptr<MatchBuffers>> &spares() {
-        thread_local std::vector<std::unique_ptr<MatchBuffers>> s;
-        return s;
-    }
-    std::unique_ptr<MatchBuffers> b_;
-};
+// Leading keywords whose test a form's walk takes as read; a longer lead is walked afresh.
+constexpr size_t kLeadTested = 16;
 
 class Matcher {
   public:
@@ -279,12 +259,16 @@ class Matcher {
         have_ = false;
         // Leading keywords filter most forms out cheaply.
         size_t lim = std::min(f->g.nlead, std::min(n_, probe));
-        for (size_t j = 0; j < lim; ++j)
-            if (!test_keyword(f->g.top[j], j)) {
+        uint8_t lead_q[kLeadTested];
+        for (size_t j = 0; j < lim; ++j) {
+            uint8_t q = test_keyword(f->g.top[j], j);
+            if (q == Q_NONE) {
                 note_fail(j);
                 return false;
             }
-        if (lim < f->g.nlead) {
+            if (j < kLeadTested) lead_q[j] = q;
+        }
+        if (lim < f->g.nlead || lim > kLeadTested) {
             Cont k{&f->g.top, 0, nullptr, 0, nullptr, -1, -1, false, 0};
             run(&k, 0, 0);
             return have_;
@@ -293,8 +277,9 @@ class Matcher {
         for (size_t j = 0; j < lim; ++j) {
             const Elem &e = f->g.top[j];
             ev_.push_back({&e, nullptr, nullptr, -1, -1, false, static_cast<uint32_t>(j)});
-            q_.push_back(t_[j] == e.text ? Q_EXACT : Q_PREFIX);
+            q_.push_back(lead_q[j]);
         }
+        if (f->g.linear && !help) return run_linear(f->g.top, lim);
         Cont k{&f->g.top, lim, nullptr, 0, nullptr, -1, -1, false, 0};
         run(&k, lim, 0);
         ev_.resize(ev_.size() - lim);
@@ -310,7 +295,7 @@ class Matcher {
   private:
     const std::vector<std::string_view> &t_;
     size_t n_;
-    BuffersLease lease_;
+    Lease<MatchBuffers> lease_;
     MatchBuffers &b_;
     std::vector<WordInfo> &info_;
     std::vector<Event> &ev_;
@@ -329,27 +314,24 @@ class Matcher {
 
     void note_fail(size_t ti) { fail_ = std::max(fail_, ti); }
 
-    bool test_keyword(const Elem &e, size_t ti) {
+    // Q_EXACT, Q_PREFIX (the word abbreviates the keyword) or Q_NONE.
+    uint8_t test_keyword(const Elem &e, size_t ti) {
         std::string_view tok = t_[ti];
-        if (tok == e.text) {
+        if (!starts_with_word(e.text, tok)) return Q_NONE;
+        if (tok.size() == e.text.size()) {
             info_[ti].exact = true;
-            return true;
+            return Q_EXACT;
         }
-        if (full && ti < full->size() && (*full)[ti]) return false;
-        if (std::string_view(e.text).starts_with(tok)) {
-            info_[ti].note_prefix(e.text);
-            return true;
-        }
-        return false;
+        if (full && ti < full->size() && (*full)[ti]) return Q_NONE;
+        info_[ti].note_prefix(e.text);
+        return Q_PREFIX;
     }
 
     uint8_t test(const Elem &e, size_t ti) {
         std::string_view tok = t_[ti];
         WordInfo &wi = info_[ti];
         switch (e.word) {
-        case WordKind::Keyword:
-            if (!test_keyword(e, ti)) return Q_NONE;
-            return tok == e.text ? Q_EXACT : Q_PREFIX;
+        case WordKind::Keyword: return test_keyword(e, ti);
         case WordKind::Range: {
             std::string_view d = tok.starts_with('-') ? tok.substr(1) : tok;
             if (!all_digits(d)) return Q_NONE;
@@ -394,10 +376,63 @@ class Matcher {
 
     bool plausible(const Elem &e, std::string_view tok) {
         switch (e.word) {
-        case WordKind::Keyword: return std::string_view(e.text).starts_with(tok);
+        case WordKind::Keyword: return starts_with_word(e.text, tok);
         case WordKind::Range: return all_digits(tok);
         default: return true;
         }
+    }
+
+    // A form of words and choices of one word each reads the words in one way, but for the
+    // branch a choice takes: the best one the word matches, the first of equals, as the walk
+    // would pick it. The same tests are made, in the same order, so the notes on the words are
+    // the walk's. The form's events so far are the only ones in ev_.
+    bool run_linear(const Seq &top, size_t from) {
+        bool ok = true;
+        for (size_t i = from; ok && i < top.size(); ++i) {
+            const Elem &e = top[i];
+            if (i == n_) {
+                incomplete_ = true;
+                ok = false;
+                break;
+            }
+            const Elem *w = &e;
+            uint8_t q = Q_NONE;
+            if (e.kind == Elem::Word) {
+                q = test(e, i);
+                if (q == Q_NONE) note_fail(i);
+            } else {
+                for (const Seq &alt : e.alts) {
+                    uint8_t aq = test(alt[0], i);
+                    if (aq == Q_NONE) {
+                        note_fail(i);
+                    } else if (aq > q) {
+                        q = aq;
+                        w = &alt[0];
+                    }
+                }
+            }
+            if (q == Q_NONE) {
+                ok = false;
+                break;
+            }
+            ev_.push_back(
+                {w, nullptr, nullptr, -1, -1, e.kind == Elem::Choice, static_cast<uint32_t>(i)});
+            q_.push_back(q);
+        }
+        if (ok && top.size() != n_) {
+            note_fail(top.size());
+            ok = false;
+        }
+        if (ok) {
+            // The only reading: taken, not copied.
+            best_ev.swap(ev_);
+            best_q.swap(q_);
+            best_skip = 0;
+            have_ = true;
+        }
+        ev_.clear();
+        q_.clear();
+        return ok;
     }
 
     void complete(int skip) {
@@ -484,8 +519,7 @@ class Matcher {
                 uint32_t bit = 1u << m;
                 if (used & bit) {
                     const char *kw = first_keyword(e.alts[m]);
-                    if (!at_probe && kw && std::string_view(kw).starts_with(t_[ti]))
-                        info_[ti].repeated = true;
+                    if (!at_probe && kw && starts_with_word(kw, t_[ti])) info_[ti].repeated = true;
                     continue;
                 }
                 Cont ret = *k;
@@ -564,12 +598,24 @@ bool Grammar::parse(const char *str) {
     nindex = nlead;
     if (nlead > 0)
         while (nindex < top.size() && top[nindex].kind == Elem::Word) ++nindex;
+    linear = std::all_of(top.begin(), top.end(), [](const Elem &e) {
+        if (e.kind == Elem::Word) return true;
+        return e.kind == Elem::Choice && !e.has_empty &&
+               std::all_of(e.alts.begin(), e.alts.end(),
+                           [](const Seq &a) { return a.size() == 1 && a[0].kind == Elem::Word; });
+    });
     return true;
 }
 
 std::vector<std::string_view> split_words(std::string_view line) {
     std::vector<std::string_view> out;
-    // Room for the most words a line of its length holds: one allocation a line.
+    split_words(line, out);
+    return out;
+}
+
+void split_words(std::string_view line, std::vector<std::string_view> &out) {
+    out.clear();
+    // Room for the most words a line of its length holds: at most one allocation a line.
     out.reserve(line.size() / 2 + 1);
     const char *p = line.data(), *end = p + line.size();
     while (p < end) {
@@ -578,7 +624,6 @@ std::vector<std::string_view> split_words(std::string_view line) {
         while (p < end && *p != ' ' && *p != '\t') ++p;
         if (p > b) out.emplace_back(b, static_cast<size_t>(p - b));
     }
-    return out;
 }
 
 bool valid_ipv4(std::string_view s) {
@@ -755,20 +800,25 @@ bool keyword_less(std::string_view a, std::string_view b) {
     return a.size() < b.size();
 }
 
-bool keyword_starts_with(std::string_view k, std::string_view w) {
-    if (k.size() < w.size()) return false;
-    for (size_t i = 0; i < w.size(); ++i)
-        if (k[i] != w[i]) return false;
-    return true;
-}
-
-// The entries whose keyword starts with w lie together from the first one not below it.
+// The entries whose keyword starts with w lie together from the first one not below it. Their
+// heads are compared first: most keywords differ within them, and the keyword's own bytes lie
+// elsewhere in memory.
 template <class T, class Each>
 void each_started_by(const std::vector<T> &v, std::string_view w, Each each) {
-    auto it = std::lower_bound(v.begin(), v.end(), w, [](const T &a, std::string_view b) {
-        return keyword_less(a.keyword, b);
+    uint64_t hw = word_head(w);
+    auto it = std::lower_bound(v.begin(), v.end(), w, [hw](const T &a, std::string_view b) {
+        return a.head != hw ? a.head < hw : keyword_less(a.keyword, b);
     });
-    for (; it != v.end() && keyword_starts_with(it->keyword, w); ++it) each(*it);
+    // The bytes of a head that a word of up to eight bytes fills.
+    uint64_t mask = w.size() >= 8 ? ~uint64_t{0}
+                    : w.empty()   ? 0
+                                  : ~uint64_t{0} << (64 - 8 * w.size());
+    for (; it != v.end(); ++it) {
+        bool starts = w.size() <= 8 ? it->keyword.size() >= w.size() && (it->head & mask) == hw
+                                    : starts_with_word(it->keyword, w);
+        if (!starts) break;
+        each(*it);
+    }
 }
 
 } // namespace
@@ -782,7 +832,8 @@ void FormIndex::add(const Form *f) {
         auto at = std::lower_bound(
             l->next.begin(), l->next.end(), k,
             [](const Level &a, std::string_view b) { return keyword_less(a.keyword, b); });
-        if (at == l->next.end() || at->keyword != k) at = l->next.insert(at, Level{k, {}, {}, {}});
+        if (at == l->next.end() || at->keyword != k)
+            at = l->next.insert(at, Level{k, word_head(k), {}, {}, {}});
         l = &*at;
         add_in_order(l->below, f);
     }
@@ -792,6 +843,16 @@ void FormIndex::add(const Form *f) {
 void FormIndex::narrowed(const Level &l, const std::vector<std::string_view> &words, size_t at,
                          std::vector<const Form *> &out) const {
     if (at == words.size()) {
+        append_in_order(out, l.below);
+        return;
+    }
+    if (l.below.size() == 1) {
+        // One form left: its own words tell, without the levels below.
+        const Form *f = l.below.front();
+        for (size_t i = at; i < f->g.nindex && i < words.size(); ++i) {
+            const Elem &e = f->g.top[i];
+            if (e.word == WordKind::Keyword && !starts_with_word(e.text, words[i])) return;
+        }
         append_in_order(out, l.below);
         return;
     }

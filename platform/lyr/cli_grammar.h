@@ -17,6 +17,39 @@ enum class WordKind : uint8_t { Keyword, Range, Free, IPv4, MAC };
 // How well one typed word matched: higher is more specific.
 enum Quality : uint8_t { Q_NONE = 0, Q_FREE = 1, Q_TYPED = 2, Q_PREFIX = 3, Q_EXACT = 4 };
 
+// Lends the thread's spare T for the life of the lease, so that buffers keep their room from use
+// to use; a lease taken while another lives (a command run from a command) gets one of its own.
+template <class T> class Lease {
+  public:
+    Lease() {
+        auto &spare = spares();
+        if (spare.empty()) {
+            b_ = std::make_unique<T>();
+        } else {
+            b_ = std::move(spare.back());
+            spare.pop_back();
+        }
+    }
+    ~Lease() {
+        try {
+            spares().push_back(std::move(b_));
+        } catch (...) {
+            // Not kept: the next lease grows its own.
+        }
+    }
+    Lease(const Lease &) = delete;
+    Lease &operator=(const Lease &) = delete;
+    T &operator*() const { return *b_; }
+    T *operator->() const { return b_.get(); }
+
+  private:
+    static std::vector<std::unique_ptr<T>> &spares() {
+        thread_local std::vector<std::unique_ptr<T>> s;
+        return s;
+    }
+    std::unique_ptr<T> b_;
+};
+
 struct Elem;
 using Seq = std::vector<Elem>;
 
@@ -36,8 +69,9 @@ struct Elem {
 struct Grammar {
     Seq top;
     int words = 0;
-    size_t nlead = 0;  // top[0 .. nlead) are plain keywords
-    size_t nindex = 0; // top[0 .. nindex) single words after them (nlead when none lead)
+    size_t nlead = 0;    // top[0 .. nlead) are plain keywords
+    size_t nindex = 0;   // top[0 .. nindex) single words after them (nlead when none lead)
+    bool linear = false; // top holds words and choices of one word each, none optional
     std::string error;
     // false with `error` set when the string is refused.
     bool parse(const char *str);
@@ -65,6 +99,8 @@ struct Match {
 
 // Splits a line into words at blanks.
 std::vector<std::string_view> split_words(std::string_view line);
+// The same into `out`, whose room is kept.
+void split_words(std::string_view line, std::vector<std::string_view> &out);
 
 // Of the first n words, those that are the complete keyword of a form reached there and also
 // abbreviate a keyword of another: such a word matches keywords in full only. Empty when none.
@@ -105,6 +141,7 @@ class FormIndex {
     // level has the empty keyword).
     struct Level {
         std::string_view keyword;
+        uint64_t head = 0;       // word_head of the keyword
         List below;              // all of them
         List here;               // those whose leading keywords end here
         std::vector<Level> next; // the others, by their next keyword
@@ -113,6 +150,15 @@ class FormIndex {
                   std::vector<const Form *> &out) const;
     Level root_;
 };
+
+// The first eight bytes of a word as a number that orders as they do (zeros after a shorter
+// word).
+inline uint64_t word_head(std::string_view w) {
+    uint64_t h = 0;
+    for (size_t i = 0; i < w.size() && i < 8; ++i)
+        h |= uint64_t{static_cast<unsigned char>(w[i])} << (56 - 8 * i);
+    return h;
+}
 
 // What may come next. With `partial`, the last word is being typed: the items it may complete
 // to; otherwise the items that may follow every word given. text "<cr>" for a complete command.

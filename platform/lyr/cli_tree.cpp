@@ -36,6 +36,13 @@ struct Node {
     FormIndex index; // the same, as the matcher takes them
 };
 
+// What one line's execution works in, kept by the thread from line to line.
+struct ExecBuffers {
+    std::vector<std::string_view> words;
+    std::vector<const Form *> forms;
+    std::vector<char *> argv;
+};
+
 } // namespace
 
 struct cli_tree {
@@ -702,7 +709,9 @@ int cli_execute(struct cli_context *cli, const char *line) {
         cli_out(cli, "%% Invalid command line (control character or too long).\n");
         return CLI_ERR_INVALID;
     }
-    auto words = split_words(l);
+    Lease<ExecBuffers> bufs;
+    std::vector<std::string_view> &words = bufs->words;
+    split_words(l, words);
     if (words.empty() || words[0].front() == '!') return 0;
     cli_tree *t = cli->lc ? cli->lc->ctree : nullptr;
     if (!t) {
@@ -713,8 +722,7 @@ int cli_execute(struct cli_context *cli, const char *line) {
     Match best_err;
     int where = 0;
     Match m;
-    std::vector<const Form *> forms;
-    forms.reserve(32);
+    std::vector<const Form *> &forms = bufs->forms;
     auto find = [&](const std::vector<bool> &full, bool narrow = false) {
         bool have_err = false;
         where = 0;
@@ -754,8 +762,8 @@ int cli_execute(struct cli_context *cli, const char *line) {
         cli_out(cli, "%% Permission denied.\n");
         return CLI_ERR_PRIVILEGE;
     }
-    std::vector<char *> argv;
-    argv.reserve(m.argv.size() + 1);
+    std::vector<char *> &argv = bufs->argv;
+    argv.clear();
     for (std::string &a : m.argv) argv.push_back(a.data());
     argv.push_back(nullptr);
     int argc = static_cast<int>(m.argv.size());
