@@ -9,9 +9,11 @@
 #include "platform/lyr/cli_grammar.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cctype>
 #include <cstring>
+#include <span>
 
 namespace lyr_cli {
 
@@ -44,6 +46,19 @@ bool to_u64(std::string_view s, uint64_t &v) {
 bool starts_with_word(std::string_view k, std::string_view w) {
     if (k.size() < w.size()) return false;
     for (size_t i = 0; i < w.size(); ++i)
+        if (k[i] != w[i]) return false;
+    return true;
+}
+
+// The bytes of a head that a word of n bytes fills.
+uint64_t head_mask(size_t n) {
+    return n >= 8 ? ~uint64_t{0} : n == 0 ? 0 : ~uint64_t{0} << (64 - 8 * n);
+}
+
+// The same with both heads at hand (word_head): their first eight bytes compared at once.
+bool starts_with_head(std::string_view k, uint64_t kh, std::string_view w, uint64_t wh) {
+    if (k.size() < w.size() || (kh & head_mask(w.size())) != wh) return false;
+    for (size_t i = 8; i < w.size(); ++i)
         if (k[i] != w[i]) return false;
     return true;
 }
@@ -129,6 +144,7 @@ class Parser {
     bool word(std::string_view w, Elem &e) {
         e.kind = Elem::Word;
         e.text = std::string(w);
+        e.head = word_head(w);
         if (w.front() == '<') {
             size_t dash = w.find('-');
             if (w.back() != '>' || dash == std::string_view::npos)
@@ -229,6 +245,7 @@ struct MatchBuffers {
     std::vector<WordInfo> info;
     std::vector<Event> ev, best_ev, pass_ev;
     std::vector<uint8_t> q, best_q, pass_q;
+    std::vector<uint64_t> heads; // word_head of each word, 0 until asked
 };
 
 // Leading keywords whose test a form's walk takes as read; a longer lead is walked afresh.
@@ -240,6 +257,7 @@ class Matcher {
         : t_(t), n_(t.size()), b_(*lease_), info_(b_.info), ev_(b_.ev), q_(b_.q),
           best_ev(b_.best_ev), best_q(b_.best_q) {
         info_.assign(n_ + 1, WordInfo{});
+        b_.heads.assign(n_, 0);
         ev_.clear();
         q_.clear();
         best_ev.clear();
@@ -317,7 +335,9 @@ class Matcher {
     // Q_EXACT, Q_PREFIX (the word abbreviates the keyword) or Q_NONE.
     uint8_t test_keyword(const Elem &e, size_t ti) {
         std::string_view tok = t_[ti];
-        if (!starts_with_word(e.text, tok)) return Q_NONE;
+        uint64_t &h = b_.heads[ti];
+        if (!h) h = word_head(tok); // when first asked: a word's head is never 0
+        if (!starts_with_head(e.text, e.head, tok, h)) return Q_NONE;
         if (tok.size() == e.text.size()) {
             info_[ti].exact = true;
             return Q_EXACT;
@@ -617,7 +637,21 @@ void split_words(std::string_view line, std::vector<std::string_view> &out) {
     out.clear();
     // Room for the most words a line of its length holds: at most one allocation a line.
     out.reserve(line.size() / 2 + 1);
+    if (line.empty()) return;
     const char *p = line.data(), *end = p + line.size();
+    if (!memchr(p, '\t', line.size())) {
+        // Blanks only (every line a writer makes): the end of a word is found by the library's
+        // search, many bytes a step.
+        while (p < end) {
+            while (p < end && *p == ' ') ++p;
+            if (p == end) break;
+            const char *b = p;
+            p = static_cast<const char *>(memchr(b, ' ', static_cast<size_t>(end - b)));
+            if (!p) p = end;
+            out.emplace_back(b, static_cast<size_t>(p - b));
+        }
+        return;
+    }
     while (p < end) {
         while (p < end && (*p == ' ' || *p == '\t')) ++p;
         const char *b = p;
@@ -728,6 +762,7 @@ Match match_pass(const std::vector<const Form *> &forms, const std::vector<std::
         r.form = best;
         r.err = Err::None;
         r.abbreviated = std::find(best_q.begin(), best_q.end(), Q_PREFIX) != best_q.end();
+        while (r.exact_lead < best_q.size() && best_q[r.exact_lead] == Q_EXACT) ++r.exact_lead;
         r.argv = build_argv(best, best_ev, words);
         return r;
     }
@@ -776,7 +811,7 @@ void add_in_order(std::vector<const Form *> &l, const Form *f) {
 }
 
 // A list in install order joins those appended before it, in install order too.
-void append_in_order(std::vector<const Form *> &out, const std::vector<const Form *> &l) {
+void append_in_order(std::vector<const Form *> &out, std::span<const Form *const> l) {
     if (l.empty()) return;
     size_t i = out.size(), j = l.size();
     // Lists installed after those before them need no merge.
@@ -804,21 +839,11 @@ bool keyword_less(std::string_view a, std::string_view b) {
 // heads are compared first: most keywords differ within them, and the keyword's own bytes lie
 // elsewhere in memory.
 template <class T, class Each>
-void each_started_by(const std::vector<T> &v, std::string_view w, Each each) {
-    uint64_t hw = word_head(w);
+void each_started_by(const std::vector<T> &v, std::string_view w, uint64_t hw, Each each) {
     auto it = std::lower_bound(v.begin(), v.end(), w, [hw](const T &a, std::string_view b) {
         return a.head != hw ? a.head < hw : keyword_less(a.keyword, b);
     });
-    // The bytes of a head that a word of up to eight bytes fills.
-    uint64_t mask = w.size() >= 8 ? ~uint64_t{0}
-                    : w.empty()   ? 0
-                                  : ~uint64_t{0} << (64 - 8 * w.size());
-    for (; it != v.end(); ++it) {
-        bool starts = w.size() <= 8 ? it->keyword.size() >= w.size() && (it->head & mask) == hw
-                                    : starts_with_word(it->keyword, w);
-        if (!starts) break;
-        each(*it);
-    }
+    for (; it != v.end() && starts_with_head(it->keyword, it->head, w, hw); ++it) each(*it);
 }
 
 } // namespace
@@ -840,27 +865,55 @@ void FormIndex::add(const Form *f) {
     add_in_order(l->here, f);
 }
 
+// Forms few enough to be told apart by their own words rather than by the levels.
+constexpr size_t kFewForms = 4;
+
 void FormIndex::narrowed(const Level &l, const std::vector<std::string_view> &words, size_t at,
-                         std::vector<const Form *> &out) const {
+                         std::vector<const Form *> &out, int *pruned) const {
     if (at == words.size()) {
         append_in_order(out, l.below);
         return;
     }
-    if (l.below.size() == 1) {
-        // One form left: its own words tell, without the levels below.
-        const Form *f = l.below.front();
-        for (size_t i = at; i < f->g.nindex && i < words.size(); ++i) {
-            const Elem &e = f->g.top[i];
-            if (e.word == WordKind::Keyword && !starts_with_word(e.text, words[i])) return;
+    if (l.below.size() <= kFewForms) {
+        // A few forms left: their own words tell, as the levels below would, without them.
+        std::array<const Form *, kFewForms> kept;
+        size_t n = 0;
+        for (const Form *f : l.below) {
+            bool in = true;
+            for (size_t i = at; in && i < f->g.nindex && i < words.size(); ++i) {
+                const Elem &e = f->g.top[i];
+                in = e.word != WordKind::Keyword ||
+                     starts_with_head(e.text, e.head, words[i], word_head(words[i]));
+            }
+            if (in) kept[n++] = f;
         }
-        append_in_order(out, l.below);
+        append_in_order(out, {kept.data(), n});
         return;
     }
     append_in_order(out, l.here);
     // A placeholder takes any word; it sorts first.
     if (!l.next.empty() && l.next.front().keyword == kAnyWord)
-        narrowed(l.next.front(), words, at + 1, out);
-    each_started_by(l.next, words[at], [&](const Level &n) { narrowed(n, words, at + 1, out); });
+        narrowed(l.next.front(), words, at + 1, out, pruned);
+    bool whole = false; // the word is the first keyword it starts, when it is one
+    each_started_by(l.next, words[at], word_head(words[at]), [&](const Level &n) {
+        if (pruned && whole) {
+            *pruned = std::max(*pruned, static_cast<int>(at));
+            return;
+        }
+        whole = n.keyword.size() == words[at].size();
+        narrowed(n, words, at + 1, out, pruned);
+    });
+}
+
+int FormIndex::exact_candidates(const std::vector<std::string_view> &words,
+                                std::vector<const Form *> &out) const {
+    out.clear();
+    int pruned = -1;
+    if (words.empty())
+        out = root_.below;
+    else
+        narrowed(root_, words, 0, out, &pruned);
+    return pruned;
 }
 
 void FormIndex::candidates(const std::vector<std::string_view> &words,
@@ -875,7 +928,8 @@ void FormIndex::candidates(const std::vector<std::string_view> &words,
         return;
     }
     append_in_order(out, root_.here);
-    each_started_by(root_.next, words[0], [&](const Level &n) { append_in_order(out, n.below); });
+    each_started_by(root_.next, words[0], word_head(words[0]),
+                    [&](const Level &n) { append_in_order(out, n.below); });
 }
 
 Match match_words(const std::vector<const Form *> &forms,

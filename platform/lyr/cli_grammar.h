@@ -2,7 +2,9 @@
 #ifndef PON_PLATFORM_LYR_CLI_GRAMMAR_H
 #define PON_PLATFORM_LYR_CLI_GRAMMAR_H
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -60,6 +62,7 @@ struct Elem {
     int help = -1;          // index of the word's help text
     uint64_t lo = 0, hi = 0;
     std::string text;      // keyword or placeholder as written
+    uint64_t head = 0;     // word_head of the text
     std::vector<Seq> alts; // choice branches or group members
     // Group members' value positions for the slot layout: (element index, is choice); empty for
     // a member of keywords only.
@@ -95,6 +98,7 @@ struct Match {
     std::string expect;       // what was expected there (range, address form)
     size_t progress = 0;      // how far any form got, to pick the most relevant error
     bool abbreviated = false; // the reading took a keyword from an abbreviation
+    size_t exact_lead = 0;    // the leading words the reading took as whole keywords
 };
 
 // Splits a line into words at blanks.
@@ -133,6 +137,13 @@ class FormIndex {
     // wrong word of a refused line.
     void candidates(const std::vector<std::string_view> &words, std::vector<const Form *> &out,
                     bool narrow = false) const;
+    // Narrowed further: where a word is a whole keyword, the forms that it would only
+    // abbreviate there are left out. A reading of whole keywords up to and past the last word
+    // where that was done (the result; -1: nowhere, the set is the narrowed one) beats every
+    // reading of those forms, so it is what the narrowed set gives too; any other reading is
+    // taken from the narrowed set.
+    int exact_candidates(const std::vector<std::string_view> &words,
+                         std::vector<const Form *> &out) const;
     const std::vector<const Form *> &all() const { return root_.below; }
 
   private:
@@ -146,8 +157,10 @@ class FormIndex {
         List here;               // those whose leading keywords end here
         std::vector<Level> next; // the others, by their next keyword
     };
+    // `pruned`: null for the narrowed set, else the last word where forms it only abbreviates
+    // were left out.
     void narrowed(const Level &l, const std::vector<std::string_view> &words, size_t at,
-                  std::vector<const Form *> &out) const;
+                  std::vector<const Form *> &out, int *pruned = nullptr) const;
     Level root_;
 };
 
@@ -155,9 +168,13 @@ class FormIndex {
 // word).
 inline uint64_t word_head(std::string_view w) {
     uint64_t h = 0;
-    for (size_t i = 0; i < w.size() && i < 8; ++i)
-        h |= uint64_t{static_cast<unsigned char>(w[i])} << (56 - 8 * i);
-    return h;
+    if (w.size() >= 8) {
+        std::memcpy(&h, w.data(), 8);
+        if constexpr (std::endian::native == std::endian::little) h = __builtin_bswap64(h);
+        return h;
+    }
+    for (char c : w) h = h << 8 | static_cast<unsigned char>(c);
+    return w.empty() ? 0 : h << (8 * (8 - w.size()));
 }
 
 // What may come next. With `partial`, the last word is being typed: the items it may complete

@@ -598,6 +598,12 @@ int cli_out_line(struct cli_context *cli, const char *fmt, ...) {
 }
 
 uint32_t cli_arg_num(const char *word) {
+    // Plain digits (what the matcher hands over for a number) without the library's locale and
+    // sign handling; anything else as strtoul reads it.
+    uint64_t v = 0;
+    size_t n = 0;
+    for (; word[n] >= '0' && word[n] <= '9' && n < 20; ++n) v = v * 10 + uint64_t(word[n] - '0');
+    if (n > 0 && n < 20 && word[n] == 0) return static_cast<uint32_t>(v);
     return static_cast<uint32_t>(strtoul(word, nullptr, 10));
 }
 
@@ -741,7 +747,30 @@ int cli_execute(struct cli_context *cli, const char *line) {
     };
     // A line of full keywords (as the saved configuration has) is read among the forms it can
     // select; the other forms matter only to an abbreviation or a refusal, looked at in full.
-    find({}, true);
+    // First among those its whole keywords select: settled when no form was left out or the
+    // reading is one that beats every form left out (see exact_candidates), else looked at again.
+    auto find_whole = [&] {
+        static const std::vector<bool> none;
+        bool have_err = false;
+        where = 0;
+        for (int n = start; n > 0; n = parent_node(n)) {
+            int pruned = t->nodes[n].index.exact_candidates(words, forms);
+            m = match_words(forms, words, &none);
+            if (pruned >= 0 &&
+                !(m.form && !m.abbreviated && m.exact_lead > static_cast<size_t>(pruned)))
+                return false;
+            if (m.form) {
+                where = n;
+                return true;
+            }
+            if (!have_err || m.progress > best_err.progress) {
+                best_err = m;
+                have_err = true;
+            }
+        }
+        return true;
+    };
+    if (!find_whole()) find({}, true);
     if (!where || m.abbreviated) find({});
     if (!where || m.abbreviated) {
         // A complete keyword wins over abbreviations in every node the line may fall back to

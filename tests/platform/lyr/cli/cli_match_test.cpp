@@ -468,3 +468,97 @@ TEST(CliMatch, TheIndexHandsOutTheFormsALineCanSelectInInstallOrder) {
         }
     }
 }
+
+TEST(CliMatch, WholeKeywordsNarrowFurtherWhereTheReadingBeatsEveryFormLeftOut) {
+    FormSet set{
+        {"set NAME", h<0>, false},
+        {"set ab <1-5>", h<1>, false},
+        {"set abc", h<2>, false},
+        {"ont port attribute <1-64> eth <1-24> flow-control (on|off)", h<3>, false},
+        {"ont-isolate (enable|disable)", h<4>, false},
+        {"ont add <1-64> mac MAC", h<5>, false},
+        {"ont (enable|disable)", h<6>, false},
+        {"set zz", h<7>, false},
+        {"set zy", h<8>, false},
+    };
+    FormIndex index;
+    for (const Form *f : set.forms()) index.add(f);
+    static const std::vector<bool> none;
+    struct {
+        const char *line;
+        const char *forms; // those handed out, by number
+        int pruned;        // the last word where forms it abbreviates were left out
+        bool stands;       // the reading among them is taken
+    } cases[] = {
+        // "ab" is a whole keyword: "abc" is left out, but the free word's reading does not beat
+        // it (the narrowed set reads "abc"), so the line is looked at again.
+        {"set ab", "0 1", 1, false},
+        {"set ab 3", "0 1", 1, true},
+        {"ont add 3 mac 00:11:22:33:44:55", "5 6", 0, true},
+        {"ont enable", "6", 0, true},
+        {"ont port attribute 3 eth 1 flow-control on", "3 6", 0, true},
+        {"ont-i enable", "4", -1, true},
+        {"ont port attribute 99 eth 1 flow-control on", "3 6", 0, false},
+    };
+    for (const auto &c : cases) {
+        auto words = split_words(c.line);
+        std::vector<const Form *> exact, narrowed;
+        int pruned = index.exact_candidates(words, exact);
+        index.candidates(words, narrowed, true);
+        std::string s;
+        for (const Form *f : exact) s += (s.empty() ? "" : " ") + std::to_string(set.index(f));
+        EXPECT_EQ(c.forms, s) << c.line;
+        EXPECT_EQ(c.pruned, pruned) << c.line;
+        Match a = match_words(exact, words, &none), b = match_words(narrowed, words, &none);
+        bool stands =
+            pruned < 0 || (a.form && !a.abbreviated && a.exact_lead > static_cast<size_t>(pruned));
+        EXPECT_EQ(c.stands, stands) << c.line;
+        if (stands) {
+            EXPECT_EQ(b.form, a.form) << c.line;
+            EXPECT_EQ(b.argv, a.argv) << c.line;
+            EXPECT_EQ(b.err, a.err) << c.line;
+        }
+    }
+    // The case the rule guards: among the whole keywords the free word reads; in the narrowed
+    // set the abbreviation of "abc" beats it and is refused as ambiguous.
+    auto words = split_words("set ab");
+    std::vector<const Form *> exact, narrowed;
+    index.exact_candidates(words, exact);
+    index.candidates(words, narrowed, true);
+    EXPECT_EQ(0, set.index(match_words(exact, words, &none).form));
+    Match m = match_words(narrowed, words, &none);
+    EXPECT_EQ(nullptr, m.form);
+    EXPECT_EQ("ambiguous@1", std::string(err_name(m.err)) + "@" + std::to_string(m.word));
+}
+
+TEST(CliMatch, AFormOfWordsAndOneWordChoicesReadsAsTheWalkReadsIt) {
+    // The second form holds branches of two words no line here takes: read by the walk.
+    FormSet read_in_line{{"port <1-64> speed (10|100|auto) duplex (full|half) NAME", h<0>, false}};
+    FormSet walked{
+        {"port <1-64> speed (10|100|auto|zz zz) duplex (full|half|zz zz) NAME", h<0>, false}};
+    ASSERT_TRUE(read_in_line.forms()[0]->g.linear);
+    ASSERT_FALSE(walked.forms()[0]->g.linear);
+    for (const char *line : {
+             "port 3 speed 10 duplex full n1",
+             "port 3 sp au du h X",
+             "port 3 speed 1 duplex full n1",
+             "port 99 speed 10 duplex full n1",
+             "port x speed 10 duplex full n1",
+             "port 3 speed 1000 duplex full n1",
+             "port 3 speed 10",
+             "port 3 speed 10 duplex full n1 extra",
+             "port 3 speed 10 duplex fu",
+             "p 3 speed 10 duplex full n1",
+         }) {
+        auto words = split_words(line);
+        Match a = match_words(read_in_line.forms(), words);
+        Match b = match_words(walked.forms(), words);
+        EXPECT_EQ(b.form != nullptr, a.form != nullptr) << line;
+        EXPECT_EQ(err_name(b.err), err_name(a.err)) << line;
+        EXPECT_EQ(b.word, a.word) << line;
+        EXPECT_EQ(b.expect, a.expect) << line;
+        EXPECT_EQ(b.progress, a.progress) << line;
+        EXPECT_EQ(b.abbreviated, a.abbreviated) << line;
+        EXPECT_EQ(b.argv, a.argv) << line;
+    }
+}

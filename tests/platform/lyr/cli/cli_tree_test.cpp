@@ -519,3 +519,47 @@ TEST_F(CliTree, ACommandWhoseHelpDoesNotMatchItsWordsIsRefusedLoggedAndCounted) 
               l.find("cli: refused \"hx-short word\" in node 5: 1 help texts for 2 words"))
         << l;
 }
+
+TEST_F(CliTree, AWholeKeywordOfAFormTheLineCannotReachStillLetsItAbbreviate) {
+    // "ab" is the whole keyword of a form the number rules out: the line reads "abc" as before.
+    static cli_command free_cmd = {
+        "set <1-9> NAME",
+        +[](cli_context *c, int n, char **v) { return record(c, "free", n, v); },
+        nullptr,
+        0,
+        0,
+        0};
+    static cli_command ab_cmd = {
+        "set <10-20> ab",
+        +[](cli_context *c, int n, char **v) { return record(c, "ab", n, v); },
+        nullptr,
+        0,
+        0,
+        0};
+    static cli_command abc_cmd = {
+        "set <1-9> abc",
+        +[](cli_context *c, int n, char **v) { return record(c, "abc", n, v); },
+        nullptr,
+        0,
+        0,
+        0};
+    // Enough forms under "set" for the index to tell them apart word by word.
+    static cli_command more[] = {{"set <1-9> x", h_shutdown, nullptr, 0, 0, 0},
+                                 {"set <1-9> y", h_shutdown, nullptr, 0, 0, 0},
+                                 {"set <1-9> z", h_shutdown, nullptr, 0, 0, 0}};
+    for (cli_command *c : {&free_cmd, &ab_cmd, &abc_cmd, &more[0], &more[1], &more[2]})
+        ASSERT_EQ(0, cli_install(lc_->ctree, CONFIG_MODE, c));
+    int rc = 1;
+    EXPECT_EQ("", run("set 3 ab", &rc));
+    EXPECT_EQ(0, rc);
+    EXPECT_EQ("", run("set 12 ab", &rc));
+    EXPECT_EQ("", run("set 4 abd", &rc));
+    EXPECT_EQ((std::vector<std::string>{"abc@5:3", "ab@5:12", "free@5:4,abd"}), g_calls);
+}
+
+TEST(CliArgNum, NumbersReadAsTheLibraryReadsThem) {
+    for (const char *w : {"0", "7", "0042", "4294967295", "4294967296", "18446744073709551615",
+                          "18446744073709551616", "99999999999999999999", "1234567890123456789", "",
+                          "x", "12x", " 5", "+5", "-1", "1 2"})
+        EXPECT_EQ(static_cast<uint32_t>(strtoul(w, nullptr, 10)), cli_arg_num(w)) << w;
+}
