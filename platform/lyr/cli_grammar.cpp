@@ -838,12 +838,15 @@ bool keyword_less(std::string_view a, std::string_view b) {
 // The entries whose keyword starts with w lie together from the first one not below it. Their
 // heads are compared first: most keywords differ within them, and the keyword's own bytes lie
 // elsewhere in memory.
-template <class T, class Each>
-void each_started_by(const std::vector<T> &v, std::string_view w, uint64_t hw, Each each) {
-    auto it = std::lower_bound(v.begin(), v.end(), w, [hw](const T &a, std::string_view b) {
-        return a.head != hw ? a.head < hw : keyword_less(a.keyword, b);
-    });
-    for (; it != v.end() && starts_with_head(it->keyword, it->head, w, hw); ++it) each(*it);
+template <class L, class Each>
+void each_started_by(const L &l, std::string_view w, uint64_t hw, Each each) {
+    // The search runs over the heads alone, side by side in memory; only a head equal to the
+    // word's, of a word of eight bytes or more, needs the keyword itself.
+    size_t i =
+        static_cast<size_t>(std::lower_bound(l.heads.begin(), l.heads.end(), hw) - l.heads.begin());
+    while (i < l.next.size() && l.heads[i] == hw && keyword_less(l.next[i].keyword, w)) ++i;
+    for (; i < l.next.size() && starts_with_head(l.next[i].keyword, l.heads[i], w, hw); ++i)
+        each(l.next[i]);
 }
 
 } // namespace
@@ -857,8 +860,10 @@ void FormIndex::add(const Form *f) {
         auto at = std::lower_bound(
             l->next.begin(), l->next.end(), k,
             [](const Level &a, std::string_view b) { return keyword_less(a.keyword, b); });
-        if (at == l->next.end() || at->keyword != k)
-            at = l->next.insert(at, Level{k, word_head(k), {}, {}, {}});
+        if (at == l->next.end() || at->keyword != k) {
+            l->heads.insert(l->heads.begin() + (at - l->next.begin()), word_head(k));
+            at = l->next.insert(at, Level{k, {}, {}, {}, {}});
+        }
         l = &*at;
         add_in_order(l->below, f);
     }
@@ -895,7 +900,7 @@ void FormIndex::narrowed(const Level &l, const std::vector<std::string_view> &wo
     if (!l.next.empty() && l.next.front().keyword == kAnyWord)
         narrowed(l.next.front(), words, at + 1, out, pruned);
     bool whole = false; // the word is the first keyword it starts, when it is one
-    each_started_by(l.next, words[at], word_head(words[at]), [&](const Level &n) {
+    each_started_by(l, words[at], word_head(words[at]), [&](const Level &n) {
         if (pruned && whole) {
             *pruned = std::max(*pruned, static_cast<int>(at));
             return;
@@ -928,7 +933,7 @@ void FormIndex::candidates(const std::vector<std::string_view> &words,
         return;
     }
     append_in_order(out, root_.here);
-    each_started_by(root_.next, words[0], word_head(words[0]),
+    each_started_by(root_, words[0], word_head(words[0]),
                     [&](const Level &n) { append_in_order(out, n.below); });
 }
 

@@ -152,10 +152,10 @@ class FormIndex {
     // level has the empty keyword).
     struct Level {
         std::string_view keyword;
-        uint64_t head = 0;       // word_head of the keyword
-        List below;              // all of them
-        List here;               // those whose leading keywords end here
-        std::vector<Level> next; // the others, by their next keyword
+        List below;                  // all of them
+        List here;                   // those whose leading keywords end here
+        std::vector<Level> next;     // the others, by their next keyword
+        std::vector<uint64_t> heads; // the heads of next's keywords, in its order
     };
     // `pruned`: null for the narrowed set, else the last word where forms it only abbreviates
     // were left out.
