@@ -33,6 +33,11 @@ bool all_digits(std::string_view s) {
 // Decimal digits to a number; false on overflow past 64 bits.
 bool to_u64(std::string_view s, uint64_t &v) {
     v = 0;
+    if (s.size() < 20) {
+        // Nineteen digits never reach 2^64.
+        for (char c : s) v = v * 10 + static_cast<uint64_t>(c - '0');
+        return true;
+    }
     for (char c : s) {
         uint64_t d = static_cast<uint64_t>(c - '0');
         if (v > (UINT64_MAX - d) / 10) return false;
