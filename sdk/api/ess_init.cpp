@@ -8,6 +8,7 @@
 #include "sdk/api/ess_internal.h"
 #include "sdk/api/sc_fields.h"
 #include "sdk/api/sc_api.h"
+#include "sdk/api/sc_api_internal.h"
 
 using namespace ess;
 
@@ -349,6 +350,10 @@ void ess_llid_init(uint16_t device, uint16_t port, uint16_t llid) {
     gettimeofday(&start, nullptr);
     bool dbg = llid_debug(device, port, llid);
     if (dbg) zlog_debug(g_drv_hooks.lc, "[DRV ] llid(%d-%d-%d) init start", device, port, llid);
+    // The set-up reads back records it has just written, and the port's count and the chip's
+    // classifier mode twice. It runs on the LLID's key: no other job writes this LLID's records
+    // meanwhile.
+    sc_api::read_scope reads;
     uint16_t m = ess_max_llid_num_get(device, port);
     if (m == 0 || m > 128 || llid >= m) {
         // Without the port's LLID count the blocks computed from it would be another port's; a

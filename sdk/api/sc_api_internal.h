@@ -34,6 +34,23 @@ struct extra {
 int32_t request(uint32_t opcode, uint32_t device_id, std::initializer_list<uint32_t> words,
                 std::initializer_list<seg> value = {}, const extra &x = extra());
 
+// While one is open on a thread, the gets of that thread answer from what the same thread read
+// or wrote whole in it: a job that sets a record up reads it back between its own writes, and
+// those reads need not cross the link. A set that writes part of a record, or that fails, makes
+// the next get of the record ask the chip again. Open only around work that nothing else
+// changes the same records under (one LLID's set-up on its key). An inner scope is part of the
+// one around it.
+class read_scope {
+  public:
+    read_scope();
+    ~read_scope();
+    read_scope(const read_scope &) = delete;
+    read_scope &operator=(const read_scope &) = delete;
+
+  private:
+    bool outer_;
+};
+
 // Where requests go: cs_ess_sdk_request_ex; tests put a recorder here.
 typedef sdk_link_result (*sender_fn)(const char *name, uint32_t device_id, uint32_t set,
                                      uint32_t opcode, uint32_t req_len, uint32_t val_len,

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 
 #include "sdk/api/ess.h"
 #include "sdk/api/ess_internal.h"
 #include "sdk/api/sc_api.h"
+#include "sdk/api/sc_fields.h"
 #include "tests/sdk/api/ess_fake_chip.h"
 
 using ess::get16;
@@ -510,3 +512,36 @@ TEST_F(EssTest, ClassificationFlowAndUndo) {
 }
 
 } // namespace
+
+TEST_F(EssTest, LlidSetUpReadsNoRecordTwiceAndBuildsOnWhatItWrote) {
+    set_max_llid(2, 63);
+    // A field the set-up does not touch keeps the chip's value through every write.
+    g_fake.rec(39, {2, 5}, 24)[0] = 0x5A;
+    console([&] { ess_llid_init(kDev, 2, 5); });
+    std::map<std::pair<uint32_t, std::vector<uint32_t>>, int> reads;
+    for (const fake_req &r : g_fake.log) {
+        if (r.set) continue;
+        int n = ++reads[std::make_pair(r.opcode, r.keys)];
+        EXPECT_EQ(n, 1) << "read twice: " << r.opcode;
+    }
+    // The LLID record is written whole twice: the second write, made from what the first
+    // wrote, still carries the first one's domain block and the chip's own field.
+    std::vector<fake_req> w;
+    for (const fake_req &r : g_fake.sets(40))
+        if (r.keys.back() == kAll) w.push_back(r);
+    ASSERT_EQ(w.size(), 2u);
+    using namespace scf::llid_ingress;
+    EXPECT_EQ(w[0].value[domain_count], 16);
+    EXPECT_EQ(get16(w[0].value.data(), domain_first), (64 * 2 + 5) * 16);
+    for (const fake_req &r : w) {
+        EXPECT_EQ(r.value[0], 0x5A);
+        EXPECT_EQ(r.value[domain_count], w[0].value[domain_count]);
+        EXPECT_EQ(get16(r.value.data(), domain_first), get16(w[0].value.data(), domain_first));
+    }
+    // The subscriber record: the classifier block is added to what the VLAN mode wrote.
+    std::vector<fake_req> s = g_fake.sets(202);
+    ASSERT_GE(s.size(), 2u);
+    EXPECT_EQ(get16(s[1].value.data(), scf::sub_ingress::pvid),
+              get16(s[0].value.data(), scf::sub_ingress::pvid));
+    EXPECT_EQ(get16(s[0].value.data(), scf::sub_ingress::pvid), 1);
+}

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -518,3 +519,67 @@ TEST(PacketRx, CallbacksKeepDescendingPrecedenceNewestFirstAmongEquals) {
 }
 
 } // namespace
+
+// Within a read scope a get is answered from what the scope read or wrote whole; anything else
+// asks the chip again. Each case: the calls made (g get, f whole set, p partial set, x failed
+// whole set, e failed get, o get of another LLID), and which of them reach the chip.
+TEST_F(Fixture, AReadScopeAnswersGetsFromWholeWritesAndForgetsOnAnyOtherWrite) {
+    struct Case {
+        const char *what;
+        const char *calls;
+        const char *sent; // 1 for each call that reaches the chip
+        bool scoped;
+    } cases[] = {
+        {"a second get", "gg", "10", true},
+        {"a get after a whole set", "gfg", "110", true},
+        {"a whole set alone answers the get", "fg", "10", true},
+        {"a get after a partial set", "gpg", "111", true},
+        {"a get after a failed set", "gxg", "111", true},
+        {"a get after a failed get", "eg", "11", true},
+        {"another LLID's record", "go", "11", true},
+        {"no scope", "gfg", "111", false},
+    };
+    auto get = [](uint32_t llid, uint8_t *out) {
+        return olt_llid_ingress_behavior_get(kDev, 2, llid, out);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        rec.sent.clear();
+        std::vector<uint8_t> written(24, 0x11), got(24, 0);
+        rec.answer.assign(24, 0x22);
+        std::optional<sc_api::read_scope> scope;
+        if (c.scoped) scope.emplace();
+        std::string sent;
+        for (const char *k = c.calls; *k; ++k) {
+            size_t before = rec.sent.size();
+            rec.result = *k == 'x' || *k == 'e' ? 5 : 0;
+            std::fill(got.begin(), got.end(), 0);
+            switch (*k) {
+            case 'g':
+            case 'e': get(5, got.data()); break;
+            case 'o': get(6, got.data()); break;
+            case 'f':
+            case 'x': olt_llid_ingress_behavior_set(kDev, 2, 5, 0xFFFFFFFFu, written.data()); break;
+            case 'p': olt_llid_ingress_behavior_set(kDev, 2, 5, 0x420, written.data()); break;
+            }
+            bool asked = rec.sent.size() > before;
+            sent += asked ? '1' : '0';
+            // An answer from the scope is what the last whole write or read held.
+            if (*k == 'g' && !asked) {
+                bool after_write = strchr(c.calls, 'f') && strchr(c.calls, 'f') < k;
+                EXPECT_EQ(got, after_write ? written : rec.answer);
+            }
+        }
+        EXPECT_EQ(sent, c.sent);
+        rec.result = 0;
+    }
+    // Once the scope is gone, every get asks the chip.
+    rec.sent.clear();
+    std::vector<uint8_t> got(24);
+    {
+        sc_api::read_scope scope;
+        get(5, got.data());
+    }
+    get(5, got.data());
+    EXPECT_EQ(rec.sent.size(), 2u);
+}
