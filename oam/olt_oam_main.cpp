@@ -10,6 +10,7 @@
 #include "platform/lyr/lyr_sys.h"
 #include "sdk/api/sc_api.h"
 #include "sdk/link/link.h"
+#include "sdk/runtime/cs_spin.h"
 
 extern "C" {
 
@@ -148,7 +149,15 @@ uint32_t qel_olt_oam_me_info_operate(uint32_t phy_unit, struct oam_tx_entry *ent
     // The answer or the time-out: other sessions are served meanwhile.
     lyr::assert_no_lock_held("an OAM request");
     int turn = frontend_turn_release();
-    lyr_sem_wait(oam_rsp_sem(phy_unit));
+    // The ONU's answer usually follows within a round trip of the link: watch for it that long
+    // before sleeping, so the receive side's post finds this requester awake.
+    static cs_spin_place watch(kCsSpinRoundTripUs);
+    sem_t *rsp = oam_rsp_sem(phy_unit);
+    uint64_t from = cs_spin_clock_us();
+    if (!cs_spin_wait(watch, [rsp] { return sem_trywait(rsp) == 0; })) {
+        lyr_sem_wait(rsp);
+        cs_spin_waited(watch, from);
+    }
     frontend_turn_reacquire(turn);
     olt_oam.tx_lock.lock();
     uint8_t st = olt_oam.units[phy_unit]->status;
