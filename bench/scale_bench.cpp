@@ -485,6 +485,7 @@ struct Ramp {
     double board_share = 0; // the board's, attach to all online, a share of one processor
     int disc_n = 0, push_n = 0;
     long ramp_oam = 0, ramp_chip = 0;
+    long work_oam = 0, work_chip = 0; // from the attach to all configured: the ramp's whole work
     // The honest floor's parts: the requests one ONU needs (the probe's fewest), the bare
     // datagram round trip and the board's own time after an event's acknowledgement.
     long onu_oam = 0, onu_chip = 0;
@@ -753,6 +754,12 @@ int main(int argc, char **argv) {
         for (const Datagram &d : cap)
             if (d.us >= t0_us && d.us <= last_us && is_request(d))
                 (be16(&d.f[26]) == 5 ? rp.ramp_oam : rp.ramp_chip)++;
+        // The same work makes the same requests: counted over the whole ramp, a count that moves
+        // between ramps shows a repeat (those until all are online depend on how many LLID
+        // set-ups ran before the last discovery).
+        for (const Datagram &d : cap)
+            if (d.us >= t0_us && d.us < since_us && is_request(d))
+                (be16(&d.f[26]) == 5 ? rp.work_oam : rp.work_chip)++;
         std::vector<double> gaps;
         for (const Onu *o : probes) {
             uint64_t prev = 0;
@@ -856,20 +863,22 @@ int main(int argc, char **argv) {
             rp.floor_pushed = std::max(
                 rp.floor_pushed, double(v - t0) + std::ceil(double(late) / pool) * rp.push_ms);
         }
-        printf("ramp %d (load %.1f): all online %5ld ms, floor %5.0f ms, %.2f x; all configured "
-               "%5ld ms, floor %5.0f ms, %.2f x; round trip %.3f ms (%zu), chip request %.3f ms "
-               "(%zu), chip event %.3f ms, requests %ld OAM %ld chip; board/host/chip ms: ramp "
-               "%.3f/%.3f/%.3f, idle %.3f/%.3f/%.3f; daemon %.2f processor-s; board %.0f%% of a "
-               "processor; stolen %.1f%% (online %.1f%%, probe %.1f%%); floor from %ld OAM + "
-               "%ld chip requests an ONU, bare round trip %.1f us, board %.3f ms after an event's "
-               "acknowledgement%s\n",
-               cycle + 1, rp.load, rp.online, rp.floor_online, double(rp.online) / rp.floor_online,
-               rp.pushed, rp.floor_pushed, double(rp.pushed) / rp.floor_pushed, rp.rtt, rp.gaps,
-               rp.chip_rtt, rp.chip_gaps, rp.event_ms, rp.ramp_oam, rp.ramp_chip, rp.in_ramp.board,
-               rp.in_ramp.host, rp.in_ramp.chip, rp.idle.board, rp.idle.host, rp.idle.chip,
-               rp.cpu_s, 100.0 * rp.board_share, 100.0 * rp.stolen, 100.0 * rp.stolen_online,
-               100.0 * rp.stolen_probe, rp.onu_oam, rp.onu_chip, rp.bare_us, rp.event_board,
-               quiet(rp) ? "" : " (not quiet)");
+        printf(
+            "ramp %d (load %.1f): all online %5ld ms, floor %5.0f ms, %.2f x; all configured "
+            "%5ld ms, floor %5.0f ms, %.2f x; round trip %.3f ms (%zu), chip request %.3f ms "
+            "(%zu), chip event %.3f ms, requests %ld OAM %ld chip (whole ramp %ld OAM %ld chip); "
+            "board/host/chip ms: ramp "
+            "%.3f/%.3f/%.3f, idle %.3f/%.3f/%.3f; daemon %.2f processor-s; board %.0f%% of a "
+            "processor; stolen %.1f%% (online %.1f%%, probe %.1f%%); floor from %ld OAM + "
+            "%ld chip requests an ONU, bare round trip %.1f us, board %.3f ms after an event's "
+            "acknowledgement%s\n",
+            cycle + 1, rp.load, rp.online, rp.floor_online, double(rp.online) / rp.floor_online,
+            rp.pushed, rp.floor_pushed, double(rp.pushed) / rp.floor_pushed, rp.rtt, rp.gaps,
+            rp.chip_rtt, rp.chip_gaps, rp.event_ms, rp.ramp_oam, rp.ramp_chip, rp.work_oam,
+            rp.work_chip, rp.in_ramp.board, rp.in_ramp.host, rp.in_ramp.chip, rp.idle.board,
+            rp.idle.host, rp.idle.chip, rp.cpu_s, 100.0 * rp.board_share, 100.0 * rp.stolen,
+            100.0 * rp.stolen_online, 100.0 * rp.stolen_probe, rp.onu_oam, rp.onu_chip, rp.bare_us,
+            rp.event_board, quiet(rp) ? "" : " (not quiet)");
         fflush(stdout);
         runs.push_back(rp);
         size_t n_quiet = size_t(std::count_if(runs.begin(), runs.end(), quiet));
