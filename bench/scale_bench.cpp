@@ -560,7 +560,6 @@ int main(int argc, char **argv) {
         g_bin + "/sim/boardsim/boardsim", "--hello-ms", "1000", "--rrq-ms", "200", "--pcap",
         g_root + "/frames.pcap"};
     if (g_frames) bargs.insert(bargs.end(), {"--log", g_root + "/frames.log"});
-    bargs.insert(bargs.end(), {"--watch-us", std::to_string(boardsim::kWatchUs)});
     pid_t board = spawn("boardsim", bargs, {});
     Ctl ctl;
     uint64_t end = lyr_now_ms() + 10000;
