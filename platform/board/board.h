@@ -49,6 +49,24 @@ ssize_t board_mgmt_sendto(int fd, const void *buf, size_t len, const struct boar
  * or -1 (errno EBADMSG for an emulated datagram shorter than its address or from a stranger). */
 ssize_t board_mgmt_recvfrom(int fd, void *buf, size_t len, struct board_mgmt_addr *a);
 
+/* The host socket together with its kind, learnt once where the socket is made, so that a frame
+ * costs no look at the socket. fd is -1 when closed. */
+struct board_mgmt_link {
+    int fd;
+    int emulated;
+};
+/* board_mgmt_socket into *l; 0, or -1 with errno (l->fd is then -1). */
+int board_mgmt_link_open(struct board_mgmt_link *l);
+/* Closes the socket; the link then sends and receives nothing (EBADF). */
+void board_mgmt_link_close(struct board_mgmt_link *l);
+/* board_mgmt_sendto on the link. */
+ssize_t board_mgmt_link_send(const struct board_mgmt_link *l, const void *buf, size_t len,
+                             const struct board_mgmt_addr *a);
+/* board_mgmt_recvfrom on the link; with wait 0 it does not wait: -1 with errno EAGAIN when no
+ * datagram is there. */
+ssize_t board_mgmt_link_recv(const struct board_mgmt_link *l, void *buf, size_t len,
+                             struct board_mgmt_addr *a, int wait);
+
 /* Board side of the emulated link (boardsim): binds the board path. -1 with errno on failure. */
 int board_emul_board_socket(void);
 /* Sends [address][frame] to the host path; -1 with errno when nobody listens there. */

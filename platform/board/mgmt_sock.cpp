@@ -30,23 +30,43 @@ const Paths &paths() {
     return p;
 }
 
-bool unix_addr(sockaddr_un *sa, const char *path) {
+// The peer addresses, built once for the same reason.
+struct Addrs {
+    sockaddr_un board, host;
+    bool board_ok, host_ok;
+};
+bool fill(sockaddr_un *sa, const char *full) {
     memset(sa, 0, sizeof(*sa));
     sa->sun_family = AF_UNIX;
-    const char *full = strcmp(path, BOARD_EMUL_BOARD_PATH) == 0  ? paths().board
-                       : strcmp(path, BOARD_EMUL_HOST_PATH) == 0 ? paths().host
-                                                                 : nullptr;
-    if (!full || !full[0]) return false;
+    if (!full[0]) return false;
     memcpy(sa->sun_path, full, strlen(full) + 1);
     return true;
 }
+const Addrs &addrs() {
+    static const Addrs a = [] {
+        Addrs r;
+        r.board_ok = fill(&r.board, paths().board);
+        r.host_ok = fill(&r.host, paths().host);
+        return r;
+    }();
+    return a;
+}
+
+// The address of one of the two link paths; nullptr when it did not fit.
+const sockaddr_un *unix_addr(const char *path) {
+    const Addrs &a = addrs();
+    if (strcmp(path, BOARD_EMUL_BOARD_PATH) == 0) return a.board_ok ? &a.board : nullptr;
+    if (strcmp(path, BOARD_EMUL_HOST_PATH) == 0) return a.host_ok ? &a.host : nullptr;
+    return nullptr;
+}
 
 int bind_unix(const char *path) {
-    sockaddr_un sa;
-    if (!unix_addr(&sa, path)) {
+    const sockaddr_un *where = unix_addr(path);
+    if (!where) {
         errno = ENAMETOOLONG;
         return -1;
     }
+    sockaddr_un sa = *where;
     if (lyr_mkdir_root(BOARD_EMUL_DIR) != 0) return -1;
     int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
@@ -62,15 +82,15 @@ int bind_unix(const char *path) {
 }
 
 ssize_t send_iov(int fd, const char *to, const void *a, size_t alen, const void *buf, size_t len) {
-    sockaddr_un sa;
-    if (!unix_addr(&sa, to)) {
+    const sockaddr_un *sa = unix_addr(to);
+    if (!sa) {
         errno = ENAMETOOLONG;
         return -1;
     }
     iovec iov[2] = {{const_cast<void *>(a), alen}, {const_cast<void *>(buf), len}};
     msghdr m{};
-    m.msg_name = &sa;
-    m.msg_namelen = sizeof(sa);
+    m.msg_name = const_cast<sockaddr_un *>(sa);
+    m.msg_namelen = sizeof(*sa);
     m.msg_iov = iov;
     m.msg_iovlen = alen ? 2 : 1;
     if (!alen) m.msg_iov = &iov[1];
@@ -83,7 +103,7 @@ ssize_t send_iov(int fd, const char *to, const void *a, size_t alen, const void 
 // Only the emulated peer's own path may speak on the link.
 ssize_t recv_iov(int fd, const char *from, board_mgmt_addr *a, void *buf, size_t len,
                  int flags = 0) {
-    sockaddr_un sa{}, want;
+    sockaddr_un sa{};
     board_mgmt_addr tmp;
     if (!a) a = &tmp;
     iovec iov[2] = {{a, sizeof(*a)}, {buf, len}};
@@ -96,8 +116,9 @@ ssize_t recv_iov(int fd, const char *from, board_mgmt_addr *a, void *buf, size_t
     do n = recvmsg(fd, &m, flags);
     while (n < 0 && errno == EINTR);
     if (n < 0) return -1;
-    if (!unix_addr(&want, from) || m.msg_namelen <= offsetof(sockaddr_un, sun_path) ||
-        strncmp(sa.sun_path, want.sun_path, sizeof(sa.sun_path)) != 0 ||
+    const sockaddr_un *want = unix_addr(from);
+    if (!want || m.msg_namelen <= offsetof(sockaddr_un, sun_path) ||
+        strncmp(sa.sun_path, want->sun_path, sizeof(sa.sun_path)) != 0 ||
         n < static_cast<ssize_t>(sizeof(*a))) {
         errno = EBADMSG;
         return -1;
@@ -110,9 +131,8 @@ ssize_t recv_iov(int fd, const char *from, board_mgmt_addr *a, void *buf, size_t
 extern "C" {
 
 int board_mgmt_socket(void) {
-    int fd = socket(BOARD_MGMT_AF, SOCK_RAW, 0);
-    if (fd >= 0) return fd;
-    return bind_unix(BOARD_EMUL_HOST_PATH);
+    board_mgmt_link l;
+    return board_mgmt_link_open(&l) == 0 ? l.fd : -1;
 }
 
 int board_mgmt_is_emulated(int fd) {
@@ -122,20 +142,59 @@ int board_mgmt_is_emulated(int fd) {
 }
 
 ssize_t board_mgmt_sendto(int fd, const void *buf, size_t len, const board_mgmt_addr *a) {
-    if (board_mgmt_is_emulated(fd))
-        return send_iov(fd, BOARD_EMUL_BOARD_PATH, a, sizeof(*a), buf, len);
+    board_mgmt_link l{fd, board_mgmt_is_emulated(fd)};
+    return board_mgmt_link_send(&l, buf, len, a);
+}
+
+ssize_t board_mgmt_recvfrom(int fd, void *buf, size_t len, board_mgmt_addr *a) {
+    board_mgmt_link l{fd, board_mgmt_is_emulated(fd)};
+    return board_mgmt_link_recv(&l, buf, len, a, 1);
+}
+
+int board_mgmt_link_open(board_mgmt_link *l) {
+    l->emulated = 0;
+    l->fd = -1;
+    int fd = socket(BOARD_MGMT_AF, SOCK_RAW, 0);
+    if (fd < 0) {
+        fd = bind_unix(BOARD_EMUL_HOST_PATH);
+        if (fd < 0) return -1;
+        l->emulated = 1;
+    }
+    l->fd = fd;
+    return 0;
+}
+
+void board_mgmt_link_close(board_mgmt_link *l) {
+    if (l->fd >= 0) close(l->fd);
+    l->fd = -1;
+    l->emulated = 0;
+}
+
+ssize_t board_mgmt_link_send(const board_mgmt_link *l, const void *buf, size_t len,
+                             const board_mgmt_addr *a) {
+    if (l->fd < 0) {
+        errno = EBADF;
+        return -1;
+    }
+    if (l->emulated) return send_iov(l->fd, BOARD_EMUL_BOARD_PATH, a, sizeof(*a), buf, len);
     ssize_t n;
-    do n = sendto(fd, buf, len, 0, reinterpret_cast<const sockaddr *>(a), sizeof(*a));
+    do n = sendto(l->fd, buf, len, 0, reinterpret_cast<const sockaddr *>(a), sizeof(*a));
     while (n < 0 && errno == EINTR);
     return n;
 }
 
-ssize_t board_mgmt_recvfrom(int fd, void *buf, size_t len, board_mgmt_addr *a) {
-    if (board_mgmt_is_emulated(fd)) return recv_iov(fd, BOARD_EMUL_BOARD_PATH, a, buf, len);
+ssize_t board_mgmt_link_recv(const board_mgmt_link *l, void *buf, size_t len, board_mgmt_addr *a,
+                             int wait) {
+    if (l->fd < 0) {
+        errno = EBADF;
+        return -1;
+    }
+    int flags = wait ? 0 : MSG_DONTWAIT;
+    if (l->emulated) return recv_iov(l->fd, BOARD_EMUL_BOARD_PATH, a, buf, len, flags);
     board_mgmt_addr tmp;
     socklen_t alen = sizeof(tmp);
     ssize_t n;
-    do n = recvfrom(fd, buf, len, 0, reinterpret_cast<sockaddr *>(a ? a : &tmp), &alen);
+    do n = recvfrom(l->fd, buf, len, flags, reinterpret_cast<sockaddr *>(a ? a : &tmp), &alen);
     while (n < 0 && errno == EINTR);
     return n;
 }

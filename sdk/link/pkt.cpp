@@ -16,10 +16,10 @@ using namespace sdk_link;
 namespace {
 
 struct mport_entry {
-    int fd;
+    board_mgmt_link link;
     uint8_t mac[6];
 };
-mport_entry mport[1] = {{-1, {0}}};
+mport_entry mport[1] = {{{-1, 0}, {0}}};
 
 cs_frame_hdl_t g_frame_hdl;
 uint32_t sc_q_rx, sc_q_tx, sc_q_hello_rx;
@@ -83,56 +83,76 @@ void cs_pkt_tx_thread_entry(void *) {
     }
 }
 
+// Hands a received frame to its dispatch queue.
+void rx_deliver(sc_mgmt_frame *b, ssize_t r, const board_mgmt_addr &a) {
+    b->length = uint32_t(r);
+    b->mgmt_port = 0;
+    b->priority = 0;
+    b->sock_port = a.port;
+    uint16_t type = r >= 28 ? be16(b->frame + 26) : 0;
+    uint32_t q = (type == EPON_FRAME_HELLO || type == EPON_FRAME_L2FTP) ? sc_q_hello_rx : sc_q_rx;
+    int rc = queue_put_ptr(q, b, 0);
+    if (rc != 0) {
+        cs_diag("rx pkt put to queue failed, 0x%x\n", rc);
+        pool_free(b, __func__, __LINE__);
+    }
+}
+
+sc_mgmt_frame *rx_block() {
+    return static_cast<sc_mgmt_frame *>(
+        pool_alloc(CS_MOD_SC, SC_MGMT_BLOCK_SIZE, __func__, __LINE__));
+}
+
 void cs_pkt_rx_thread_entry(void *) {
     lyr_thread_set_name("pkt_rx_thread");
-    int fd = mport[0].fd;
+    const board_mgmt_link &link = mport[0].link;
+    int fd = link.fd;
     auto readable = [fd](timeval *tv) {
         fd_set rd;
         FD_ZERO(&rd);
         FD_SET(fd, &rd);
         return select(fd + 1, &rd, nullptr, nullptr, tv);
     };
+    // Taken before the watch, so the watch can read the datagram itself; a datagram is only
+    // ever read into a block, so without one it stays in the socket until memory is free.
+    sc_mgmt_frame *b = nullptr;
     for (;;) {
-        // The next answer usually follows within a round trip: look for it that long before
-        // sleeping, so the chip's send finds this side awake.
-        static cs_spin_place watch(kCsSpinRoundTripUs);
-        int n = 0;
-        uint64_t from = cs_spin_clock_us();
-        cs_spin_wait(watch, [&] {
-            timeval now{0, 0};
-            n = readable(&now);
-            return n != 0;
-        });
-        if (n == 0) {
-            n = readable(nullptr);
+        if (!b) b = rx_block();
+        if (b) {
+            // The next answer usually follows within a round trip: look for it that long before
+            // sleeping, so the chip's send finds this side awake.
+            static cs_spin_place watch(kCsSpinRoundTripUs);
+            board_mgmt_addr a{};
+            ssize_t r = -1;
+            bool gone = false; // a datagram was taken but refused
+            if (cs_spin_wait(watch, [&] {
+                    r = board_mgmt_link_recv(&link, b->frame, SC_MGMT_FRAME_MAX, &a, 0);
+                    gone = r < 0 && errno != EAGAIN && errno != EWOULDBLOCK;
+                    return r >= 0 || gone;
+                })) {
+                if (r >= 0) {
+                    rx_deliver(b, r, a);
+                    b = nullptr;
+                }
+                continue;
+            }
+            uint64_t from = cs_spin_clock_us();
+            int n = readable(nullptr);
             cs_spin_waited(watch, from);
+            if (n <= 0) continue;
+            r = board_mgmt_link_recv(&link, b->frame, SC_MGMT_FRAME_MAX, &a, 0);
+            if (r >= 0) {
+                rx_deliver(b, r, a);
+                b = nullptr;
+            }
+            continue;
         }
-        if (n <= 0) continue;
-        auto *b = static_cast<sc_mgmt_frame *>(
-            pool_alloc(CS_MOD_SC, SC_MGMT_BLOCK_SIZE, __func__, __LINE__));
+        if (readable(nullptr) <= 0) continue;
+        b = rx_block();
         if (!b) {
             cs_diag("rx pkt no mem on port 0x%x\n", 0u);
             // The datagram stays queued; wait one tick instead of spinning on select.
             cs_thread_delay(10);
-            continue;
-        }
-        board_mgmt_addr a{};
-        ssize_t r = board_mgmt_recvfrom(fd, b->frame, SC_MGMT_FRAME_MAX, &a);
-        if (r < 0) {
-            pool_free(b, __func__, __LINE__);
-            continue;
-        }
-        b->length = uint32_t(r);
-        b->mgmt_port = 0;
-        b->priority = 0;
-        b->sock_port = a.port;
-        uint16_t type = r >= 28 ? be16(b->frame + 26) : 0;
-        uint32_t q =
-            (type == EPON_FRAME_HELLO || type == EPON_FRAME_L2FTP) ? sc_q_hello_rx : sc_q_rx;
-        int rc = queue_put_ptr(q, b, 0);
-        if (rc != 0) {
-            cs_diag("rx pkt put to queue failed, 0x%x\n", rc);
-            pool_free(b, __func__, __LINE__);
         }
     }
 }
@@ -152,22 +172,22 @@ void cs_pkt_init_port(uint32_t mgmt_port, uint32_t) {
         cs_diag("Invalid mgmt port, 0x%x\n", mgmt_port);
         exit(8);
     }
-    int fd = board_mgmt_socket();
-    if (fd < 0) {
+    board_mgmt_link link;
+    if (board_mgmt_link_open(&link) != 0) {
         perror("fd_ether: socket");
         exit(8);
     }
     int sz = 16384;
-    if (setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &sz, sizeof(sz)) != 0) {
+    if (setsockopt(link.fd, SOL_SOCKET, SO_RCVBUF, &sz, sizeof(sz)) != 0) {
         perror("setsockopt");
         exit(6);
     }
-    mport[0].fd = fd;
+    mport[0].link = link;
     memcpy(mport[0].mac, sc_host_macaddr, 6);
 }
 
 int sc_mport_fd(void) {
-    return mport[0].fd;
+    return mport[0].link.fd;
 }
 const uint8_t *sc_mport_mac(void) {
     return mport[0].mac;
@@ -237,7 +257,7 @@ void cs_pkt_send_out(uint8_t *frame, uint32_t length, uint16_t mgmt_port) {
     }
     for (int i = 0; i < n; i++) {
         a.port = ports[i];
-        (void)board_mgmt_sendto(mport[mgmt_port].fd, frame + 14, length - 14, &a);
+        (void)board_mgmt_link_send(&mport[mgmt_port].link, frame + 14, length - 14, &a);
     }
 }
 

@@ -68,6 +68,65 @@ TEST(BoardMgmt, EmulatedLinkCarriesAddressAndFrameBothWays) {
     close(host);
 }
 
+// The link learns its kind where the socket is made; once closed it is no link at all, even
+// when its descriptor number is handed to another socket.
+TEST(BoardMgmt, ALinkKnowsItIsEmulatedUntilClosed) {
+    board_mgmt_link l{};
+    ASSERT_EQ(board_mgmt_link_open(&l), 0);
+    ASSERT_GE(l.fd, 0);
+    ASSERT_EQ(l.emulated, 1) << "family 54 exists on this kernel";
+    int board = board_emul_board_socket();
+    ASSERT_GE(board, 0);
+
+    board_mgmt_addr a{{2, 0x13, 0x25, 0, 0, 0}, {2, 1, 2, 3, 4, 5}, 5002, 0};
+    uint8_t inner[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    ASSERT_EQ(board_mgmt_link_send(&l, inner, sizeof(inner), &a), ssize_t(16 + sizeof(inner)));
+    board_mgmt_addr got{};
+    uint8_t buf[1600];
+    ASSERT_EQ(board_emul_recv(board, &got, buf, sizeof(buf)), ssize_t(sizeof(inner)));
+    EXPECT_EQ(0, memcmp(buf, inner, sizeof(inner)));
+
+    // Taken without waiting: nothing there, then the board's datagram; a stranger's is refused.
+    errno = 0;
+    EXPECT_EQ(board_mgmt_link_recv(&l, buf, 1550, &got, 0), -1);
+    EXPECT_EQ(errno, EAGAIN);
+    ASSERT_GT(board_emul_send(board, &a, inner, 9), 0);
+    EXPECT_EQ(board_mgmt_link_recv(&l, buf, 1550, &got, 0), 9);
+    int stranger = socket(AF_UNIX, SOCK_DGRAM, 0);
+    sockaddr_un sa{};
+    sa.sun_family = AF_UNIX;
+    snprintf(sa.sun_path, sizeof(sa.sun_path), "%s%s", root.dir.c_str(), BOARD_EMUL_HOST_PATH);
+    uint8_t spoof[40] = {};
+    ASSERT_EQ(sendto(stranger, spoof, sizeof(spoof), 0, (sockaddr *)&sa, sizeof(sa)), 40);
+    errno = 0;
+    EXPECT_EQ(board_mgmt_link_recv(&l, buf, 1550, &got, 0), -1);
+    EXPECT_EQ(errno, EBADMSG);
+    close(stranger);
+
+    int was = l.fd;
+    board_mgmt_link_close(&l);
+    EXPECT_EQ(l.fd, -1);
+    EXPECT_EQ(l.emulated, 0);
+    // The number comes back for an ordinary socket, which is not taken for the link.
+    int other = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(dup2(other, was), was);
+    close(other);
+    other = was;
+    EXPECT_FALSE(board_mgmt_is_emulated(other));
+    errno = 0;
+    EXPECT_EQ(board_mgmt_link_send(&l, inner, sizeof(inner), &a), -1);
+    EXPECT_EQ(errno, EBADF);
+    errno = 0;
+    EXPECT_EQ(board_mgmt_link_recv(&l, buf, 1550, &got, 0), -1);
+    EXPECT_EQ(errno, EBADF);
+    errno = 0;
+    EXPECT_EQ(board_emul_try_recv(board, &got, buf, sizeof(buf)), -1) << "a closed link sent";
+    EXPECT_EQ(errno, EAGAIN);
+    close(other);
+    close(board);
+}
+
 TEST(BoardMgmt, HslDebugPathIsUnderTheRoot) {
     char p[256];
     ASSERT_NE(board_hsl_debug_path(p, sizeof(p)), nullptr);
