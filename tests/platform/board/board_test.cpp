@@ -20,6 +20,18 @@ struct Root {
 };
 Root root;
 
+// A datagram to the host path from a socket that is not the board's.
+bool send_as_stranger() {
+    int stranger = socket(AF_UNIX, SOCK_DGRAM, 0);
+    sockaddr_un sa{};
+    sa.sun_family = AF_UNIX;
+    snprintf(sa.sun_path, sizeof(sa.sun_path), "%s%s", root.dir.c_str(), BOARD_EMUL_HOST_PATH);
+    uint8_t spoof[40] = {};
+    bool sent = sendto(stranger, spoof, sizeof(spoof), 0, (sockaddr *)&sa, sizeof(sa)) == 40;
+    close(stranger);
+    return sent;
+}
+
 TEST(BoardMgmt, EmulatedLinkCarriesAddressAndFrameBothWays) {
     int host = board_mgmt_socket();
     ASSERT_GE(host, 0);
@@ -55,15 +67,9 @@ TEST(BoardMgmt, EmulatedLinkCarriesAddressAndFrameBothWays) {
     EXPECT_EQ(board_mgmt_recvfrom(host, buf, 1550, &back), -1);
     EXPECT_EQ(errno, EBADMSG);
 
-    int stranger = socket(AF_UNIX, SOCK_DGRAM, 0);
-    sockaddr_un sa{};
-    sa.sun_family = AF_UNIX;
-    snprintf(sa.sun_path, sizeof(sa.sun_path), "%s%s", root.dir.c_str(), BOARD_EMUL_HOST_PATH);
-    uint8_t spoof[40] = {};
-    ASSERT_EQ(sendto(stranger, spoof, sizeof(spoof), 0, (sockaddr *)&sa, sizeof(sa)), 40);
+    ASSERT_TRUE(send_as_stranger());
     EXPECT_EQ(board_mgmt_recvfrom(host, buf, 1550, &back), -1);
     EXPECT_EQ(errno, EBADMSG);
-    close(stranger);
     close(board);
     close(host);
 }
@@ -92,16 +98,10 @@ TEST(BoardMgmt, ALinkKnowsItIsEmulatedUntilClosed) {
     EXPECT_EQ(errno, EAGAIN);
     ASSERT_GT(board_emul_send(board, &a, inner, 9), 0);
     EXPECT_EQ(board_mgmt_link_recv(&l, buf, 1550, &got, 0), 9);
-    int stranger = socket(AF_UNIX, SOCK_DGRAM, 0);
-    sockaddr_un sa{};
-    sa.sun_family = AF_UNIX;
-    snprintf(sa.sun_path, sizeof(sa.sun_path), "%s%s", root.dir.c_str(), BOARD_EMUL_HOST_PATH);
-    uint8_t spoof[40] = {};
-    ASSERT_EQ(sendto(stranger, spoof, sizeof(spoof), 0, (sockaddr *)&sa, sizeof(sa)), 40);
+    ASSERT_TRUE(send_as_stranger());
     errno = 0;
     EXPECT_EQ(board_mgmt_link_recv(&l, buf, 1550, &got, 0), -1);
     EXPECT_EQ(errno, EBADMSG);
-    close(stranger);
 
     int was = l.fd;
     board_mgmt_link_close(&l);
