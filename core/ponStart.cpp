@@ -423,6 +423,12 @@ int reset_olc4(void) {
         fflush(stdout);
         return 1;
     }
+    // A load this reset cuts short (a chip that took its image while the saved configuration
+    // was read, and still boots) is no failure of the chip: its next load is not held back. Told
+    // before the reset goes out, since the chip asks for its image again as soon as the board
+    // has reset it, which can be before this thread runs again. Should the write fail, at most
+    // one later load is not held back.
+    epon_l2ftp_chips_reset();
     int rc = 0;
     if (lyr_write_all(fd, &cmd, sizeof cmd) < 0) {
         printf("[%s:%d] error: write fail!\r\n", "reset_olc4", __LINE__);
@@ -432,10 +438,6 @@ int reset_olc4(void) {
         // A chip configured before this reset (one that came up while the saved configuration
         // was read) reboots now: the start waits for one configured after it.
         qel_epon_drv_olc4_reset_begun();
-        // A load this reset cuts short (a chip that took its image while the saved
-        // configuration was read, and still boots) is no failure of the chip: its next load is
-        // not held back.
-        epon_l2ftp_chips_reset();
     }
     lyr_close(fd);
     return rc;
