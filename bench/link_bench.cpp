@@ -37,8 +37,6 @@ namespace {
 
 namespace bare = bare_round_trip;
 
-// The level of the link's own receive thread (the lowest of the request path).
-constexpr int kEndPriority = bare::kRealTimeLevel;
 // Round trips of one kind in a row before the other kind takes over.
 constexpr int kBatch = 100;
 constexpr int kBatchesPerRun = 40;
@@ -66,16 +64,13 @@ struct RunResult {
 std::vector<RunResult> g_runs;
 std::vector<double> g_all[kKinds];
 
-// For the calling thread; threads it starts later inherit it.
+// The bare ends' real-time level for the calling thread; threads it starts later inherit it.
 void set_end_class() {
-    sched_param sp{};
-    sp.sched_priority = kEndPriority;
-    if (pthread_setschedparam(pthread_self(), SCHED_RR, &sp) != 0) g_real_time = false;
+    if (!bare::set_policy(true)) g_real_time = false;
 }
 
 void set_default_class() {
-    sched_param sp{};
-    pthread_setschedparam(pthread_self(), SCHED_OTHER, &sp);
+    bare::set_policy(false);
 }
 
 void on_status(uint32_t chip, uint32_t state) {
@@ -100,9 +95,7 @@ double quantile(std::vector<double> v, double q) {
     return v[at];
 }
 
-double median(std::vector<double> v) {
-    return quantile(std::move(v), 0.5);
-}
+using bare::median;
 
 bool batch_of(int kind, std::vector<double> &lat) {
     if (kind > 0) return g_bare[kind - 1]->batch(kBatch, lat);
