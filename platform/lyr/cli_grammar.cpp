@@ -849,7 +849,12 @@ void each_started_by(const L &l, std::string_view w, uint64_t hw, Each each) {
     // word's, of a word of eight bytes or more, needs the keyword itself.
     size_t i =
         static_cast<size_t>(std::lower_bound(l.heads.begin(), l.heads.end(), hw) - l.heads.begin());
-    while (i < l.next.size() && l.heads[i] == hw && keyword_less(l.next[i].keyword, w)) ++i;
+    // Equal heads of a word shorter than eight bytes: the keyword is that word. Of a longer
+    // one: their first eight bytes are equal, and the order is that of the rest.
+    if (w.size() >= 8)
+        while (i < l.next.size() && l.heads[i] == hw &&
+               keyword_less(l.next[i].keyword.substr(8), w.substr(8)))
+            ++i;
     for (; i < l.next.size() && starts_with_head(l.next[i].keyword, l.heads[i], w, hw); ++i)
         each(l.next[i]);
 }
