@@ -419,6 +419,9 @@ uint32_t qel_pon_drv_onu_db_llid_info_tbl_get_by_mac(uint8_t dev, uint8_t pon, c
     if (!port_ok(dev, pon) || !mac || !llid) return APP_INVALID_PARAM;
     for (uint32_t l = *llid; l < p_llid_info_tbl->pon_llids; l++) {
         llid_info_rec *r = rec_of(dev, pon, l);
+        // A record not registered cannot match: its status byte is read as the status read does,
+        // so that a port's unused LLIDs cost no semaphore each.
+        if (__atomic_load_n(&r->info.status, __ATOMIC_RELAXED) == LLID_STATUS_NONE) continue;
         RecLock lk(r);
         if (!lk.ok) return APP_INNER_ERROR;
         if (r->info.status != LLID_STATUS_NONE && memcmp(r->info.mac, mac, 6) == 0) {
