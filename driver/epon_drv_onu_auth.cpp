@@ -5,6 +5,8 @@
 
 #include <string.h>
 
+#include <optional>
+
 #include "core/ponDaemon.h"
 #include "driver/epon_drv_db.h"
 #include "driver/epon_drv_onu_db.h"
@@ -67,19 +69,16 @@ uint32_t bind_profiles(uint8_t port_id, const onu_auth_add_req &req, const char 
 }
 
 bool blacklisted(uint8_t port_id, const uint8_t *mac) {
-    blacklist_entry e{};
-    while (qel_pon_drv_onu_db_onu_silence_tbl_get_first_static(
-               PORT_ID_TO_DEV_ID(port_id), PORT_ID_TO_PON_ID(port_id), &e) == 0) {
-        if (memcmp(e.mac, mac, 6) == 0) return true;
-        e.cursor++;
-    }
-    return false;
+    return qel_pon_drv_onu_db_onu_silence_tbl_is_static(PORT_ID_TO_DEV_ID(port_id),
+                                                        PORT_ID_TO_PON_ID(port_id), mac) != 0;
 }
 
 enum class AddKind { Add, Confirm };
 
 uint32_t add_or_confirm(uint8_t port_id, onu_auth_add_req *req, AddKind kind) {
     if (!req) return APP_INVALID_PARAM;
+    // The port's bandwidth walk and the table's checks judge expiry at one instant.
+    std::optional<onu_auth_clock_pass> pass(std::in_place);
     Bindings b;
     if (uint32_t rc = bind_profiles(port_id, *req, kind == AddKind::Add ? "add" : "confirm", b))
         return rc;
@@ -111,6 +110,7 @@ uint32_t add_or_confirm(uint8_t port_id, onu_auth_add_req *req, AddKind kind) {
         b.release();
         return rc;
     }
+    pass.reset();
     _qel_pon_onucfg_onu_auth_hook(port_id, req->onu_id, EPON_LLID_NONE);
     qel_epon_drv_onu_auth_awake(port_id, req);
     return 0;
@@ -213,6 +213,7 @@ uint32_t qel_epon_drv_onu_auth_confirm(uint8_t port_id, onu_auth_add_req *req) {
 
 uint32_t qel_epon_drv_onu_auth_confirm_all(uint8_t port_id, onu_auth_confirm_all_req *req) {
     if (!req) return APP_INVALID_PARAM;
+    onu_auth_clock_pass pass;
     uint32_t n = qel_pon_drv_onu_db_sys_max_llid_num();
     uint16_t line = req->line_profile_id, srv = req->srv_profile_id;
     uint32_t profile_bw = 0, port_bw = 0;
@@ -262,6 +263,7 @@ uint32_t qel_epon_drv_onu_auth_modify_profile(uint8_t port_id, onu_profile_modif
                        port_id, req->onu_id, static_cast<int>(old_bw), static_cast<int>(new_bw));
         if (new_bw > old_bw) {
             uint32_t port_bw = 0;
+            onu_auth_clock_pass pass;
             if (uint32_t rc = qel_epon_epon_port_bw_calculate_without_sem(port_id, &port_bw))
                 return rc;
             if (static_cast<uint64_t>(new_bw) + port_bw - old_bw > ONU_AUTH_PORT_BW_LIMIT)

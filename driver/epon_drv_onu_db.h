@@ -381,6 +381,17 @@ uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_set_spec_pkt_capture_cfg_bit(void)
 
 #ifdef __cplusplus
 }
+
+// While one lives on a thread, the expiry checks of that thread take the uptime once, at the
+// first check that needs it, instead of at every entry: a walk over a port or a whole add or
+// confirm judges every entry at one instant. Passes nest; the outermost one ends the reading.
+class onu_auth_clock_pass {
+  public:
+    onu_auth_clock_pass();
+    ~onu_auth_clock_pass();
+    onu_auth_clock_pass(const onu_auth_clock_pass &) = delete;
+    onu_auth_clock_pass &operator=(const onu_auth_clock_pass &) = delete;
+};
 #endif
 
 #endif

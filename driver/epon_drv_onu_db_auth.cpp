@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 
 #include "core/pon_thread_pool.h"
 #include "core/ponDaemon.h"
@@ -78,6 +79,24 @@ uint8_t port_of(const onu_auth_entry *e) {
 
 uint8_t onu_of(const onu_auth_entry *e) {
     return ONU_UNIT_2_ONU_ID(e->onu_unit);
+}
+
+// The uptime of the thread's clock pass: taken at its first use, dropped when the pass ends.
+struct ClockPass {
+    int depth = 0;
+    bool taken = false;
+    uint32_t now = 0;
+};
+thread_local ClockPass clock_pass;
+
+uint32_t expiry_now() {
+    ClockPass &p = clock_pass;
+    if (!p.depth) return onu_db_uptime();
+    if (!p.taken) {
+        p.now = onu_db_uptime();
+        p.taken = true;
+    }
+    return p.now;
 }
 
 bool expired(const onu_auth_entry *e) {
@@ -287,6 +306,7 @@ struct DeleteFirst {
 
 uint32_t del_first(uint8_t port, uint8_t *cursor, DeleteFirst how) {
     if (!port_ok(port) || !cursor) return APP_INVALID_PARAM;
+    onu_auth_clock_pass pass;
     AuthLock lk;
     if (!lk.ok) return APP_INNER_ERROR;
     onu_auth_entry *e = nullptr;
@@ -325,7 +345,32 @@ uint32_t del_first(uint8_t port, uint8_t *cursor, DeleteFirst how) {
     return 0;
 }
 
+// The pool, zeroed and never freed. Adding an ONU fills its entry's configuration record, over
+// 5 KB: on small pages a saved configuration of a full box takes a fault for every page on its
+// first add. The whole huge pages the pool fills are asked for as such (where the system gives
+// them); the rest stays on small pages, so no huge page is taken for a part of it.
+onu_auth_entry *alloc_pool(uint32_t entries) {
+    constexpr size_t kHugePage = size_t{2} << 20;
+    size_t bytes = size_t{entries ? entries : 1u} * sizeof(onu_auth_entry);
+    // Room to start on a huge-page boundary; the room left over is only address space.
+    void *p = mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                   -1, 0);
+    if (p == MAP_FAILED) return nullptr;
+    uintptr_t at = (reinterpret_cast<uintptr_t>(p) + kHugePage - 1) & ~(kHugePage - 1);
+    if (size_t whole = bytes / kHugePage * kHugePage)
+        madvise(reinterpret_cast<void *>(at), whole, MADV_HUGEPAGE);
+    return reinterpret_cast<onu_auth_entry *>(at);
+}
+
 } // namespace
+
+onu_auth_clock_pass::onu_auth_clock_pass() {
+    clock_pass.depth++;
+}
+
+onu_auth_clock_pass::~onu_auth_clock_pass() {
+    if (--clock_pass.depth == 0) clock_pass.taken = false;
+}
 
 extern "C" {
 
@@ -344,7 +389,7 @@ void qel_epon_drv_onu_db_auth_info_tbl_init(uint8_t ports, uint8_t port_onus) {
     }
     new (&t->sem) lyr::mutex("onu_auth_tbl::sem");
     t->entries = static_cast<uint32_t>(ports) * port_onus;
-    t->pool = static_cast<onu_auth_entry *>(calloc(t->entries ? t->entries : 1, sizeof *t->pool));
+    t->pool = alloc_pool(t->entries);
     if (!t->pool) {
         zlog_err(ponm, "malloc memory for auth pool failed.");
         return;
@@ -401,7 +446,7 @@ void qel_epon_drv_onu_db_auth_info_tbl_init(uint8_t ports, uint8_t port_onus) {
 uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_check_expire(const struct onu_auth_entry *e) {
     if (!e || !onu_auto_aging_switch || e->ident.online) return 0;
     uint32_t t = e->ident.offline_ts ? e->ident.offline_ts : e->ident.auth_ts;
-    uint32_t now = onu_db_uptime();
+    uint32_t now = expiry_now();
     // Days in 64 bits: an aging time above 49,710 days would overflow 32.
     if (!qel_pon_drv_onu_auto_aging_expired(t, now, onu_auto_aging_time)) return 0;
     if (qel_epon_drv_debug_info_check(DRV_DEBUG_ONU, port_of(e), onu_of(e), 0))
@@ -462,6 +507,7 @@ uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_get_onu_id_by_mac_no_check_expire(
 uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_get_onu_id_by_llid(uint8_t port_id, uint8_t llid,
                                                                  uint8_t *onu_id) {
     if (!port_ok(port_id) || !onu_id) return APP_INVALID_PARAM;
+    onu_auth_clock_pass pass;
     AuthLock lk;
     if (!lk.ok) return APP_INNER_ERROR;
     for (uint32_t id = 0; id < p_auth_info_tbl->port_onus; id++) {
@@ -603,14 +649,7 @@ uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_confirm_all(uint8_t port_id, uint8
         uint32_t rc;
         uint8_t onu_id = 0;
         if (key_type == AUTH_KEY_TYPE_MAC) {
-            bool black = false;
-            blacklist_entry b{};
-            while (!black &&
-                   qel_pon_drv_onu_db_onu_silence_tbl_get_first_static(dev, pon, &b) == 0) {
-                black = memcmp(b.mac, info.mac, 6) == 0;
-                b.cursor++;
-            }
-            if (black) {
+            if (qel_pon_drv_onu_db_onu_silence_tbl_is_static(dev, pon, info.mac)) {
                 (*failed)++;
                 bw_used += bw_per_onu;
                 continue;
@@ -742,6 +781,7 @@ uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_set_online_flag(uint8_t port_id, u
 
 uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_set_offline_flag_all(uint8_t port_id) {
     if (!port_ok(port_id)) return APP_INVALID_PARAM;
+    onu_auth_clock_pass pass;
     AuthLock lk;
     if (!lk.ok) return APP_INNER_ERROR;
     uint8_t dev = PORT_ID_TO_DEV_ID(port_id), pon = PORT_ID_TO_PON_ID(port_id);
@@ -907,6 +947,7 @@ uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_get_first(uint8_t port_id, uint8_t
                                                         struct onu_auth_profile_ids *ids,
                                                         void *settings) {
     if (!port_ok(port_id) || !onu_id) return APP_INVALID_PARAM;
+    onu_auth_clock_pass pass;
     AuthLock lk;
     if (!lk.ok) return APP_INNER_ERROR;
     for (uint32_t id = *onu_id; id < p_auth_info_tbl->port_onus; id++)
@@ -921,6 +962,7 @@ uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_get_first(uint8_t port_id, uint8_t
 uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_get_first_online(uint8_t port_id, uint8_t *onu_id,
                                                                struct onu_auth_ident *ident) {
     if (!port_ok(port_id) || !onu_id) return APP_INVALID_PARAM;
+    onu_auth_clock_pass pass;
     AuthLock lk;
     if (!lk.ok) return APP_INNER_ERROR;
     for (uint32_t id = *onu_id; id < p_auth_info_tbl->port_onus; id++) {
@@ -983,6 +1025,7 @@ uint32_t qel_pon_drv_onu_db_onu_auth_info_tbl_get_profile_bind_counter(uint16_t 
                                                                        uint16_t *line_count,
                                                                        uint16_t *srv_count) {
     if (!line_count || !srv_count) return APP_INVALID_PARAM;
+    onu_auth_clock_pass pass;
     AuthLock lk;
     if (!lk.ok) return APP_INNER_ERROR;
     *line_count = *srv_count = 0;

@@ -310,6 +310,17 @@ uint32_t qel_pon_drv_onu_db_onu_silence_tbl_get_first_static(uint8_t dev, uint8_
     return APP_ONT_NOT_IN_SILENCE;
 }
 
+uint32_t qel_pon_drv_onu_db_onu_silence_tbl_is_static(uint8_t dev, uint8_t pon,
+                                                      const uint8_t *mac) {
+    if (!mac || !ids_ok(dev, pon)) return 0;
+    SilenceLock lk;
+    if (!lk.ok) return 0;
+    // A port holds one entry a MAC address: its chain tells what a walk of the port's static
+    // entries would.
+    const silence_entry *e = find(mac, dev, pon);
+    return e && e->expire == SILENCE_EXPIRE_STATIC ? 1 : 0;
+}
+
 void qel_pon_drv_onu_db_onu_silence_tbl_check_aging(void) {
     std::vector<Noted> aged;
     {

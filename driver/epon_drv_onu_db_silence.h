@@ -71,6 +71,8 @@ uint32_t qel_pon_drv_onu_db_onu_silence_tbl_flush_static(uint8_t dev, uint8_t po
 /* The next static entry of the port from entry->cursor: 0 (cursor on it), or 14. */
 uint32_t qel_pon_drv_onu_db_onu_silence_tbl_get_first_static(uint8_t dev, uint8_t pon,
                                                              struct blacklist_entry *entry);
+/* 1 when the MAC address has a static entry on the port (is on its black list), else 0. */
+uint32_t qel_pon_drv_onu_db_onu_silence_tbl_is_static(uint8_t dev, uint8_t pon, const uint8_t *mac);
 /* One aging pass (the thread onu_db_aging runs one a second). */
 void qel_pon_drv_onu_db_onu_silence_tbl_check_aging(void);
 /* Writes every static entry of the chip into the chip's black list again: a chip that was

@@ -56,10 +56,9 @@ uint32_t __wrap_qel_pon_drv_onu_db_onu_silence_tbl_add(uint8_t dev, uint8_t pon,
                       std::to_string(llid) + " +" + std::to_string(expire - g_now));
     return 0;
 }
-uint32_t __wrap_qel_pon_drv_onu_db_onu_silence_tbl_get_first_static(uint8_t, uint8_t,
-                                                                    blacklist_entry *e) {
-    if (e->cursor >= g_black.size()) return 14;
-    memcpy(e->mac, g_black[e->cursor].data(), 6);
+uint32_t __wrap_qel_pon_drv_onu_db_onu_silence_tbl_is_static(uint8_t, uint8_t, const uint8_t *mac) {
+    for (const auto &b : g_black)
+        if (memcmp(b.data(), mac, 6) == 0) return 1;
     return 0;
 }
 uint32_t __wrap__qel_pon_onucfg_onu_auth_hook(uint8_t port, uint8_t onu, uint8_t llid) {

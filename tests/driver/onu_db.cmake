@@ -11,7 +11,7 @@ endforeach()
 pon_test(driver_admission_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/admission_ops_test.cpp
     DEPS driver core profiles sdk_api lyr TIMEOUT 180)
 foreach(fn gax_gpon_lineprofile_calculate_bw qel_epon_epon_port_bw_calculate_without_sem
-        qel_pon_drv_onu_db_onu_silence_tbl_add qel_pon_drv_onu_db_onu_silence_tbl_get_first_static
+        qel_pon_drv_onu_db_onu_silence_tbl_add qel_pon_drv_onu_db_onu_silence_tbl_is_static
         _qel_pon_onucfg_onu_auth_hook qel_epon_drv_llid_do_dereg)
     target_link_options(driver_admission_test PRIVATE "-Wl,--wrap=${fn}")
 endforeach()

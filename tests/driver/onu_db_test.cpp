@@ -32,10 +32,12 @@ namespace {
 std::vector<std::string> g_chip; // chip-side steps, in order
 std::vector<std::string> g_events;
 uint32_t g_now = 1000;
+int g_clock_reads = 0;
 bool g_sem_free_at_chip_step = true;
 std::mutex g_rec_mutex; // the recorders are called from the racing threads too
 
 uint32_t test_clock() {
+    g_clock_reads++;
     return g_now;
 }
 
@@ -354,6 +356,46 @@ TEST_F(OnuDb, ExpiredEntriesAnswerNineteenButKeepTheirSlot) {
     EXPECT_EQ(0u, qel_pon_drv_onu_db_onu_auth_info_tbl_get_onu_unit_by_mac(6, kMac, &unit));
     // An expired entry does not block a new entry with its key.
     EXPECT_EQ(0u, qel_pon_drv_onu_db_onu_auth_info_tbl_add_mac(6, 2, kMac, 0, 0, 0, 0));
+    onu_auto_aging_switch = 0;
+}
+
+TEST_F(OnuDb, AWalkJudgesExpiryAtOneInstantAndTheNextLooksAgain) {
+    for (uint8_t id = 1; id <= 3; id++) {
+        const uint8_t mac[6] = {0x00, 0x11, 0x22, 0x33, 0x45, id};
+        ASSERT_EQ(0u, qel_pon_drv_onu_db_onu_auth_info_tbl_add_mac(6, id, mac, 0, 0, 0, 0));
+    }
+    onu_auto_aging_switch = 1;
+    auto bound = [] {
+        uint16_t line = 0, srv = 0;
+        EXPECT_EQ(0u,
+                  qel_pon_drv_onu_db_onu_auth_info_tbl_get_profile_bind_counter(0, 0, &line, &srv));
+        EXPECT_EQ(line, srv);
+        return line;
+    };
+    g_now = 1000 + 30 * 86400 - 1; // the last second before all three expire
+    g_clock_reads = 0;
+    EXPECT_EQ(3, bound());
+    EXPECT_EQ(1, g_clock_reads); // one reading for the three offline entries
+    // The walk's reading ends with it: the next walk sees the entries expire.
+    g_now++;
+    EXPECT_EQ(0, bound());
+    EXPECT_EQ(2, g_clock_reads);
+    // An outer pass holds its instant over the walks within it, and only over those.
+    g_now--;
+    {
+        onu_auth_clock_pass outer;
+        EXPECT_EQ(3, bound());
+        g_now++;
+        EXPECT_EQ(3, bound());
+        uint8_t cursor = 0;
+        EXPECT_EQ(0u, qel_pon_drv_onu_db_onu_auth_info_tbl_get_first(6, &cursor, nullptr, nullptr,
+                                                                     nullptr));
+        EXPECT_EQ(1, cursor);
+    }
+    EXPECT_EQ(0, bound());
+    uint8_t cursor = 0;
+    EXPECT_EQ(
+        19u, qel_pon_drv_onu_db_onu_auth_info_tbl_get_first(6, &cursor, nullptr, nullptr, nullptr));
     onu_auto_aging_switch = 0;
 }
 

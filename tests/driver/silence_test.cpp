@@ -292,6 +292,55 @@ TEST_F(Silence, StaticAndTimedAddsOfOneAddress) {
     EXPECT_EQ((std::vector<std::string>{"black+ 0-2 " + hex(kOther), "flush 0-2-6"}), calls());
 }
 
+TEST_F(Silence, TheBlackListLookupAnswersAsTheWalkOfThePortsStaticEntries) {
+    auto walk = [](uint8_t dev, uint8_t pon, const uint8_t *mac) {
+        blacklist_entry b{};
+        for (; qel_pon_drv_onu_db_onu_silence_tbl_get_first_static(dev, pon, &b) == 0; b.cursor++)
+            if (memcmp(b.mac, mac, 6) == 0) return 1u;
+        return 0u;
+    };
+    struct Step {
+        const char *what;
+        std::function<void()> change;
+        std::vector<std::pair<uint8_t, const uint8_t *>> listed; // (PON of chip 0, address)
+    } steps[] = {
+        {"a timed entry",
+         [] { qel_pon_drv_onu_db_onu_silence_tbl_add(0, 1, 3, kMac, g_now + 60); },
+         {}},
+        {"made static",
+         [] { qel_pon_drv_onu_db_onu_silence_tbl_add(0, 1, 255, kMac, 0); },
+         {{1, kMac}}},
+        {"another port's",
+         [] { qel_pon_drv_onu_db_onu_silence_tbl_add(0, 2, 255, kOther, 0); },
+         {{1, kMac}, {2, kOther}}},
+        {"a timed add on a static entry",
+         [] { qel_pon_drv_onu_db_onu_silence_tbl_add(0, 2, 7, kOther, g_now + 1); },
+         {{1, kMac}, {2, kOther}}},
+        {"deleted",
+         [] { qel_pon_drv_onu_db_onu_silence_tbl_del_static(0, 1, kMac); },
+         {{2, kOther}}},
+        {"flushed",
+         [] {
+             uint32_t n = 0;
+             qel_pon_drv_onu_db_onu_silence_tbl_flush_static(0, 2, &n);
+         },
+         {}},
+    };
+    for (const Step &st : steps) {
+        SCOPED_TRACE(st.what);
+        st.change();
+        for (uint8_t pon = 0; pon < 4; pon++)
+            for (const uint8_t *mac : {kMac, kOther}) {
+                uint32_t want = 0;
+                for (const auto &l : st.listed)
+                    if (l.first == pon && l.second == mac) want = 1;
+                EXPECT_EQ(want, qel_pon_drv_onu_db_onu_silence_tbl_is_static(0, pon, mac))
+                    << int(pon);
+                EXPECT_EQ(want, walk(0, pon, mac)) << int(pon);
+            }
+    }
+}
+
 TEST_F(Silence, ThirtyTwoStaticEntriesAPortThenDeleteAndFlush) {
     uint8_t mac[6];
     for (uint32_t i = 0; i < SILENCE_STATIC_MAX; i++) {
