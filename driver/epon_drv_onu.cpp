@@ -15,6 +15,8 @@
 #include "driver/epon_drv_onu_cfg.h"
 #include "driver/epon_drv_onu_cfg_record.h"
 #include "driver/epon_drv_onu_db.h"
+#include "driver/epon_drv_onu_db_internal.h"
+#include "driver/epon_drv_onu_db_silence.h"
 #include "driver/hwAdapter.h"
 #include "driver/epon_drv_onu_upgrade.h"
 #include "oam/olt_oam.h"
@@ -164,7 +166,6 @@ uint32_t qel_epon_drv_llid_chip_session(uint8_t dev) {
 
 void qel_epon_drv_llid_chip_down(uint8_t dev) {
     if (dev >= g_drv_dim.llid_dev_num) return;
-    __atomic_add_fetch(&g_chip_session[dev], 1, __ATOMIC_ACQ_REL);
     // A rebooted chip reports no loss of the links it had: every record still in use is ended
     // here, or the ONU's next discovery on it would be taken for a repeat and dropped, and its
     // queued steps (a discovery, a silence's end) would run against the new session.
@@ -177,6 +178,10 @@ void qel_epon_drv_llid_chip_down(uint8_t dev) {
             qel_pon_thread_pool_clear_worker(&phy_key_thread_pool, LLID_2_PHY_UNIT(dev, pon, llid));
             qel_pon_drv_onu_db_llid_info_tbl_set_status(dev, pon, llid, LLID_STATUS_LOST);
         }
+    // The new session begins only once every record of the old one is ended: a discovery that
+    // takes the new session then reads its record as lost, and one that read a live record
+    // holds the old session and sees it change.
+    __atomic_add_fetch(&g_chip_session[dev], 1, __ATOMIC_ACQ_REL);
 }
 
 const char *const p_onu_state_name[6] = {"NANR", "NAR", "ANR", "AR", "AR_PENDING", "PROCESSING"};
@@ -333,10 +338,17 @@ int qel_epon_drv_llid_desilence_handle(uint32_t unit, void *) {
         return 0;
     }
     LLID_DEBUG("start to handle silence aged");
-    uint8_t status = 0;
-    if (qel_pon_drv_onu_db_llid_info_tbl_get_status(dev, pon, llid, &status) == 0 &&
-        (status & LLID_STATUS_DISCOVERED))
-        qel_epon_drv_llid_do_dereg(dev, pon, llid, __func__, __LINE__);
+    auto discovered = [&] {
+        uint8_t status = 0;
+        return qel_pon_drv_onu_db_llid_info_tbl_get_status(dev, pon, llid, &status) == 0 &&
+               (status & LLID_STATUS_DISCOVERED);
+    };
+    uint8_t mac[6];
+    // An ONU whose deregistration the chip did not take stays registered and unserved, with no
+    // event to come: a second's silence has the aging try again.
+    if (discovered() && qel_epon_drv_llid_do_dereg(dev, pon, llid, __func__, __LINE__) != 0 &&
+        discovered() && qel_pon_drv_onu_db_llid_info_tbl_get_mac(dev, pon, llid, mac) == 0)
+        qel_pon_drv_onu_db_onu_silence_tbl_add(dev, pon, llid, mac, onu_db_uptime() + 1);
     LLID_DEBUG("silence aged handle done");
     return 0;
 }

@@ -437,6 +437,12 @@ int qel_epon_drv_llid_disc_handle(uint32_t unit, void *) {
 
     uint8_t onu_id = 0;
     if (qel_epon_drv_llid_auth_check(dev, pon, llid, &onu_id) != 0) {
+        // Without its answers (the chip went down) the ONU may be refused for a LOID it never
+        // got to send.
+        if (no_ctc && qel_epon_drv_llid_chip_session(dev) != session) {
+            LLID_DEBUG("disc abort, the chip went down meanwhile");
+            return 0;
+        }
         refuse(dev, pon, llid, mac);
         if (no_ctc) failed();
         return 0;

@@ -6,8 +6,10 @@
 
 #include <string.h>
 
+#include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "driver/epon_drv_db.h"
@@ -44,6 +46,13 @@ struct QueuedJob {
 std::vector<QueuedJob> g_queue;
 uint32_t g_rx = 10000; // received power it reports (0.1 microwatt)
 uint32_t g_limit = 0;  // the port's power limit
+// A discovery job started on a thread of its own where its LLID's queued work is cancelled (the
+// chip going down meanwhile); its first version offer waits until the test releases it, then
+// fails as offers to a rebooting chip do.
+uint32_t g_disc_at_cancel = UINT32_MAX;
+std::thread g_disc;
+std::condition_variable g_cv;
+bool g_offering = false, g_released = false;
 
 void note(const std::string &s) {
     std::lock_guard<std::mutex> lk(g_mu);
@@ -95,6 +104,7 @@ int __wrap_qel_pon_thread_pool_add_worker(thread_pool *, thread_pool_func fn, ui
     const char *name = fn == qel_epon_drv_llid_disc_handle        ? "disc"
                        : fn == qel_epon_drv_llid_lost_handle      ? "lost"
                        : fn == qel_epon_drv_llid_rogue_handle     ? "rogue"
+                       : fn == qel_epon_drv_llid_desilence_handle ? "desilence"
                        : fn == _qel_pon_onucfg_worker_cb_auth     ? "cfg-auth"
                        : fn == _qel_pon_onucfg_worker_cb_register ? "cfg-reg"
                        : fn == _qel_pon_onucfg_worker_cb_dereg    ? "cfg-dereg"
@@ -107,10 +117,28 @@ int __wrap_qel_pon_thread_pool_add_worker(thread_pool *, thread_pool_func fn, ui
 }
 int __wrap_qel_pon_thread_pool_clear_worker(thread_pool *, uint32_t key) {
     note("cancel " + std::to_string(key));
-    std::lock_guard<std::mutex> lk(g_mu);
+    std::unique_lock<std::mutex> lk(g_mu);
     for (QueuedJob &j : g_queue)
         if (j.key == key) j.cancelled = true;
+    if (key == g_disc_at_cancel) {
+        g_disc_at_cancel = UINT32_MAX;
+        g_disc = std::thread([key] {
+            qel_epon_drv_llid_disc_handle(key, nullptr);
+            std::lock_guard<std::mutex> done(g_mu);
+            g_offering = true; // or ended without an offer
+            g_cv.notify_all();
+        });
+        g_cv.wait(lk, [] { return g_offering; });
+    }
     return 0;
+}
+int32_t __wrap_qel_epon_onu_ctc_ver_nego(uint32_t, uint32_t, uint32_t, const uint8_t *, uint8_t,
+                                         uint8_t *) {
+    std::unique_lock<std::mutex> lk(g_mu);
+    g_offering = true;
+    g_cv.notify_all();
+    g_cv.wait(lk, [] { return g_released; });
+    return -1;
 }
 int32_t __wrap_ctc_epon_onu_opm_diag_get(uint32_t, uint32_t, uint32_t, onu_opm_diag *r) {
     r->rx_power = g_opm_rc == 0 ? g_rx : 0;
@@ -188,6 +216,8 @@ class OnuLifeCycle : public ::testing::Test {
         steps();
         std::lock_guard<std::mutex> lk(g_mu);
         g_queue.clear();
+        g_offering = false;
+        g_released = true;
     }
     // Runs the queued jobs that were not cancelled in order, those they queue included, or only
     // the first `jobs` of them (the pool's workers busy with others meanwhile).
@@ -703,6 +733,77 @@ TEST_F(OnuLifeCycle, AResetOnuHasItsConfigurationPushedAgainOnItsNextRegistratio
         EXPECT_EQ(pushed(), full);
     }
     qel_pon_drv_onu_db_onu_auth_info_tbl_del(1, 5, 1);
+}
+
+// A discovery that starts while its chip goes down reads its record still live; its offers
+// then fail, once the chip's loss is over. That failure says nothing about the ONU, which
+// registers again in the chip's new session: it is neither silenced nor refused, whether it is
+// authorised or not.
+TEST_F(OnuLifeCycle, ADiscoveryBegunAsItsChipWentDownNeitherSilencesNorRefusesTheOnu) {
+    const uint8_t llid = 20;
+    const uint32_t unit = LLID_2_PHY_UNIT(0, 1, llid);
+    fiber_cut[1] = 0;
+    uint8_t mode = 0;
+    ASSERT_EQ(0u, qel_epon_drv_db_port_auth_mode_get(1, &mode));
+    ASSERT_EQ(0u, qel_epon_drv_db_port_auth_mode_set(1, PORT_AUTH_MODE_MAC));
+    for (bool authorised : {true, false}) {
+        SCOPED_TRACE(authorised);
+        if (authorised) {
+            ASSERT_EQ(0u, qel_pon_drv_onu_db_onu_auth_info_tbl_add_mac(1, 6, kMac, 0, 0, 0, 0));
+        } else {
+            ASSERT_EQ(0u, qel_pon_drv_onu_db_onu_auth_info_tbl_del(1, 6, 1));
+        }
+        discovered(1, llid, kMac);
+        {
+            std::lock_guard<std::mutex> lk(g_mu);
+            g_offering = g_released = false;
+            g_disc_at_cancel = unit;
+        }
+        steps();
+        qel_epon_drv_llid_chip_down(0);
+        {
+            std::lock_guard<std::mutex> lk(g_mu);
+            g_released = true;
+        }
+        g_cv.notify_all();
+        g_disc.join();
+        EXPECT_EQ(steps(), (std::vector<std::string>{"cancel " + std::to_string(unit)}))
+            << "no deregistration";
+        EXPECT_EQ(0u, qel_pon_drv_onu_db_onu_silence_tbl_check_silence(0, 1, kMac, 255));
+        uint8_t status = 0;
+        ASSERT_EQ(0u, qel_pon_drv_onu_db_llid_info_tbl_get_status(0, 1, llid, &status));
+        EXPECT_EQ(status, LLID_STATUS_LOST);
+    }
+    ASSERT_EQ(0u, qel_epon_drv_db_port_auth_mode_set(1, mode));
+}
+
+// At a silence's end the ONU is deregistered so that it registers and is discovered afresh;
+// until the chip takes that deregistration the ONU stays registered and unserved, and no event
+// will come for it. So the end is tried again at every aging pass until the chip takes it.
+TEST_F(OnuLifeCycle, ASilencesEndIsTriedAgainUntilTheChipTakesTheDeregistration) {
+    const uint8_t llid = 21;
+    const std::string unit = std::to_string(LLID_2_PHY_UNIT(0, 1, llid));
+    discovered(1, llid, kMac);
+    ASSERT_EQ(0u, qel_pon_drv_onu_db_onu_silence_tbl_add(0, 1, llid, kMac, g_now + 1));
+    auto aging_pass = [] {
+        g_now += 2;
+        steps();
+        qel_pon_drv_onu_db_onu_silence_tbl_check_aging();
+        run_queued();
+        return steps();
+    };
+    const std::vector<std::string> ended = {"cancel " + unit, "job desilence " + unit + " 0",
+                                            "dereg 1-1-21 flag 2"};
+    std::vector<std::string> refused = ended;
+    refused.insert(refused.end(), {"pause 5000", "dereg 1-1-21 flag 2"});
+    for (int round = 0; round < 2; round++) {
+        g_refusals = 2; // both tries
+        EXPECT_EQ(aging_pass(), refused) << round;
+        EXPECT_EQ(1u, qel_pon_drv_onu_db_onu_silence_tbl_check_silence(0, 1, kMac, 255)) << round;
+    }
+    EXPECT_EQ(aging_pass(), ended);
+    EXPECT_EQ(0u, qel_pon_drv_onu_db_onu_silence_tbl_check_silence(0, 1, kMac, 255));
+    EXPECT_TRUE(aging_pass().empty()) << "taken: nothing more";
 }
 
 } // namespace
