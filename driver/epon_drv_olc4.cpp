@@ -337,10 +337,13 @@ uint32_t qel_epon_drv_olc4_init(void) {
     cs_log_init(1024);
     psg_demo_init();
     cs_pkt_frame_hdl_reg(cs_ess_frame_proc);
-    cs_pkt_init(0, 0);
-    cs_sdk_core_init(2, 3);
+    // The chip events are handled before the link's core takes the chips' requests: a chip that
+    // asks for its image at once is served through its status event, and one raised before its
+    // handler is lost, with the chip's later requests waiting on that download for good.
     cs_event_init();
     cs_event_register();
+    cs_pkt_init(0, 0);
+    cs_sdk_core_init(2, 3);
     cs_ess_init();
     qel_olt_oam_init(llids);
     return 0;
