@@ -278,9 +278,13 @@ class Soak : public ::testing::Test {
                 return u.where() + " FEC " + last_value(box, u, "ctc:07/013A");
         }
         std::vector<int> shown = shown_online(box);
+        if (shown.size() != want.size()) return "shown online: the shows did not answer";
         if (shown != want) {
             std::string s = "shown online";
-            for (int n : shown) s += " " + std::to_string(n);
+            for (size_t p = 0; p < shown.size(); p++)
+                if (shown[p] != want[p])
+                    s += " pon0/" + std::to_string(p + 1) + " " + std::to_string(shown[p]) +
+                         " of " + std::to_string(want[p]);
             return s;
         }
         return "";
