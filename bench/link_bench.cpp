@@ -101,9 +101,11 @@ bool batch_of(int kind, std::vector<double> &lat) {
     if (kind > 0) return g_bare[kind - 1]->batch(kBatch, lat);
     uint16_t v;
     for (int i = 0; i < kBatch; ++i) {
-        uint64_t t0 = lyr_now_us();
+        // In nanoseconds, as the bare kinds are timed: whole microseconds would round the
+        // median to an integer.
+        uint64_t t0 = bare::now_ns();
         if (mdio_get(1, &v) != 0) return false;
-        lat.push_back(double(lyr_now_us() - t0));
+        lat.push_back(double(bare::now_ns() - t0) / 1000.0);
     }
     return true;
 }
