@@ -34,6 +34,10 @@ struct board_mgmt_addr {
 #define BOARD_EMUL_DIR        "/var/run"
 #define BOARD_EMUL_BOARD_PATH "/var/run/olt_mgmt.board"
 #define BOARD_EMUL_HOST_PATH  "/var/run/olt_mgmt.host"
+/* Each end also sends from a socket of its own, connected to the other end's path: a send
+ * by name looks the path up every time. */
+#define BOARD_EMUL_BOARD_TX_PATH "/var/run/olt_mgmt.board.tx"
+#define BOARD_EMUL_HOST_TX_PATH  "/var/run/olt_mgmt.host.tx"
 /* The switch driver's device; boardsim makes it a FIFO. */
 #define BOARD_HSL_DEBUG_PATH "/dev/hsl_debug"
 
@@ -50,10 +54,12 @@ ssize_t board_mgmt_sendto(int fd, const void *buf, size_t len, const struct boar
 ssize_t board_mgmt_recvfrom(int fd, void *buf, size_t len, struct board_mgmt_addr *a);
 
 /* The host socket together with its kind, learnt once where the socket is made, so that a frame
- * costs no look at the socket. fd is -1 when closed. */
+ * costs no look at the socket. fd is -1 when closed. An emulated link also has its sending
+ * socket tx_fd (-1 where it has none: frames then go out on fd by name). */
 struct board_mgmt_link {
     int fd;
     int emulated;
+    int tx_fd;
 };
 /* board_mgmt_socket into *l; 0, or -1 with errno (l->fd is then -1). */
 int board_mgmt_link_open(struct board_mgmt_link *l);
@@ -69,8 +75,14 @@ ssize_t board_mgmt_link_recv(const struct board_mgmt_link *l, void *buf, size_t 
 
 /* Board side of the emulated link (boardsim): binds the board path. -1 with errno on failure. */
 int board_emul_board_socket(void);
+/* The board's sending socket (BOARD_EMUL_BOARD_TX_PATH); -1 with errno on failure. */
+int board_emul_board_tx_socket(void);
 /* Sends [address][frame] to the host path; -1 with errno when nobody listens there. */
 ssize_t board_emul_send(int fd, const struct board_mgmt_addr *a, const void *frame, size_t len);
+/* The same through the sending socket tx_fd, by name on fd where the host cannot be reached
+ * through tx_fd. */
+ssize_t board_emul_send_via(int tx_fd, int fd, const struct board_mgmt_addr *a, const void *frame,
+                            size_t len);
 /* Sends raw bytes as one datagram to the host path (malformed-frame injection). */
 ssize_t board_emul_send_raw(int fd, const void *buf, size_t len);
 /* Receives one host datagram into a and buf; the frame length, or -1 (EBADMSG as above). */

@@ -19,12 +19,16 @@ namespace {
 struct Paths {
     char board[sizeof(sockaddr_un::sun_path)];
     char host[sizeof(sockaddr_un::sun_path)];
+    char board_tx[sizeof(sockaddr_un::sun_path)];
+    char host_tx[sizeof(sockaddr_un::sun_path)];
 };
 const Paths &paths() {
     static const Paths p = [] {
         Paths r{};
         if (!lyr_path(r.board, sizeof(r.board), BOARD_EMUL_BOARD_PATH)) r.board[0] = 0;
         if (!lyr_path(r.host, sizeof(r.host), BOARD_EMUL_HOST_PATH)) r.host[0] = 0;
+        if (!lyr_path(r.board_tx, sizeof(r.board_tx), BOARD_EMUL_BOARD_TX_PATH)) r.board_tx[0] = 0;
+        if (!lyr_path(r.host_tx, sizeof(r.host_tx), BOARD_EMUL_HOST_TX_PATH)) r.host_tx[0] = 0;
         return r;
     }();
     return p;
@@ -32,8 +36,8 @@ const Paths &paths() {
 
 // The peer addresses, built once for the same reason.
 struct Addrs {
-    sockaddr_un board, host;
-    bool board_ok, host_ok;
+    sockaddr_un board, host, board_tx, host_tx;
+    bool board_ok, host_ok, board_tx_ok, host_tx_ok;
 };
 bool fill(sockaddr_un *sa, const char *full) {
     memset(sa, 0, sizeof(*sa));
@@ -47,6 +51,8 @@ const Addrs &addrs() {
         Addrs r;
         r.board_ok = fill(&r.board, paths().board);
         r.host_ok = fill(&r.host, paths().host);
+        r.board_tx_ok = fill(&r.board_tx, paths().board_tx);
+        r.host_tx_ok = fill(&r.host_tx, paths().host_tx);
         return r;
     }();
     return a;
@@ -57,7 +63,15 @@ const sockaddr_un *unix_addr(const char *path) {
     const Addrs &a = addrs();
     if (strcmp(path, BOARD_EMUL_BOARD_PATH) == 0) return a.board_ok ? &a.board : nullptr;
     if (strcmp(path, BOARD_EMUL_HOST_PATH) == 0) return a.host_ok ? &a.host : nullptr;
+    if (strcmp(path, BOARD_EMUL_BOARD_TX_PATH) == 0) return a.board_tx_ok ? &a.board_tx : nullptr;
+    if (strcmp(path, BOARD_EMUL_HOST_TX_PATH) == 0) return a.host_tx_ok ? &a.host_tx : nullptr;
     return nullptr;
+}
+
+// The sending path of the end whose receiving path is `path`.
+const char *tx_path_of(const char *path) {
+    return strcmp(path, BOARD_EMUL_BOARD_PATH) == 0 ? BOARD_EMUL_BOARD_TX_PATH
+                                                    : BOARD_EMUL_HOST_TX_PATH;
 }
 
 int bind_unix(const char *path) {
@@ -100,7 +114,40 @@ ssize_t send_iov(int fd, const char *to, const void *a, size_t alen, const void 
     return n;
 }
 
-// Only the emulated peer's own path may speak on the link.
+// Sends on tx, connected to `to`: connected first when it is not yet, or when the socket it was
+// connected to has gone (the other end started anew and bound its path again). -2 when `to`
+// cannot be reached through tx, so that the caller sends by name and reports what that gives.
+ssize_t send_connected(int tx, const char *to, const void *a, size_t alen, const void *buf,
+                       size_t len) {
+    const sockaddr_un *sa = unix_addr(to);
+    if (!sa) return -2;
+    iovec iov[2] = {{const_cast<void *>(a), alen}, {const_cast<void *>(buf), len}};
+    msghdr m{};
+    m.msg_iov = alen ? iov : &iov[1];
+    m.msg_iovlen = alen ? 2 : 1;
+    for (int round = 0; round < 2; ++round) {
+        ssize_t n;
+        do n = sendmsg(tx, &m, MSG_NOSIGNAL);
+        while (n < 0 && errno == EINTR);
+        if (n >= 0) return n;
+        if (errno != ENOTCONN && errno != ECONNREFUSED && errno != ECONNRESET) return n;
+        if (round > 0 || connect(tx, reinterpret_cast<const sockaddr *>(sa), sizeof(*sa)) != 0)
+            break;
+    }
+    return -2;
+}
+
+ssize_t send_either(int tx, int fd, const char *to, const void *a, size_t alen, const void *buf,
+                    size_t len) {
+    if (tx >= 0) {
+        ssize_t n = send_connected(tx, to, a, alen, buf, len);
+        if (n != -2) return n;
+    }
+    return send_iov(fd, to, a, alen, buf, len);
+}
+
+// Only the emulated peer's own paths (the one it receives on, the one it sends from) may speak
+// on the link.
 ssize_t recv_iov(int fd, const char *from, board_mgmt_addr *a, void *buf, size_t len,
                  int flags = 0) {
     sockaddr_un sa{};
@@ -116,9 +163,11 @@ ssize_t recv_iov(int fd, const char *from, board_mgmt_addr *a, void *buf, size_t
     do n = recvmsg(fd, &m, flags);
     while (n < 0 && errno == EINTR);
     if (n < 0) return -1;
-    const sockaddr_un *want = unix_addr(from);
-    if (!want || m.msg_namelen <= offsetof(sockaddr_un, sun_path) ||
-        strncmp(sa.sun_path, want->sun_path, sizeof(sa.sun_path)) != 0 ||
+    const sockaddr_un *want = unix_addr(from), *want_tx = unix_addr(tx_path_of(from));
+    auto is = [&sa](const sockaddr_un *w) {
+        return w && strncmp(sa.sun_path, w->sun_path, sizeof(sa.sun_path)) == 0;
+    };
+    if (m.msg_namelen <= offsetof(sockaddr_un, sun_path) || !(is(want) || is(want_tx)) ||
         n < static_cast<ssize_t>(sizeof(*a))) {
         errno = EBADMSG;
         return -1;
@@ -132,7 +181,10 @@ extern "C" {
 
 int board_mgmt_socket(void) {
     board_mgmt_link l;
-    return board_mgmt_link_open(&l) == 0 ? l.fd : -1;
+    if (board_mgmt_link_open(&l) != 0) return -1;
+    // A bare descriptor sends by name.
+    if (l.tx_fd >= 0) close(l.tx_fd);
+    return l.fd;
 }
 
 int board_mgmt_is_emulated(int fd) {
@@ -142,23 +194,25 @@ int board_mgmt_is_emulated(int fd) {
 }
 
 ssize_t board_mgmt_sendto(int fd, const void *buf, size_t len, const board_mgmt_addr *a) {
-    board_mgmt_link l{fd, board_mgmt_is_emulated(fd)};
+    board_mgmt_link l{fd, board_mgmt_is_emulated(fd), -1};
     return board_mgmt_link_send(&l, buf, len, a);
 }
 
 ssize_t board_mgmt_recvfrom(int fd, void *buf, size_t len, board_mgmt_addr *a) {
-    board_mgmt_link l{fd, board_mgmt_is_emulated(fd)};
+    board_mgmt_link l{fd, board_mgmt_is_emulated(fd), -1};
     return board_mgmt_link_recv(&l, buf, len, a, 1);
 }
 
 int board_mgmt_link_open(board_mgmt_link *l) {
     l->emulated = 0;
-    l->fd = -1;
+    l->fd = l->tx_fd = -1;
     int fd = socket(BOARD_MGMT_AF, SOCK_RAW, 0);
     if (fd < 0) {
         fd = bind_unix(BOARD_EMUL_HOST_PATH);
         if (fd < 0) return -1;
         l->emulated = 1;
+        // Without it the link still works, sending by name.
+        l->tx_fd = bind_unix(BOARD_EMUL_HOST_TX_PATH);
     }
     l->fd = fd;
     return 0;
@@ -166,7 +220,8 @@ int board_mgmt_link_open(board_mgmt_link *l) {
 
 void board_mgmt_link_close(board_mgmt_link *l) {
     if (l->fd >= 0) close(l->fd);
-    l->fd = -1;
+    if (l->emulated && l->tx_fd >= 0) close(l->tx_fd);
+    l->fd = l->tx_fd = -1;
     l->emulated = 0;
 }
 
@@ -176,7 +231,8 @@ ssize_t board_mgmt_link_send(const board_mgmt_link *l, const void *buf, size_t l
         errno = EBADF;
         return -1;
     }
-    if (l->emulated) return send_iov(l->fd, BOARD_EMUL_BOARD_PATH, a, sizeof(*a), buf, len);
+    if (l->emulated)
+        return send_either(l->tx_fd, l->fd, BOARD_EMUL_BOARD_PATH, a, sizeof(*a), buf, len);
     ssize_t n;
     do n = sendto(l->fd, buf, len, 0, reinterpret_cast<const sockaddr *>(a), sizeof(*a));
     while (n < 0 && errno == EINTR);
@@ -203,8 +259,17 @@ int board_emul_board_socket(void) {
     return bind_unix(BOARD_EMUL_BOARD_PATH);
 }
 
+int board_emul_board_tx_socket(void) {
+    return bind_unix(BOARD_EMUL_BOARD_TX_PATH);
+}
+
 ssize_t board_emul_send(int fd, const board_mgmt_addr *a, const void *frame, size_t len) {
     return send_iov(fd, BOARD_EMUL_HOST_PATH, a, sizeof(*a), frame, len);
+}
+
+ssize_t board_emul_send_via(int tx_fd, int fd, const board_mgmt_addr *a, const void *frame,
+                            size_t len) {
+    return send_either(tx_fd, fd, BOARD_EMUL_HOST_PATH, a, sizeof(*a), frame, len);
 }
 
 ssize_t board_emul_send_raw(int fd, const void *buf, size_t len) {

@@ -19,7 +19,7 @@ struct mport_entry {
     board_mgmt_link link;
     uint8_t mac[6];
 };
-mport_entry mport[1] = {{{-1, 0}, {0}}};
+mport_entry mport[1] = {{{-1, 0, -1}, {0}}};
 
 cs_frame_hdl_t g_frame_hdl;
 uint32_t sc_q_rx, sc_q_tx, sc_q_hello_rx;

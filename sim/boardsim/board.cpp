@@ -124,9 +124,12 @@ Board::~Board() {
 int Board::start() {
     fd_ = board_emul_board_socket();
     if (fd_ < 0) return -1;
+    // Without it the board sends by name.
+    tx_fd_ = board_emul_board_tx_socket();
     // A host that stops reading must not hold the board for ever.
     timeval tv{1, 0};
-    setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof(tv));
+    for (int fd : {fd_, tx_fd_})
+        if (fd >= 0) setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof(tv));
     // Buffers that hold what passes between two flushes, so the frames cost no write each.
     auto open_file = [](const std::string &path, const char *mode) {
         FILE *f = path.empty() ? nullptr : fopen(path.c_str(), mode);
@@ -193,13 +196,14 @@ void Board::stop() {
 
 void Board::close_all() {
     if (fd_ >= 0) close(fd_);
+    if (tx_fd_ >= 0) close(tx_fd_);
     if (ep_fd_ >= 0) close(ep_fd_);
     if (fifo_fd_ >= 0) close(fifo_fd_);
     if (fifo_keep_ >= 0) close(fifo_keep_);
     if (log_file_) fclose(log_file_);
     if (pcap_) fclose(pcap_);
     if (pon_pcap_) fclose(pon_pcap_);
-    fd_ = ep_fd_ = fifo_fd_ = fifo_keep_ = -1;
+    fd_ = tx_fd_ = ep_fd_ = fifo_fd_ = fifo_keep_ = -1;
     log_file_ = pcap_ = pon_pcap_ = nullptr;
 }
 
@@ -551,7 +555,7 @@ void Board::send_raw_frame(uint16_t port, const Bytes &f) {
     }
     a.port = port;
     record(true, port, f);
-    board_emul_send(fd_, &a, f.data(), f.size());
+    board_emul_send_via(tx_fd_, fd_, &a, f.data(), f.size());
     // The host's answer (an event's acknowledgement, the next request) is watched for too.
     if (opt_.watch_us) exchanged_us_.store(lyr_now_us(), std::memory_order_relaxed);
 }

@@ -312,7 +312,7 @@ class Board {
     std::array<Chip, 2> chips_;
     Mac host_mac_{};
     bool host_mac_known_ = false;
-    int fd_ = -1, ep_fd_ = -1;
+    int fd_ = -1, tx_fd_ = -1, ep_fd_ = -1;
     int fifo_fd_ = -1, fifo_keep_ = -1;
     std::thread th_;
     bool stop_ = false;

@@ -3,7 +3,10 @@
 #include <string.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <stddef.h>
 #include <unistd.h>
+
+#include <string>
 
 #include "platform/board/board.h"
 #include "tests/temp_dir.h"
@@ -125,6 +128,66 @@ TEST(BoardMgmt, ALinkKnowsItIsEmulatedUntilClosed) {
     EXPECT_EQ(errno, EAGAIN);
     close(other);
     close(board);
+}
+
+// The path a datagram waiting on fd was sent from, taken off the socket with it.
+std::string sender_of(int fd) {
+    sockaddr_un sa{};
+    socklen_t sl = sizeof(sa);
+    uint8_t buf[1600];
+    if (recvfrom(fd, buf, sizeof(buf), 0, (sockaddr *)&sa, &sl) < 0) return "(nothing)";
+    return sl > offsetof(sockaddr_un, sun_path) ? std::string(sa.sun_path) : "(unnamed)";
+}
+
+// Each end sends from its own socket, connected to the other end's path; an end that starts
+// anew and binds its path again is reached through that socket once more, and while no end is
+// there a send fails as it did by name.
+TEST(BoardMgmt, EachEndSendsFromItsOwnSocketAndReachesTheOtherAfterItsRestart) {
+    const std::string host_tx = root.dir + BOARD_EMUL_HOST_TX_PATH,
+                      board_tx = root.dir + BOARD_EMUL_BOARD_TX_PATH;
+    board_mgmt_addr a{{2, 0x13, 0x25, 0, 0, 0}, {2, 1, 2, 3, 4, 5}, 5002, 0};
+    uint8_t inner[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, buf[1600];
+    board_mgmt_addr got{};
+
+    board_mgmt_link l{};
+    ASSERT_EQ(board_mgmt_link_open(&l), 0);
+    ASSERT_GE(l.tx_fd, 0);
+    // No board yet: refused, as a send by name is.
+    EXPECT_EQ(board_mgmt_link_send(&l, inner, sizeof(inner), &a), -1);
+
+    for (int board_round = 0; board_round < 2; ++board_round) {
+        SCOPED_TRACE(board_round);
+        int board = board_emul_board_socket(), btx = board_emul_board_tx_socket();
+        ASSERT_GE(board, 0);
+        ASSERT_GE(btx, 0);
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_EQ(board_mgmt_link_send(&l, inner, sizeof(inner), &a),
+                      ssize_t(16 + sizeof(inner)));
+            EXPECT_EQ(sender_of(board), host_tx);
+        }
+        ASSERT_EQ(board_mgmt_link_send(&l, inner, sizeof(inner), &a), ssize_t(16 + sizeof(inner)));
+        ASSERT_EQ(board_emul_recv(board, &got, buf, sizeof(buf)), ssize_t(sizeof(inner)));
+        EXPECT_EQ(0, memcmp(buf, inner, sizeof(inner)));
+
+        // The host starts anew under the same path: the board's answers reach the new one.
+        for (int host_round = 0; host_round < 2; ++host_round) {
+            SCOPED_TRACE(host_round);
+            ASSERT_GT(board_emul_send_via(btx, board, &a, inner, 9), 0);
+            EXPECT_EQ(sender_of(l.fd), board_tx);
+            ASSERT_GT(board_emul_send_via(btx, board, &a, inner, 9), 0);
+            EXPECT_EQ(board_mgmt_link_recv(&l, buf, 1550, &got, 1), 9);
+            EXPECT_EQ(got.port, 5002);
+            board_mgmt_link_close(&l);
+            errno = 0;
+            EXPECT_EQ(board_emul_send_via(btx, board, &a, inner, 9), -1) << "nobody listens";
+            ASSERT_EQ(board_mgmt_link_open(&l), 0);
+        }
+        close(board);
+        close(btx);
+        errno = 0;
+        EXPECT_EQ(board_mgmt_link_send(&l, inner, sizeof(inner), &a), -1) << "the board is gone";
+    }
+    board_mgmt_link_close(&l);
 }
 
 TEST(BoardMgmt, HslDebugPathIsUnderTheRoot) {
