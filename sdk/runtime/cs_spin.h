@@ -8,10 +8,13 @@
 // them, so a watch still pays on a machine whose every processor is taken by such work, and
 // the machine's count of running threads does not bound them. What bounds them is their own
 // number: the watchers of this process take at most half of its processors, so the threads
-// they wait for always find one, and a single processor is never watched on. One watch is kept
-// to a free processor: that of a thread which has just sent work to another process (the
-// chip's end). With no processor free, the woken process is put on the sender's own processor,
-// and a real-time watcher there keeps it from running until the watch ends.
+// they wait for always find one, and a single processor is never watched on. One watch is cut
+// short where no processor is free: that of a thread which has just sent work to another
+// process (the chip's end). With no processor free, a woken process is put on the sender's own
+// processor, and a real-time watcher there keeps it from running until the watch ends; not
+// watching at all costs every hand-over to that thread a wake-up, which on a full machine runs
+// to about 20 us here. The short watch still covers the next hand-over of a peer that answers
+// at once, and holds up a peer that sleeps and wakes on the watcher's processor only that long.
 //
 // Each place halves its watch after a wait longer than the full watch (a lull, or a round trip
 // so slow that the watch would only add its own time) and goes back to the full watch after a
@@ -34,6 +37,9 @@
 constexpr uint32_t kCsSpinRoundTripUs = 300;
 // The shortest watch a place comes down to.
 constexpr uint32_t kCsSpinShortestUs = 20;
+// The watch of a thread that has just passed work to another process, on a machine with no
+// processor free: a whole round trip of a peer that answers at once (about 10-15 us here).
+constexpr uint32_t kCsSpinPassingOnFullUs = 30;
 
 inline uint64_t cs_spin_clock_us() {
     return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(
@@ -82,15 +88,16 @@ struct cs_spin_place {
     explicit constexpr cs_spin_place(uint32_t us) : max_us(us), now_us(us) {}
 };
 
-// The rule above: `own` is this process's watchers apart from the asking thread, `running` the
-// machine's count of running threads (-1 when unknown), asked for only by a place that passes
-// work on.
+// The rule above: how long a place whose watch is now `us` may watch (0: not at all). `own` is
+// this process's watchers apart from the asking thread, `running` the machine's count of
+// running threads (-1 when unknown), asked for only by a place that passes work on.
 template <class Running>
-bool cs_spin_may_watch(bool passes_on, int cpus, int own, Running running) {
-    if (cpus < 2 || own >= cpus / 2) return false;
-    if (!passes_on) return true;
+uint32_t cs_spin_watch_us(bool passes_on, int cpus, int own, uint32_t us, Running running) {
+    if (cpus < 2 || own >= cpus / 2) return 0;
+    if (!passes_on) return us;
     int r = running();
-    return r < 0 || r < cpus;
+    if (r < 0 || r < cpus) return us;
+    return us < kCsSpinPassingOnFullUs ? us : kCsSpinPassingOnFullUs;
 }
 
 // The machine's count is looked at every few milliseconds.
@@ -103,16 +110,18 @@ inline int cs_spin_running_lately() {
     return running.load(std::memory_order_relaxed);
 }
 
-// Counts the asking thread among the watchers, if the rule lets it watch; cs_spin_leave
-// takes it off again.
-inline bool cs_spin_enter(const cs_spin_place &p) {
+// Counts the asking thread among the watchers, if the rule lets it watch, and gives the watch
+// it may keep (0: none); cs_spin_leave takes it off again.
+inline uint32_t cs_spin_enter(const cs_spin_place &p, uint32_t us) {
     int cpus = cs_spin_cpus();
     std::atomic<int> &w = cs_spin_watchers();
     int n = w.load(std::memory_order_relaxed);
+    uint32_t may;
     do {
-        if (!cs_spin_may_watch(p.passes_on, cpus, n, cs_spin_running_lately)) return false;
+        may = cs_spin_watch_us(p.passes_on, cpus, n, us, cs_spin_running_lately);
+        if (may == 0) return 0;
     } while (!w.compare_exchange_weak(n, n + 1, std::memory_order_relaxed));
-    return true;
+    return may;
 }
 
 inline void cs_spin_leave() {
@@ -123,7 +132,8 @@ inline void cs_spin_leave() {
 // found nothing the caller blocks, then calls cs_spin_waited with the time the wait began.
 template <class Ready> bool cs_spin_wait(cs_spin_place &p, Ready ready) {
     uint32_t us = p.now_us.load(std::memory_order_relaxed);
-    if (us == 0 || !cs_spin_enter(p)) return ready();
+    if (us != 0) us = cs_spin_enter(p, us);
+    if (us == 0) return ready();
     auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(us);
     do {
         for (int i = 0; i < 32; ++i) {

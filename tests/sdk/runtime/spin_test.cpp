@@ -13,37 +13,41 @@
 
 namespace {
 
-TEST(SdkSpin, WatchWhileTheOwnWatchersLeaveHalfTheProcessorsTheSenderOnlyOnAFreeOne) {
+TEST(SdkSpin, WatchWhileTheOwnWatchersLeaveHalfTheProcessorsTheSenderShortlyOnAFullMachine) {
+    constexpr uint32_t kFull = kCsSpinRoundTripUs, kShort = kCsSpinPassingOnFullUs;
     struct Case {
         bool passes_on;
         int cpus, own, running;
-        bool watch;
+        uint32_t now_us, watch_us;
         const char *why;
     } cases[] = {
-        {false, 1, 0, 1, false, "a single processor"},
-        {true, 1, 0, 1, false, "a single processor"},
-        {false, 15, 0, 3, true, "a quiet machine"},
-        {true, 15, 2, 3, true, "a quiet machine"},
-        {false, 15, 3, 18, true, "every processor taken by ordinary work"},
-        {false, 15, 0, 40, true, "more ordinary work than processors"},
-        {true, 15, 3, 18, false, "the sender's watch with no processor free"},
-        {true, 15, 0, 15, false, "the sender's watch with no processor free"},
-        {true, 15, 0, 14, true, "the sender's watch with one processor free"},
-        {true, 15, 0, -1, true, "the machine's count unreadable"},
-        {false, 15, 7, 3, false, "the own watchers already hold half the processors"},
-        {true, 15, 7, 3, false, "the own watchers already hold half the processors"},
-        {false, 15, 6, 3, true, "one more own watcher fits"},
-        {false, 2, 1, 1, false, "two processors: one watcher at most"},
-        {false, 2, 0, 2, true, "two processors: one watcher at most"},
+        {false, 1, 0, 1, kFull, 0, "a single processor"},
+        {true, 1, 0, 1, kFull, 0, "a single processor"},
+        {false, 15, 0, 3, kFull, kFull, "a quiet machine"},
+        {true, 15, 2, 3, kFull, kFull, "a quiet machine"},
+        {false, 15, 3, 18, kFull, kFull, "every processor taken by ordinary work"},
+        {false, 15, 0, 40, kFull, kFull, "more ordinary work than processors"},
+        {true, 15, 3, 18, kFull, kShort, "the sender's watch with no processor free"},
+        {true, 15, 0, 15, kFull, kShort, "the sender's watch with no processor free"},
+        {true, 15, 0, 15, kShort - 5, kShort - 5, "a sender's watch already shorter"},
+        {true, 15, 0, 14, kFull, kFull, "the sender's watch with one processor free"},
+        {true, 15, 0, -1, kFull, kFull, "the machine's count unreadable"},
+        {false, 15, 7, 3, kFull, 0, "the own watchers already hold half the processors"},
+        {true, 15, 7, 3, kFull, 0, "the own watchers already hold half the processors"},
+        {true, 15, 7, 30, kFull, 0, "the own watchers already hold half the processors"},
+        {false, 15, 6, 3, kFull, kFull, "one more own watcher fits"},
+        {false, 2, 1, 1, kFull, 0, "two processors: one watcher at most"},
+        {false, 2, 0, 2, kFull, kFull, "two processors: one watcher at most"},
     };
     for (const Case &c : cases) {
         int asked = 0;
-        bool watch = cs_spin_may_watch(c.passes_on, c.cpus, c.own, [&] {
+        uint32_t watch = cs_spin_watch_us(c.passes_on, c.cpus, c.own, c.now_us, [&] {
             ++asked;
             return c.running;
         });
-        EXPECT_EQ(watch, c.watch) << c.why << " (passes on " << c.passes_on << ", cpus " << c.cpus
-                                  << ", own " << c.own << ", running " << c.running << ")";
+        EXPECT_EQ(watch, c.watch_us)
+            << c.why << " (passes on " << c.passes_on << ", cpus " << c.cpus << ", own " << c.own
+            << ", running " << c.running << ")";
         if (!c.passes_on) {
             EXPECT_EQ(asked, 0) << "only the sender's watch reads the machine";
         }
