@@ -490,12 +490,13 @@ void Board::describe_pending() const {
     undescribed_ = 0;
 }
 
-void Board::record(bool to_host, uint16_t port, const Bytes &f) {
+void Board::record(bool to_host, uint16_t port, Bytes frame) {
     FrameRecord r;
     r.t_ms = now_ms();
     r.to_host = to_host;
     r.port = port;
-    r.frame = f;
+    r.frame = std::move(frame);
+    const Bytes &f = r.frame;
     size_t oam_at = 0;
     if (f.size() >= 28) {
         r.type = be16(&f[26]);
@@ -846,7 +847,7 @@ void Board::on_request(Chip &c, const uint8_t *f, size_t n, uint64_t now) {
     std::vector<Bytes> answers;
     if (const std::vector<Bytes> *seen = c.cache.find(id))
         answers = *seen; // a repeat: the set is not run again
-    bool reset_after = false;
+    bool reset_after = false, fresh = false;
     if (answers.empty()) {
         int result;
         Bytes v = answer_request(c, f, n, opcode, rlen, vlen, result);
@@ -866,7 +867,7 @@ void Board::on_request(Chip &c, const uint8_t *f, size_t n, uint64_t now) {
                                         : uint32_t(v.size()));
         std::copy(v.begin(), v.end(), p.begin() + 36);
         answers.assign(size_t(1 + std::max(pol.duplicate, 0)), frame_to_host(c, EPON_FRAME_MSG, p));
-        c.cache.add(id, answers);
+        fresh = true;
         reset_after = opcode == 225;
     }
     uint16_t port = pol.other_port ? chips_[c.index ^ 1].port : c.port;
@@ -876,6 +877,8 @@ void Board::on_request(Chip &c, const uint8_t *f, size_t n, uint64_t now) {
         else
             send_raw_frame(port, a);
     }
+    // Kept once sent, so that the answer goes out before the board copies anything.
+    if (fresh) c.cache.add(id, std::move(answers));
     if (reset_after) do_reset(c, now + 10);
 }
 

@@ -286,7 +286,7 @@ class Board {
     void send_raw_frame(uint16_t port, const Bytes &frame);
     void send_event_now(Chip &c, uint32_t seq, uint32_t id, const Bytes &payload);
     void queue_event(Chip &c, uint32_t id, const Bytes &payload, bool sequenced);
-    void record(bool to_host, uint16_t port, const Bytes &frame);
+    void record(bool to_host, uint16_t port, Bytes frame);
     // Gives the records still without a summary theirs. Lock held.
     void describe_pending() const;
     void serve_fifo();
