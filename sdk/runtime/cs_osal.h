@@ -101,8 +101,8 @@ int cs_queue_delete(uint32_t id);
 /* A consumer of the queue about to sleep on it first watches it up to `us` microseconds (0, the
  * default: it sleeps at once). */
 int cs_queue_spin_set(uint32_t id, uint32_t us);
-/* The same for a queue whose consumer sends each item on to another process: it watches only
- * while some processor of the machine is free (cs_spin.h). */
+/* The same for a queue whose consumer sends each item on to another process: while no
+ * processor of the machine is free it keeps only a short watch (cs_spin.h). */
 int cs_queue_spin_set_passing_on(uint32_t id, uint32_t us);
 int32_t cs_queue_count(uint32_t id);
 uint32_t cs_queue_type_get(uint32_t id);
