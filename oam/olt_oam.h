@@ -131,6 +131,8 @@ void qel_olt_oam_packet_clear(uint32_t phy_unit);
 int qel_olt_oam_send_packet_func_reg(oam_send_hook_t hook);
 int qel_olt_oam_send_packet(struct oam_tx_entry *entry);
 int32_t qel_olt_oam_send_packet_physically(struct oam_tx_entry *entry);
+/* The same for a copy of an entry's message, of the given unit. */
+int32_t qel_olt_oam_send_frame_physically(uint32_t unit, const struct oam_send_msg *msg);
 int32_t qel_olt_oam_send_packet_broadcast(uint32_t dev, struct oam_send_msg *msg);
 void qel_olt_oam_receive_packet_physically(uint16_t dev, uint16_t pon, uint16_t llid,
                                            uint8_t *frame, uint16_t len);

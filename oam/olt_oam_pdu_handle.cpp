@@ -42,20 +42,24 @@ int qel_olt_oam_send_packet(struct oam_tx_entry *entry) {
 
 int32_t qel_olt_oam_send_packet_physically(struct oam_tx_entry *entry) {
     if (!entry) return -1;
-    uint32_t unit = entry->phy_unit;
+    return qel_olt_oam_send_frame_physically(entry->phy_unit, &entry->msg);
+}
+
+int32_t qel_olt_oam_send_frame_physically(uint32_t unit, const struct oam_send_msg *msg) {
+    if (!msg) return -1;
     if (pon_debug & PON_DEBUG_OAM_PACKET) {
         char title[64];
         snprintf(title, sizeof title, "llid(%d-%d-%d): %s oam len %u", PHY_UNIT_2_DEV_ID(unit),
-                 PHY_UNIT_2_PON_ID(unit), PHY_UNIT_2_LLID(unit), "[ OLT ==> ONU ]", entry->msg.len);
+                 PHY_UNIT_2_PON_ID(unit), PHY_UNIT_2_LLID(unit), "[ OLT ==> ONU ]", msg->len);
         uint8_t copy[OAM_FRAME_MAX];
-        uint32_t n = entry->msg.len > OAM_FRAME_MAX ? OAM_FRAME_MAX : entry->msg.len;
-        memcpy(copy, entry->msg.frame, n);
+        uint32_t n = msg->len > OAM_FRAME_MAX ? OAM_FRAME_MAX : msg->len;
+        memcpy(copy, msg->frame, n);
         oam_var_mask_secrets(copy, n);
         epon_dump_ctc_oam_packet(title, copy, n);
     }
     oam_send_hook_t hook = oam_send_hook.load();
     if (!hook) return -1;
-    return hook(PHY_UNIT_2_DEV_ID(unit), reinterpret_cast<const uint8_t *>(&entry->msg));
+    return hook(PHY_UNIT_2_DEV_ID(unit), reinterpret_cast<const uint8_t *>(msg));
 }
 
 int32_t qel_olt_oam_send_packet_broadcast(uint32_t dev, struct oam_send_msg *msg) {

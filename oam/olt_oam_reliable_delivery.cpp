@@ -98,9 +98,35 @@ static void oam_queue_remove_free(ONU_OAM_CLASS *u, oam_tx_entry *e) {
     qel_olt_oam_free_tx_entry(e);
 }
 
+// A request that awaits an answer, taken for sending under the transmit-queue lock and sent once
+// it is released: the send hands the frame to the link's transmit thread, and a wake-up of that
+// thread must not keep the receive path and the other requesters off the lock. A copy goes out,
+// since the entry may be answered, given up or dropped as soon as the lock is free; with the
+// entry in flight, nothing else of its unit is sent before it.
+struct oam_deferred_send {
+    bool due = false;
+    uint32_t unit = 0;
+    oam_send_msg msg;
+};
+
+static void oam_defer(oam_deferred_send *later, const oam_tx_entry *e) {
+    later->due = true;
+    later->unit = e->phy_unit;
+    uint32_t n = e->msg.len > OAM_FRAME_MAX ? OAM_FRAME_MAX : e->msg.len;
+    later->msg.pon = e->msg.pon;
+    later->msg.llid = e->msg.llid;
+    later->msg.len = e->msg.len;
+    memcpy(later->msg.frame, e->msg.frame, n);
+}
+
+static void oam_send_deferred(const oam_deferred_send &later) {
+    if (later.due) qel_olt_oam_send_frame_physically(later.unit, &later.msg);
+}
+
 // Sends what the window allows. When `mine` (an entry that awaits no answer) goes out here, its
-// send result lands in *mine_rc.
-static void _qel_olt_oam_check_for_packets_to_send(uint32_t unit,
+// send result lands in *mine_rc. The request that fills the window is left in *later, to be sent
+// once the lock is released.
+static void _qel_olt_oam_check_for_packets_to_send(uint32_t unit, oam_deferred_send *later,
                                                    const oam_tx_entry *mine = nullptr,
                                                    int32_t *mine_rc = nullptr) {
     ONU_OAM_CLASS *u = olt_oam.units[unit];
@@ -109,14 +135,18 @@ static void _qel_olt_oam_check_for_packets_to_send(uint32_t unit,
     while (e) {
         oam_tx_entry *next = e->next;
         if (e->tx_count == 0) {
-            int32_t rc = qel_olt_oam_send_packet_physically(e);
-            if (e == mine && mine_rc) *mine_rc = rc;
             if (e->ar) {
                 u->in_flight++;
                 e->tx_count = 1;
                 e->tick = 0;
-                if (u->in_flight >= olt_oam.window) break;
+                if (u->in_flight >= olt_oam.window) {
+                    oam_defer(later, e);
+                    break;
+                }
+                qel_olt_oam_send_packet_physically(e);
             } else {
+                int32_t rc = qel_olt_oam_send_packet_physically(e);
+                if (e == mine && mine_rc) *mine_rc = rc;
                 OAM_LLID_DEBUG(unit, "delete oam frome tx queue due to nar");
                 oam_queue_remove_free(u, e);
             }
@@ -148,11 +178,13 @@ int32_t qel_olt_oam_add_tx_packet_to_queue(struct oam_tx_entry *entry) {
     entry->tx_count = 0;
     entry->tick = 0;
     int32_t rc = 0;
+    oam_deferred_send later;
     olt_oam.tx_lock.lock();
     ONU_OAM_CLASS *u = olt_oam.units[unit];
     oam_list_append(&u->head, &u->tail, entry);
-    _qel_olt_oam_check_for_packets_to_send(unit, entry->ar ? nullptr : entry, &rc);
+    _qel_olt_oam_check_for_packets_to_send(unit, &later, entry->ar ? nullptr : entry, &rc);
     olt_oam.tx_lock.unlock();
+    oam_send_deferred(later);
     return rc;
 }
 
@@ -248,8 +280,10 @@ int qel_olt_oam_release_tx_packets_from_queue(uint32_t unit, const struct oam_ma
     if (hit->tx_count && u->in_flight) u->in_flight--;
     oam_queue_remove_free(u, hit);
     // The window may have held a later entry back.
-    _qel_olt_oam_check_for_packets_to_send(unit);
+    oam_deferred_send later;
+    _qel_olt_oam_check_for_packets_to_send(unit, &later);
     olt_oam.tx_lock.unlock();
+    oam_send_deferred(later);
     return 0;
 }
 

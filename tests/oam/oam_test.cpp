@@ -2,6 +2,7 @@
 // hook from the test thread while the requester waits on its own thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -23,6 +24,7 @@ struct Sent {
     uint16_t chip;
     uint32_t pon, llid;
     Bytes frame;
+    bool queue_lock_free; // looked at only while lock_look is set
 };
 struct Alarm {
     uint32_t port, onu, id, clear, sub, value;
@@ -37,6 +39,8 @@ std::atomic<uint8_t> ctc_ver{0x30};
 std::atomic<bool> remote_ok{true};
 std::atomic<bool> onu_known{true};
 std::atomic<int32_t> send_rc{0}; // what the send hook answers
+// The send hook asks another thread whether the transmit-queue lock is free while it sends.
+std::atomic<bool> lock_look{false};
 const uint8_t kRemote[16] = {0x01, 0x10, 0x01, 0, 0, 0, 0x0F, 0x05, 0xEE, 0xAA, 0xBB, 0xCC};
 const uint8_t kPonMac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
 
@@ -45,8 +49,13 @@ const uint8_t kPonMac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
 extern "C" {
 int32_t __wrap_qel_olt_app_oam_send(uint16_t chip, const uint8_t *msg) {
     auto *m = reinterpret_cast<const oam_send_msg *>(msg);
+    bool lock_free = lock_look && std::async(std::launch::async, [] {
+                                      if (!olt_oam.tx_lock.try_lock()) return false;
+                                      olt_oam.tx_lock.unlock();
+                                      return true;
+                                  }).get();
     std::lock_guard<std::mutex> g(mu);
-    sent.push_back({chip, m->pon, m->llid, Bytes(m->frame, m->frame + m->len)});
+    sent.push_back({chip, m->pon, m->llid, Bytes(m->frame, m->frame + m->len), lock_free});
     cv.notify_all();
     return send_rc;
 }
@@ -107,6 +116,7 @@ void start() {
     remote_ok = true;
     onu_known = true;
     send_rc = 0;
+    lock_look = false;
     pon_debug = 0;
     const oam_debug_info off = {};
     qel_olt_oam_dump_info_set(&off);
@@ -274,6 +284,37 @@ TEST(OamTransport, SecondRequestWaitsForTheWindowAndGoesOutOnceTheFirstIsAnswere
     feed(org(0x04, {0xC7, 0x00, 0x12, 0x80}));
     EXPECT_EQ(get(second).status, 0u);
     EXPECT_EQ(queued(), 0u);
+}
+
+// The send wakes the link's transmit thread: the receive path and the other requesters must not
+// wait on the queue lock meanwhile, neither for a request's own send nor for the one the window
+// held back, sent from the receive path.
+TEST(OamTransport, ARequestGoesOutWithTheQueueLockFree) {
+    start();
+    lock_look = true;
+    auto first = request(0x03, 0xC7, 0x0011, 3, true, false);
+    wait_sent(1);
+    auto second = request(0x03, 0xC7, 0x0012, 3, true, false);
+    auto until = std::chrono::steady_clock::now() + kDeadline;
+    while (queued() < 2 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(queued(), 2u);
+    feed(org(0x04, {0xC7, 0x00, 0x11, 0x80}));
+    EXPECT_EQ(get(first).status, 0u);
+    wait_sent(2);
+    feed(org(0x04, {0xC7, 0x00, 0x12, 0x80}));
+    EXPECT_EQ(get(second).status, 0u);
+    lock_look = false;
+    // A slow machine may have let the timer send one again (under the lock, as its scan does);
+    // each request's first transmission is the one looked at.
+    std::lock_guard<std::mutex> g(mu);
+    for (uint16_t leaf : {0x0011, 0x0012}) {
+        auto it = std::find_if(sent.begin(), sent.end(), [&](const Sent &s) {
+            return s.frame.size() == 25 && oam_get16(s.frame.data() + 23) == leaf;
+        });
+        ASSERT_NE(it, sent.end()) << "leaf " << leaf << " never sent";
+        EXPECT_TRUE(it->queue_lock_free) << "leaf " << leaf << " sent under the queue lock";
+    }
 }
 
 TEST(OamTransport, GiveUpAfterMaximumTransmissionsRaisesTimeoutOnlyAtThree) {
