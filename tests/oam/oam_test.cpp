@@ -11,6 +11,7 @@
 #include <future>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "oam/olt_oam.h"
@@ -267,14 +268,20 @@ size_t queued() {
     return n;
 }
 
-TEST(OamTransport, SecondRequestWaitsForTheWindowAndGoesOutOnceTheFirstIsAnswered) {
-    start();
+// Two requests of one LLID: the first sent, the second queued behind it, held by the window.
+std::pair<std::future<Result>, std::future<Result>> second_held_by_the_window() {
     auto first = request(0x03, 0xC7, 0x0011, 3, true, false);
     wait_sent(1);
     auto second = request(0x03, 0xC7, 0x0012, 3, true, false);
     auto until = std::chrono::steady_clock::now() + kDeadline;
     while (queued() < 2 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return std::make_pair(std::move(first), std::move(second));
+}
+
+TEST(OamTransport, SecondRequestWaitsForTheWindowAndGoesOutOnceTheFirstIsAnswered) {
+    start();
+    auto [first, second] = second_held_by_the_window();
     ASSERT_EQ(queued(), 2u);
     EXPECT_EQ(sent_count(), 1u);
     feed(org(0x04, {0xC7, 0x00, 0x11, 0x80}));
@@ -292,12 +299,7 @@ TEST(OamTransport, SecondRequestWaitsForTheWindowAndGoesOutOnceTheFirstIsAnswere
 TEST(OamTransport, ARequestGoesOutWithTheQueueLockFree) {
     start();
     lock_look = true;
-    auto first = request(0x03, 0xC7, 0x0011, 3, true, false);
-    wait_sent(1);
-    auto second = request(0x03, 0xC7, 0x0012, 3, true, false);
-    auto until = std::chrono::steady_clock::now() + kDeadline;
-    while (queued() < 2 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    auto [first, second] = second_held_by_the_window();
     ASSERT_EQ(queued(), 2u);
     feed(org(0x04, {0xC7, 0x00, 0x11, 0x80}));
     EXPECT_EQ(get(first).status, 0u);
