@@ -152,12 +152,7 @@ uint32_t qel_olt_oam_me_info_operate(uint32_t phy_unit, struct oam_tx_entry *ent
     // The ONU's answer usually follows within a round trip of the link: watch for it that long
     // before sleeping, so the receive side's post finds this requester awake.
     static cs_spin_place watch(kCsSpinRoundTripUs);
-    sem_t *rsp = oam_rsp_sem(phy_unit);
-    uint64_t from = cs_spin_clock_us();
-    if (!cs_spin_wait(watch, [rsp] { return sem_trywait(rsp) == 0; })) {
-        lyr_sem_wait(rsp);
-        cs_spin_waited(watch, from);
-    }
+    cs_spin_sem_wait(watch, oam_rsp_sem(phy_unit), lyr_sem_wait);
     frontend_turn_reacquire(turn);
     olt_oam.tx_lock.lock();
     uint8_t st = olt_oam.units[phy_unit]->status;

@@ -14,64 +14,47 @@ static_assert(sizeof(board_mgmt_addr) == BOARD_MGMT_ADDR_LEN);
 
 namespace {
 
-// The two link paths, resolved once: plain arrays, so the sending threads never depend on
-// anything that static destruction at exit could take away.
-struct Paths {
-    char board[sizeof(sockaddr_un::sun_path)];
-    char host[sizeof(sockaddr_un::sun_path)];
-    char board_tx[sizeof(sockaddr_un::sun_path)];
-    char host_tx[sizeof(sockaddr_un::sun_path)];
-};
-const Paths &paths() {
-    static const Paths p = [] {
-        Paths r{};
-        if (!lyr_path(r.board, sizeof(r.board), BOARD_EMUL_BOARD_PATH)) r.board[0] = 0;
-        if (!lyr_path(r.host, sizeof(r.host), BOARD_EMUL_HOST_PATH)) r.host[0] = 0;
-        if (!lyr_path(r.board_tx, sizeof(r.board_tx), BOARD_EMUL_BOARD_TX_PATH)) r.board_tx[0] = 0;
-        if (!lyr_path(r.host_tx, sizeof(r.host_tx), BOARD_EMUL_HOST_TX_PATH)) r.host_tx[0] = 0;
-        return r;
-    }();
-    return p;
-}
+// The link's paths: each end receives on one and sends from the other.
+constexpr const char *kLinkPaths[] = {BOARD_EMUL_BOARD_PATH, BOARD_EMUL_BOARD_TX_PATH,
+                                      BOARD_EMUL_HOST_PATH, BOARD_EMUL_HOST_TX_PATH};
+constexpr int kPaths = sizeof(kLinkPaths) / sizeof(kLinkPaths[0]);
 
-// The peer addresses, built once for the same reason.
+// Their addresses under the runtime root, built once: plain arrays, so the sending threads
+// never depend on anything that static destruction at exit could take away.
 struct Addrs {
-    sockaddr_un board, host, board_tx, host_tx;
-    bool board_ok, host_ok, board_tx_ok, host_tx_ok;
+    sockaddr_un sa[kPaths];
+    bool ok[kPaths];
 };
-bool fill(sockaddr_un *sa, const char *full) {
-    memset(sa, 0, sizeof(*sa));
-    sa->sun_family = AF_UNIX;
-    if (!full[0]) return false;
-    memcpy(sa->sun_path, full, strlen(full) + 1);
-    return true;
-}
 const Addrs &addrs() {
     static const Addrs a = [] {
         Addrs r;
-        r.board_ok = fill(&r.board, paths().board);
-        r.host_ok = fill(&r.host, paths().host);
-        r.board_tx_ok = fill(&r.board_tx, paths().board_tx);
-        r.host_tx_ok = fill(&r.host_tx, paths().host_tx);
+        for (int i = 0; i < kPaths; i++) {
+            memset(&r.sa[i], 0, sizeof(r.sa[i]));
+            r.sa[i].sun_family = AF_UNIX;
+            r.ok[i] = lyr_path(r.sa[i].sun_path, sizeof(r.sa[i].sun_path), kLinkPaths[i]) &&
+                      r.sa[i].sun_path[0];
+        }
         return r;
     }();
     return a;
 }
 
-// The address of one of the two link paths; nullptr when it did not fit.
-const sockaddr_un *unix_addr(const char *path) {
-    const Addrs &a = addrs();
-    if (strcmp(path, BOARD_EMUL_BOARD_PATH) == 0) return a.board_ok ? &a.board : nullptr;
-    if (strcmp(path, BOARD_EMUL_HOST_PATH) == 0) return a.host_ok ? &a.host : nullptr;
-    if (strcmp(path, BOARD_EMUL_BOARD_TX_PATH) == 0) return a.board_tx_ok ? &a.board_tx : nullptr;
-    if (strcmp(path, BOARD_EMUL_HOST_TX_PATH) == 0) return a.host_tx_ok ? &a.host_tx : nullptr;
-    return nullptr;
+int path_index(const char *path) {
+    for (int i = 0; i < kPaths; i++)
+        if (strcmp(path, kLinkPaths[i]) == 0) return i;
+    return -1;
 }
 
-// The sending path of the end whose receiving path is `path`.
+// The address of one of the link paths; nullptr when it did not fit.
+const sockaddr_un *unix_addr(const char *path) {
+    int i = path_index(path);
+    return i >= 0 && addrs().ok[i] ? &addrs().sa[i] : nullptr;
+}
+
+// The sending path of the end whose receiving path is `path` (it stands next in the list).
 const char *tx_path_of(const char *path) {
-    return strcmp(path, BOARD_EMUL_BOARD_PATH) == 0 ? BOARD_EMUL_BOARD_TX_PATH
-                                                    : BOARD_EMUL_HOST_TX_PATH;
+    int i = path_index(path);
+    return i >= 0 && i % 2 == 0 ? kLinkPaths[i + 1] : path;
 }
 
 int bind_unix(const char *path) {
@@ -175,16 +158,30 @@ ssize_t recv_iov(int fd, const char *from, board_mgmt_addr *a, void *buf, size_t
     return n - static_cast<ssize_t>(sizeof(*a));
 }
 
+// The host socket, and on the emulated link its sending socket when `with_tx`.
+int open_link(board_mgmt_link *l, bool with_tx) {
+    l->emulated = 0;
+    l->fd = l->tx_fd = -1;
+    int fd = socket(BOARD_MGMT_AF, SOCK_RAW, 0);
+    if (fd < 0) {
+        fd = bind_unix(BOARD_EMUL_HOST_PATH);
+        if (fd < 0) return -1;
+        l->emulated = 1;
+        // Without it the link still works, sending by name.
+        if (with_tx) l->tx_fd = bind_unix(BOARD_EMUL_HOST_TX_PATH);
+    }
+    l->fd = fd;
+    return 0;
+}
+
 } // namespace
 
 extern "C" {
 
 int board_mgmt_socket(void) {
     board_mgmt_link l;
-    if (board_mgmt_link_open(&l) != 0) return -1;
-    // A bare descriptor sends by name.
-    if (l.tx_fd >= 0) close(l.tx_fd);
-    return l.fd;
+    // A bare descriptor sends by name: it has no sending socket.
+    return open_link(&l, false) == 0 ? l.fd : -1;
 }
 
 int board_mgmt_is_emulated(int fd) {
@@ -204,18 +201,7 @@ ssize_t board_mgmt_recvfrom(int fd, void *buf, size_t len, board_mgmt_addr *a) {
 }
 
 int board_mgmt_link_open(board_mgmt_link *l) {
-    l->emulated = 0;
-    l->fd = l->tx_fd = -1;
-    int fd = socket(BOARD_MGMT_AF, SOCK_RAW, 0);
-    if (fd < 0) {
-        fd = bind_unix(BOARD_EMUL_HOST_PATH);
-        if (fd < 0) return -1;
-        l->emulated = 1;
-        // Without it the link still works, sending by name.
-        l->tx_fd = bind_unix(BOARD_EMUL_HOST_TX_PATH);
-    }
-    l->fd = fd;
-    return 0;
+    return open_link(l, true);
 }
 
 void board_mgmt_link_close(board_mgmt_link *l) {

@@ -119,32 +119,24 @@ void cs_pkt_rx_thread_entry(void *) {
     for (;;) {
         if (!b) b = rx_block();
         if (b) {
+            // One datagram into the block and on to its queue; false when none was there. One
+            // taken but refused (a stranger's) also ends a watch.
+            auto take = [&] {
+                board_mgmt_addr a{};
+                ssize_t r = board_mgmt_link_recv(&link, b->frame, SC_MGMT_FRAME_MAX, &a, 0);
+                if (r < 0) return errno != EAGAIN && errno != EWOULDBLOCK;
+                rx_deliver(b, r, a);
+                b = nullptr;
+                return true;
+            };
             // The next answer usually follows within a round trip: look for it that long before
             // sleeping, so the chip's send finds this side awake.
             static cs_spin_place watch(kCsSpinRoundTripUs);
-            board_mgmt_addr a{};
-            ssize_t r = -1;
-            bool gone = false; // a datagram was taken but refused
-            if (cs_spin_wait(watch, [&] {
-                    r = board_mgmt_link_recv(&link, b->frame, SC_MGMT_FRAME_MAX, &a, 0);
-                    gone = r < 0 && errno != EAGAIN && errno != EWOULDBLOCK;
-                    return r >= 0 || gone;
-                })) {
-                if (r >= 0) {
-                    rx_deliver(b, r, a);
-                    b = nullptr;
-                }
-                continue;
-            }
+            if (cs_spin_wait(watch, take)) continue;
             uint64_t from = cs_spin_clock_us();
             int n = readable(nullptr);
             cs_spin_waited(watch, from);
-            if (n <= 0) continue;
-            r = board_mgmt_link_recv(&link, b->frame, SC_MGMT_FRAME_MAX, &a, 0);
-            if (r >= 0) {
-                rx_deliver(b, r, a);
-                b = nullptr;
-            }
+            if (n > 0) take();
             continue;
         }
         if (readable(nullptr) <= 0) continue;

@@ -33,11 +33,8 @@ int sleep_for_answer(sem_t *s, uint64_t timeout_ms) {
 int wait_answer(sem_t *s, uint64_t timeout_ms) {
     lyr::assert_no_lock_held("a chip request");
     static cs_spin_place watch(kCsSpinRoundTripUs);
-    uint64_t from = cs_spin_clock_us();
-    if (cs_spin_wait(watch, [s] { return sem_trywait(s) == 0; })) return 0;
-    int rc = sleep_for_answer(s, timeout_ms);
-    if (rc == 0) cs_spin_waited(watch, from);
-    return rc;
+    return cs_spin_sem_wait(watch, s,
+                            [timeout_ms](sem_t *t) { return sleep_for_answer(t, timeout_ms); });
 }
 
 // The wait context's result until an answer or the time-out sets it.

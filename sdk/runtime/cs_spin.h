@@ -24,6 +24,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <semaphore.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <unistd.h>
@@ -159,6 +160,17 @@ inline void cs_spin_waited(cs_spin_place &p, uint64_t began_us) {
     else
         us = us / 2 > kCsSpinShortestUs ? us / 2 : kCsSpinShortestUs;
     p.now_us.store(us, std::memory_order_relaxed);
+}
+
+// A semaphore taken at place p: watched for first, then waited for with block(s), which gives
+// 0 when it took the semaphore; the place is told how long a wait that took it lasted. 0, or
+// block's result.
+template <class Block> int cs_spin_sem_wait(cs_spin_place &p, sem_t *s, Block block) {
+    uint64_t from = cs_spin_clock_us();
+    if (cs_spin_wait(p, [s] { return sem_trywait(s) == 0; })) return 0;
+    int rc = block(s);
+    if (rc == 0) cs_spin_waited(p, from);
+    return rc;
 }
 
 #endif

@@ -428,22 +428,29 @@ void Board::onu_timers(uint64_t now) {
 
 namespace {
 
+// Where the OAMPDU that the record's frame carries starts (a request sending one to an ONU, or
+// a packet holding one); 0 where it carries none.
+size_t oam_offset(const FrameRecord &r) {
+    const Bytes &f = r.frame;
+    if (r.type == 3 && r.msg == EPON_MSG_REQ && r.opcode == 19 && f.size() >= 64 &&
+        be32(&f[56]) == 12)
+        return 64 + 12 <= f.size() ? 64 + 12 : 0;
+    if (r.type == 5 && f.size() > 37 && is_oampdu(&f[37], f.size() - 37)) return 37;
+    return 0;
+}
+
 // The record's summary: only when a log line or a query needs it, since formatting every frame
 // would be most of the board's own time on a request.
 void describe(FrameRecord &r) {
     const Bytes &f = r.frame;
     char s[160];
     s[0] = 0;
-    std::string oam;
     if (f.size() >= 28) {
         if (r.type == 3 && f.size() >= 32) {
             if ((r.msg == EPON_MSG_REQ || r.msg == EPON_MSG_RSP) && f.size() >= 64) {
                 snprintf(s, sizeof(s), "%s id %u dev %u opcode %u result %u rlen %u vlen %u",
                          r.msg == EPON_MSG_REQ ? "request" : "response", r.seq, be32(&f[36]),
                          r.opcode, be32(&f[48]), be32(&f[56]), be32(&f[60]));
-                size_t at = 64 + size_t(be32(&f[56]));
-                if (r.msg == EPON_MSG_REQ && r.opcode == 19 && be32(&f[56]) == 12 && at <= f.size())
-                    oam = oam_summary(&f[at], f.size() - at);
             } else if (r.msg == EPON_MSG_EVT && f.size() >= 48) {
                 snprintf(s, sizeof(s), "event seq %d dev %u id %u len %u", int(r.seq), be32(&f[36]),
                          r.opcode, be32(&f[44]));
@@ -461,8 +468,6 @@ void describe(FrameRecord &r) {
         } else if (r.type == 5 && f.size() >= 36) {
             snprintf(s, sizeof(s), "packet port %u llid %u len %u", be16(&f[30]), be16(&f[32]),
                      be16(&f[34]));
-            if (f.size() > 37 && is_oampdu(&f[37], f.size() - 37))
-                oam = oam_summary(&f[37], f.size() - 37);
         } else {
             snprintf(s, sizeof(s), "type %u len %zu", r.type, f.size());
         }
@@ -479,7 +484,10 @@ void describe(FrameRecord &r) {
             r.summary += " rule " + (t.empty() ? std::string("no key") : t);
         }
     }
-    if (!oam.empty()) r.summary += " oam " + oam;
+    if (size_t at = oam_offset(r)) {
+        std::string oam = oam_summary(&f[at], f.size() - at);
+        if (!oam.empty()) r.summary += " oam " + oam;
+    }
 }
 
 } // namespace
@@ -497,25 +505,18 @@ void Board::record(bool to_host, uint16_t port, Bytes frame) {
     r.port = port;
     r.frame = std::move(frame);
     const Bytes &f = r.frame;
-    size_t oam_at = 0;
     if (f.size() >= 28) {
         r.type = be16(&f[26]);
         if (r.type == 3 && f.size() >= 32) {
             r.msg = be32(&f[28]);
             if (f.size() >= 36) r.seq = be32(&f[32]);
-            if ((r.msg == EPON_MSG_REQ || r.msg == EPON_MSG_RSP) && f.size() >= 64) {
+            if ((r.msg == EPON_MSG_REQ || r.msg == EPON_MSG_RSP) && f.size() >= 64)
                 r.opcode = be32(&f[52]);
-                size_t at = 64 + size_t(be32(&f[56]));
-                if (r.msg == EPON_MSG_REQ && r.opcode == 19 && be32(&f[56]) == 12 && at <= f.size())
-                    oam_at = at;
-            } else if (r.msg == EPON_MSG_EVT && f.size() >= 48) {
+            else if (r.msg == EPON_MSG_EVT && f.size() >= 48)
                 r.opcode = be32(&f[40]);
-            }
         } else if (r.type == 2 && f.size() >= 30) {
             r.opcode = be16(&f[28]);
             r.seq = f.size() >= 40 ? be16(&f[38]) : 0;
-        } else if (r.type == 5 && f.size() > 37 && is_oampdu(&f[37], f.size() - 37)) {
-            oam_at = 37;
         }
     }
     if (log_file_) {
@@ -533,7 +534,7 @@ void Board::record(bool to_host, uint16_t port, Bytes frame) {
         uint32_t h[4] = {uint32_t(us / 1000000), uint32_t(us % 1000000), uint32_t(f.size()),
                          uint32_t(f.size())};
         fwrite(h, 1, sizeof(h), pcap_);
-        if (oam_at) {
+        if (size_t oam_at = oam_offset(r)) {
             // An ONU's password never reaches a capture.
             Bytes m = f;
             mask_secrets(&m[oam_at], m.size() - oam_at);
