@@ -729,33 +729,22 @@ int cli_execute(struct cli_context *cli, const char *line) {
     int where = 0;
     Match m;
     std::vector<const Form *> &forms = bufs->forms;
-    auto find = [&](const std::vector<bool> &full, bool narrow = false) {
+    // Where the forms come from: all a node has, those the line's keywords can select, or of
+    // those only the ones its whole keywords select.
+    enum class Look { All, Narrowed, Whole };
+    // From the node up; false when a look at whole keywords could not settle the reading: it
+    // left forms out and its reading does not beat every one of them (see exact_candidates).
+    auto find = [&](const std::vector<bool> &full, Look look = Look::All) {
         bool have_err = false;
         where = 0;
         for (int n = start; n > 0; n = parent_node(n)) {
-            t->nodes[n].index.candidates(words, forms, narrow);
+            const FormIndex &index = t->nodes[n].index;
+            int pruned = -1;
+            if (look == Look::Whole)
+                pruned = index.exact_candidates(words, forms);
+            else
+                index.candidates(words, forms, look == Look::Narrowed);
             m = match_words(forms, words, &full);
-            if (m.form) {
-                where = n;
-                return;
-            }
-            if (!have_err || m.progress > best_err.progress) {
-                best_err = m;
-                have_err = true;
-            }
-        }
-    };
-    // A line of full keywords (as the saved configuration has) is read among the forms it can
-    // select; the other forms matter only to an abbreviation or a refusal, looked at in full.
-    // First among those its whole keywords select: settled when no form was left out or the
-    // reading is one that beats every form left out (see exact_candidates), else looked at again.
-    auto find_whole = [&] {
-        static const std::vector<bool> none;
-        bool have_err = false;
-        where = 0;
-        for (int n = start; n > 0; n = parent_node(n)) {
-            int pruned = t->nodes[n].index.exact_candidates(words, forms);
-            m = match_words(forms, words, &none);
             if (pruned >= 0 &&
                 !(m.form && !m.abbreviated && m.exact_lead > static_cast<size_t>(pruned)))
                 return false;
@@ -770,8 +759,12 @@ int cli_execute(struct cli_context *cli, const char *line) {
         }
         return true;
     };
-    if (!find_whole()) find({}, true);
-    if (!where || m.abbreviated) find({});
+    // A line of full keywords (as the saved configuration has) is read among the forms it can
+    // select, first among those its whole keywords select; the other forms matter only to an
+    // abbreviation or a refusal, looked at in full.
+    static const std::vector<bool> none;
+    if (!find(none, Look::Whole)) find(none, Look::Narrowed);
+    if (!where || m.abbreviated) find(none);
     if (!where || m.abbreviated) {
         // A complete keyword wins over abbreviations in every node the line may fall back to
         // (a line of full keywords, as the saved configuration has, needs no second look).
