@@ -192,6 +192,7 @@ int main(int argc, char **argv) {
         o.rrq_ms = 200;
         o.reset_fifo = false;
         if (!g_ordinary_board) o.watch_us = boardsim::kWatchUs;
+        o.log_cap = boardsim::kBenchLogCap;
         boardsim::Board b(o);
         if (b.start() != 0) _exit(1);
         pause();

@@ -41,7 +41,9 @@
 // quiet ones, up to 3R ramps in all. Each ramp also shows the daemon's own processors' time from
 // the attach to all configured, so that a daemon that takes more of the machine than it should
 // shows there too, and how much of one processor the board's thread took until all were online:
-// a board at work nearly all of that time may have set the pace itself.
+// a board at work nearly all of that time may have set the pace itself. The board keeps a short
+// frame log (the bench reads its capture): the upkeep of a full one is a tenth or more of the
+// board's time once it is filling.
 //
 //   bench_scale [--onus N] [--ramps R] [--idle-s S] [--keep] [--frames] [--hold]
 //     N ONUs a PON (64); R ramps (7); S seconds of idle measurement after the last (20); --keep
@@ -559,6 +561,7 @@ int main(int argc, char **argv) {
     std::vector<std::string> bargs{
         g_bin + "/sim/boardsim/boardsim", "--hello-ms", "1000", "--rrq-ms", "200", "--pcap",
         g_root + "/frames.pcap"};
+    bargs.insert(bargs.end(), {"--log-cap", std::to_string(boardsim::kBenchLogCap)});
     if (g_frames) bargs.insert(bargs.end(), {"--log", g_root + "/frames.log"});
     pid_t board = spawn("boardsim", bargs, {});
     Ctl ctl;

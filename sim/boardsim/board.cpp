@@ -886,15 +886,13 @@ void Board::on_request(Chip &c, const uint8_t *f, size_t n, uint64_t now) {
 // ---- ONU endpoints --------------------------------------------------------------------------
 
 Onu *Board::find_onu(Chip &c, uint16_t pon, uint16_t llid) {
-    for (auto &o : c.onus)
-        if (o.pon == pon && o.llid == llid) return &o;
-    return nullptr;
+    return const_cast<Onu *>(find_onu(static_cast<const Chip &>(c), pon, llid));
 }
 
 const Onu *Board::find_onu(const Chip &c, uint16_t pon, uint16_t llid) const {
-    for (auto &o : c.onus)
-        if (o.pon == pon && o.llid == llid) return &o;
-    return nullptr;
+    if (pon >= 4 || llid >= kOnusPerPon) return nullptr;
+    int i = c.onu_at[pon * kOnusPerPon + llid];
+    return i < 0 ? nullptr : &c.onus[size_t(i)];
 }
 
 void Board::pon_capture(const uint8_t *d, size_t n) {
@@ -941,12 +939,10 @@ void Board::deliver(Chip &c, uint16_t pon, uint16_t llid, const uint8_t *d, size
                     uint64_t now) {
     if (pon < c.fiber_cut.size() && c.fiber_cut[pon]) return;
     pon_capture(d, n);
-    for (size_t i = 0; i < c.onus.size(); i++) {
-        Onu &o = c.onus[i];
-        if (o.pon != pon || (llid != 0xFFFF && o.llid != llid)) continue;
+    auto to = [&](Onu &o) {
         o.received.emplace_back(d, d + n);
-        if (o.received.size() > 256) o.received.erase(o.received.begin());
-        if (!o.registered) continue;
+        if (o.received.size() > 256) o.received.pop_front();
+        if (!o.registered) return;
         OnuAction act;
         auto outs = o.respond(d, n, now - t0_, opt_.repeat_ms, act);
         for (auto &out : outs) onu_upstream(c, o, out.frame, out.delay_ms, now);
@@ -959,7 +955,13 @@ void Board::deliver(Chip &c, uint16_t pon, uint16_t llid, const uint8_t *d, size
             break;
         default: break;
         }
+    };
+    if (llid != 0xFFFF) {
+        if (Onu *o = find_onu(c, pon, llid)) to(*o);
+        return;
     }
+    for (auto &o : c.onus)
+        if (o.pon == pon) to(o);
 }
 
 void Board::onu_upstream(Chip &c, Onu &o, const Bytes &frame, uint32_t delay_ms, uint64_t now) {
@@ -1045,6 +1047,7 @@ int Board::attach_described(int chip, uint16_t pon, uint16_t llid, const OnuIden
     Onu &o = c.onus.back();
     o.pon = pon;
     o.llid = llid;
+    c.index_onus();
     o.mac = id.mac;
     o.id = id;
     o.seed();
@@ -1067,6 +1070,7 @@ void Board::detach_locked(Chip &c, uint16_t pon, uint16_t llid) {
     if (it == c.onus.end()) return;
     deregister_onu(c, *it, 4, 0);
     c.onus.erase(it);
+    c.index_onus();
 }
 
 void Board::dying_gasp(int chip, uint16_t pon, uint16_t llid) {

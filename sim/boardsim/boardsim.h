@@ -89,6 +89,10 @@ struct Options {
 
 // The watch the benchmarks give the board: as long as the link's own before it sleeps.
 constexpr uint32_t kWatchUs = 300;
+// The frame log the benchmarks keep. They read the capture or nothing, and the upkeep of a log
+// of the default length (some 50 MB of small records) takes a tenth or more of the board's time
+// while it fills.
+constexpr size_t kBenchLogCap = 4096;
 
 // A PON port's optical module: absent, or present with its readings. Without readings set the
 // diagnostics read answers like any other request (zeros).
@@ -169,6 +173,14 @@ struct Chip {
     std::array<std::set<Mac>, 4> blacklist;
     int blacklist_writes = 0;
     std::vector<Onu> onus;
+    // The place in onus of the ONU on (PON, LLID), -1 for none; kept up by attach and detach.
+    std::array<int16_t, 4 * kOnusPerPon> onu_at;
+    Chip() { onu_at.fill(-1); }
+    void index_onus() {
+        onu_at.fill(-1);
+        for (size_t i = 0; i < onus.size(); i++)
+            onu_at[onus[i].pon * kOnusPerPon + onus[i].llid] = int16_t(i);
+    }
     std::array<bool, 4> fiber_cut{};
     std::array<PonTransceiver, 4> transceivers;
     int onu_boot = 0; // the boot the ONUs registered in

@@ -28,7 +28,7 @@ void usage() {
     fprintf(stderr, "usage: boardsim [--hello-ms N] [--rrq-ms N] [--evt-ms N] [--seed N]\n"
                     "                [--log FILE] [--pcap FILE] [--pon-pcap FILE] [--script FILE]\n"
                     "                [--onus FILE] [--rereg-ms N] [--repeat-ms N] [--boot-ms N]\n"
-                    "                [--watch-us N]\n"
+                    "                [--watch-us N] [--log-cap N]\n"
                     "       boardsim ctl [COMMAND WORDS...]\n"
                     "control socket: $PON_ROOT/var/run/boardsim.ctl (one command a line)\n");
 }
@@ -154,7 +154,17 @@ int main(int argc, char **argv) {
             o.boot_ms = uint32_t(atoi(val()));
         else if (a == "--watch-us")
             o.watch_us = uint32_t(atoi(val()));
-        else {
+        else if (a == "--log-cap") {
+            const char *v = val();
+            char *end = nullptr;
+            errno = 0;
+            unsigned long long n = strtoull(v, &end, 10);
+            if (errno || end == v || *end || n == 0 || v[0] == '-') {
+                fprintf(stderr, "boardsim: --log-cap wants a count of frames, not \"%s\"\n", v);
+                return 1;
+            }
+            o.log_cap = size_t(n);
+        } else {
             usage();
             return 1;
         }

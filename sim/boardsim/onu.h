@@ -116,7 +116,7 @@ struct Onu {
     uint16_t pon = 0;
     uint16_t llid = 0;
     Mac mac{};
-    std::vector<Bytes> received; // packet data delivered to this ONU (the newest 256)
+    std::deque<Bytes> received; // packet data delivered to this ONU (the newest 256)
 
     OnuIdentity id;
     bool registered = true; // MPCP registered and OAM link up

@@ -2,6 +2,8 @@
 // wire, records set and read back, the OAM send hook, the download and the chips' refusals.
 #include <string.h>
 
+#include <map>
+
 #include "sdk/api/sc_api_internal.h"
 #include "tests/sdk/api/req_table.h"
 #include "tests/sdk/link/harness.h"
@@ -182,6 +184,69 @@ TEST(ReqBoard, ChipEnableAndTheOamPathsReachTheBoard) {
         return boardsim::Bytes();
     });
     EXPECT_EQ(got, boardsim::Bytes(msg + 12, msg + 72));
+}
+
+// The board finds an LLID's ONU through an index that attach and detach keep: a frame to one
+// LLID reaches that ONU alone, after an ONU ahead of it in the chip's list went away and after
+// one came back; a broadcast reaches every ONU of the PON.
+TEST(ReqBoard, APacketReachesItsLlidsOnuAloneAndABroadcastTheWholePon) {
+    up();
+    constexpr int kChip = 1;
+    constexpr uint16_t kPon = 3;
+    const uint16_t llids[] = {1, 2, 3};
+    for (uint16_t l : llids) {
+        board().detach_onu(kChip, kPon, l);
+        boardsim::Mac mac = {0x00, 0x0A, 0x0B, 0x0C, 0x3D, uint8_t(l)};
+        ASSERT_EQ(board().attach_onu(kChip, kPon, l, mac), 0);
+    }
+    auto got = [](uint16_t llid) {
+        size_t n = 0;
+        board().with_onu(kChip, kPon, llid, [&](const boardsim::Onu &o) { n = o.received.size(); });
+        return n;
+    };
+    uint8_t msg[12 + 60];
+    for (int i = 0; i < 60; i++) msg[12 + i] = uint8_t(0x40 + i);
+    auto send_to = [&](uint16_t llid) {
+        uint32_t hdr[3] = {kPon, llid, 60};
+        memcpy(msg, hdr, 12);
+        return qel_olt_app_oam_send(kChip, msg);
+    };
+    auto all_got = [&](std::map<uint16_t, size_t> want) {
+        return eventually([&] {
+            for (auto &w : want)
+                if (got(w.first) != w.second) return false;
+            return true;
+        });
+    };
+    // The first ONU of the PON leaves: the others move up in the chip's list.
+    board().detach_onu(kChip, kPon, 1);
+    size_t two = got(2), three = got(3);
+    ASSERT_EQ(send_to(3), 0);
+    EXPECT_TRUE(all_got({{2, two}, {3, three + 1}}));
+    ASSERT_EQ(send_to(2), 0);
+    EXPECT_TRUE(all_got({{2, two + 1}, {3, three + 1}}));
+    // One to the LLID that left reaches nobody; its frame in the board's log says it was taken.
+    auto taken_for = [](uint16_t llid) {
+        return board()
+            .frames([llid](const FrameRecord &r) {
+                return !r.to_host && r.type == 5 && r.port == 5001 && r.frame.size() >= 34 &&
+                       boardsim::be16(&r.frame[30]) == kPon && boardsim::be16(&r.frame[32]) == llid;
+            })
+            .size();
+    };
+    size_t taken = taken_for(1);
+    ASSERT_EQ(send_to(1), 0);
+    EXPECT_TRUE(eventually([&] { return taken_for(1) > taken; }));
+    EXPECT_TRUE(all_got({{2, two + 1}, {3, three + 1}}));
+    // It comes back at the end of the list, and a broadcast reaches all three.
+    boardsim::Mac mac = {0x00, 0x0A, 0x0B, 0x0C, 0x3D, 1};
+    ASSERT_EQ(board().attach_onu(kChip, kPon, 1, mac), 0);
+    size_t one = got(1);
+    ASSERT_EQ(send_to(1), 0);
+    EXPECT_TRUE(all_got({{1, one + 1}, {2, two + 1}, {3, three + 1}}));
+    ASSERT_EQ(send_to(0xFFFF), 0);
+    EXPECT_TRUE(all_got({{1, one + 2}, {2, two + 2}, {3, three + 2}}));
+    for (uint16_t l : llids) board().detach_onu(kChip, kPon, l);
 }
 
 TEST(ReqBoard, ResultsOfTheSenderAndTheChipComeBackUnchanged) {

@@ -87,7 +87,8 @@ void link_record(uint32_t pon, uint32_t llid, uint8_t version) {
 
 std::vector<Bytes> received(uint32_t pon, uint32_t llid) {
     std::vector<Bytes> v;
-    board().with_onu(0, uint16_t(pon), uint16_t(llid), [&](const Onu &o) { v = o.received; });
+    board().with_onu(0, uint16_t(pon), uint16_t(llid),
+                     [&](const Onu &o) { v.assign(o.received.begin(), o.received.end()); });
     return v;
 }
 
