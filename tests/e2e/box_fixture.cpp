@@ -535,6 +535,8 @@ RegStats reg_stats(Box &box, const std::string &ifname) {
 }
 
 void Box::start(const BoxOptions &opts) {
+    // A second start would leave the first box's programs running with nobody to stop them.
+    ASSERT_TRUE(root_.empty()) << "the box in " << root_ << " is already started";
     opts_ = opts;
     char t[] = "/tmp/pon_box.XXXXXX";
     ASSERT_NE(mkdtemp(t), nullptr);

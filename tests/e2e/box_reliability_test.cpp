@@ -132,8 +132,6 @@ TEST(StartUp, TheWaitIsForAChipConfiguredAfterTheBoxsReset) {
 // as counts, not a line each.
 TEST(AlarmFlood, OnlineAndOfflineEventsAreNeverDropped) {
     e2e::Box box;
-    box.start();
-    ASSERT_FALSE(HasFatalFailure());
     e2e::two_online(box);
     ASSERT_FALSE(HasFatalFailure());
     const std::string drop_line = "Fail to send the alarm message to the queue!";
