@@ -890,8 +890,8 @@ Onu *Board::find_onu(Chip &c, uint16_t pon, uint16_t llid) {
 }
 
 const Onu *Board::find_onu(const Chip &c, uint16_t pon, uint16_t llid) const {
-    if (pon >= 4 || llid >= kOnusPerPon) return nullptr;
-    int i = c.onu_at[pon * kOnusPerPon + llid];
+    int slot = Chip::onu_slot(pon, llid);
+    int i = slot < 0 ? -1 : c.onu_at[size_t(slot)];
     return i < 0 ? nullptr : &c.onus[size_t(i)];
 }
 

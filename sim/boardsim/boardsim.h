@@ -176,10 +176,14 @@ struct Chip {
     // The place in onus of the ONU on (PON, LLID), -1 for none; kept up by attach and detach.
     std::array<int16_t, 4 * kOnusPerPon> onu_at;
     Chip() { onu_at.fill(-1); }
+    // The slot of (PON, LLID) in onu_at; -1 outside the chip's PONs and LLIDs.
+    static int onu_slot(uint16_t pon, uint16_t llid) {
+        return pon < 4 && llid < kOnusPerPon ? int(pon * kOnusPerPon + llid) : -1;
+    }
     void index_onus() {
         onu_at.fill(-1);
         for (size_t i = 0; i < onus.size(); i++)
-            onu_at[onus[i].pon * kOnusPerPon + onus[i].llid] = int16_t(i);
+            onu_at[size_t(onu_slot(onus[i].pon, onus[i].llid))] = int16_t(i);
     }
     std::array<bool, 4> fiber_cut{};
     std::array<PonTransceiver, 4> transceivers;
