@@ -498,12 +498,18 @@ void Board::describe_pending() const {
     undescribed_ = 0;
 }
 
-void Board::record(bool to_host, uint16_t port, Bytes frame) {
+void Board::record(bool to_host, uint16_t port, const uint8_t *data, size_t n) {
     FrameRecord r;
+    // A full log makes room with its oldest record, whose frame's storage the new one takes:
+    // a board at work does not allocate for its log.
+    if (log_.size() >= opt_.log_cap && !log_.empty()) {
+        r.frame = std::move(log_.front().frame);
+        log_.pop_front();
+    }
+    r.frame.assign(data, data + n);
     r.t_ms = now_ms();
     r.to_host = to_host;
     r.port = port;
-    r.frame = std::move(frame);
     const Bytes &f = r.frame;
     if (f.size() >= 28) {
         r.type = be16(&f[26]);
@@ -536,16 +542,15 @@ void Board::record(bool to_host, uint16_t port, Bytes frame) {
         fwrite(h, 1, sizeof(h), pcap_);
         if (size_t oam_at = oam_offset(r)) {
             // An ONU's password never reaches a capture.
-            Bytes m = f;
-            mask_secrets(&m[oam_at], m.size() - oam_at);
-            fwrite(m.data(), 1, m.size(), pcap_);
+            scratch_.assign(f.begin(), f.end());
+            mask_secrets(&scratch_[oam_at], scratch_.size() - oam_at);
+            fwrite(scratch_.data(), 1, scratch_.size(), pcap_);
         } else {
             fwrite(f.data(), 1, f.size(), pcap_);
         }
         written();
     }
     log_.push_back(std::move(r));
-    if (log_.size() > opt_.log_cap) log_.pop_front();
     cv_.notify_all();
 }
 
@@ -556,7 +561,7 @@ void Board::send_raw_frame(uint16_t port, const Bytes &f) {
         memcpy(a.src, f.data() + 6, 6);
     }
     a.port = port;
-    record(true, port, f);
+    record(true, port, f.data(), f.size());
     board_emul_send_via(tx_fd_, fd_, &a, f.data(), f.size());
     // The host's answer (an event's acknowledgement, the next request) is watched for too.
     if (opt_.watch_us) exchanged_us_.store(lyr_now_us(), std::memory_order_relaxed);
@@ -602,7 +607,7 @@ void Board::queue_event(Chip &c, uint32_t id, const Bytes &payload, bool sequenc
 // ---- receiving ------------------------------------------------------------------------------
 
 void Board::on_datagram(uint16_t port, const uint8_t *f, size_t n) {
-    record(false, port, Bytes(f, f + n));
+    record(false, port, f, n);
     Chip *c = port == BOARD_MGMT_PORT_CHIP0   ? &chips_[0]
               : port == BOARD_MGMT_PORT_CHIP1 ? &chips_[1]
                                               : nullptr;
@@ -845,41 +850,44 @@ void Board::on_request(Chip &c, const uint8_t *f, size_t n, uint64_t now) {
         if (pit->second.drop > 0) pit->second.drop--;
         return;
     }
-    std::vector<Bytes> answers;
-    if (const std::vector<Bytes> *seen = c.cache.find(id))
-        answers = *seen; // a repeat: the set is not run again
-    bool reset_after = false, fresh = false;
-    if (answers.empty()) {
+    bool reset_after = false;
+    const std::vector<Bytes> *answers = c.cache.find(id); // a repeat: the set is not run again
+    if (!answers) {
         int result;
         Bytes v = answer_request(c, f, n, opcode, rlen, vlen, result);
         if (pol.result >= 0) result = pol.result;
         if (result != 0 && result != 3) v.clear();
         if (pol.truncate >= 0 && size_t(pol.truncate) < v.size())
             v.resize(size_t(pol.truncate)); // header keeps the full length
-        Bytes p(36 + v.size());
-        put32(&p[0], EPON_MSG_RSP);
-        put32(&p[4], pol.wrong_request_id ? id + 100000 : id);
-        put32(&p[8], pol.wrong_device ? dev + 0x100 : dev);
-        memcpy(&p[12], f + 40, 8);
-        put32(&p[20], uint32_t(result));
-        put32(&p[24], opcode);
-        put32(&p[28], rlen);
-        put32(&p[32], pol.truncate >= 0 ? uint32_t(get_value_len(opcode, f + 64, rlen))
+        // Built where it is kept, and sent from there.
+        std::vector<Bytes> *kept = c.cache.claim(id);
+        if (!kept) return; // answering it made the same id known: nothing left to answer
+        kept->resize(size_t(1 + std::max(pol.duplicate, 0)));
+        Bytes &a = (*kept)[0];
+        a.assign(epon_wire::kPayload + 36 + v.size(), 0);
+        epon_wire::put_header(a.data(), host_mac_.data(), c.mac.data(), EPON_FRAME_MSG);
+        uint8_t *p = a.data() + epon_wire::kPayload;
+        put32(p, EPON_MSG_RSP);
+        put32(p + 4, pol.wrong_request_id ? id + 100000 : id);
+        put32(p + 8, pol.wrong_device ? dev + 0x100 : dev);
+        memcpy(p + 12, f + 40, 8);
+        put32(p + 20, uint32_t(result));
+        put32(p + 24, opcode);
+        put32(p + 28, rlen);
+        put32(p + 32, pol.truncate >= 0 ? uint32_t(get_value_len(opcode, f + 64, rlen))
                                         : uint32_t(v.size()));
-        std::copy(v.begin(), v.end(), p.begin() + 36);
-        answers.assign(size_t(1 + std::max(pol.duplicate, 0)), frame_to_host(c, EPON_FRAME_MSG, p));
-        fresh = true;
+        if (!v.empty()) memcpy(p + 36, v.data(), v.size());
+        for (size_t i = 1; i < kept->size(); i++) (*kept)[i] = a;
+        answers = kept;
         reset_after = opcode == 225;
     }
     uint16_t port = pol.other_port ? chips_[c.index ^ 1].port : c.port;
-    for (auto &a : answers) {
+    for (const Bytes &a : *answers) {
         if (pol.delay_ms)
             later_.push_back({now + pol.delay_ms, port, a});
         else
             send_raw_frame(port, a);
     }
-    // Kept once sent, so that the answer goes out before the board copies anything.
-    if (fresh) c.cache.add(id, std::move(answers));
     if (reset_after) do_reset(c, now + 10);
 }
 
@@ -898,7 +906,8 @@ const Onu *Board::find_onu(const Chip &c, uint16_t pon, uint16_t llid) const {
 void Board::pon_capture(const uint8_t *d, size_t n) {
     if (!pon_pcap_ || !is_oampdu(d, n)) return;
     // On the fibre the MAC pads short frames to 60 bytes.
-    Bytes f(d, d + n);
+    Bytes &f = scratch_;
+    f.assign(d, d + n);
     if (f.size() < 60) f.resize(60, 0);
     mask_secrets(f.data(), f.size());
     auto us = std::chrono::duration_cast<std::chrono::microseconds>(

@@ -145,25 +145,42 @@ struct Chip {
     std::map<std::pair<uint32_t, Bytes>, Bytes> store;
     // The answers of the last requests, by request id, so that a repeat is not run again.
     struct AnswerCache {
-        const std::vector<Bytes> *find(uint32_t id) const {
-            auto it = by_id.find(id);
-            return it == by_id.end() ? nullptr : &it->second;
-        }
         static constexpr size_t kDepth = 1024;
-        void add(uint32_t id, std::vector<Bytes> answers) {
-            if (!by_id.emplace(id, std::move(answers)).second) return;
-            order.push_back(id);
-            if (order.size() > kDepth) {
-                by_id.erase(order.front());
-                order.pop_front();
+        const std::vector<Bytes> *find(uint32_t id) const {
+            auto it = at.find(id);
+            return it == at.end() ? nullptr : &ring[it->second].answers;
+        }
+        // The place of a new request's answers, for the caller to fill: the oldest's once all
+        // kDepth are taken, which is forgotten now. Its storage is kept, so that a board
+        // answering a stream of requests does not allocate for them. nullptr when the id is
+        // kept already.
+        std::vector<Bytes> *claim(uint32_t id) {
+            if (at.count(id)) return nullptr;
+            size_t i;
+            if (ring.size() < kDepth) {
+                i = ring.size();
+                ring.emplace_back();
+            } else {
+                i = next;
+                next = (next + 1) % kDepth;
+                at.erase(ring[i].id);
             }
+            ring[i].id = id;
+            at.emplace(id, uint32_t(i));
+            return &ring[i].answers;
         }
         void clear() {
-            by_id.clear();
-            order.clear();
+            at.clear();
+            ring.clear();
+            next = 0;
         }
-        std::unordered_map<uint32_t, std::vector<Bytes>> by_id;
-        std::deque<uint32_t> order; // oldest first
+        struct Slot {
+            uint32_t id = 0;
+            std::vector<Bytes> answers;
+        };
+        std::vector<Slot> ring; // in the order of their requests from `next` on, once full
+        size_t next = 0;
+        std::unordered_map<uint32_t, uint32_t> at; // request id -> place in ring
     } cache;
     std::map<uint32_t, AnswerPolicy> policy;
     std::map<uint32_t, int> requests; // opcode -> receipts
@@ -302,7 +319,7 @@ class Board {
     void send_raw_frame(uint16_t port, const Bytes &frame);
     void send_event_now(Chip &c, uint32_t seq, uint32_t id, const Bytes &payload);
     void queue_event(Chip &c, uint32_t id, const Bytes &payload, bool sequenced);
-    void record(bool to_host, uint16_t port, Bytes frame);
+    void record(bool to_host, uint16_t port, const uint8_t *f, size_t n);
     // Gives the records still without a summary theirs. Lock held.
     void describe_pending() const;
     void serve_fifo();
@@ -338,6 +355,7 @@ class Board {
     FILE *log_file_ = nullptr;
     FILE *pcap_ = nullptr;
     FILE *pon_pcap_ = nullptr;
+    Bytes scratch_;                // a frame on its way into a capture with its secrets masked
     uint64_t onus_seen_ms_ = 0;    // when tick last looked at the ONUs' timers
     uint64_t unflushed_since_ = 0; // board ms of the first frame still in a buffer; 0: none
     std::mt19937 rng_;

@@ -14,6 +14,7 @@ using boardsim::AnswerPolicy;
 using boardsim::be32;
 using boardsim::Chip;
 using boardsim::FrameRecord;
+using boardsim::put32;
 
 namespace {
 
@@ -247,6 +248,82 @@ TEST(ReqBoard, APacketReachesItsLlidsOnuAloneAndABroadcastTheWholePon) {
     ASSERT_EQ(send_to(0xFFFF), 0);
     EXPECT_TRUE(all_got({{1, one + 2}, {2, two + 2}, {3, three + 2}}));
     for (uint16_t l : llids) board().detach_onu(kChip, kPon, l);
+}
+
+// The chip keeps the answers of its last 1024 requests by request id: a request that comes
+// again with an id among them is answered with the same bytes and not run again; one whose id
+// is older than that runs afresh. The board builds a new answer where the oldest one was kept.
+TEST(ReqBoard, ARepeatedRequestIdIsAnsweredAsBeforeUntil1024OthersCameAfterIt) {
+    up();
+    constexpr uint32_t kOpcode = 0x7A01; // no row of the table: stored under the key as it is
+    constexpr uint32_t kFirst = 0x7F000000;
+    const uint32_t dev = dev_of(0);
+    const uint8_t chip0[6] = {0x02, 0x13, 0x25, 0x00, 0x00, 0x00};
+    // A set of one key word and one value word, as the host's link sends it.
+    auto send_set = [&](uint32_t id, uint32_t key, uint32_t value) {
+        uint8_t *f = epon_frame_alloc(chip0, chip0, EPON_FRAME_MSG, 0, 0);
+        ASSERT_NE(f, nullptr);
+        put32(f + 28, 0x04000001);
+        put32(f + 32, id);
+        put32(f + 36, dev);
+        memset(f + 40, 0, 12);
+        put32(f + 52, kOpcode);
+        put32(f + 56, 4);
+        put32(f + 60, 4);
+        put32(f + 64, key);
+        put32(f + 68, value);
+        ASSERT_EQ(cs_pkt_ether_send(f, 72), 0);
+    };
+    auto answers_to = [](uint32_t id) {
+        return board().frames([id](const FrameRecord &r) {
+            return r.to_host && r.type == 3 && r.msg == 0x04000002 && r.seq == id;
+        });
+    };
+    auto stored = [&](uint32_t key) {
+        uint32_t v = 0;
+        Bytes name(4);
+        put32(name.data(), key);
+        board().wait_chip(
+            0,
+            [&](const Chip &c) {
+                auto it = c.store.find({0x10000 | kOpcode, name});
+                v = it == c.store.end() || it->second.size() < 4 ? 0 : be32(it->second.data());
+                return true;
+            },
+            0);
+        return v;
+    };
+    send_set(kFirst, 1, 0xA);
+    ASSERT_TRUE(eventually([&] { return answers_to(kFirst).size() == 1; }));
+    EXPECT_EQ(stored(1), 0xAu);
+    // The same id again, with another value: the first answer, and the set not run again.
+    send_set(kFirst, 1, 0xB);
+    ASSERT_TRUE(eventually([&] { return answers_to(kFirst).size() == 2; }));
+    auto two = answers_to(kFirst);
+    EXPECT_EQ(two[0].frame, two[1].frame);
+    EXPECT_EQ(stored(1), 0xAu);
+    // 1023 newer requests keep it; the 1024th makes it the oldest one forgotten.
+    for (uint32_t i = 1; i <= 1024; i++) {
+        send_set(kFirst + i, 2, i);
+        if (i % 32 == 0 || i == 1023) {
+            ASSERT_TRUE(eventually([&] { return answers_to(kFirst + i).size() == 1; })) << i;
+        }
+        if (i == 1023) {
+            send_set(kFirst, 1, 0xB);
+            ASSERT_TRUE(eventually([&] { return answers_to(kFirst).size() == 3; }));
+            EXPECT_EQ(stored(1), 0xAu);
+        }
+    }
+    EXPECT_EQ(stored(2), 1024u);
+    send_set(kFirst, 1, 0xC);
+    ASSERT_TRUE(eventually([&] { return answers_to(kFirst).size() == 4; }));
+    EXPECT_EQ(stored(1), 0xCu);
+    // A later repeat of the one still kept is answered as it was.
+    auto last = answers_to(kFirst + 1024);
+    send_set(kFirst + 1024, 2, 7);
+    ASSERT_TRUE(eventually([&] { return answers_to(kFirst + 1024).size() == 2; }));
+    EXPECT_EQ(answers_to(kFirst + 1024)[1].frame, last[0].frame);
+    EXPECT_EQ(stored(2), 1024u);
 }
 
 TEST(ReqBoard, ResultsOfTheSenderAndTheChipComeBackUnchanged) {
