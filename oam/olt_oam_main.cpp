@@ -151,7 +151,7 @@ uint32_t qel_olt_oam_me_info_operate(uint32_t phy_unit, struct oam_tx_entry *ent
     int turn = frontend_turn_release();
     // The ONU's answer usually follows within a round trip of the link: watch for it that long
     // before sleeping, so the receive side's post finds this requester awake.
-    static cs_spin_place watch(kCsSpinRoundTripUs);
+    static cs_spin_place watch(kCsSpinRoundTripUs, true);
     cs_spin_sem_wait(watch, oam_rsp_sem(phy_unit), lyr_sem_wait);
     frontend_turn_reacquire(turn);
     olt_oam.tx_lock.lock();

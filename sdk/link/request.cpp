@@ -32,7 +32,7 @@ int sleep_for_answer(sem_t *s, uint64_t timeout_ms) {
 // core thread's post finds no sleeper to wake and this side does not wait for a wake-up.
 int wait_answer(sem_t *s, uint64_t timeout_ms) {
     lyr::assert_no_lock_held("a chip request");
-    static cs_spin_place watch(kCsSpinRoundTripUs);
+    static cs_spin_place watch(kCsSpinRoundTripUs, true);
     return cs_spin_sem_wait(watch, s,
                             [timeout_ms](sem_t *t) { return sleep_for_answer(t, timeout_ms); });
 }

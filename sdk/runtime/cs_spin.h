@@ -16,6 +16,11 @@
 // to about 20 us here. The short watch still covers the next hand-over of a peer that answers
 // at once, and holds up a peer that sleeps and wakes on the watcher's processor only that long.
 //
+// Of those watchers, the requesters waiting for their own answers (many threads at a time in a
+// burst of requests) hold only some: the rest stay for the stages every request passes through
+// one after another (the link's transmit, receive and core threads, the OAM handlers). A stage
+// that finds no watch left costs every request behind it a wake-up, a requester only its own.
+//
 // Each place halves its watch after a wait longer than the full watch (a lull, or a round trip
 // so slow that the watch would only add its own time) and goes back to the full watch after a
 // wait it would have covered.
@@ -81,13 +86,36 @@ inline std::atomic<int> &cs_spin_watchers() {
 
 // One place that watches before it sleeps; the threads waiting there share it. A place whose
 // waiter has just sent work to another process passes it on (a message queue's, set by
-// cs_queue_spin_set_passing_on).
+// cs_queue_spin_set_passing_on). A requesters' place is one where requesters wait for their
+// own answers.
 struct cs_spin_place {
     uint32_t max_us;
     std::atomic<uint32_t> now_us;
     bool passes_on = false;
+    bool requesters = false;
     explicit constexpr cs_spin_place(uint32_t us) : max_us(us), now_us(us) {}
+    constexpr cs_spin_place(uint32_t us, bool requesters_wait)
+        : max_us(us), now_us(us), requesters(requesters_wait) {}
 };
+
+// The threads of the stages every request passes through (transmit, receive, core, two OAM
+// handlers).
+constexpr int kCsSpinStageThreads = 5;
+
+// How many of this process's watchers may be requesters: the watchers half the processors
+// allow, less one for each stage thread but never more than half of them (so a machine with a
+// single watcher gives it to whoever comes first).
+inline int cs_spin_requesters_cap(int cpus) {
+    int cap = cpus / 2;
+    int kept = cap / 2 < kCsSpinStageThreads ? cap / 2 : kCsSpinStageThreads;
+    return cap - kept;
+}
+
+// Requesters watching right now.
+inline std::atomic<int> &cs_spin_requesters_watching() {
+    static std::atomic<int> n{0};
+    return n;
+}
 
 // The rule above: how long a place whose watch is now `us` may watch (0: not at all). `own` is
 // this process's watchers apart from the asking thread, `running` the machine's count of
@@ -115,18 +143,29 @@ inline int cs_spin_running_lately() {
 // it may keep (0: none); cs_spin_leave takes it off again.
 inline uint32_t cs_spin_enter(const cs_spin_place &p, uint32_t us) {
     int cpus = cs_spin_cpus();
+    if (p.requesters) {
+        std::atomic<int> &r = cs_spin_requesters_watching();
+        int cap = cs_spin_requesters_cap(cpus), m = r.load(std::memory_order_relaxed);
+        do {
+            if (m >= cap) return 0;
+        } while (!r.compare_exchange_weak(m, m + 1, std::memory_order_relaxed));
+    }
     std::atomic<int> &w = cs_spin_watchers();
     int n = w.load(std::memory_order_relaxed);
     uint32_t may;
     do {
         may = cs_spin_watch_us(p.passes_on, cpus, n, us, cs_spin_running_lately);
-        if (may == 0) return 0;
+        if (may == 0) {
+            if (p.requesters) cs_spin_requesters_watching().fetch_sub(1, std::memory_order_relaxed);
+            return 0;
+        }
     } while (!w.compare_exchange_weak(n, n + 1, std::memory_order_relaxed));
     return may;
 }
 
-inline void cs_spin_leave() {
+inline void cs_spin_leave(const cs_spin_place &p) {
     cs_spin_watchers().fetch_sub(1, std::memory_order_relaxed);
+    if (p.requesters) cs_spin_requesters_watching().fetch_sub(1, std::memory_order_relaxed);
 }
 
 // Looks at ready() up to the place's current watch; true when it held. After a watch that
@@ -139,7 +178,7 @@ template <class Ready> bool cs_spin_wait(cs_spin_place &p, Ready ready) {
     do {
         for (int i = 0; i < 32; ++i) {
             if (ready()) {
-                cs_spin_leave();
+                cs_spin_leave(p);
                 p.now_us.store(p.max_us, std::memory_order_relaxed);
                 return true;
             }
@@ -148,7 +187,7 @@ template <class Ready> bool cs_spin_wait(cs_spin_place &p, Ready ready) {
 #endif
         }
     } while (std::chrono::steady_clock::now() < end);
-    cs_spin_leave();
+    cs_spin_leave(p);
     return ready();
 }
 

@@ -54,6 +54,16 @@ TEST(SdkSpin, WatchWhileTheOwnWatchersLeaveHalfTheProcessorsTheSenderShortlyOnAF
     }
 }
 
+TEST(SdkSpin, RequestersLeaveTheStagesUpToHalfTheWatchersTheProcessorsAllow) {
+    struct Case {
+        int cpus, requesters;
+    } cases[] = {
+        {1, 0}, {2, 1}, {3, 1}, {4, 1}, {8, 2}, {15, 4}, {20, 5}, {32, 11},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(cs_spin_requesters_cap(c.cpus), c.requesters) << c.cpus << " processors";
+}
+
 bool wait_for(const std::atomic<int> &v, int want) {
     for (int i = 0; i < 20000 && v.load() != want; ++i) usleep(1000);
     return v.load() == want;
@@ -114,6 +124,44 @@ TEST(SdkSpin, WatchersOfTheProcessTakeAtMostHalfItsProcessors) {
     EXPECT_FALSE(cs_spin_wait(other, std::ref(never)));
     EXPECT_GT(never.calls, 1);
     EXPECT_EQ(cs_spin_watchers().load(), 0);
+}
+
+// Requesters waiting for their answers hold only their share of the watchers; a stage of the
+// request path still finds one while they all watch.
+TEST(SdkSpin, AStageStillWatchesWhileEveryRequesterWatchAllowedIsTaken) {
+    int cpus = cs_spin_cpus(), requesters = cs_spin_requesters_cap(cpus);
+    if (requesters < 1 || requesters >= cpus / 2) GTEST_SKIP() << "no watch kept for the stages";
+    static cs_spin_place asked(kCsSpinRoundTripUs, true), more(kCsSpinRoundTripUs, true),
+        stage(kCsSpinRoundTripUs);
+    std::atomic<int> inside{0}, release{0};
+    std::vector<std::thread> holders;
+    for (int i = 0; i < requesters; ++i)
+        holders.emplace_back([&] {
+            bool first = true;
+            cs_spin_wait(asked, [&] {
+                if (first) inside.fetch_add(1);
+                first = false;
+                for (int t = 0; t < 20000 && !release.load(); ++t) usleep(1000);
+                return true;
+            });
+        });
+    ASSERT_TRUE(wait_for(inside, requesters));
+    EXPECT_EQ(cs_spin_requesters_watching().load(), requesters);
+
+    Looks refused(1000);
+    EXPECT_FALSE(cs_spin_wait(more, std::ref(refused)));
+    EXPECT_EQ(refused.calls, 1) << "a requester beyond its share looks once and sleeps";
+    Looks found(5);
+    EXPECT_TRUE(cs_spin_wait(stage, std::ref(found)));
+    EXPECT_EQ(found.calls, 5) << "the stage watches";
+
+    release.store(1);
+    for (auto &t : holders) t.join();
+    EXPECT_EQ(cs_spin_requesters_watching().load(), 0);
+    EXPECT_EQ(cs_spin_watchers().load(), 0);
+    Looks again(5);
+    EXPECT_TRUE(cs_spin_wait(more, std::ref(again)));
+    EXPECT_EQ(again.calls, 5) << "the share is free again";
 }
 
 } // namespace
