@@ -76,6 +76,33 @@ struct Looks {
     bool operator()() { return ++calls >= ready_from; }
 };
 
+// n threads watching at one place, each kept inside its look until the holders go.
+class Holders {
+  public:
+    Holders(cs_spin_place &p, int n) : n_(n) {
+        for (int i = 0; i < n; ++i)
+            threads_.emplace_back([this, &p] {
+                bool first = true;
+                cs_spin_wait(p, [&] {
+                    if (first) inside_.fetch_add(1);
+                    first = false;
+                    for (int t = 0; t < 20000 && !release_.load(); ++t) usleep(1000);
+                    return true;
+                });
+            });
+    }
+    ~Holders() {
+        release_.store(1);
+        for (auto &t : threads_) t.join();
+    }
+    bool all_inside() const { return wait_for(inside_, n_); }
+
+  private:
+    int n_;
+    std::atomic<int> inside_{0}, release_{0};
+    std::vector<std::thread> threads_;
+};
+
 TEST(SdkSpin, WatchersOfTheProcessTakeAtMostHalfItsProcessors) {
     int cpus = cs_spin_cpus();
     static cs_spin_place held(kCsSpinRoundTripUs), other(kCsSpinRoundTripUs);
@@ -87,27 +114,14 @@ TEST(SdkSpin, WatchersOfTheProcessTakeAtMostHalfItsProcessors) {
     }
     // Every watcher the process may have, each kept inside its look until released.
     int cap = cpus / 2;
-    std::atomic<int> inside{0}, release{0};
-    std::vector<std::thread> holders;
-    for (int i = 0; i < cap; ++i)
-        holders.emplace_back([&] {
-            bool first = true;
-            cs_spin_wait(held, [&] {
-                if (first) inside.fetch_add(1);
-                first = false;
-                for (int t = 0; t < 20000 && !release.load(); ++t) usleep(1000);
-                return true;
-            });
-        });
-    ASSERT_TRUE(wait_for(inside, cap));
-    EXPECT_EQ(cs_spin_watchers().load(), cap);
-
-    Looks refused(1000);
-    EXPECT_FALSE(cs_spin_wait(other, std::ref(refused)));
-    EXPECT_EQ(refused.calls, 1) << "no processor left for one more watcher: one look only";
-
-    release.store(1);
-    for (auto &t : holders) t.join();
+    {
+        Holders h(held, cap);
+        ASSERT_TRUE(h.all_inside());
+        EXPECT_EQ(cs_spin_watchers().load(), cap);
+        Looks refused(1000);
+        EXPECT_FALSE(cs_spin_wait(other, std::ref(refused)));
+        EXPECT_EQ(refused.calls, 1) << "no processor left for one more watcher: one look only";
+    }
     EXPECT_EQ(cs_spin_watchers().load(), 0);
 
     // With the processors given back the next waiter watches again, until the condition holds
@@ -133,30 +147,17 @@ TEST(SdkSpin, AStageStillWatchesWhileEveryRequesterWatchAllowedIsTaken) {
     if (requesters < 1 || requesters >= cpus / 2) GTEST_SKIP() << "no watch kept for the stages";
     static cs_spin_place asked(kCsSpinRoundTripUs, true), more(kCsSpinRoundTripUs, true),
         stage(kCsSpinRoundTripUs);
-    std::atomic<int> inside{0}, release{0};
-    std::vector<std::thread> holders;
-    for (int i = 0; i < requesters; ++i)
-        holders.emplace_back([&] {
-            bool first = true;
-            cs_spin_wait(asked, [&] {
-                if (first) inside.fetch_add(1);
-                first = false;
-                for (int t = 0; t < 20000 && !release.load(); ++t) usleep(1000);
-                return true;
-            });
-        });
-    ASSERT_TRUE(wait_for(inside, requesters));
-    EXPECT_EQ(cs_spin_requesters_watching().load(), requesters);
-
-    Looks refused(1000);
-    EXPECT_FALSE(cs_spin_wait(more, std::ref(refused)));
-    EXPECT_EQ(refused.calls, 1) << "a requester beyond its share looks once and sleeps";
-    Looks found(5);
-    EXPECT_TRUE(cs_spin_wait(stage, std::ref(found)));
-    EXPECT_EQ(found.calls, 5) << "the stage watches";
-
-    release.store(1);
-    for (auto &t : holders) t.join();
+    {
+        Holders h(asked, requesters);
+        ASSERT_TRUE(h.all_inside());
+        EXPECT_EQ(cs_spin_requesters_watching().load(), requesters);
+        Looks refused(1000);
+        EXPECT_FALSE(cs_spin_wait(more, std::ref(refused)));
+        EXPECT_EQ(refused.calls, 1) << "a requester beyond its share looks once and sleeps";
+        Looks found(5);
+        EXPECT_TRUE(cs_spin_wait(stage, std::ref(found)));
+        EXPECT_EQ(found.calls, 5) << "the stage watches";
+    }
     EXPECT_EQ(cs_spin_requesters_watching().load(), 0);
     EXPECT_EQ(cs_spin_watchers().load(), 0);
     Looks again(5);
