@@ -573,10 +573,16 @@ void Board::send_raw_frame(uint16_t port, const Bytes &f) {
 #ifndef __clang__
 #pragma GCC diagnostic ignored "-Wstringop-overflow"
 #endif
-Bytes Board::frame_to_host(const Chip &c, uint16_t type, const Bytes &payload) const {
-    Bytes f(epon_wire::kPayload + payload.size());
+uint8_t *Board::frame_to_host_in(Bytes &f, const Chip &c, uint16_t type, size_t payload_len) const {
+    f.assign(epon_wire::kPayload + payload_len, 0);
     epon_wire::put_header(f.data(), host_mac_.data(), c.mac.data(), type);
-    std::copy(payload.begin(), payload.end(), f.begin() + epon_wire::kPayload);
+    return f.data() + epon_wire::kPayload;
+}
+
+Bytes Board::frame_to_host(const Chip &c, uint16_t type, const Bytes &payload) const {
+    Bytes f;
+    uint8_t *p = frame_to_host_in(f, c, type, payload.size());
+    std::copy(payload.begin(), payload.end(), p);
     return f;
 }
 #pragma GCC diagnostic pop
@@ -864,9 +870,7 @@ void Board::on_request(Chip &c, const uint8_t *f, size_t n, uint64_t now) {
         if (!kept) return; // answering it made the same id known: nothing left to answer
         kept->resize(size_t(1 + std::max(pol.duplicate, 0)));
         Bytes &a = (*kept)[0];
-        a.assign(epon_wire::kPayload + 36 + v.size(), 0);
-        epon_wire::put_header(a.data(), host_mac_.data(), c.mac.data(), EPON_FRAME_MSG);
-        uint8_t *p = a.data() + epon_wire::kPayload;
+        uint8_t *p = frame_to_host_in(a, c, EPON_FRAME_MSG, 36 + v.size());
         put32(p, EPON_MSG_RSP);
         put32(p + 4, pol.wrong_request_id ? id + 100000 : id);
         put32(p + 8, pol.wrong_device ? dev + 0x100 : dev);

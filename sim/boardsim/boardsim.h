@@ -315,6 +315,8 @@ class Board {
     void loader_error(Chip &c, uint32_t reason, uint64_t now);
     // A frame from the chip to the host: header, then the payload.
     Bytes frame_to_host(const Chip &c, uint16_t type, const Bytes &payload) const;
+    // The same built in f (its storage reused), the payload's bytes zero: where they go.
+    uint8_t *frame_to_host_in(Bytes &f, const Chip &c, uint16_t type, size_t payload_len) const;
     void send_to_host(const Chip &c, uint16_t type, const Bytes &payload, uint16_t port = 0);
     void send_raw_frame(uint16_t port, const Bytes &frame);
     void send_event_now(Chip &c, uint32_t seq, uint32_t id, const Bytes &payload);

@@ -33,13 +33,6 @@ bool parse_mac(const std::string &s, Mac &m) {
     return true;
 }
 
-long num(const std::string &s, bool &ok) {
-    char *end;
-    long v = strtol(s.c_str(), &end, 0);
-    ok = ok && !s.empty() && !*end;
-    return v;
-}
-
 } // namespace
 
 std::string Board::control(const std::string &line) {

@@ -156,10 +156,9 @@ int main(int argc, char **argv) {
             o.watch_us = uint32_t(atoi(val()));
         else if (a == "--log-cap") {
             const char *v = val();
-            char *end = nullptr;
-            errno = 0;
-            unsigned long long n = strtoull(v, &end, 10);
-            if (errno || end == v || *end || n == 0 || v[0] == '-') {
+            bool ok = true;
+            long n = boardsim::num(v, ok);
+            if (!ok || n < 1) {
                 fprintf(stderr, "boardsim: --log-cap wants a count of frames, not \"%s\"\n", v);
                 return 1;
             }

@@ -75,13 +75,6 @@ size_t first_var(const uint8_t *f, size_t n) {
     return c + 3 <= n ? c : 0;
 }
 
-long num(const std::string &s, bool &ok) {
-    char *end;
-    long v = strtol(s.c_str(), &end, 0);
-    ok = ok && !s.empty() && !*end;
-    return v;
-}
-
 bool hex(const std::string &s, Bytes &out) {
     out.clear();
     if (s.size() % 2) return false;
@@ -111,6 +104,13 @@ std::string printable(const uint8_t *p, size_t n) {
 }
 
 } // namespace
+
+long num(const std::string &s, bool &ok) {
+    char *end;
+    long v = strtol(s.c_str(), &end, 0);
+    ok = ok && !s.empty() && !*end;
+    return v;
+}
 
 OuiClass oui_class(const uint8_t *o) {
     if (memcmp(o, kOuiCtcB, 3) == 0) return kOuiCtc;
