@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -128,14 +129,27 @@ int main(int argc, char **argv) {
             }
             return argv[++i];
         };
+        // Every count is a whole number the option can hold: a word that would read as 0, or a
+        // number with something after it, is refused rather than run with.
+        auto count = [&](uint64_t min, uint64_t max, const char *what) -> uint64_t {
+            const char *v = val();
+            bool ok = true;
+            long n = boardsim::num(v, ok);
+            if (!ok || n < 0 || uint64_t(n) < min || uint64_t(n) > max) {
+                fprintf(stderr, "boardsim: %s wants %s, not \"%s\"\n", a.c_str(), what, v);
+                exit(1);
+            }
+            return uint64_t(n);
+        };
+        const uint64_t k32 = UINT32_MAX;
         if (a == "--hello-ms")
-            o.hello_ms = uint32_t(atoi(val()));
+            o.hello_ms = uint32_t(count(0, k32, "milliseconds"));
         else if (a == "--rrq-ms")
-            o.rrq_ms = uint32_t(atoi(val()));
+            o.rrq_ms = uint32_t(count(0, k32, "milliseconds"));
         else if (a == "--evt-ms")
-            o.evt_retx_ms = uint32_t(atoi(val()));
+            o.evt_retx_ms = uint32_t(count(0, k32, "milliseconds"));
         else if (a == "--seed")
-            o.seed = uint32_t(atoi(val()));
+            o.seed = uint32_t(count(0, k32, "a number"));
         else if (a == "--log")
             o.log_path = val();
         else if (a == "--pcap")
@@ -147,23 +161,16 @@ int main(int argc, char **argv) {
         else if (a == "--onus")
             onus = val();
         else if (a == "--rereg-ms")
-            o.rereg_ms = uint32_t(atoi(val()));
+            o.rereg_ms = uint32_t(count(0, k32, "milliseconds"));
         else if (a == "--repeat-ms")
-            o.repeat_ms = uint32_t(atoi(val()));
+            o.repeat_ms = uint32_t(count(0, k32, "milliseconds"));
         else if (a == "--boot-ms")
-            o.boot_ms = uint32_t(atoi(val()));
+            o.boot_ms = uint32_t(count(0, k32, "milliseconds"));
         else if (a == "--watch-us")
-            o.watch_us = uint32_t(atoi(val()));
-        else if (a == "--log-cap") {
-            const char *v = val();
-            bool ok = true;
-            long n = boardsim::num(v, ok);
-            if (!ok || n < 1) {
-                fprintf(stderr, "boardsim: --log-cap wants a count of frames, not \"%s\"\n", v);
-                return 1;
-            }
-            o.log_cap = size_t(n);
-        } else {
+            o.watch_us = uint32_t(count(0, k32, "microseconds"));
+        else if (a == "--log-cap")
+            o.log_cap = size_t(count(1, SIZE_MAX, "a count of frames"));
+        else {
             usage();
             return 1;
         }

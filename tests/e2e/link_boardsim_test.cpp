@@ -162,4 +162,40 @@ TEST(BoardsimProgram, ItsThreadsRunAboveTheDaemonsWhereRealTimeIsGranted) {
     EXPECT_GE(threads, 2); // the control thread and the board's own
 }
 
+// A count option given something other than a whole number it can hold stops the program
+// before it opens the link, saying which option and what it was given.
+TEST(BoardsimProgram, ACountOptionThatIsNoWholeNumberStopsItBeforeTheLinkOpens) {
+    struct Case {
+        const char *option, *value, *wants;
+    };
+    const Case cases[] = {
+        {"--hello-ms", "fast", "milliseconds"},  {"--rrq-ms", "50ms", "milliseconds"},
+        {"--watch-us", "-1", "microseconds"},    {"--seed", "4294967296", "a number"},
+        {"--log-cap", "0", "a count of frames"}, {"--boot-ms", "", "milliseconds"},
+    };
+    std::string bin = std::string(getenv("PON_BUILD_DIR")) + "/sim/boardsim/boardsim";
+    for (const Case &c : cases) {
+        std::string root = make_test_dir("boardsim_options");
+        e2e::SanitizerReports reports;
+        reports.watch(root);
+        auto san = e2e::sanitizer_env(root, "boardsim");
+        std::string err = root + "/boardsim.err";
+        pid_t pid = fork();
+        if (pid == 0) {
+            setenv("PON_ROOT", root.c_str(), 1);
+            e2e::child_reports_to(err, san);
+            execl(bin.c_str(), "boardsim", c.option, c.value, (char *)nullptr);
+            _exit(127);
+        }
+        // It ends at once; a board that took the value runs until it is killed.
+        int status = e2e::wait_status(pid, 10000);
+        e2e::expect_clean_end(reports, "boardsim", status, 1, err);
+        std::string said = e2e::slurp(err);
+        std::string expected = std::string("boardsim: ") + c.option + " wants " + c.wants +
+                               ", not \"" + c.value + "\"";
+        EXPECT_NE(said.find(expected), std::string::npos) << c.option << ": " << said;
+        EXPECT_NE(access((root + "/var/run/olt_mgmt.board").c_str(), F_OK), 0) << c.option;
+    }
+}
+
 } // namespace
