@@ -93,8 +93,7 @@ struct cs_spin_place {
     std::atomic<uint32_t> now_us;
     bool passes_on = false;
     bool requesters = false;
-    explicit constexpr cs_spin_place(uint32_t us) : max_us(us), now_us(us) {}
-    constexpr cs_spin_place(uint32_t us, bool requesters_wait)
+    explicit constexpr cs_spin_place(uint32_t us, bool requesters_wait = false)
         : max_us(us), now_us(us), requesters(requesters_wait) {}
 };
 

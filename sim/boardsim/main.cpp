@@ -11,7 +11,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -141,15 +143,25 @@ int main(int argc, char **argv) {
             }
             return uint64_t(n);
         };
-        const uint64_t k32 = UINT32_MAX;
-        if (a == "--hello-ms")
-            o.hello_ms = uint32_t(count(0, k32, "milliseconds"));
-        else if (a == "--rrq-ms")
-            o.rrq_ms = uint32_t(count(0, k32, "milliseconds"));
-        else if (a == "--evt-ms")
-            o.evt_retx_ms = uint32_t(count(0, k32, "milliseconds"));
-        else if (a == "--seed")
-            o.seed = uint32_t(count(0, k32, "a number"));
+        // The options that set one 32-bit count of the board.
+        static const struct {
+            const char *name;
+            uint32_t boardsim::Options::*field;
+            const char *what;
+        } counts[] = {
+            {"--hello-ms", &boardsim::Options::hello_ms, "milliseconds"},
+            {"--rrq-ms", &boardsim::Options::rrq_ms, "milliseconds"},
+            {"--evt-ms", &boardsim::Options::evt_retx_ms, "milliseconds"},
+            {"--seed", &boardsim::Options::seed, "a number"},
+            {"--rereg-ms", &boardsim::Options::rereg_ms, "milliseconds"},
+            {"--repeat-ms", &boardsim::Options::repeat_ms, "milliseconds"},
+            {"--boot-ms", &boardsim::Options::boot_ms, "milliseconds"},
+            {"--watch-us", &boardsim::Options::watch_us, "microseconds"},
+        };
+        auto c = std::find_if(std::begin(counts), std::end(counts),
+                              [&](const auto &k) { return a == k.name; });
+        if (c != std::end(counts))
+            o.*(c->field) = uint32_t(count(0, UINT32_MAX, c->what));
         else if (a == "--log")
             o.log_path = val();
         else if (a == "--pcap")
@@ -160,14 +172,6 @@ int main(int argc, char **argv) {
             o.pon_pcap_path = val();
         else if (a == "--onus")
             onus = val();
-        else if (a == "--rereg-ms")
-            o.rereg_ms = uint32_t(count(0, k32, "milliseconds"));
-        else if (a == "--repeat-ms")
-            o.repeat_ms = uint32_t(count(0, k32, "milliseconds"));
-        else if (a == "--boot-ms")
-            o.boot_ms = uint32_t(count(0, k32, "milliseconds"));
-        else if (a == "--watch-us")
-            o.watch_us = uint32_t(count(0, k32, "microseconds"));
         else if (a == "--log-cap")
             o.log_cap = size_t(count(1, SIZE_MAX, "a count of frames"));
         else {
