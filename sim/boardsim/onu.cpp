@@ -3,6 +3,7 @@
 #include "sim/boardsim/onu.h"
 
 #include <ctype.h>
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -107,8 +108,10 @@ std::string printable(const uint8_t *p, size_t n) {
 
 long num(const std::string &s, bool &ok) {
     char *end;
+    errno = 0;
     long v = strtol(s.c_str(), &end, 0);
-    ok = ok && !s.empty() && !*end;
+    // A number past what a long holds would read as its largest value.
+    ok = ok && !s.empty() && !*end && errno != ERANGE;
     return v;
 }
 

@@ -46,7 +46,8 @@ struct OnuIdentity {
     uint32_t keepalive_ms = 0; // Information OAMPDUs without the extended TLV every t ms
 };
 
-// A number in C notation (decimal, 0x hex, 0 octal); ok becomes false unless all of s is one.
+// A number in C notation (decimal, 0x hex, 0 octal); ok becomes false unless all of s is one
+// that a long holds.
 long num(const std::string &s, bool &ok);
 
 // Reads "key=value" words into an identity; false names the first bad word in `bad`.

@@ -169,9 +169,13 @@ TEST(BoardsimProgram, ACountOptionThatIsNoWholeNumberStopsItBeforeTheLinkOpens) 
         const char *option, *value, *wants;
     };
     const Case cases[] = {
-        {"--hello-ms", "fast", "milliseconds"},  {"--rrq-ms", "50ms", "milliseconds"},
-        {"--watch-us", "-1", "microseconds"},    {"--seed", "4294967296", "a number"},
-        {"--log-cap", "0", "a count of frames"}, {"--boot-ms", "", "milliseconds"},
+        {"--hello-ms", "fast", "milliseconds"},
+        {"--rrq-ms", "50ms", "milliseconds"},
+        {"--watch-us", "-1", "microseconds"},
+        {"--seed", "4294967296", "a number"},
+        {"--log-cap", "0", "a count of frames"},
+        {"--boot-ms", "", "milliseconds"},
+        {"--log-cap", "99999999999999999999", "a count of frames"},
     };
     std::string bin = std::string(getenv("PON_BUILD_DIR")) + "/sim/boardsim/boardsim";
     for (const Case &c : cases) {
